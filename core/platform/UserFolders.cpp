@@ -1,0 +1,43 @@
+#include "core/platform/UserFolders.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bytemere::platform {
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr && *found->pw_dir != '\0') {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+std::string dataHome()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        return data;
+    }
+    std::string home = homeFolder();
+    if (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    return (home == "/" ? std::string() : home) + "/.local/share";
+}
+
+std::string applicationSupportFolder()
+{
+    return dataHome() + "/Bytemere";
+}
+
+} // namespace bytemere::platform

@@ -1,0 +1,20 @@
+// The user's home folder and the folder where Bytemere keeps its state files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace bytemere::platform {
+
+// $HOME when set and non-empty, else the home folder of the password database entry of
+// the real user id, else "/" (a process always has somewhere to resolve "~" against).
+[[nodiscard]] std::string homeFolder();
+
+// $XDG_DATA_HOME/Bytemere when XDG_DATA_HOME is an absolute path, else
+// <home>/.local/share/Bytemere. Nothing is created.
+[[nodiscard]] std::string applicationSupportFolder();
+
+// $XDG_DATA_HOME when absolute, else <home>/.local/share.
+[[nodiscard]] std::string dataHome();
+
+} // namespace bytemere::platform
