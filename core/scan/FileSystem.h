@@ -1,0 +1,49 @@
+// The one way the core reads the disk: folder identity, folder listing, existence, file prefix.
+#pragma once
+
+#include "core/scan/DirIdentity.h"
+#include "core/scan/DirReadResult.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace bytemere {
+
+// Implementations hold no mutable state and are called from several threads at once
+// (reader threads list folders while the walk tests paths). No call throws: failures are values.
+class FileSystem {
+public:
+    // Marker files (property lists, JSON) are read up to this many bytes.
+    static constexpr std::size_t markerFileLimit = 1048576;
+
+    virtual ~FileSystem() = default;
+
+    // Identity of the folder at `path`, following a symbolic link there; none when nothing is
+    // there or it is not a folder.
+    [[nodiscard]] virtual std::optional<DirIdentity> dirIdentity(const std::string& path) const = 0;
+
+    // The entries of the folder at `path`; inaccessible or dataless instead of an error.
+    [[nodiscard]] virtual DirReadResult readDirectory(const std::string& path) const = 0;
+
+    // Whether anything exists at `path`.
+    [[nodiscard]] virtual bool exists(const std::string& path) const = 0;
+
+    // At most the first `count` bytes of the file at `path` (raw bytes in a string); none when
+    // it cannot be opened or read.
+    [[nodiscard]] virtual std::optional<std::string> readPrefix(const std::string& path,
+                                                                std::size_t count) const = 0;
+
+    // The first 1 MiB of a property-list or JSON file that a recognizer names.
+    [[nodiscard]] std::optional<std::string> readMarkerFile(const std::string& path) const
+    {
+        return readPrefix(path, markerFileLimit);
+    }
+
+protected:
+    FileSystem() = default;
+    FileSystem(const FileSystem&) = default;
+    FileSystem& operator=(const FileSystem&) = default;
+};
+
+} // namespace bytemere
