@@ -1,0 +1,37 @@
+// Unicode text services over UTF-8 std::string: lower-casing, letter-or-number tests and character
+// (extended grapheme cluster) counts. ASCII text takes a fast path that touches no Unicode tables.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace bytemere::platform {
+
+[[nodiscard]] constexpr bool isAscii(std::string_view text) noexcept
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Full Unicode lower-casing (one character may become several, "İ" becomes "i̇"). Bytes that are not
+// valid UTF-8 are copied unchanged, so two different inputs of invalid bytes never become one text.
+[[nodiscard]] std::string lowercased(std::string_view text);
+
+// Whether the code point is a letter or a number in the Unicode sense (general categories L* and N*).
+[[nodiscard]] bool isLetterOrNumber(char32_t codePoint) noexcept;
+
+// Whether every character of `text` (extended grapheme cluster, judged by its first code point) is a
+// letter, a number, or one of the ASCII characters in `alsoAllowed`. Invalid UTF-8 counts as a
+// character that is none of these. The empty text answers true.
+[[nodiscard]] bool isLettersNumbersOr(std::string_view text, std::string_view alsoAllowed);
+
+// The number of user-perceived characters (extended grapheme clusters): "é" written with a combining
+// accent is one, as is "\r\n". Each invalid UTF-8 byte counts as one character.
+[[nodiscard]] std::size_t characterCount(std::string_view text);
+
+} // namespace bytemere::platform

@@ -1,0 +1,31 @@
+// The interface that classifies one directory entry, called once per entry by the scan and the
+// folder listing.
+#pragma once
+
+#include "core/scan/ObjType.h"
+#include "core/taxonomy/Classification.h"
+#include "core/taxonomy/PathExists.h"
+
+#include <optional>
+#include <string_view>
+
+namespace bytemere {
+
+class PathClassifier {
+public:
+    virtual ~PathClassifier() = default;
+
+    // `path` is the entry's absolute path and `name` its last component; `extension` is the name's
+    // extension without the dot as the caller derived it (compared without regard to case);
+    // `exists` is consulted only by rules that need a confirming file. Implementations are immutable
+    // and safe to call from several threads at once.
+    [[nodiscard]] virtual Classification classify(std::string_view path, std::string_view name, ObjType type,
+        std::optional<std::string_view> extension, PathExists exists) const = 0;
+
+protected:
+    PathClassifier() = default;
+    PathClassifier(const PathClassifier&) = default;
+    PathClassifier& operator=(const PathClassifier&) = default;
+};
+
+} // namespace bytemere
