@@ -18,15 +18,18 @@ struct DirReadResult {
     };
 
     Status status = Status::inaccessible;
-    DirIdentity identity;          // set only on success
-    std::vector<RawEntry> entries; // on success, in the order the file system returned them
+    DirIdentity identity {};          // set only on success
+    std::vector<RawEntry> entries {}; // on success, in the order the file system returned them
 
     [[nodiscard]] static DirReadResult success(DirIdentity identity, std::vector<RawEntry> entries)
     {
-        return DirReadResult{Status::success, identity, std::move(entries)};
+        return DirReadResult { Status::success, identity, std::move(entries) };
     }
-    [[nodiscard]] static DirReadResult inaccessible() { return DirReadResult{Status::inaccessible, {}, {}}; }
-    [[nodiscard]] static DirReadResult dataless() { return DirReadResult{Status::dataless, {}, {}}; }
+    [[nodiscard]] static DirReadResult inaccessible()
+    {
+        return DirReadResult { Status::inaccessible, {}, {} };
+    }
+    [[nodiscard]] static DirReadResult dataless() { return DirReadResult { Status::dataless, {}, {} }; }
 
     [[nodiscard]] bool isSuccess() const { return status == Status::success; }
 

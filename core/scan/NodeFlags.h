@@ -19,7 +19,10 @@ struct NodeFlags {
     static const NodeFlags alreadyCounted; // the same (device, inode) was walked through another path
 
     constexpr NodeFlags() = default;
-    constexpr explicit NodeFlags(std::uint8_t raw) : rawValue(raw) {}
+    constexpr explicit NodeFlags(std::uint8_t raw)
+        : rawValue(raw)
+    {
+    }
     constexpr NodeFlags(std::initializer_list<NodeFlags> members)
     {
         for (NodeFlags member : members)
@@ -57,16 +60,15 @@ struct NodeFlags {
     bool operator==(const NodeFlags&) const = default;
 };
 
-inline constexpr NodeFlags NodeFlags::inaccessible{std::uint8_t{0x01}};
-inline constexpr NodeFlags NodeFlags::package{std::uint8_t{0x02}};
-inline constexpr NodeFlags NodeFlags::matchedRule{std::uint8_t{0x04}};
-inline constexpr NodeFlags NodeFlags::measured{std::uint8_t{0x08}};
-inline constexpr NodeFlags NodeFlags::dataless{std::uint8_t{0x10}};
-inline constexpr NodeFlags NodeFlags::alreadyCounted{std::uint8_t{0x20}};
+inline constexpr NodeFlags NodeFlags::inaccessible { std::uint8_t { 0x01 } };
+inline constexpr NodeFlags NodeFlags::package { std::uint8_t { 0x02 } };
+inline constexpr NodeFlags NodeFlags::matchedRule { std::uint8_t { 0x04 } };
+inline constexpr NodeFlags NodeFlags::measured { std::uint8_t { 0x08 } };
+inline constexpr NodeFlags NodeFlags::dataless { std::uint8_t { 0x10 } };
+inline constexpr NodeFlags NodeFlags::alreadyCounted { std::uint8_t { 0x20 } };
 
 } // namespace bytemere
 
-template <>
-struct std::hash<bytemere::NodeFlags> {
+template <> struct std::hash<bytemere::NodeFlags> {
     std::size_t operator()(bytemere::NodeFlags flags) const noexcept { return flags.rawValue; }
 };

@@ -13,17 +13,17 @@ namespace bytemere {
 struct RawEntry {
     static constexpr std::uint32_t datalessFlag = 0x40000000; // the contents live only in the cloud
 
-    std::string name;              // without any path; empty when the file system gave none
+    std::string name {}; // without any path; empty when the file system gave none
     ObjType objType = ObjType::other;
-    std::uint64_t fileID = 0;      // inode number
+    std::uint64_t fileID = 0; // inode number
     std::int64_t createdSec = 0;
     std::int64_t modifiedSec = 0;
     std::int64_t accessedSec = 0;
     std::uint32_t linkCount = 0;
     std::int64_t logicalSize = 0;
     std::int64_t allocatedSize = 0;
-    std::int32_t entryError = 0;   // symbolic errno of this one entry; 0 when it was read cleanly
-    std::uint32_t flags = 0;       // file flag word
+    std::int32_t entryError = 0; // symbolic errno of this one entry; 0 when it was read cleanly
+    std::uint32_t flags = 0;     // file flag word
     // Device of the entry itself. 0 means the entry lies on its folder's device, which is
     // what callers assume when a reader cannot tell (a file can be a mount point of its own).
     std::uint64_t dev = 0;

@@ -4,17 +4,32 @@ namespace bytemere {
 
 const TextSet& ScanOptions::defaultPackageExtensions()
 {
-    static const TextSet extensions{
-        "app",           "framework",  "bundle",    "plugin",  "kext",    "xpc",
-        "photoslibrary", "musiclibrary", "tvlibrary", "imovielibrary", "fcpbundle", "aplibrary",
-        "xcassets",      "xcdatamodeld", "lproj",   "rtfd",    "scptd",   "download",
+    static const TextSet extensions {
+        "app",
+        "framework",
+        "bundle",
+        "plugin",
+        "kext",
+        "xpc",
+        "photoslibrary",
+        "musiclibrary",
+        "tvlibrary",
+        "imovielibrary",
+        "fcpbundle",
+        "aplibrary",
+        "xcassets",
+        "xcdatamodeld",
+        "lproj",
+        "rtfd",
+        "scptd",
+        "download",
     };
     return extensions;
 }
 
 const TextSet& ScanOptions::defaultExcludedPaths()
 {
-    static const TextSet paths{"/System/Volumes/Data"};
+    static const TextSet paths { "/System/Volumes/Data" };
     return paths;
 }
 

@@ -27,7 +27,7 @@ struct ScanOptions {
     // When false, a folder on another device than the root is kept as an empty folder.
     bool crossMountBoundaries = false;
     // Reference time for age strata; absent means the time the scan starts.
-    std::optional<std::int64_t> referenceDateSec;
+    std::optional<std::int64_t> referenceDateSec {};
     // Absolute folder paths dropped from the scan entirely, compared as exact texts.
     TextSet excludedPaths = defaultExcludedPaths();
     TaskPriority priority = TaskPriority::userInitiated;

@@ -4,6 +4,7 @@
 #include "core/scan/NodeFlags.h"
 #include "core/scan/RawEntry.h"
 #include "core/scan/ScanOptions.h"
+#include "core/scan/ScanResult.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,12 @@ namespace {
 
 TEST(NodeFlagsTest, RawValuesAndSetOperations)
 {
-    EXPECT_EQ((NodeFlags{NodeFlags::package, NodeFlags::dataless}).rawValue, 0x12);
-    EXPECT_EQ(NodeFlags{}.rawValue, 0);
-    EXPECT_TRUE(NodeFlags{}.isEmpty());
+    EXPECT_EQ((NodeFlags { NodeFlags::package, NodeFlags::dataless }).rawValue, 0x12);
+    EXPECT_EQ(NodeFlags {}.rawValue, 0);
+    EXPECT_TRUE(NodeFlags {}.isEmpty());
 
-    const NodeFlags all{NodeFlags::inaccessible, NodeFlags::package,  NodeFlags::matchedRule,
-                        NodeFlags::measured,     NodeFlags::dataless, NodeFlags::alreadyCounted};
+    const NodeFlags all { NodeFlags::inaccessible, NodeFlags::package, NodeFlags::matchedRule,
+        NodeFlags::measured, NodeFlags::dataless, NodeFlags::alreadyCounted };
     EXPECT_EQ(all.rawValue, 0x3F);
 
     NodeFlags flags;
@@ -30,17 +31,17 @@ TEST(NodeFlagsTest, RawValuesAndSetOperations)
     EXPECT_FALSE(flags.contains(NodeFlags::measured | NodeFlags::package));
     flags.remove(NodeFlags::measured);
     EXPECT_EQ(flags, NodeFlags::inaccessible);
-    EXPECT_EQ((all & NodeFlags{NodeFlags::package, NodeFlags::matchedRule}).rawValue, 0x06);
+    EXPECT_EQ((all & NodeFlags { NodeFlags::package, NodeFlags::matchedRule }).rawValue, 0x06);
 
-    std::unordered_set<NodeFlags> set{NodeFlags::package, NodeFlags{std::uint8_t{0x02}}};
+    std::unordered_set<NodeFlags> set { NodeFlags::package, NodeFlags { std::uint8_t { 0x02 } } };
     EXPECT_EQ(set.size(), 1u);
 }
 
 TEST(DirIdentityTest, EqualOnlyWhenDeviceAndInodeMatch)
 {
-    EXPECT_EQ((DirIdentity{1, 2}), (DirIdentity{1, 2}));
-    EXPECT_NE((DirIdentity{1, 2}), (DirIdentity{2, 2}));
-    std::unordered_set<DirIdentity> set{{1, 2}, {2, 1}, {1, 2}};
+    EXPECT_EQ((DirIdentity { 1, 2 }), (DirIdentity { 1, 2 }));
+    EXPECT_NE((DirIdentity { 1, 2 }), (DirIdentity { 2, 2 }));
+    std::unordered_set<DirIdentity> set { { 1, 2 }, { 2, 1 }, { 1, 2 } };
     EXPECT_EQ(set.size(), 2u);
 }
 
@@ -56,9 +57,9 @@ TEST(RawEntryTest, DatalessBit)
 
 TEST(DirReadResultTest, Cases)
 {
-    const auto ok = DirReadResult::success({3, 4}, {RawEntry{.name = "a"}});
+    const auto ok = DirReadResult::success({ 3, 4 }, { RawEntry { .name = "a" } });
     EXPECT_TRUE(ok.isSuccess());
-    EXPECT_EQ(ok.identity, (DirIdentity{3, 4}));
+    EXPECT_EQ(ok.identity, (DirIdentity { 3, 4 }));
     ASSERT_EQ(ok.entries.size(), 1u);
     EXPECT_EQ(DirReadResult::inaccessible().status, DirReadResult::Status::inaccessible);
     EXPECT_EQ(DirReadResult::dataless().status, DirReadResult::Status::dataless);
@@ -69,12 +70,12 @@ TEST(ScanOptionsTest, SharedDefaults)
 {
     const TextSet& extensions = ScanOptions::defaultPackageExtensions();
     EXPECT_EQ(extensions.size(), 18u);
-    for (const char* extension : {"app", "framework", "bundle", "plugin", "kext", "xpc", "photoslibrary",
-                                  "musiclibrary", "tvlibrary", "imovielibrary", "fcpbundle", "aplibrary",
-                                  "xcassets", "xcdatamodeld", "lproj", "rtfd", "scptd", "download"})
+    for (const char* extension : { "app", "framework", "bundle", "plugin", "kext", "xpc", "photoslibrary",
+             "musiclibrary", "tvlibrary", "imovielibrary", "fcpbundle", "aplibrary", "xcassets",
+             "xcdatamodeld", "lproj", "rtfd", "scptd", "download" })
         EXPECT_TRUE(extensions.contains(extension)) << extension;
     EXPECT_EQ(&extensions, &ScanOptions::defaultPackageExtensions());
-    EXPECT_EQ(ScanOptions::defaultExcludedPaths(), TextSet{"/System/Volumes/Data"});
+    EXPECT_EQ(ScanOptions::defaultExcludedPaths(), TextSet { "/System/Volumes/Data" });
 
     const ScanOptions options;
     EXPECT_EQ(options.notableFileThreshold, 1048576);
@@ -84,10 +85,47 @@ TEST(ScanOptionsTest, SharedDefaults)
     EXPECT_EQ(options.priority, TaskPriority::userInitiated);
 }
 
+TEST(ScanRecordsTest, AggregateCountersAreNeverEmpty)
+{
+    const DirAggregate aggregate;
+    EXPECT_EQ(aggregate.bytesByCategory.size(), 22u);
+    EXPECT_EQ(aggregate.bytesByStratum.size(), 4u);
+    for (std::int64_t bytes : aggregate.bytesByCategory)
+        EXPECT_EQ(bytes, 0);
+    for (std::int64_t bytes : aggregate.bytesByStratum)
+        EXPECT_EQ(bytes, 0);
+}
+
+TEST(ScanRecordsTest, DeltaIsEmptyOnlyWithoutAnyChange)
+{
+    EXPECT_TRUE(ScanDelta {}.isEmpty());
+    EXPECT_FALSE((ScanDelta { .newDirectories = { DirRecord {} } }).isEmpty());
+    EXPECT_FALSE((ScanDelta { .updatedAggregates = { DirAggregate {} } }).isEmpty());
+    EXPECT_FALSE((ScanDelta { .notableFiles = { FileRecord {} } }).isEmpty());
+}
+
+TEST(ScanRecordsTest, ResultOfAScanThatNeverStarted)
+{
+    ScanResult result;
+    result.error = ScanError { "Cannot stat root: /nowhere" };
+    EXPECT_TRUE(result.directories.empty());
+    EXPECT_TRUE(result.aggregates.empty());
+    EXPECT_EQ(result.summary, ScanSummary {});
+    EXPECT_EQ(result.rootAggregate(), nullptr);
+
+    result.summary.rootID = 0;
+    result.aggregates[0] = DirAggregate { .id = 0, .totalBytes = 7 };
+    ASSERT_NE(result.rootAggregate(), nullptr);
+    EXPECT_EQ(result.rootAggregate()->totalBytes, 7);
+}
+
 // Serves one stored file; enough to check the operation defined over readPrefix.
 class OneFileSystem final : public FileSystem {
 public:
-    explicit OneFileSystem(std::string contents) : contents_(std::move(contents)) {}
+    explicit OneFileSystem(std::string contents)
+        : contents_(std::move(contents))
+    {
+    }
     std::optional<DirIdentity> dirIdentity(const std::string&) const override { return std::nullopt; }
     DirReadResult readDirectory(const std::string&) const override { return DirReadResult::inaccessible(); }
     bool exists(const std::string& path) const override { return path == "/f"; }
