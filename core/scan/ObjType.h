@@ -6,10 +6,10 @@
 namespace bytemere {
 
 enum class ObjType : std::uint8_t {
-    regular,   // regular file
+    regular, // regular file
     directory,
-    symlink,   // symbolic link
-    other,     // devices, sockets, pipes, or a kind the reader did not learn
+    symlink, // symbolic link
+    other,   // devices, sockets, pipes, or a kind the reader did not learn
 };
 
 } // namespace bytemere
