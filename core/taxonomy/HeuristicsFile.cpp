@@ -1,0 +1,23 @@
+#include "core/taxonomy/HeuristicsFile.h"
+
+#include "core/taxonomy/RuleJson.h"
+
+namespace bytemere {
+
+HeuristicsFile HeuristicsFile::decode(std::string_view json)
+{
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::parse_error& error) {
+        throw RuleDecodingError({}, error.what());
+    }
+    const nlohmann::json& object = rulejson::object(parsed);
+    HeuristicsFile file;
+    file.version = rulejson::requiredInt64(object, "version");
+    file.rules = rulejson::requiredList(object, "rules",
+                                        [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
+    return file;
+}
+
+} // namespace bytemere

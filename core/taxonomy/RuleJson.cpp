@@ -1,0 +1,153 @@
+#include "core/taxonomy/RuleJson.h"
+
+#include <limits>
+
+namespace bytemere::rulejson {
+
+namespace {
+
+[[noreturn]] void wrongType(std::string_view key, std::string_view expected, const Json& found)
+{
+    fail(key, "expected " + std::string(expected) + ", found " + found.type_name());
+}
+
+std::string stringValue(const Json& value, std::string_view where)
+{
+    if (!value.is_string()) {
+        wrongType(where, "a string", value);
+    }
+    return value.get<std::string>();
+}
+
+StringList stringList(const Json& value, std::string_view key)
+{
+    if (!value.is_array()) {
+        wrongType(key, "an array of strings", value);
+    }
+    StringList list;
+    list.reserve(value.size());
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        list.push_back(stringValue(value[index], std::string(key) + "[" + std::to_string(index) + "]"));
+    }
+    return list;
+}
+
+} // namespace
+
+void fail(std::string_view where, std::string_view why)
+{
+    throw RuleDecodingError(std::string(where), std::string(why));
+}
+
+const Json& object(const Json& value)
+{
+    if (!value.is_object()) {
+        wrongType({}, "an object", value);
+    }
+    return value;
+}
+
+const Json* optional(const Json& object, std::string_view key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) {
+        return nullptr;
+    }
+    return &*found;
+}
+
+const Json& required(const Json& object, std::string_view key)
+{
+    const Json* value = optional(object, key);
+    if (value == nullptr) {
+        fail(key, "missing required key");
+    }
+    return *value;
+}
+
+std::string requiredString(const Json& object, std::string_view key)
+{
+    return stringValue(required(object, key), key);
+}
+
+std::optional<std::string> optionalString(const Json& object, std::string_view key)
+{
+    const Json* value = optional(object, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return stringValue(*value, key);
+}
+
+std::optional<bool> optionalBool(const Json& object, std::string_view key)
+{
+    const Json* value = optional(object, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (!value->is_boolean()) {
+        wrongType(key, "a boolean", *value);
+    }
+    return value->get<bool>();
+}
+
+std::int64_t requiredInt64(const Json& object, std::string_view key)
+{
+    const Json& value = required(object, key);
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            fail(key, "integer out of range");
+        }
+        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    }
+    if (value.is_number_integer()) {
+        return value.get<std::int64_t>();
+    }
+    if (value.is_number_float()) {
+        // 1.0 is an integer written with a fraction; 1.5 and 1e300 are not integers.
+        const double number = value.get<double>();
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (number >= -limit && number < limit && static_cast<double>(static_cast<std::int64_t>(number)) == number) {
+            return static_cast<std::int64_t>(number);
+        }
+        fail(key, "expected an integer");
+    }
+    wrongType(key, "an integer", value);
+}
+
+StringList requiredStringList(const Json& object, std::string_view key)
+{
+    return stringList(required(object, key), key);
+}
+
+std::optional<StringList> optionalStringList(const Json& object, std::string_view key)
+{
+    const Json* value = optional(object, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return stringList(*value, key);
+}
+
+void put(Json& object, std::string_view key, const std::optional<std::string>& value)
+{
+    if (value) {
+        object[std::string(key)] = *value;
+    }
+}
+
+void put(Json& object, std::string_view key, const std::optional<bool>& value)
+{
+    if (value) {
+        object[std::string(key)] = *value;
+    }
+}
+
+void put(Json& object, std::string_view key, const std::optional<StringList>& value)
+{
+    if (value) {
+        object[std::string(key)] = *value;
+    }
+}
+
+} // namespace bytemere::rulejson
