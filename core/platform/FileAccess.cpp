@@ -1,0 +1,75 @@
+#include "core/platform/FileAccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bytemere::platform {
+
+namespace {
+
+int openRetrying(const char* path, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The first read buffer; it grows only for files that really are larger.
+constexpr std::size_t initialReadSize = 64 * 1024;
+
+} // namespace
+
+SysResult<FileDescriptor> openDirectory(const std::string& path)
+{
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return SysResult<FileDescriptor>::failure(errno);
+    }
+    return FileDescriptor(fd);
+}
+
+std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count)
+{
+    if (count == 0) {
+        return std::nullopt;
+    }
+    FileDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+
+    std::string bytes(std::min(count, initialReadSize), '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        if (filled == bytes.size()) {
+            bytes.resize(std::min(count, bytes.size() * 2));
+        }
+        ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled == 0) {
+        return std::nullopt;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace bytemere::platform

@@ -1,0 +1,23 @@
+// Opening folders for listing and reading the first bytes of files.
+#pragma once
+
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/SysResult.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace bytemere::platform {
+
+// Opens the folder at `path` for listing: read-only, close-on-exec, refusing a symbolic link at
+// the path (ELOOP) and anything that is not a folder (ENOTDIR). Fails with the call's errno.
+[[nodiscard]] SysResult<FileDescriptor> openDirectory(const std::string& path);
+
+// Up to `count` raw bytes from the start of the regular file at `path` (symbolic links followed).
+// None when the path cannot be opened or read, is not a regular file, or yields no bytes.
+// The open never blocks and never makes a terminal the controlling one, so a FIFO or device
+// that a rule happens to name is refused at once instead of waiting for a writer.
+[[nodiscard]] std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count);
+
+} // namespace bytemere::platform

@@ -1,0 +1,35 @@
+// Lists an open folder with every attribute a scan needs: getdents64 batches, then statx per name.
+#pragma once
+
+#include "core/scan/DirectoryReading.h"
+#include "core/scan/RawEntry.h"
+
+#include <vector>
+
+namespace bytemere {
+
+// Each name is described relative to the folder's descriptor, never by path, and a symbolic
+// link is described itself. Entries come in the order the file system lists them; they are
+// described in inode order, which keeps a cold disk's reads close together.
+//
+// Per entry: an entry that vanished between listing and describing is left out; one that
+// cannot be described otherwise keeps its name, the kind and inode the listing gave, and its
+// errno in `entryError`. A folder whose entries can all be listed but none described because
+// the folder may not be searched (EACCES for every one) fails as a whole with EACCES, so that
+// it is reported as unreadable instead of as empty.
+//
+// Each calling thread keeps one 256 KiB batch buffer for all its reads; apart from that the
+// only allocations are the entry list and the entries' names.
+class BulkDirectoryReader final : public DirectoryReading {
+public:
+    // Throws std::system_error with the errno of a failing listing call.
+    [[nodiscard]] std::vector<RawEntry> readEntries(int fd) const override;
+
+    // The two steps of `readEntries`, exposed so that a folder can change between them.
+    // The names with the kind and inode the listing gives; throws as `readEntries`.
+    [[nodiscard]] static std::vector<RawEntry> listNames(int fd);
+    // Fills in every entry's attributes, dropping the vanished ones; throws as `readEntries`.
+    static void describe(int fd, std::vector<RawEntry>& entries);
+};
+
+} // namespace bytemere

@@ -1,0 +1,61 @@
+#include "core/scan/RealFileSystem.h"
+
+#include "core/platform/FileAccess.h"
+#include "core/platform/FileStatus.h"
+#include "core/scan/BulkDirectoryReader.h"
+
+#include <exception>
+#include <utility>
+
+namespace bytemere {
+
+RealFileSystem::RealFileSystem()
+    : RealFileSystem(std::make_shared<BulkDirectoryReader>())
+{
+}
+
+RealFileSystem::RealFileSystem(std::shared_ptr<const DirectoryReading> reader)
+    : reader_(std::move(reader))
+{
+}
+
+std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) const
+{
+    platform::SysResult<platform::FileStatus> status = platform::statPath(path);
+    if (!status || status->kind != ObjType::directory) {
+        return std::nullopt;
+    }
+    return DirIdentity { status->device, status->inode };
+}
+
+DirReadResult RealFileSystem::readDirectory(const std::string& path) const
+{
+    platform::SysResult<platform::FileDescriptor> folder = platform::openDirectory(path);
+    if (!folder) {
+        return DirReadResult::inaccessible();
+    }
+    platform::SysResult<platform::FileStatus> identity = platform::statDescriptor(folder->get());
+    if (!identity) {
+        return DirReadResult::inaccessible();
+    }
+    std::vector<RawEntry> entries;
+    try {
+        entries = reader_->readEntries(folder->get());
+    } catch (const std::exception&) {
+        // A failed listing (or one too large to hold) leaves the folder unreadable, not the scan.
+        return DirReadResult::inaccessible();
+    }
+    return DirReadResult::success(DirIdentity { identity->device, identity->inode }, std::move(entries));
+}
+
+bool RealFileSystem::exists(const std::string& path) const
+{
+    return platform::statPath(path).ok();
+}
+
+std::optional<std::string> RealFileSystem::readPrefix(const std::string& path, std::size_t count) const
+{
+    return platform::readFilePrefix(path, count);
+}
+
+} // namespace bytemere

@@ -1,0 +1,45 @@
+// The file system over the real disk: folders listed through a DirectoryReading.
+#pragma once
+
+#include "core/scan/DirectoryReading.h"
+#include "core/scan/FileSystem.h"
+
+#include <memory>
+
+namespace bytemere {
+
+// Holds nothing but its reader, so copies are cheap and every call can run on any thread:
+// each call opens and closes its own descriptor.
+class RealFileSystem final : public FileSystem {
+public:
+    // Lists folders with a BulkDirectoryReader.
+    RealFileSystem();
+    explicit RealFileSystem(std::shared_ptr<const DirectoryReading> reader);
+
+    // Follows a symbolic link at the path. The device is the full 64-bit device number.
+    [[nodiscard]] std::optional<DirIdentity> dirIdentity(const std::string& path) const override;
+
+    // Never follows a symbolic link at the path: a link, a non-folder, a folder that cannot be
+    // opened or listed, and a vanished path are all inaccessible. Never dataless: Linux has no
+    // cloud-only placeholders.
+    [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
+
+    // Whether the path resolves to anything; a dangling symbolic link does not exist.
+    [[nodiscard]] bool exists(const std::string& path) const override;
+
+    // Only regular files are read (links followed); a FIFO, device or folder gives none at once.
+    [[nodiscard]] std::optional<std::string> readPrefix(const std::string& path,
+                                                        std::size_t count) const override;
+
+private:
+    std::shared_ptr<const DirectoryReading> reader_;
+};
+
+// Whether reading a file can no longer make the system download cloud-only contents. Linux has
+// no such files, so nothing is ever materialised and the answer is always yes.
+struct DatalessMaterialization {
+    DatalessMaterialization() = delete;
+    [[nodiscard]] static constexpr bool isDisabled() { return true; }
+};
+
+} // namespace bytemere
