@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <dirent.h>
+#include <sys/types.h>
 
 namespace bytemere::platform {
 

@@ -57,6 +57,7 @@ protected:
 
     std::string writeFile(const std::string& relative, const std::string& contents) const
     {
+        fs::create_directories(fs::path(path(relative)).parent_path());
         std::ofstream(path(relative), std::ios::binary) << contents;
         return path(relative);
     }
