@@ -1,6 +1,7 @@
 #include "core/taxonomy/InUseRules.h"
 
 #include "core/scan/FileSystem.h"
+#include "core/taxonomy/InUseSpec.h"
 
 #include <QChar>
 #include <QString>
@@ -42,6 +43,19 @@ std::optional<std::int64_t> parseComponent(std::string_view part)
     if (error != std::errc{} || end != number.data() + number.size())
         return std::nullopt;
     return value;
+}
+
+// Enough to follow a line through seven aliases; alias files that point at each other end here.
+constexpr int maxResolveAttempts = 8;
+
+std::string childPath(const std::string& folder, const std::string& name)
+{
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 } // namespace
@@ -107,6 +121,57 @@ std::optional<std::string> newestVersion(const std::vector<std::pair<std::string
 bool versionStartsWith(const Version& version, const Version& prefix)
 {
     return prefix.size() <= version.size() && std::equal(prefix.begin(), prefix.end(), version.begin());
+}
+
+std::optional<std::string> resolveName(const InUseSpec& inUse, const std::string& line,
+    const std::vector<std::string>& subfolderNames, const FileSystem& fileSystem)
+{
+    // The newest subfolder whose version passes `accept`, in subfolder order among equals.
+    const auto newestSubfolder = [&](auto accept) {
+        std::vector<std::pair<std::string, Version>> candidates;
+        for (const std::string& name : subfolderNames) {
+            if (std::optional<Version> version = parseVersion(name); version && accept(*version))
+                candidates.emplace_back(name, std::move(*version));
+        }
+        return newestVersion(candidates);
+    };
+
+    std::string current = line;
+    for (int attempt = 0; attempt < maxResolveAttempts; ++attempt) {
+        if (contains(subfolderNames, current))
+            return current;
+        if (inUse.newestKeywords && contains(*inUse.newestKeywords, current))
+            return newestSubfolder([](const Version&) { return true; });
+        if (const std::optional<Version> wanted = parseVersion(current))
+            return newestSubfolder([&](const Version& version) { return versionStartsWith(version, *wanted); });
+        if (!inUse.aliasDirectory)
+            return std::nullopt;
+        std::vector<std::string> aliasLines = readTrimmedLines(*inUse.aliasDirectory + "/" + current, fileSystem);
+        if (aliasLines.empty())
+            return std::nullopt;
+        current = std::move(aliasLines.front());
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> resolveInUsePaths(const InUseSpec& inUse, const std::string& baseFolder,
+    const FileSystem& fileSystem)
+{
+    const DirReadResult listing = fileSystem.readDirectory(baseFolder);
+    if (!listing.isSuccess())
+        return {};
+    std::vector<std::string> subfolderNames;
+    for (const RawEntry& entry : listing.entries) {
+        if (entry.objType == ObjType::directory)
+            subfolderNames.push_back(entry.name);
+    }
+
+    std::vector<std::string> paths;
+    for (const std::string& line : readTrimmedLines(inUse.file, fileSystem)) {
+        if (const std::optional<std::string> name = resolveName(inUse, line, subfolderNames, fileSystem))
+            paths.push_back(childPath(baseFolder, *name));
+    }
+    return paths;
 }
 
 } // namespace bytemere

@@ -12,6 +12,7 @@
 namespace bytemere {
 
 class FileSystem;
+struct InUseSpec;
 
 // A version number as its components, oldest-first comparable with the vector's own ordering:
 // at the first difference the smaller component is older, and a shorter list that runs out
@@ -36,5 +37,19 @@ newestVersion(const std::vector<std::pair<std::string, Version>>& candidates);
 
 // Whether `version` starts with `prefix`: [1, 2, 3] starts with [1, 2], [1, 20] does not.
 [[nodiscard]] bool versionStartsWith(const Version& version, const Version& prefix);
+
+// The subfolder name that one list line stands for, or none. Tried in turn, for at most eight
+// names (the line, then up to seven reached through alias files, so alias cycles end):
+// an exact subfolder name; a newest-keyword, meaning the newest subfolder that is a version;
+// a version V, meaning the newest subfolder whose version starts with V (a version line never
+// goes on to the aliases); otherwise the first line of the alias file named after it.
+[[nodiscard]] std::optional<std::string> resolveName(const InUseSpec& inUse, const std::string& line,
+    const std::vector<std::string>& subfolderNames, const FileSystem& fileSystem);
+
+// The in-use subfolders of `baseFolder`, one per list line that resolves, in line order (a
+// folder named by two lines is listed twice). Empty when the base folder cannot be read, which
+// also leaves the list file unread. Symbolic links to folders are not subfolders here.
+[[nodiscard]] std::vector<std::string> resolveInUsePaths(const InUseSpec& inUse, const std::string& baseFolder,
+    const FileSystem& fileSystem);
 
 } // namespace bytemere

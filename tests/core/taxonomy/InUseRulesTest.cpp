@@ -1,34 +1,68 @@
 #include "core/taxonomy/InUseRules.h"
 
-#include "core/scan/FileSystem.h"
+#include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/VirtualFSBuilder.h"
+#include "core/taxonomy/InUseSpec.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace bytemere {
 namespace {
 
-// Serves stored bytes and remembers every prefix read, so tests can see what was read and how much.
-class ScriptedFileSystem final : public FileSystem {
+// Passes every call on and remembers the prefix reads, so tests can see which files were read
+// and how much of each was asked for.
+class RecordingFileSystem final : public FileSystem {
 public:
-    std::map<std::string, std::string> files;
-    mutable std::vector<std::pair<std::string, std::size_t>> prefixReads;
+    explicit RecordingFileSystem(const FileSystem& inner) : inner_(inner) {}
 
-    std::optional<DirIdentity> dirIdentity(const std::string&) const override { return std::nullopt; }
-    DirReadResult readDirectory(const std::string&) const override { return DirReadResult::inaccessible(); }
-    bool exists(const std::string& path) const override { return files.count(path) != 0; }
+    mutable std::vector<std::pair<std::string, std::size_t>> prefixReads;
+    mutable std::vector<std::string> directoryReads;
+
+    [[nodiscard]] std::vector<std::string> prefixReadPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& read : prefixReads)
+            paths.push_back(read.first);
+        return paths;
+    }
+
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_.dirIdentity(path); }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        directoryReads.push_back(path);
+        return inner_.readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
     std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
     {
         prefixReads.emplace_back(path, count);
-        const auto found = files.find(path);
-        if (found == files.end())
-            return std::nullopt;
-        return found->second.substr(0, count);
+        return inner_.readPrefix(path, count);
     }
+
+private:
+    const FileSystem& inner_;
 };
+
+// A base folder /v with one (empty) subfolder per name, in order.
+VirtualFSBuilder versionFolders(const std::vector<std::string>& names)
+{
+    VirtualFSBuilder builder("/", 1);
+    for (const std::string& name : names)
+        builder.ensureDirectory("/v/" + name);
+    return builder;
+}
+
+InUseSpec listAt(std::string file)
+{
+    InUseSpec inUse;
+    inUse.file = std::move(file);
+    inUse.title = "In use";
+    inUse.explanation = "Used by the tools on this machine.";
+    return inUse;
+}
 
 TEST(ParseVersionTest, AcceptsSignedDecimalPartsOnly)
 {
@@ -87,36 +121,136 @@ TEST(ReadTrimmedLinesTest, SplitsAtEveryLineBreakAndTrimsSpaces)
         {"a\r\nb\rc\vd\fe\nf", {"a", "b", "c", "d", "e", "f"}},
         {"a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d", {"a", "b", "c", "d"}},
         {"\n\n  \t\n stable \n\t1.4\t\n\n", {"stable", "1.4"}},
-        // NO-BREAK SPACE and IDEOGRAPHIC SPACE are trimmed; a ZERO WIDTH SPACE is not a space separator.
+        // NO-BREAK SPACE and IDEOGRAPHIC SPACE are trimmed; a ZERO WIDTH SPACE is no space separator.
         {"\xc2\xa0" "lts\xe3\x80\x80", {"lts"}},
         {"\xe2\x80\x8b" "1.2", {"\xe2\x80\x8b" "1.2"}},
         {"lts/iron", {"lts/iron"}},
         {"inner  space", {"inner  space"}},
         {"", {}},
         {" \t\r\n", {}},
-        {"ok\n\xff\n", {}},          // not UTF-8 anywhere: nothing at all
-        {"ok\n\xed\xa0\x80", {}},    // an encoded surrogate is not UTF-8
+        {"ok\n\xff\n", {}},       // not UTF-8 somewhere: nothing at all
+        {"ok\n\xed\xa0\x80", {}}, // an encoded surrogate is not UTF-8
     };
     for (const auto& [bytes, expected] : cases) {
-        ScriptedFileSystem fs;
-        fs.files["/list"] = bytes;
+        const InMemoryFileSystem fs = VirtualFSBuilder("/", 1).textFile("/list", bytes).build();
         EXPECT_EQ(readTrimmedLines("/list", fs), expected) << "\"" << bytes << "\"";
     }
 }
 
 TEST(ReadTrimmedLinesTest, ReadsOnlyTheFirst4096Bytes)
 {
-    ScriptedFileSystem fs;
-    fs.files["/long"] = std::string(4093, '\n') + "abcdef\nlater";
+    const InMemoryFileSystem inner = VirtualFSBuilder("/", 1)
+        .textFile("/long", std::string(4093, '\n') + "abcdef\nlater")
+        .textFile("/cut", std::string(4095, '\n') + "\xc3\xa9") // a character cut in two by the limit
+        .file("/listed-without-contents", 10)
+        .build();
+    const RecordingFileSystem fs(inner);
+
     EXPECT_EQ(readTrimmedLines("/long", fs), std::vector<std::string>{"abc"});
-    ASSERT_EQ(fs.prefixReads.size(), 1u);
-    EXPECT_EQ(fs.prefixReads[0], (std::pair<std::string, std::size_t>{"/long", 4096}));
-
-    // A two-byte character cut by the limit makes the whole prefix undecodable.
-    fs.files["/cut"] = std::string(4095, '\n') + "\xc3\xa9";
     EXPECT_TRUE(readTrimmedLines("/cut", fs).empty());
-
+    EXPECT_TRUE(readTrimmedLines("/listed-without-contents", fs).empty());
     EXPECT_TRUE(readTrimmedLines("/missing", fs).empty());
+    for (const auto& [path, count] : fs.prefixReads)
+        EXPECT_EQ(count, 4096u) << path;
+}
+
+TEST(ResolveInUsePathsTest, KeywordAndVersionLinesPickTheNewestMatchingFolder)
+{
+    const InMemoryFileSystem fs = versionFolders({"1.3.9", "1.4.0", "1.4.2", "2.0.1"})
+        .textFile("/list", "stable\n1.4\n")
+        .build();
+    InUseSpec inUse = listAt("/list");
+    inUse.newestKeywords = std::vector<std::string>{"stable"};
+
+    EXPECT_EQ(resolveInUsePaths(inUse, "/v", fs), (std::vector<std::string>{"/v/2.0.1", "/v/1.4.2"}));
+}
+
+TEST(ResolveNameTest, ExactNamesBeatVersionsAndVersionsNeverReachTheAliases)
+{
+    const InMemoryFileSystem inner = VirtualFSBuilder("/", 1)
+        .textFile("/aliases/1.4", "1.5\n")
+        .textFile("/aliases/stable", "1.4\n")
+        .build();
+    const RecordingFileSystem fs(inner);
+    InUseSpec inUse = listAt("/list");
+    inUse.aliasDirectory = "/aliases";
+    inUse.newestKeywords = std::vector<std::string>{"stable"};
+
+    EXPECT_EQ(resolveName(inUse, "1.4", {"1.4.2", "1.4"}, fs), "1.4");
+    // [1, 40] does not start with [1, 4]; the line parses as a version, so no alias file is read.
+    EXPECT_EQ(resolveName(inUse, "1.4", {"1.40", "1.5"}, fs), std::nullopt);
+    // A keyword takes the newest version present, the first of equal ones; names that are not
+    // versions take no part, and without any version there is nothing.
+    EXPECT_EQ(resolveName(inUse, "stable", {"1.2", "v1.2", "beta", "01.2"}, fs), "1.2");
+    EXPECT_EQ(resolveName(inUse, "stable", {"beta", "nightly"}, fs), std::nullopt);
+    // A subfolder named like the keyword is taken by name.
+    EXPECT_EQ(resolveName(inUse, "stable", {"2.0", "stable"}, fs), "stable");
+    EXPECT_TRUE(fs.prefixReads.empty());
+}
+
+TEST(ResolveNameTest, FollowsAliasesForAtMostEightNames)
+{
+    VirtualFSBuilder builder = VirtualFSBuilder("/", 1)
+        .textFile("/D/default", "current\n")
+        .textFile("/D/current", "  1.4.2  \n1.3\n")
+        .textFile("/D/self", "self\n")
+        .textFile("/D/lts/iron", "v20.1\n") // an alias name may hold a "/"
+        .textFile("/D/empty", "\n\n");
+    // a0 -> a1 -> ... -> a8: the folder a7 is the eighth name tested, a8 would be the ninth.
+    for (int i = 0; i < 8; ++i)
+        builder = std::move(builder).textFile("/D/a" + std::to_string(i), "a" + std::to_string(i + 1));
+    const InMemoryFileSystem inner = builder.build();
+    const RecordingFileSystem fs(inner);
+    InUseSpec inUse = listAt("/list");
+    inUse.aliasDirectory = "/D";
+
+    EXPECT_EQ(resolveName(inUse, "default", {"1.3.0", "1.4.2"}, fs), "1.4.2");
+    EXPECT_EQ(resolveName(inUse, "lts/iron", {"v20.1.0", "v18.2.0"}, fs), "v20.1.0");
+    EXPECT_EQ(resolveName(inUse, "missing", {"1.0"}, fs), std::nullopt);
+    EXPECT_EQ(resolveName(inUse, "empty", {"1.0"}, fs), std::nullopt);
+
+    fs.prefixReads.clear();
+    EXPECT_EQ(resolveName(inUse, "self", {"1.0"}, fs), std::nullopt);
+    EXPECT_EQ(fs.prefixReads.size(), 8u);
+
+    EXPECT_EQ(resolveName(inUse, "a0", {"a7"}, fs), "a7");
+    EXPECT_EQ(resolveName(inUse, "a0", {"a8"}, fs), std::nullopt);
+
+    inUse.aliasDirectory.reset();
+    EXPECT_EQ(resolveName(inUse, "default", {"1.4.2"}, fs), std::nullopt);
+}
+
+TEST(ResolveInUsePathsTest, EveryLineCountsAndOnlyRealFoldersAreCandidates)
+{
+    const InMemoryFileSystem fs = versionFolders({"1.2.0", "3.0.0"})
+        .symlink("/v/9.9.9", "/elsewhere/9.9.9")
+        .file("/v/8.0.0", 10)
+        .textFile("/list", "1.2\n9\n8\n1.2.0\n")
+        .build();
+
+    // 9.9.9 is a link to a folder and 8.0.0 a file: neither is a version folder here.
+    EXPECT_EQ(resolveInUsePaths(listAt("/list"), "/v", fs), (std::vector<std::string>{"/v/1.2.0", "/v/1.2.0"}));
+}
+
+TEST(ResolveInUsePathsTest, NothingWithoutAReadableBaseOrAUsableList)
+{
+    const InMemoryFileSystem inner = versionFolders({"1.0"})
+        .textFile("/list", "1.0\n")
+        .textFile("/blank", "\n  \n")
+        .markInaccessible("/locked")
+        .directory("/cloud/1.0")
+        .markDataless("/cloud")
+        .build();
+    const RecordingFileSystem fs(inner);
+
+    EXPECT_TRUE(resolveInUsePaths(listAt("/blank"), "/v", fs).empty());
+    EXPECT_TRUE(resolveInUsePaths(listAt("/missing"), "/v", fs).empty());
+
+    fs.prefixReads.clear();
+    EXPECT_TRUE(resolveInUsePaths(listAt("/list"), "/locked", fs).empty());
+    EXPECT_TRUE(resolveInUsePaths(listAt("/list"), "/cloud", fs).empty());
+    EXPECT_TRUE(resolveInUsePaths(listAt("/list"), "/never-written", fs).empty());
+    EXPECT_TRUE(fs.prefixReads.empty()) << "the list file is read only after the base folder";
 }
 
 } // namespace
