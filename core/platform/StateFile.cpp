@@ -1,0 +1,201 @@
+#include "core/platform/StateFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace bytemere::platform {
+
+namespace {
+
+// How many numbered set-aside names are tried before giving up.
+constexpr int maxSetAsideAttempts = 1000;
+
+std::error_code errnoCode(int number)
+{
+    return {number, std::generic_category()};
+}
+
+// Closes the descriptor when it goes out of scope. A failing close is ignored: Linux has released the
+// descriptor by then, and a retry could close one another thread has just been given.
+class ScopedDescriptor {
+public:
+    explicit ScopedDescriptor(int fd) noexcept
+        : fd_(fd)
+    {
+    }
+    ScopedDescriptor(const ScopedDescriptor&) = delete;
+    ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
+    ~ScopedDescriptor() { close(); }
+
+    [[nodiscard]] int get() const noexcept { return fd_; }
+    [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
+    void close() noexcept
+    {
+        if (int fd = std::exchange(fd_, -1); fd >= 0) {
+            ::close(fd);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+int openRetrying(const char* path, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::string parentFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int fsyncRetrying(int fd)
+{
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+} // namespace
+
+std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error)
+{
+    error.clear();
+    // Non-blocking, so that a FIFO put where a state file belongs cannot hang the program.
+    ScopedDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        error = errnoCode(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        error = errnoCode(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = errnoCode(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::vector<char> buffer(64 * 1024);
+    while (true) {
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errnoCode(errno);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+std::error_code replaceFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string folder = parentFolder(path);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+
+    std::string temporary = path + ".tmp-XXXXXX";
+    ScopedDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.isOpen()) {
+        return errnoCode(errno);
+    }
+    int error = writeAll(file.get(), bytes);
+    if (error == 0) {
+        error = fsyncRetrying(file.get());
+    }
+    file.close();
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return errnoCode(error);
+    }
+    // The rename reaches the disk with the folder's next flush; asking for it now keeps a crash right
+    // after a save from bringing back the old file. A failure here changes nothing.
+    if (ScopedDescriptor dir(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.isOpen()) {
+        fsyncRetrying(dir.get());
+    }
+    return {};
+}
+
+std::optional<std::string> setAsideFile(const std::string& path, std::error_code& error)
+{
+    error.clear();
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        error = errnoCode(errno);
+        return std::nullopt;
+    }
+    for (int attempt = 1; attempt <= maxSetAsideAttempts; ++attempt) {
+        std::string target = path + ".unreadable";
+        if (attempt > 1) {
+            target += "-" + std::to_string(attempt);
+        }
+        // RENAME_NOREPLACE keeps an earlier set-aside file from being overwritten, even by a
+        // concurrent save of another instance.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno == EINVAL) {
+            // A file system without RENAME_NOREPLACE: look before renaming.
+            struct stat existing {};
+            if (::lstat(target.c_str(), &existing) == 0) {
+                continue;
+            }
+            if (::rename(path.c_str(), target.c_str()) == 0) {
+                return target;
+            }
+            error = errnoCode(errno);
+            return std::nullopt;
+        }
+        if (errno != EEXIST) {
+            error = errnoCode(errno);
+            return std::nullopt;
+        }
+    }
+    error = errnoCode(EEXIST);
+    return std::nullopt;
+}
+
+} // namespace bytemere::platform

@@ -1,0 +1,27 @@
+// Reading, replacing and setting aside the program's own state files (the JSON stores).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace bytemere::platform {
+
+// The whole content of the regular file at `path` (symbolic links followed), or nullopt with `error`
+// set to the failing call's errno: ENOENT when there is no file, EISDIR for a folder, EINVAL for
+// anything else that is not a regular file.
+[[nodiscard]] std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error);
+
+// Replaces the file at `path` with `bytes` so that a reader sees either the old or the new content,
+// never a mix, also across a crash: creates the missing folders, writes a new file (mode 0600) in the
+// same folder, flushes it to disk and renames it over the target. Answers no error, or the errno of
+// the step that failed; on failure the target is untouched and the temporary file is gone.
+[[nodiscard]] std::error_code replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Renames a state file that could not be used to "<path>.unreadable", or "<path>.unreadable-2", "-3"...
+// when that name is taken, so that the next save does not destroy it. Answers the new path, or nullopt
+// with `error` set (ENOENT when there is nothing to set aside).
+[[nodiscard]] std::optional<std::string> setAsideFile(const std::string& path, std::error_code& error);
+
+} // namespace bytemere::platform

@@ -1,0 +1,80 @@
+#include "core/platform/StateFile.h"
+
+#include "tests/core/explain/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace bytemere::platform {
+namespace {
+
+using bytemere::testing::TemporaryFolder;
+
+TEST(StateFile, ReplacingCreatesFoldersAndLeavesNoTemporaryFile)
+{
+    TemporaryFolder folder;
+    const auto target = folder / "a/b/state.json";
+    EXPECT_FALSE(replaceFileAtomically(target, "first"));
+    EXPECT_FALSE(replaceFileAtomically(target, "second"));
+    EXPECT_EQ(folder.read("a/b/state.json"), "second");
+
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "a/b")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+}
+
+TEST(StateFile, AFailedReplaceLeavesTheTargetAlone)
+{
+    TemporaryFolder folder;
+    folder.write("blocker", "not a folder");
+    EXPECT_TRUE(replaceFileAtomically(folder / "blocker/state.json", "x"));
+    EXPECT_EQ(folder.read("blocker"), "not a folder");
+}
+
+TEST(StateFile, ReadsWholeFilesAndNamesWhyOthersFail)
+{
+    TemporaryFolder folder;
+    const std::string big(300 * 1024, 'x');
+    folder.write("big", big);
+    std::error_code error;
+    EXPECT_EQ(readWholeFile(folder / "big", error), big);
+    EXPECT_FALSE(error);
+
+    EXPECT_FALSE(readWholeFile(folder / "missing", error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+
+    EXPECT_FALSE(readWholeFile(folder.path(), error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
+
+    // A FIFO where a state file belongs is refused at once instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(readWholeFile(folder / "fifo", error));
+    EXPECT_EQ(error, std::errc::invalid_argument);
+}
+
+TEST(StateFile, SettingAsideKeepsEveryEarlierCopy)
+{
+    TemporaryFolder folder;
+    std::error_code error;
+    EXPECT_FALSE(setAsideFile(folder / "state.json", error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+
+    for (const char* content : {"one", "two", "three"}) {
+        folder.write("state.json", content);
+        EXPECT_TRUE(setAsideFile(folder / "state.json", error));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "state.json"));
+    EXPECT_EQ(folder.read("state.json.unreadable"), "one");
+    EXPECT_EQ(folder.read("state.json.unreadable-2"), "two");
+    EXPECT_EQ(folder.read("state.json.unreadable-3"), "three");
+}
+
+} // namespace
+} // namespace bytemere::platform
