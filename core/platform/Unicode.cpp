@@ -208,4 +208,62 @@ std::size_t characterCount(std::string_view text)
     return count;
 }
 
+std::vector<std::string_view> characters(std::string_view text)
+{
+    std::vector<std::string_view> result;
+    if (isAscii(text)) {
+        result.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            result.push_back(text.substr(i, crlf ? 2 : 1));
+            i += crlf ? 1 : 0;
+        }
+        return result;
+    }
+    std::size_t consumed = 0;
+    forEachRun(
+        text,
+        [&](std::string_view run) {
+            // Boundaries come in UTF-16 positions; walk the UTF-8 bytes alongside to cut the run.
+            const QString string = toQString(run);
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+            qsizetype utf16Position = 0;
+            std::size_t bytePosition = 0;
+            for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+                const std::size_t start = bytePosition;
+                while (utf16Position < next) {
+                    const std::size_t length = sequenceLength(run.substr(bytePosition));
+                    bytePosition += length;
+                    utf16Position += length == 4 ? 2 : 1;
+                }
+                result.push_back(run.substr(start, bytePosition - start));
+            }
+            consumed += run.size();
+            return true;
+        },
+        [&](char) {
+            result.push_back(text.substr(consumed, 1));
+            ++consumed;
+            return true;
+        });
+    return result;
+}
+
+bool startsWithLetterOrNumber(std::string_view text) noexcept
+{
+    if (text.empty()) {
+        return false;
+    }
+    const std::size_t length = sequenceLength(text);
+    if (length == 0) {
+        return false;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    char32_t codePoint = length == 1 ? byte(0) : byte(0) & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    }
+    return isLetterOrNumber(codePoint);
+}
+
 } // namespace bytemere::platform

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bytemere::platform {
 
@@ -33,5 +34,12 @@ namespace bytemere::platform {
 // The number of user-perceived characters (extended grapheme clusters): "é" written with a combining
 // accent is one, as is "\r\n". Each invalid UTF-8 byte counts as one character.
 [[nodiscard]] std::size_t characterCount(std::string_view text);
+
+// The user-perceived characters (extended grapheme clusters) of `text`, in order, as views into it.
+// Each invalid UTF-8 byte is a character of its own.
+[[nodiscard]] std::vector<std::string_view> characters(std::string_view text);
+
+// Whether the first code point of `text` is a letter or a number; false for empty or invalid UTF-8.
+[[nodiscard]] bool startsWithLetterOrNumber(std::string_view text) noexcept;
 
 } // namespace bytemere::platform
