@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/taxonomy/HeuristicRule.h"
+#include "core/taxonomy/RuleDecodingError.h"
 
 #include <cstdint>
 #include <string_view>
