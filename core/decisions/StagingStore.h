@@ -1,0 +1,33 @@
+// staged.json on disk: loads the staging list and saves it after every change.
+#pragma once
+
+#include "core/decisions/StagingFile.h"
+#include "core/decisions/StoreFile.h"
+
+#include <string>
+
+namespace bytemere {
+
+class StagingStore {
+public:
+    // staged.json in the application's folder under the user's data folder.
+    StagingStore();
+    // Any file location; demonstrations keep theirs in a temporary folder.
+    explicit StagingStore(std::string fileURL);
+
+    // The file's path.
+    [[nodiscard]] const std::string& fileURL() const noexcept { return file_.path(); }
+
+    // The list in the file; StagingFile::empty() when it is missing, unreadable, not JSON, or any one item
+    // is malformed. Never fails.
+    [[nodiscard]] StagingFile load();
+
+    // Replaces the file atomically (pretty-printed, keys sorted), creating the missing folders. Throws
+    // std::system_error; the previous file stays intact on failure.
+    void save(const StagingFile& file);
+
+private:
+    StoreFile file_;
+};
+
+} // namespace bytemere

@@ -1,0 +1,46 @@
+#include "core/decisions/StoreFile.h"
+
+#include "core/platform/StateFile.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace bytemere {
+
+StoreFile::StoreFile(std::string path)
+    : path_(std::move(path))
+{
+}
+
+std::optional<nlohmann::json> StoreFile::loadJson()
+{
+    std::error_code error;
+    const std::optional<std::string> text = platform::readWholeFile(path_, error);
+    if (!text) {
+        setAsidePending_ = error != std::errc::no_such_file_or_directory;
+        return std::nullopt;
+    }
+    nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+    if (root.is_discarded()) {
+        setAsidePending_ = true;
+        return std::nullopt;
+    }
+    setAsidePending_ = false;
+    return root;
+}
+
+void StoreFile::save(std::string_view text)
+{
+    if (setAsidePending_) {
+        std::error_code error;
+        if (!platform::setAsideFile(path_, error) && error != std::errc::no_such_file_or_directory) {
+            throw std::system_error(error, "Couldn’t set aside the unreadable file " + path_);
+        }
+        setAsidePending_ = false;
+    }
+    if (const std::error_code error = platform::replaceFileAtomically(path_, text)) {
+        throw std::system_error(error, "Couldn’t save " + path_);
+    }
+}
+
+} // namespace bytemere

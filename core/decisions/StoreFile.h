@@ -1,0 +1,49 @@
+// The file behind one JSON store (reviewed.json, staged.json). Loading never fails: a missing or bad
+// file gives nothing. A file that exists but could not be read or decoded is set aside before the next
+// save replaces it, so a damaged or newer file is never silently lost.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace bytemere {
+
+class StoreFile {
+public:
+    explicit StoreFile(std::string path);
+
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+    // The file decoded as T (through nlohmann's from_json), or nullopt when it is missing, unreadable,
+    // not JSON or not a valid T.
+    template <typename T>
+    [[nodiscard]] std::optional<T> load()
+    {
+        const std::optional<nlohmann::json> root = loadJson();
+        if (!root) {
+            return std::nullopt;
+        }
+        try {
+            return root->get<T>();
+        } catch (const nlohmann::json::exception&) {
+            setAsidePending_ = true;
+            return std::nullopt;
+        }
+    }
+
+    // Sets aside a file that the last load could not use, then writes `text` atomically: a reader sees
+    // the old or the new content, never a mix. Creates the missing folders. Throws std::system_error
+    // (generic category, the failing call's errno) and leaves the old file in place on failure.
+    void save(std::string_view text);
+
+private:
+    std::optional<nlohmann::json> loadJson();
+
+    std::string path_;
+    bool setAsidePending_ = false;
+};
+
+} // namespace bytemere

@@ -1,0 +1,191 @@
+#include "core/decisions/ReviewMarkStore.h"
+#include "core/decisions/StagingStore.h"
+
+#include "tests/core/decisions/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace bytemere {
+namespace {
+
+using testing::TemporaryFolder;
+
+ReviewMarksFile sampleMarks()
+{
+    return ReviewMarksFile {3,
+                            {ReviewMark {"~/Projects", 1700000000, 123456789, 1690000000, std::nullopt},
+                             ReviewMark {"/Volumes/Disk/it's \"quoted\"", -5, 0, 0, std::string("a note")},
+                             ReviewMark {"~/caf\xC3\xA9/raw\xFF\xFE name", 1, 2, 3, std::nullopt}}};
+}
+
+StagingFile sampleItems()
+{
+    return StagingFile {1,
+                        {StagedItem {"~/Library/Caches", 1700000000, 4096, true, std::string("caches"),
+                                     SafetyClass::regenerable},
+                         StagedItem {"/tmp/line\nbreak\x80", 1, INT64_MAX, false, std::nullopt, SafetyClass::usuallySafe}}};
+}
+
+TEST(ReviewMarkStoreTest, SavesAndLoadsTheSameMarks)
+{
+    TemporaryFolder folder;
+    ReviewMarkStore store(folder / "Bytemere/reviewed.json");
+    store.save(sampleMarks()); // creates the missing folder
+    EXPECT_EQ(ReviewMarkStore(store.fileURL()).load(), sampleMarks());
+
+    const auto json = nlohmann::json::parse(folder.read("Bytemere/reviewed.json"));
+    EXPECT_EQ(json["version"], 3);
+    EXPECT_FALSE(json["marks"][0].contains("note"));
+    EXPECT_EQ(json["marks"][1]["note"], "a note");
+    // Valid paths are stored as they are; only the one with stray bytes gets its exact form beside it.
+    EXPECT_FALSE(json["marks"][0].contains("pathBytes"));
+    EXPECT_EQ(json["marks"][2]["pathBytes"], "~/caf%C3%A9/raw%FF%FE%20name");
+    EXPECT_EQ(json["marks"][2]["path"], "~/caf\xC3\xA9/raw\xEF\xBF\xBD\xEF\xBF\xBD name");
+}
+
+TEST(ReviewMarkStoreTest, WritesPrettyPrintedSortedKeys)
+{
+    TemporaryFolder folder;
+    ReviewMarkStore store(folder / "reviewed.json");
+    store.save(ReviewMarksFile {1, {ReviewMark {"~/a", 5, 6, 7, std::nullopt}}});
+    EXPECT_EQ(folder.read("reviewed.json"), R"({
+  "marks": [
+    {
+      "bytesAtReview": 6,
+      "newestMtimeAtReview": 7,
+      "path": "~/a",
+      "reviewedAt": 5
+    }
+  ],
+  "version": 1
+}
+)");
+}
+
+TEST(ReviewMarkStoreTest, ReadsWhatOtherWritersProduce)
+{
+    TemporaryFolder folder;
+    folder.write("reviewed.json", R"({"version": 2, "extra": true, "marks": [
+        {"path": "~\/Library\/Caches", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3,
+         "note": null, "unknown": [1, 2]}]})");
+    const ReviewMarksFile file = ReviewMarkStore(folder / "reviewed.json").load();
+    EXPECT_EQ(file, (ReviewMarksFile {2, {ReviewMark {"~/Library/Caches", 1, 2, 3, std::nullopt}}}));
+}
+
+TEST(ReviewMarkStoreTest, AnythingWrongLoadsAsEmpty)
+{
+    const std::string good = R"({"path": "~/a", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3})";
+    for (const std::string& text : {
+             std::string("not json"),
+             std::string("[]"),
+             std::string(R"({"marks": []})"),
+             std::string(R"({"version": 1})"),
+             R"({"version": 1, "marks": [)" + good + R"(, {"path": "~/b"}]})",
+             R"({"version": 1, "marks": [)" + good + R"(, {"path": 5, "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})",
+             std::string(R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 1.5, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
+             std::string(R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 9223372036854775808, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
+             std::string(R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3, "note": 4}]})"),
+             std::string(R"({"version": 1, "marks": [{"path": "~/a", "pathBytes": "%G1", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
+             std::string("{\"version\": 1, \"marks\": [{\"path\": \"\xFF\"}]}"),
+         }) {
+        TemporaryFolder folder;
+        folder.write("reviewed.json", text);
+        EXPECT_EQ(ReviewMarkStore(folder / "reviewed.json").load(), ReviewMarksFile::empty()) << text;
+    }
+    TemporaryFolder folder;
+    EXPECT_EQ(ReviewMarkStore(folder / "missing.json").load(), ReviewMarksFile::empty());
+    std::filesystem::create_directory(folder / "folder.json");
+    EXPECT_EQ(ReviewMarkStore(folder / "folder.json").load(), ReviewMarksFile::empty());
+}
+
+TEST(ReviewMarkStoreTest, SetsAsideAnUnreadableFileBeforeSaving)
+{
+    TemporaryFolder folder;
+    const std::string newer = R"({"version": 9, "marks": [{"path": "~/a", "fromTheFuture": {}}]})";
+    folder.write("reviewed.json", newer);
+    ReviewMarkStore store(folder / "reviewed.json");
+    EXPECT_EQ(store.load(), ReviewMarksFile::empty());
+    store.save(sampleMarks());
+    EXPECT_EQ(folder.read("reviewed.json.unreadable"), newer);
+    EXPECT_EQ(store.load(), sampleMarks());
+    store.save(ReviewMarksFile::empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "reviewed.json.unreadable-2"));
+}
+
+TEST(ReviewMarkStoreTest, FailedSaveThrowsAndKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    folder.write("blocker", "a file where a folder should be");
+    ReviewMarkStore blocked(folder / "blocker/reviewed.json");
+    EXPECT_THROW(blocked.save(sampleMarks()), std::system_error);
+
+    ReviewMarkStore store(folder / "reviewed.json");
+    store.save(sampleMarks());
+    std::filesystem::create_directory(folder / "reviewed.json.unused");
+    // A folder in the file's place cannot be replaced by a file.
+    ReviewMarkStore onFolder(folder / "reviewed.json.unused");
+    EXPECT_THROW(onFolder.save(sampleMarks()), std::system_error);
+    EXPECT_EQ(store.load(), sampleMarks());
+}
+
+TEST(ReviewMarkStoreTest, DefaultLocationIsUnderTheDataFolder)
+{
+    TemporaryFolder folder;
+    testing::EnvironmentGuard data("XDG_DATA_HOME", folder / "data");
+    EXPECT_EQ(ReviewMarkStore().fileURL(), folder / "data/Bytemere/reviewed.json");
+    EXPECT_EQ(StagingStore().fileURL(), folder / "data/Bytemere/staged.json");
+}
+
+TEST(StagingStoreTest, SavesAndLoadsTheSameItems)
+{
+    TemporaryFolder folder;
+    StagingStore store(folder / "Bytemere/staged.json");
+    store.save(sampleItems());
+    EXPECT_EQ(StagingStore(store.fileURL()).load(), sampleItems());
+
+    const auto json = nlohmann::json::parse(folder.read("Bytemere/staged.json"));
+    EXPECT_EQ(json["items"][0]["safety"], "regenerable");
+    EXPECT_EQ(json["items"][0]["ruleID"], "caches");
+    EXPECT_FALSE(json["items"][1].contains("ruleID"));
+    EXPECT_EQ(json["items"][1]["isDirectory"], false);
+}
+
+TEST(StagingStoreTest, AnythingWrongLoadsAsEmpty)
+{
+    const std::string prefix = R"({"version": 1, "items": [{"path": "~/a", "stagedAt": 1, "bytesAtStaging": 2, )";
+    for (const std::string& text : {
+             prefix + R"("isDirectory": true}]})",                                  // no safety
+             prefix + R"("isDirectory": true, "safety": "Required"}]})",          // unknown safety name
+             prefix + R"("isDirectory": 1, "safety": "required"}]})",             // not a boolean
+             prefix + R"("isDirectory": true, "safety": "required", "ruleID": 3}]})",
+             std::string(R"({"version": "1", "items": []})"),
+         }) {
+        TemporaryFolder folder;
+        folder.write("staged.json", text);
+        EXPECT_EQ(StagingStore(folder / "staged.json").load(), StagingFile::empty()) << text;
+    }
+    TemporaryFolder folder;
+    folder.write("staged.json", prefix + R"("isDirectory": true, "safety": "required", "ruleID": null}]})");
+    const StagingFile file = StagingStore(folder / "staged.json").load();
+    ASSERT_EQ(file.items.size(), 1u);
+    EXPECT_EQ(file.items[0].ruleID, std::nullopt);
+    EXPECT_EQ(file.items[0].safety, SafetyClass::required);
+}
+
+TEST(StagingStoreTest, SetsAsideAnUnreadableFileBeforeSaving)
+{
+    TemporaryFolder folder;
+    folder.write("staged.json", "{ truncated");
+    StagingStore store(folder / "staged.json");
+    EXPECT_EQ(store.load(), StagingFile::empty());
+    store.save(sampleItems());
+    EXPECT_EQ(folder.read("staged.json.unreadable"), "{ truncated");
+    EXPECT_EQ(store.load(), sampleItems());
+}
+
+} // namespace
+} // namespace bytemere
