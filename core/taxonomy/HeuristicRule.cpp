@@ -71,6 +71,32 @@ bool HeuristicRule::matchesPathCriteria(std::string_view path) const
     return false;
 }
 
+bool HeuristicRule::covers(std::string_view path, MatchReason::Criterion criterion) const
+{
+    switch (criterion) {
+    case MatchReason::Criterion::directoryName:
+    case MatchReason::Criterion::fileExtension:
+    case MatchReason::Criterion::glob:
+    case MatchReason::Criterion::extensionCategory:
+        return true;
+    case MatchReason::Criterion::pathPrefix:
+    case MatchReason::Criterion::pathSuffix:
+    case MatchReason::Criterion::pathPattern:
+        break;
+    }
+    if (matchesPathCriteria(path)) {
+        return true;
+    }
+    if (!isRepresentingChildren()) {
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return false;
+    }
+    return matchesPathCriteria(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+}
+
 HeuristicRule HeuristicRule::expandingHome(std::string_view home) const
 {
     HeuristicRule expanded = *this;

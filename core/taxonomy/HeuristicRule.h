@@ -6,6 +6,7 @@
 #include "core/taxonomy/FileCategory.h"
 #include "core/taxonomy/IdentitySpec.h"
 #include "core/taxonomy/InUseSpec.h"
+#include "core/taxonomy/MatchReason.h"
 #include "core/taxonomy/MatchSpec.h"
 #include "core/taxonomy/SafetyClass.h"
 
@@ -49,6 +50,12 @@ struct HeuristicRule {
     // location): a pathPrefixes entry equal to it, a pathSuffixes entry it ends with (both as
     // stored), or a pathPatterns entry matching it without deeper components.
     [[nodiscard]] bool matchesPathCriteria(std::string_view path) const;
+
+    // Whether an explanation-time match by `criterion` describes the item at `path` itself rather
+    // than a location above it: always for the name, extension and glob criteria; otherwise when
+    // the rule's location criteria name the path, or, for a rule that represents its children,
+    // the path's parent folder.
+    [[nodiscard]] bool covers(std::string_view path, MatchReason::Criterion criterion) const;
 
     // A copy in which "~" and "~/..." entries of pathPrefixes, restrictToPrefixes, inUse.file and
     // inUse.aliasDirectory start with `home` instead; nothing else is expanded.

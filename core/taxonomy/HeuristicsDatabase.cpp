@@ -1,0 +1,563 @@
+#include "core/taxonomy/HeuristicsDatabase.h"
+
+#include "core/platform/Unicode.h"
+#include "core/taxonomy/ExtensionCategory.h"
+#include "core/taxonomy/HeuristicsFile.h"
+#include "core/taxonomy/PathBytes.h"
+
+#include <algorithm>
+#include <fnmatch.h>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace bytemere {
+
+namespace resources {
+std::string_view heuristics();
+} // namespace resources
+
+namespace {
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
+};
+
+using IndexLists = std::unordered_map<std::string, std::vector<std::int64_t>, StringHash, std::equal_to<>>;
+
+// An entry longer than one character loses one trailing "/".
+std::string_view slashTrimmed(std::string_view entry) noexcept
+{
+    if (entry.size() > 1 && entry.back() == '/') {
+        entry.remove_suffix(1);
+    }
+    return entry;
+}
+
+// `path` is `location` or lies below it.
+bool isAtOrBelow(std::string_view path, std::string_view location) noexcept
+{
+    return path.starts_with(location) && (path.size() == location.size() || path[location.size()] == '/');
+}
+
+bool hasEntries(const MatchSpec::List& list) noexcept
+{
+    return list && !list->empty();
+}
+
+// Literal text that every path a glob matches must start and end with: the part before the first
+// and after the last character with a meaning to fnmatch. Lets most paths skip the fnmatch call.
+std::pair<std::string, std::string> literalEnds(std::string_view pattern)
+{
+    const std::size_t first = pattern.find_first_of("*?[\\");
+    const std::size_t last = pattern.find_last_of("*?[]\\");
+    return {std::string(pattern.substr(0, first)),
+            std::string(last == std::string_view::npos ? pattern : pattern.substr(last + 1))};
+}
+
+bool fnmatches(const std::string& pattern, std::string_view path)
+{
+    // fnmatch wants a terminated text; a path is a view into the caller's buffer.
+    constexpr std::size_t stackSize = 4096;
+    if (path.size() < stackSize) {
+        char buffer[stackSize];
+        std::copy(path.begin(), path.end(), buffer);
+        buffer[path.size()] = '\0';
+        return ::fnmatch(pattern.c_str(), buffer, 0) == 0;
+    }
+    return ::fnmatch(pattern.c_str(), std::string(path).c_str(), 0) == 0;
+}
+
+} // namespace
+
+struct HeuristicsDatabase::Index {
+    struct GlobFilter {
+        std::string head;
+        std::string tail;
+    };
+
+    std::vector<HeuristicRule> rules;
+    std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> ruleByID;
+    IndexLists byDirName;
+    IndexLists byExtension; // keys lowercased
+    std::size_t longestExtension = 0;
+    std::vector<PrefixElement> prefixes; // longest first (in characters), then by rule index
+    // Positions in `prefixes`, ascending, under PathBytes::hash of the prefix: one pass over a path
+    // hashes every ancestor, so the prefix step looks ancestors up instead of walking every prefix.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> prefixPositions;
+    std::vector<SuffixElement> suffixes;
+    std::vector<PatternElement> patterns;
+    std::vector<GlobElement> globs;
+    std::vector<GlobFilter> globFilters; // parallel to `globs`
+
+    explicit Index(std::vector<HeuristicRule> list);
+};
+
+HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
+    : rules(std::move(list))
+{
+    std::vector<PrefixElement> unsorted;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const HeuristicRule& rule = rules[i];
+        const auto index = static_cast<std::int64_t>(i);
+        ruleByID.insert_or_assign(rule.id, i);
+        const MatchSpec& match = rule.match;
+        for (const std::string& name : match.directoryNames.value_or(std::vector<std::string> {})) {
+            byDirName[name].push_back(index);
+        }
+        for (const std::string& extension : match.extensions.value_or(std::vector<std::string> {})) {
+            std::string lower = platform::lowercased(extension);
+            longestExtension = std::max(longestExtension, lower.size());
+            byExtension[std::move(lower)].push_back(index);
+        }
+        for (const std::string& prefix : match.pathPrefixes.value_or(std::vector<std::string> {})) {
+            unsorted.push_back({std::string(slashTrimmed(prefix)), index});
+        }
+        for (const std::string& suffix : match.pathSuffixes.value_or(std::vector<std::string> {})) {
+            const std::string trimmed(slashTrimmed(suffix));
+            suffixes.push_back({trimmed, trimmed + "/", index});
+        }
+        for (const std::string& pattern : match.pathPatterns.value_or(std::vector<std::string> {})) {
+            patterns.push_back({PathPattern::compile(pattern), pattern, index});
+        }
+        for (const std::string& glob : match.globs.value_or(std::vector<std::string> {})) {
+            globs.push_back({glob, index});
+            auto [head, tail] = literalEnds(glob);
+            globFilters.push_back({std::move(head), std::move(tail)});
+        }
+    }
+
+    // Longest first in user-perceived characters; a stable sort keeps rule order at equal length.
+    std::vector<std::size_t> lengths(unsorted.size());
+    std::vector<std::size_t> order(unsorted.size());
+    for (std::size_t i = 0; i < unsorted.size(); ++i) {
+        lengths[i] = platform::characterCount(unsorted[i].prefix);
+    }
+    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lengths[a] > lengths[b]; });
+    prefixes.reserve(unsorted.size());
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        prefixes.push_back(std::move(unsorted[order[position]]));
+        prefixPositions[PathBytes::hash(prefixes.back().prefix)].push_back(static_cast<std::uint32_t>(position));
+    }
+}
+
+// The step that decided, the rule it chose and the chosen element's position in that step's list.
+struct HeuristicsDatabase::Match {
+    enum class Step : std::uint8_t { none, prefix, directoryName, extension, suffix, pattern, glob, extensionTable };
+
+    Step step = Step::none;
+    std::int64_t ruleIndex = -1;
+    std::size_t element = 0;
+    FileCategory tableCategory = FileCategory::other; // for Step::extensionTable
+};
+
+namespace {
+
+using Match = HeuristicsDatabase;
+
+bool confirms(const HeuristicRule& rule, std::string_view path, PathExists exists)
+{
+    if (!hasEntries(rule.match.confirmFiles)) {
+        return true;
+    }
+    for (const std::string& file : *rule.match.confirmFiles) {
+        if (exists(PathPattern::join(path, file))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Only a symbolic link can meet a confirming file: a regular file has nothing inside it.
+bool confirmsNonFolder(const HeuristicRule& rule, std::string_view path, ObjType type, PathExists exists)
+{
+    if (!hasEntries(rule.match.confirmFiles)) {
+        return true;
+    }
+    return type == ObjType::symlink && confirms(rule, path, exists);
+}
+
+std::optional<std::string> confirmingFile(const HeuristicRule& rule, std::string_view path, PathExists exists)
+{
+    if (hasEntries(rule.match.confirmFiles)) {
+        for (const std::string& file : *rule.match.confirmFiles) {
+            if (exists(PathPattern::join(path, file))) {
+                return file;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The candidate list of a lowercased extension, without allocating for ASCII extensions.
+const std::vector<std::int64_t>* extensionCandidates(const IndexLists& byExtension, std::size_t longest,
+                                                     std::string_view extension)
+{
+    if (byExtension.empty()) {
+        return nullptr;
+    }
+    IndexLists::const_iterator found;
+    if (platform::isAscii(extension)) {
+        if (extension.size() > longest) {
+            return nullptr;
+        }
+        constexpr std::size_t stackSize = 128;
+        if (extension.size() <= stackSize) {
+            char lower[stackSize];
+            for (std::size_t i = 0; i < extension.size(); ++i) {
+                const char c = extension[i];
+                lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            found = byExtension.find(std::string_view(lower, extension.size()));
+        } else {
+            found = byExtension.find(platform::lowercased(extension));
+        }
+    } else {
+        found = byExtension.find(platform::lowercased(extension));
+    }
+    return found == byExtension.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+HeuristicsDatabase::HeuristicsDatabase()
+    : HeuristicsDatabase(std::vector<HeuristicRule> {})
+{
+}
+
+HeuristicsDatabase::HeuristicsDatabase(std::vector<HeuristicRule> rules)
+    : index_(std::make_shared<const Index>(std::move(rules)))
+{
+}
+
+std::string_view HeuristicsDatabase::builtInResource() noexcept
+{
+    return resources::heuristics();
+}
+
+std::vector<HeuristicRule> HeuristicsDatabase::loadBuiltInRules(std::optional<std::string_view> file,
+                                                                std::string_view home)
+{
+    if (!file) {
+        return {};
+    }
+    try {
+        std::vector<HeuristicRule> rules = HeuristicsFile::decode(*file).rules;
+        for (HeuristicRule& rule : rules) {
+            rule = rule.expandingHome(home);
+        }
+        return rules;
+    } catch (const RuleDecodingError&) {
+        return {};
+    }
+}
+
+HeuristicsDatabase HeuristicsDatabase::builtIn(std::string_view home)
+{
+    return HeuristicsDatabase(loadBuiltInRules(home));
+}
+
+HeuristicsDatabase HeuristicsDatabase::withUserRecognizers(const UserRecognizersFile& file, std::string_view home)
+{
+    const std::vector<HeuristicRule> builtInRules = loadBuiltInRules(home);
+    return merging(builtInRules, file, home);
+}
+
+HeuristicsDatabase HeuristicsDatabase::merging(std::span<const HeuristicRule> builtInRules,
+                                               const UserRecognizersFile& file, std::string_view home)
+{
+    return mergeRules(builtInRules, file.disabled, file.rules, home);
+}
+
+HeuristicsDatabase HeuristicsDatabase::mergeRules(std::span<const HeuristicRule> builtInRules,
+                                                  std::span<const std::string> disabled,
+                                                  std::span<const HeuristicRule> userRules, std::string_view home)
+{
+    std::vector<HeuristicRule> merged;
+    merged.reserve(userRules.size() + builtInRules.size());
+    std::unordered_set<std::string_view> userIDs;
+    for (const HeuristicRule& rule : userRules) {
+        merged.push_back(rule.expandingHome(home));
+        userIDs.insert(rule.id);
+    }
+    const std::unordered_set<std::string_view> disabledIDs(disabled.begin(), disabled.end());
+    for (const HeuristicRule& rule : builtInRules) {
+        if (!disabledIDs.contains(rule.id) && !userIDs.contains(rule.id)) {
+            merged.push_back(rule);
+        }
+    }
+    return HeuristicsDatabase(std::move(merged));
+}
+
+HeuristicsDatabase HeuristicsDatabase::decoding(std::string_view json, std::string_view home)
+{
+    std::vector<HeuristicRule> rules = HeuristicsFile::decode(json).rules;
+    for (HeuristicRule& rule : rules) {
+        rule = rule.expandingHome(home);
+    }
+    return HeuristicsDatabase(std::move(rules));
+}
+
+const std::vector<HeuristicRule>& HeuristicsDatabase::rules() const noexcept
+{
+    return index_->rules;
+}
+
+const HeuristicRule* HeuristicsDatabase::rule(std::string_view id) const
+{
+    const auto found = index_->ruleByID.find(id);
+    return found == index_->ruleByID.end() ? nullptr : &index_->rules[found->second];
+}
+
+const std::vector<HeuristicsDatabase::PrefixElement>& HeuristicsDatabase::prefixes() const noexcept
+{
+    return index_->prefixes;
+}
+
+const std::vector<HeuristicsDatabase::SuffixElement>& HeuristicsDatabase::suffixes() const noexcept
+{
+    return index_->suffixes;
+}
+
+const std::vector<HeuristicsDatabase::PatternElement>& HeuristicsDatabase::patterns() const noexcept
+{
+    return index_->patterns;
+}
+
+const std::vector<HeuristicsDatabase::GlobElement>& HeuristicsDatabase::globs() const noexcept
+{
+    return index_->globs;
+}
+
+bool HeuristicsDatabase::isWithinRestrictedPrefixes(const HeuristicRule& rule, std::string_view path) noexcept
+{
+    if (!hasEntries(rule.match.restrictToPrefixes)) {
+        return true;
+    }
+    for (const std::string& entry : *rule.match.restrictToPrefixes) {
+        if (isAtOrBelow(path, slashTrimmed(entry))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::string_view path,
+                                                                         PathExists exists) const
+{
+    const Index& index = *index_;
+    if (index.prefixes.empty()) {
+        return std::nullopt;
+    }
+    // The prefixes that apply are exactly the path itself and its cuts before each "/". Find the
+    // earliest applying element in sorted order; when its rule lacks a confirming file, look again
+    // for the earliest one after it.
+    std::optional<std::uint32_t> tried;
+    while (true) {
+        std::optional<std::uint32_t> best;
+        const auto consider = [&](std::uint64_t hash, std::string_view candidate) {
+            const auto found = index.prefixPositions.find(hash);
+            if (found == index.prefixPositions.end()) {
+                return;
+            }
+            for (const std::uint32_t position : found->second) {
+                if (best && position >= *best) {
+                    return;
+                }
+                if ((!tried || position > *tried) && index.prefixes[position].prefix == candidate) {
+                    best = position;
+                    return;
+                }
+            }
+        };
+        std::uint64_t hash = PathBytes::offsetBasis;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (path[i] == '/') {
+                consider(hash, path.substr(0, i));
+            }
+            hash = PathBytes::step(hash, path[i]);
+        }
+        consider(hash, path);
+        if (!best) {
+            return std::nullopt;
+        }
+        const PrefixElement& element = index.prefixes[*best];
+        if (confirms(index.rules[static_cast<std::size_t>(element.index)], path, exists)) {
+            return Match {Match::Step::prefix, element.index, *best};
+        }
+        tried = best;
+    }
+}
+
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::string_view path,
+                                                                         PathExists exists) const
+{
+    const Index& index = *index_;
+    for (std::size_t position = 0; position < index.suffixes.size(); ++position) {
+        const SuffixElement& element = index.suffixes[position];
+        if (!path.ends_with(element.suffix) && path.find(element.withSlash) == std::string_view::npos) {
+            continue;
+        }
+        const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
+        if (isWithinRestrictedPrefixes(rule, path) && confirms(rule, path, exists)) {
+            return Match {Match::Step::suffix, element.index, position};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(std::string_view path,
+                                                                          PathExists exists) const
+{
+    const Index& index = *index_;
+    for (std::size_t position = 0; position < index.patterns.size(); ++position) {
+        const PatternElement& element = index.patterns[position];
+        if (!PathPattern::matches(path, element.components, true)) {
+            continue;
+        }
+        const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
+        if (isWithinRestrictedPrefixes(rule, path) && confirms(rule, path, exists)) {
+            return Match {Match::Step::pattern, element.index, position};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::string_view path, ObjType type,
+                                                                       PathExists exists) const
+{
+    const Index& index = *index_;
+    for (std::size_t position = 0; position < index.globs.size(); ++position) {
+        const Index::GlobFilter& filter = index.globFilters[position];
+        if (!path.starts_with(filter.head) || !path.ends_with(filter.tail)) {
+            continue;
+        }
+        const GlobElement& element = index.globs[position];
+        if (!fnmatches(element.pattern, path)) {
+            continue;
+        }
+        const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
+        if (isWithinRestrictedPrefixes(rule, path) && confirmsNonFolder(rule, path, type, exists)) {
+            return Match {Match::Step::glob, element.index, position};
+        }
+    }
+    return std::nullopt;
+}
+
+HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::string_view name, ObjType type,
+                                                    std::optional<std::string_view> extension,
+                                                    PathExists exists) const
+{
+    const Index& index = *index_;
+    const bool folder = type == ObjType::directory;
+    // The candidates of a name or extension list, in index order, that pass the restrict test and
+    // then the confirm test.
+    const auto matchCandidates = [&](const std::vector<std::int64_t>& candidates,
+                                     Match::Step step) -> std::optional<Match> {
+        for (std::size_t position = 0; position < candidates.size(); ++position) {
+            const HeuristicRule& rule = index.rules[static_cast<std::size_t>(candidates[position])];
+            if (isWithinRestrictedPrefixes(rule, path)
+                && (folder ? confirms(rule, path, exists) : confirmsNonFolder(rule, path, type, exists))) {
+                return Match {step, candidates[position], position};
+            }
+        }
+        return std::nullopt;
+    };
+    const std::vector<std::int64_t>* byExtension =
+        extension ? extensionCandidates(index.byExtension, index.longestExtension, *extension) : nullptr;
+
+    if (folder) {
+        if (auto found = matchPrefix(path, exists)) {
+            return *found;
+        }
+        if (const auto names = index.byDirName.find(name); names != index.byDirName.end()) {
+            if (auto found = matchCandidates(names->second, Match::Step::directoryName)) {
+                return *found;
+            }
+        }
+        if (byExtension != nullptr) {
+            if (auto found = matchCandidates(*byExtension, Match::Step::extension)) {
+                return *found;
+            }
+        }
+        if (auto found = matchSuffix(path, exists)) {
+            return *found;
+        }
+        if (auto found = matchPattern(path, exists)) {
+            return *found;
+        }
+        return {};
+    }
+
+    if (byExtension != nullptr) {
+        if (auto found = matchCandidates(*byExtension, Match::Step::extension)) {
+            return *found;
+        }
+    }
+    if (auto found = matchGlob(path, type, exists)) {
+        return *found;
+    }
+    if (extension) {
+        if (const std::optional<FileCategory> category = ExtensionCategory::category(*extension)) {
+            return Match {.step = Match::Step::extensionTable, .tableCategory = *category};
+        }
+    }
+    return {};
+}
+
+Classification HeuristicsDatabase::classify(std::string_view path, std::string_view name, ObjType type,
+                                            std::optional<std::string_view> extension, PathExists exists) const
+{
+    const Match found = match(path, name, type, extension, exists);
+    switch (found.step) {
+    case Match::Step::none:
+        return Classification::unclassified();
+    case Match::Step::extensionTable:
+        return {found.tableCategory, SafetyClass::userData, std::nullopt};
+    default:
+        return index_->rules[static_cast<std::size_t>(found.ruleIndex)].classification();
+    }
+}
+
+MatchResult HeuristicsDatabase::explainMatch(std::string_view path, std::string_view name, ObjType type,
+                                             std::optional<std::string_view> extension, PathExists exists) const
+{
+    const Match found = match(path, name, type, extension, exists);
+    const Index& index = *index_;
+    const auto dottedExtension = [&] { return "." + platform::lowercased(extension.value_or(std::string_view {})); };
+    using Criterion = MatchReason::Criterion;
+    MatchReason reason;
+    switch (found.step) {
+    case Match::Step::none:
+        return MatchResult::unmatched();
+    case Match::Step::extensionTable:
+        return {{found.tableCategory, SafetyClass::userData, std::nullopt},
+                MatchReason {Criterion::extensionCategory, dottedExtension(), std::nullopt}};
+    case Match::Step::prefix:
+        reason = {Criterion::pathPrefix, index.prefixes[found.element].prefix, std::nullopt};
+        break;
+    case Match::Step::directoryName:
+        reason = {Criterion::directoryName, std::string(name), std::nullopt};
+        break;
+    case Match::Step::extension:
+        reason = {Criterion::fileExtension, dottedExtension(), std::nullopt};
+        break;
+    case Match::Step::suffix:
+        reason = {Criterion::pathSuffix, index.suffixes[found.element].suffix, std::nullopt};
+        break;
+    case Match::Step::pattern:
+        reason = {Criterion::pathPattern, index.patterns[found.element].source, std::nullopt};
+        break;
+    case Match::Step::glob:
+        reason = {Criterion::glob, index.globs[found.element].pattern, std::nullopt};
+        break;
+    }
+    const HeuristicRule& rule = index.rules[static_cast<std::size_t>(found.ruleIndex)];
+    reason.confirmedBy = confirmingFile(rule, path, exists);
+    return {rule.classification(), std::move(reason)};
+}
+
+} // namespace bytemere
