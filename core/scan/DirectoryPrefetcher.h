@@ -1,0 +1,119 @@
+// Reads folders ahead of the scan walk, on reader threads, in the order the walk will want them.
+#pragma once
+
+#include "core/scan/DirReadResult.h"
+#include "core/scan/FileSystem.h"
+#include "core/scan/TextMap.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace bytemere {
+
+// The walk asks for a ticket when it pushes a folder and takes the ticket when it visits the folder.
+// Readers read folders in increasing ticket order; a finished read queues the subfolders it leads to
+// (read-ahead), ranked so that reading in order is reading in walk order, depth first. At most
+// `maxReady` finished reads wait untaken (reads in flight included), which bounds the memory
+// read-ahead can hold.
+//
+// One mutex with one condition variable guards all shared state; the file system and the
+// subdirectories function are only ever called outside it. The walk never waits for a read that has
+// not started: it reads such a folder itself. With no reader threads every read happens in `take`.
+class DirectoryPrefetcher {
+public:
+    // The subfolders that a finished read of a folder leads to, in the folder's entry order.
+    using Subdirectories
+        = std::function<std::vector<std::string>(const std::string& path, const DirReadResult&)>;
+
+    class Ticket {
+    public:
+        Ticket(std::string path, std::vector<std::uint32_t> order);
+        [[nodiscard]] const std::string& path() const { return path_; }
+        // Read-ahead rank: lexicographic, a proper prefix first, the empty order before all others.
+        [[nodiscard]] const std::vector<std::uint32_t>& order() const { return order_; }
+
+    private:
+        friend class DirectoryPrefetcher;
+        enum class State : std::uint8_t { pending, reading, done, taken, abandoned };
+
+        const std::string path_;
+        const std::vector<std::uint32_t> order_;
+        State state_ = State::pending; // guarded by the prefetcher's mutex
+        DirReadResult result_;         // while done; guarded by the prefetcher's mutex
+    };
+    using TicketPtr = std::shared_ptr<Ticket>;
+
+    // Starts max(readerCount, 0) reader threads ("bm-reader-N"), which run at the priority of the
+    // calling thread. `fileSystem` must outlive the prefetcher.
+    DirectoryPrefetcher(
+        const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories);
+    // Stops and joins the readers; a read in progress completes first.
+    ~DirectoryPrefetcher();
+    DirectoryPrefetcher(const DirectoryPrefetcher&) = delete;
+    DirectoryPrefetcher& operator=(const DirectoryPrefetcher&) = delete;
+
+    // A ticket for a folder the walk has just pushed: the read-ahead one when there is one, else a new
+    // ticket that goes ahead of all read-ahead work.
+    [[nodiscard]] TicketPtr requestTicket(const std::string& path);
+
+    // The read of the ticket's folder; blocks only while a reader is reading it. Each ticket is taken
+    // exactly once, and never after it was abandoned.
+    [[nodiscard]] DirReadResult take(Ticket& ticket);
+
+    // Drops read-ahead work strictly below a folder that will not be walked.
+    void abandon(std::string_view folderPath);
+
+    // Ends read-ahead: queued work is dropped and the readers end after their current read.
+    void stop();
+
+    [[nodiscard]] int readerCount() const { return readerCount_; }
+
+    // Finished reads not yet taken or abandoned.
+    [[nodiscard]] int readyCount() const;
+
+    // Blocks until every reader waits for work, with nothing readable queued or the ready limit
+    // reached; returns at once without readers or after stop. Lets tests observe a settled state.
+    void waitUntilIdle() const;
+
+private:
+    // Tickets waiting for a reader, as a binary min-heap by order.
+    class TicketHeap {
+    public:
+        void push(TicketPtr ticket);
+        [[nodiscard]] TicketPtr popMin();
+        [[nodiscard]] bool empty() const { return items_.empty(); }
+        void clear() { items_.clear(); }
+
+    private:
+        std::vector<TicketPtr> items_;
+    };
+
+    void readerLoop();
+    void enqueueChildren(std::vector<std::string> paths, const Ticket& parent); // lock held
+    void markAbandoned(Ticket& ticket);                                         // lock held
+
+    const FileSystem& fileSystem_;
+    const int readerCount_;
+    const int maxReady_;
+    const Subdirectories subdirectories_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cond_;
+    TicketHeap pending_;
+    TextMap<TicketPtr> speculative_; // read-ahead tickets the walk has not asked for yet
+    int readyCount_ = 0;
+    int readsInFlight_ = 0;
+    int idleReaders_ = 0;
+    bool stopped_ = false;
+
+    std::vector<std::thread> readers_;
+};
+
+} // namespace bytemere

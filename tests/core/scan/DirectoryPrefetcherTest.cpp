@@ -1,0 +1,244 @@
+#include "core/scan/DirectoryPrefetcher.h"
+#include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/VirtualFSBuilder.h"
+#include "tests/core/scan/ScanTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <set>
+
+namespace bytemere {
+namespace {
+
+constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+
+// Every readable subfolder, in entry order: what the walk would descend into.
+std::vector<std::string> childFolders(const std::string& path, const DirReadResult& result)
+{
+    std::vector<std::string> children;
+    for (const RawEntry& entry : result.entries) {
+        if (entry.objType == ObjType::directory) {
+            children.push_back(path == "/" ? "/" + entry.name : path + "/" + entry.name);
+        }
+    }
+    return children;
+}
+
+TEST(DirectoryPrefetcherTest, WithoutReadersEveryReadHappensInTake)
+{
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).file("/r/a/f", 1).build();
+    for (int readers : { 0, -3 }) {
+        const testing::RecordingFileSystem fs(tree);
+        std::atomic<int> subdirectoryCalls = 0;
+        DirectoryPrefetcher prefetcher(
+            fs, readers, 4096, [&](const std::string& path, const DirReadResult& result) {
+                ++subdirectoryCalls;
+                return childFolders(path, result);
+            });
+        EXPECT_EQ(prefetcher.readerCount(), 0);
+        auto root = prefetcher.requestTicket("/r");
+        EXPECT_TRUE(root->order().empty());
+        prefetcher.waitUntilIdle();
+        EXPECT_TRUE(fs.reads().empty()) << "nothing is read before the walk takes it";
+
+        const DirReadResult result = prefetcher.take(*root);
+        ASSERT_TRUE(result.isSuccess());
+        EXPECT_EQ(result.entries.size(), 1u);
+        prefetcher.abandon("/r");
+        auto child = prefetcher.requestTicket("/r/a");
+        EXPECT_TRUE(child->order().empty());
+        EXPECT_TRUE(prefetcher.take(*child).isSuccess());
+
+        EXPECT_EQ(fs.reads(), (std::vector<std::string> { "/r", "/r/a" }));
+        for (std::thread::id reader : fs.readingThreads()) {
+            EXPECT_EQ(reader, std::this_thread::get_id());
+        }
+        EXPECT_EQ(subdirectoryCalls, 0);
+    }
+}
+
+TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrder)
+{
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1)
+                                        .directory("/r/a/a1")
+                                        .directory("/r/a/a2")
+                                        .directory("/r/b")
+                                        .directory("/r/c/c1/deep")
+                                        .build();
+    const testing::RecordingFileSystem fs(tree);
+    DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
+    auto root = prefetcher.requestTicket("/r");
+    prefetcher.waitUntilIdle();
+
+    // Depth first, last child first: the order in which the walk visits the folders.
+    EXPECT_EQ(fs.reads(),
+        (std::vector<std::string> {
+            "/r", "/r/c", "/r/c/c1", "/r/c/c1/deep", "/r/b", "/r/a", "/r/a/a2", "/r/a/a1" }));
+    EXPECT_EQ(prefetcher.readyCount(), 8);
+
+    EXPECT_EQ(prefetcher.requestTicket("/r/a")->order(), (std::vector<std::uint32_t> { top }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/b")->order(), (std::vector<std::uint32_t> { top - 1 }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/c")->order(), (std::vector<std::uint32_t> { top - 2 }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/c/c1")->order(), (std::vector<std::uint32_t> { top - 2, top }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/a/a2")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
+
+    const DirReadResult rootRead = prefetcher.take(*root);
+    EXPECT_EQ(rootRead, tree.readDirectory("/r"));
+    EXPECT_EQ(prefetcher.readyCount(), 7);
+    EXPECT_EQ(fs.reads().size(), 8u) << "a finished read is handed over, not read again";
+}
+
+TEST(DirectoryPrefetcherTest, ChildOrdersExtendTheParentOrder)
+{
+    const InMemoryFileSystem tree
+        = VirtualFSBuilder("/r", 1).directory("/r/x/p").directory("/r/x/q").directory("/r/x/s").build();
+    const testing::RecordingFileSystem fs(tree);
+    DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
+    auto root = prefetcher.requestTicket("/r");
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(fs.reads(), (std::vector<std::string> { "/r", "/r/x", "/r/x/s", "/r/x/q", "/r/x/p" }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x")->order(), (std::vector<std::uint32_t> { top }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x/p")->order(), (std::vector<std::uint32_t> { top, top }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x/q")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x/s")->order(), (std::vector<std::uint32_t> { top, top - 2 }));
+}
+
+TEST(DirectoryPrefetcherTest, ReadyLimitHoldsReadersBack)
+{
+    VirtualFSBuilder builder("/r", 1);
+    for (const char* name : { "e0", "e1", "e2", "e3", "e4" }) {
+        builder.ensureDirectory(std::string("/r/") + name);
+    }
+    const InMemoryFileSystem tree = builder.build();
+    const testing::RecordingFileSystem fs(tree);
+    DirectoryPrefetcher prefetcher(fs, 3, 2, childFolders);
+
+    auto root = prefetcher.requestTicket("/r");
+    EXPECT_TRUE(prefetcher.take(*root).isSuccess());
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.readyCount(), 2);
+    EXPECT_EQ(fs.reads().size(), 3u);
+
+    // The two read ahead are the ones the walk visits first; taking one frees one slot.
+    auto e4 = prefetcher.requestTicket("/r/e4");
+    EXPECT_TRUE(prefetcher.take(*e4).isSuccess());
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(prefetcher.readyCount(), 2);
+    // Several readers: the two read ahead first may be recorded in either order.
+    const std::vector<std::string> reads = fs.reads();
+    ASSERT_EQ(reads.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(reads.begin() + 1, reads.begin() + 3),
+        (std::set<std::string> { "/r/e3", "/r/e4" }));
+    EXPECT_EQ(reads[3], "/r/e2");
+}
+
+TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
+{
+    const InMemoryFileSystem tree
+        = VirtualFSBuilder("/r", 1).directory("/r/a/b/c").directory("/r/ab/x").directory("/r/z").build();
+    const testing::RecordingFileSystem fs(tree);
+    DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
+    auto root = prefetcher.requestTicket("/r");
+    prefetcher.waitUntilIdle();
+    ASSERT_EQ(fs.reads().size(), 7u);
+    EXPECT_EQ(prefetcher.readyCount(), 7);
+
+    prefetcher.abandon("/r/a");
+    EXPECT_EQ(prefetcher.readyCount(), 5) << "/r/a/b and /r/a/b/c give their slots back";
+
+    // /r/ab shares the prefix text but is not below /r/a: still read ahead.
+    auto ab = prefetcher.requestTicket("/r/ab");
+    EXPECT_TRUE(prefetcher.take(*ab).isSuccess());
+    EXPECT_EQ(fs.reads().size(), 7u);
+
+    // An abandoned folder is read afresh if the walk asks for it after all.
+    auto b = prefetcher.requestTicket("/r/a/b");
+    EXPECT_TRUE(b->order().empty());
+    EXPECT_TRUE(prefetcher.take(*b).isSuccess());
+    prefetcher.waitUntilIdle();
+
+    // Abandoning "/" drops every read-ahead ticket that is left.
+    prefetcher.abandon("/");
+    EXPECT_EQ(prefetcher.readyCount(), 1) << "only the root's own ticket stays ready";
+    EXPECT_TRUE(prefetcher.take(*root).isSuccess());
+    EXPECT_EQ(prefetcher.readyCount(), 0);
+}
+
+TEST(DirectoryPrefetcherTest, TheWalkReadsAFolderNoReaderHasStarted)
+{
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).directory("/r/a").directory("/other").build();
+    const testing::RecordingFileSystem fs(tree, true);
+    DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
+    auto root = prefetcher.requestTicket("/r");
+    fs.waitForReads(1); // the only reader is now busy with /r
+
+    auto other = prefetcher.requestTicket("/other");
+    fs.releaseReads(2);
+    EXPECT_TRUE(prefetcher.take(*other).isSuccess());
+    ASSERT_EQ(fs.reads().size(), 2u);
+    EXPECT_EQ(fs.reads()[1], "/other");
+    EXPECT_EQ(fs.readingThreads()[1], std::this_thread::get_id());
+
+    fs.releaseAll();
+    EXPECT_TRUE(prefetcher.take(*root).isSuccess()) << "waits for the reader that has it";
+    EXPECT_NE(fs.readingThreads()[0], std::this_thread::get_id());
+}
+
+TEST(DirectoryPrefetcherTest, StopLetsTheCurrentReadFinishAndQueuesNothing)
+{
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).directory("/r/a").directory("/r/b").build();
+    const testing::RecordingFileSystem fs(tree, true);
+    {
+        DirectoryPrefetcher prefetcher(fs, 2, 4096, childFolders);
+        auto root = prefetcher.requestTicket("/r");
+        fs.waitForReads(1);
+        prefetcher.stop();
+        fs.releaseAll();
+        const DirReadResult result = prefetcher.take(*root);
+        EXPECT_EQ(result, tree.readDirectory("/r"));
+        prefetcher.waitUntilIdle();
+    } // joins every reader
+    EXPECT_EQ(fs.reads(), std::vector<std::string> { "/r" });
+}
+
+// Walks a tree the way the scan does, with many readers, and checks that every folder is handed over
+// exactly once with the same listing a direct read gives.
+TEST(DirectoryPrefetcherTest, ManyReadersHandEveryFolderOverOnce)
+{
+    VirtualFSBuilder builder("/", 1);
+    for (int a = 0; a < 12; ++a) {
+        for (int b = 0; b < 6; ++b) {
+            for (int c = 0; c < 4; ++c) {
+                builder.addFile(
+                    "/t" + std::to_string(a) + "/u" + std::to_string(b) + "/v" + std::to_string(c) + "/f", 1);
+            }
+        }
+    }
+    const InMemoryFileSystem tree = builder.build();
+    for (int maxReady : { 1, 8, 4096 }) {
+        const testing::RecordingFileSystem fs(tree);
+        DirectoryPrefetcher prefetcher(fs, 8, maxReady, childFolders);
+        std::vector<std::pair<std::string, DirectoryPrefetcher::TicketPtr>> stack;
+        stack.emplace_back("/", prefetcher.requestTicket("/"));
+        std::multiset<std::string> visited;
+        while (!stack.empty()) {
+            auto [path, ticket] = std::move(stack.back());
+            stack.pop_back();
+            const DirReadResult result = prefetcher.take(*ticket);
+            ASSERT_EQ(result, tree.readDirectory(path)) << path;
+            visited.insert(path);
+            for (const std::string& child : childFolders(path, result)) {
+                stack.emplace_back(child, prefetcher.requestTicket(child));
+            }
+        }
+        prefetcher.stop();
+        EXPECT_EQ(visited.size(), tree.dirs().size());
+        EXPECT_EQ(std::set<std::string>(visited.begin(), visited.end()).size(), visited.size());
+        EXPECT_EQ(fs.reads().size(), tree.dirs().size()) << "no folder is read twice";
+    }
+}
+
+} // namespace
+} // namespace bytemere
