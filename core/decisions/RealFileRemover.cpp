@@ -1,0 +1,49 @@
+#include "core/decisions/RealFileRemover.h"
+
+#include "core/decisions/HomePath.h"
+#include "core/decisions/RemovalError.h"
+#include "core/decisions/StagingPolicy.h"
+#include "core/platform/RemoveTree.h"
+#include "core/platform/UserFolders.h"
+
+namespace bytemere {
+
+RealFileRemover::RealFileRemover(std::string home, platform::Trash trash, std::vector<std::string> userFolders)
+    : home_(std::move(home))
+    , trash_(std::move(trash))
+    , userFolders_(std::move(userFolders))
+{
+}
+
+RealFileRemover RealFileRemover::forCurrentUser()
+{
+    platform::Trash trash = platform::Trash::forCurrentUser();
+    std::vector<std::string> folders = StagingPolicy::protectedUserFolders(trash);
+    return RealFileRemover(platform::homeFolder(), std::move(trash), std::move(folders));
+}
+
+void RealFileRemover::remove(const std::string& path, RemovalMethod method)
+{
+    if (!isNormalAbsolutePath(path)) {
+        throw RemovalFailure(StagingPolicy::displayName(path, home_)
+                                 + " is not a plain absolute path, so Bytemere won't remove it.",
+                             RemovalErrc::notNormalized);
+    }
+    if (const StagingVerdict verdict = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_);
+        !verdict.isAllowed()) {
+        throw RemovalFailure(*verdict.refusal, RemovalErrc::refused);
+    }
+    std::optional<platform::FileError> failure;
+    if (trash_.holds(path)) {
+        failure = trash_.eraseFromTrash(path);
+    } else if (method == RemovalMethod::moveToTrash) {
+        failure = trash_.moveToTrash(path);
+    } else {
+        failure = platform::removeTree(path);
+    }
+    if (failure) {
+        throw RemovalFailure(failure->message, std::error_code(failure->code, std::generic_category()));
+    }
+}
+
+} // namespace bytemere

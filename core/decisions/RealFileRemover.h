@@ -1,0 +1,35 @@
+// Removes items from the real disk: into the Trash, or permanently.
+#pragma once
+
+#include "core/decisions/FileRemover.h"
+#include "core/platform/Trash.h"
+
+#include <string>
+#include <vector>
+
+namespace bytemere {
+
+class RealFileRemover final : public FileRemover {
+public:
+    // Removes on behalf of the user whose home folder is `home`, with `trash` as the Trash and
+    // `userFolders` as the further folders the staging policy protects.
+    RealFileRemover(std::string home, platform::Trash trash, std::vector<std::string> userFolders);
+
+    // For this process's user: the home folder, Trash and XDG user folders of the environment.
+    [[nodiscard]] static RealFileRemover forCurrentUser();
+
+    // staged.json may have been written by anything, so the path is checked first: one that is not a
+    // plain absolute path, or that the staging policy protects, throws a RemovalFailure with the reason
+    // (removalCategory()). An item inside a Trash is deleted from it with its .trashinfo, whatever the
+    // method. Otherwise it is moved to the Trash of its file system (never deleted when that fails) or
+    // deleted without following links or entering another file system. Failures throw RemovalFailure
+    // with the errno of the failing call in the generic category.
+    void remove(const std::string& path, RemovalMethod method) override;
+
+private:
+    std::string home_;
+    platform::Trash trash_;
+    std::vector<std::string> userFolders_;
+};
+
+} // namespace bytemere

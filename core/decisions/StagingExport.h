@@ -1,0 +1,45 @@
+// The staged items as text: a /bin/sh script of "rm -rf" lines for the user to read and run, and a plain
+// list of paths for the clipboard.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bytemere {
+
+// The script and the items it leaves out, each with the reason the user is told.
+struct RemovalScript {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> refused; // (path, message)
+
+    bool operator==(const RemovalScript&) const = default;
+};
+
+class StagingExport {
+public:
+    StagingExport() = delete;
+
+    // A header of three comment lines (the date in ISO 8601 UTC), then per item an empty line, "# " and
+    // its size, and "rm -rf -- " with its quoted path; every line ends in a line feed. `items` are (absolute
+    // path, bytes) in the order wanted. staged.json may have been written by anything, so each path is
+    // checked again here: one that is not a normal absolute path, or that the staging policy protects,
+    // gets no line and is listed in `refused` instead.
+    [[nodiscard]] static RemovalScript shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
+                                                   std::chrono::system_clock::time_point date, std::string_view home,
+                                                   const std::vector<std::string>& userFolders = {});
+
+    // The paths joined by line feeds, with one more at the end unless there are none.
+    [[nodiscard]] static std::string pathList(const std::vector<std::string>& paths);
+
+    // One single-quoted shell word for any bytes but NUL: every "'" becomes "'\''".
+    [[nodiscard]] static std::string shellQuote(std::string_view text);
+
+    // The date as 2024-05-01T09:30:00Z.
+    [[nodiscard]] static std::string isoDate(std::chrono::system_clock::time_point date);
+};
+
+} // namespace bytemere

@@ -1,0 +1,219 @@
+#include "core/platform/RemoveTree.h"
+
+#include "core/platform/DirectoryStream.h"
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/FileIdentity.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bytemere::platform {
+
+namespace {
+
+constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::string quoted(std::string_view text)
+{
+    return "\u201C" + std::string(text) + "\u201D";
+}
+
+int openAt(int dirFd, const char* name, int flags)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// One folder being emptied: how it was reached, who it is, and the names still to remove in it.
+struct Level {
+    std::string name;
+    FileIdentity identity;
+    std::vector<std::string> pending;
+};
+
+class TreeRemover {
+public:
+    TreeRemover(std::string displayName, FileIdentity top)
+        : displayName_(std::move(displayName))
+        , top_(top)
+    {
+    }
+
+    // Empties the folder `name` of `parentFd` (already checked to be `top_`) and removes it.
+    std::optional<FileError> run(int parentFd, const std::string& name)
+    {
+        FileDescriptor current(openAt(parentFd, name.c_str(), dirFlags));
+        if (!current.isOpen() || !sameObject(current.get(), top_)) {
+            return fail(current.isOpen() ? ESTALE : errno, "");
+        }
+        std::vector<Level> levels;
+        levels.push_back(Level {name, top_, {}});
+        if (!list(current.get(), levels.back())) {
+            return firstFailure_;
+        }
+        while (true) {
+            Level& level = levels.back();
+            if (!level.pending.empty()) {
+                std::string child = std::move(level.pending.back());
+                level.pending.pop_back();
+                if (auto next = removeOrEnter(current.get(), child, levels)) {
+                    current = std::move(*next);
+                }
+                continue;
+            }
+            const std::string done = std::move(level.name);
+            levels.pop_back();
+            if (levels.empty()) {
+                break;
+            }
+            // Back up through "..", checking it is still the folder we came from: a folder moved
+            // meanwhile must not lead the removal anywhere else.
+            FileDescriptor parent(openAt(current.get(), "..", dirFlags));
+            if (!parent.isOpen() || !sameObject(parent.get(), levels.back().identity)) {
+                return fail(parent.isOpen() ? ESTALE : errno, relative(levels));
+            }
+            current = std::move(parent);
+            if (::unlinkat(current.get(), done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+                fail(errno, relative(levels) + done);
+            }
+        }
+        current.reset();
+        if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            fail(errno, "");
+        }
+        return firstFailure_;
+    }
+
+private:
+    // The descriptor of `child` when it is a folder to empty next (and is pushed on `levels`);
+    // otherwise the child has been removed or a failure recorded.
+    std::optional<FileDescriptor> removeOrEnter(int dirFd, const std::string& child, std::vector<Level>& levels)
+    {
+        const auto identity = identityOf(dirFd, child.c_str());
+        if (!identity) {
+            if (identity.error() != ENOENT) {
+                fail(identity.error(), relative(levels) + child);
+            }
+            return std::nullopt;
+        }
+        if (identity->isMountRoot || top_.onOtherMount(*identity)) {
+            failMount(relative(levels) + child);
+            return std::nullopt;
+        }
+        if (!identity->isDirectory()) {
+            if (::unlinkat(dirFd, child.c_str(), 0) != 0 && errno != ENOENT) {
+                fail(errno, relative(levels) + child);
+            }
+            return std::nullopt;
+        }
+        FileDescriptor next(openAt(dirFd, child.c_str(), dirFlags));
+        if (!next.isOpen() || !sameObject(next.get(), *identity)) {
+            fail(next.isOpen() ? ESTALE : errno, relative(levels) + child);
+            return std::nullopt;
+        }
+        levels.push_back(Level {child, *identity, {}});
+        if (!list(next.get(), levels.back())) {
+            levels.pop_back();
+            return std::nullopt;
+        }
+        return next;
+    }
+
+    bool list(int dirFd, Level& level)
+    {
+        DirectoryStream stream(dirFd, buffer_);
+        while (auto entry = stream.next()) {
+            level.pending.emplace_back(entry->name);
+        }
+        if (stream.error() != 0) {
+            fail(stream.error(), level.name);
+            return false;
+        }
+        return true;
+    }
+
+    static bool sameObject(int fd, const FileIdentity& expected)
+    {
+        const auto identity = identityOf(fd, "");
+        return identity && identity->device == expected.device && identity->inode == expected.inode;
+    }
+
+    // The path of the innermost folder below the top, with a trailing "/", for messages.
+    static std::string relative(const std::vector<Level>& levels)
+    {
+        std::string path;
+        for (std::size_t i = 1; i < levels.size(); ++i) {
+            path += levels[i].name + "/";
+        }
+        return path;
+    }
+
+    FileError fail(int code, const std::string& inside)
+    {
+        if (!firstFailure_) {
+            std::string where = inside.empty() ? quoted(displayName_) : quoted(inside) + " in " + quoted(displayName_);
+            firstFailure_ = FileError {code, "Couldn’t delete " + where + ": " + std::strerror(code) + "."};
+        }
+        return *firstFailure_;
+    }
+
+    void failMount(const std::string& inside)
+    {
+        if (!firstFailure_) {
+            firstFailure_ = FileError {EXDEV,
+                                       quoted(displayName_) + " holds another file system mounted at " + quoted(inside)
+                                           + ". It was left alone; everything else that could go was deleted."};
+        }
+    }
+
+    std::string displayName_;
+    FileIdentity top_;
+    std::optional<FileError> firstFailure_;
+    std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
+};
+
+} // namespace
+
+std::optional<FileError> removeTree(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (path.empty() || path.front() != '/' || slash == std::string::npos || slash + 1 == path.size()) {
+        return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
+    }
+    const std::string name = path.substr(slash + 1);
+    const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
+    if (name == "." || name == "..") {
+        return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
+    }
+    FileDescriptor parent(openAt(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen()) {
+        const int code = errno;
+        return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
+    }
+    const auto parentIdentity = identityOf(parent.get(), "");
+    const auto identity = identityOf(parent.get(), name.c_str());
+    if (!parentIdentity || !identity) {
+        const int code = parentIdentity ? identity.error() : parentIdentity.error();
+        return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
+    }
+    if (identity->isMountRoot || parentIdentity->onOtherMount(*identity)) {
+        return FileError {EXDEV, "Couldn’t delete " + quoted(name)
+                                     + ": it is a mounted file system. Unmount it first; nothing was deleted."};
+    }
+    if (!identity->isDirectory()) {
+        if (::unlinkat(parent.get(), name.c_str(), 0) != 0) {
+            const int code = errno;
+            return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
+        }
+        return std::nullopt;
+    }
+    return TreeRemover(name, *identity).run(parent.get(), name);
+}
+
+} // namespace bytemere::platform

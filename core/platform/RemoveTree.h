@@ -1,0 +1,19 @@
+// Permanent deletion of a file or a folder with everything in it.
+#pragma once
+
+#include "core/platform/FileError.h"
+
+#include <optional>
+#include <string>
+
+namespace bytemere::platform {
+
+// Deletes the object at the absolute path `path` at once. A symbolic link at the path or anywhere inside
+// is deleted itself, never followed: every step opens relative to its folder's descriptor with
+// O_NOFOLLOW. Nothing on another mounted file system is touched: a folder inside that is a mount (a
+// device of its own, or a bind or FUSE mount) is left alone with everything above it, and reported. A
+// path that is itself a mount is refused. Whatever can go goes; the first problem is the answer.
+// The folders above the path are found the ordinary way, following links.
+[[nodiscard]] std::optional<FileError> removeTree(const std::string& path);
+
+} // namespace bytemere::platform

@@ -1,0 +1,395 @@
+#include "core/platform/Trash.h"
+
+#include "core/platform/FileDescriptor.h"
+#include "core/platform/FileIdentity.h"
+#include "core/platform/RemoveTree.h"
+#include "core/platform/UserFolders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bytemere::platform {
+
+namespace {
+
+constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::string_view infoSuffix = ".trashinfo";
+constexpr std::size_t maxNameBytes = 255;
+constexpr int maxNameAttempts = 10000;
+
+std::string quoted(std::string_view text)
+{
+    return "\u201C" + std::string(text) + "\u201D";
+}
+
+std::string parentOf(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+int openAt(int dirFd, const char* name, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The folder `name` in `dirFd`, created with mode 0700 when missing; never a symbolic link.
+int openOrCreateFolder(int dirFd, const char* name)
+{
+    if (::mkdirat(dirFd, name, 0700) != 0 && errno != EEXIST) {
+        return -1;
+    }
+    return openAt(dirFd, name, dirFlags);
+}
+
+// Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700.
+FileDescriptor openOrCreatePath(const std::string& path)
+{
+    FileDescriptor current(openAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string_view rest(path);
+    while (current.isOpen() && !rest.empty()) {
+        const auto start = rest.find_first_not_of('/');
+        if (start == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(start);
+        const std::string component(rest.substr(0, rest.find('/')));
+        rest.remove_prefix(component.size());
+        if (::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) {
+            return FileDescriptor();
+        }
+        current = FileDescriptor(openAt(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    return current;
+}
+
+// The Trash spec's Path key: a percent-encoded path with "/" and the unreserved characters kept.
+std::string percentEncoded(std::string_view path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+            || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0xF];
+        }
+    }
+    return encoded;
+}
+
+std::string deletionDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+// The name the item gets in "files": its own, or with ".2", ".3"... when that is taken, cut so that
+// "<name>.trashinfo" fits a file name, never inside a UTF-8 sequence.
+std::string candidateName(const std::string& name, int attempt)
+{
+    const std::string suffix = attempt == 1 ? std::string() : "." + std::to_string(attempt);
+    const std::size_t room = maxNameBytes - infoSuffix.size() - suffix.size();
+    std::size_t length = std::min(name.size(), room);
+    while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return name.substr(0, length) + suffix;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Whether the folder `path` is the root of a mount (for "/" always).
+bool isMountTop(const std::string& path)
+{
+    if (path == "/") {
+        return true;
+    }
+    const auto identity = identityOfPath(path.c_str());
+    if (!identity) {
+        return false;
+    }
+    if (identity->isMountRoot) {
+        return true;
+    }
+    const auto parent = identityOfPath(parentOf(path).c_str());
+    return parent && identity->onOtherMount(*parent);
+}
+
+// The root of the mount that holds the folder `path`.
+std::string mountTopOf(std::string path)
+{
+    while (path != "/" && !isMountTop(path)) {
+        path = parentOf(path);
+    }
+    return path;
+}
+
+// The identity of `path`, or of the nearest folder above it that exists.
+SysResult<FileIdentity> identityOfNearest(std::string path)
+{
+    while (true) {
+        auto identity = identityOfPath(path.c_str());
+        if (identity || identity.error() != ENOENT || path == "/") {
+            return identity;
+        }
+        path = parentOf(path);
+    }
+}
+
+struct TrashChoice {
+    std::string folder;
+    std::string topdir; // empty for the home Trash, whose Path keys are absolute
+};
+
+// The home Trash may be a link the user made to a folder elsewhere; a Trash at the top of a mount
+// never is, since anyone who can write there could point it anywhere.
+int trashFolderFlags(const TrashChoice& trash)
+{
+    return trash.topdir.empty() ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : dirFlags;
+}
+
+class Mover {
+public:
+    Mover(const std::string& path, std::string name)
+        : path_(path)
+        , name_(std::move(name))
+    {
+    }
+
+    FileError failure(int code, std::string_view reason) const
+    {
+        return FileError {code, "Couldn’t move " + quoted(name_) + " to the Trash: " + std::string(reason)};
+    }
+
+    FileError systemFailure(int code) const { return failure(code, std::string(std::strerror(code)) + "."); }
+
+    FileError unusableTrash(int code, const std::string& folder) const
+    {
+        return failure(code, "the Trash folder " + quoted(folder) + " can’t be used (" + std::strerror(code)
+                                 + "). Nothing was deleted.");
+    }
+
+    // Writes the info file under a free name, then renames the item next to it in "files".
+    std::optional<FileError> move(int parentFd, const TrashChoice& trash, const FileIdentity& item) const
+    {
+        FileDescriptor trashFd(openAt(AT_FDCWD, trash.folder.c_str(), trashFolderFlags(trash)));
+        if (!trashFd.isOpen()) {
+            return unusableTrash(errno, trash.folder);
+        }
+        const auto trashIdentity = identityOf(trashFd.get(), "");
+        if (!trashIdentity || item.onOtherMount(*trashIdentity)) {
+            return failure(EXDEV, "its file system has no Trash that can take it. Nothing was deleted.");
+        }
+        FileDescriptor files(openOrCreateFolder(trashFd.get(), "files"));
+        FileDescriptor info(files.isOpen() ? openOrCreateFolder(trashFd.get(), "info") : -1);
+        if (!files.isOpen() || !info.isOpen()) {
+            return unusableTrash(errno, trash.folder);
+        }
+        std::string original = path_;
+        if (!trash.topdir.empty()) {
+            original = path_.substr(trash.topdir == "/" ? 1 : trash.topdir.size() + 1);
+        }
+        const std::string infoText = "[Trash Info]\nPath=" + percentEncoded(original) + "\nDeletionDate="
+            + deletionDate() + "\n";
+
+        for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
+            const std::string candidate = candidateName(name_, attempt);
+            const std::string infoName = candidate + std::string(infoSuffix);
+            // The info file comes first and claims the name: O_EXCL makes it ours alone.
+            FileDescriptor infoFile(
+                openAt(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!infoFile.isOpen()) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                return unusableTrash(errno, trash.folder);
+            }
+            auto dropInfo = [&] { ::unlinkat(info.get(), infoName.c_str(), 0); };
+            if (!writeAll(infoFile.get(), infoText)) {
+                const int code = errno;
+                dropInfo();
+                return unusableTrash(code, trash.folder);
+            }
+            infoFile.reset();
+            if (::renameat2(parentFd, name_.c_str(), files.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
+                return std::nullopt;
+            }
+            int code = errno;
+            if (code == EINVAL) {
+                // A file system without RENAME_NOREPLACE: look, then rename.
+                if (identityOf(files.get(), candidate.c_str()).error() == ENOENT) {
+                    if (::renameat(parentFd, name_.c_str(), files.get(), candidate.c_str()) == 0) {
+                        return std::nullopt;
+                    }
+                    code = errno;
+                } else {
+                    code = EEXIST;
+                }
+            }
+            dropInfo();
+            if (code != EEXIST) {
+                return code == EXDEV
+                    ? failure(EXDEV, "its file system has no Trash that can take it. Nothing was deleted.")
+                    : systemFailure(code);
+            }
+        }
+        return failure(EEXIST, "the Trash has no free name for it. Nothing was deleted.");
+    }
+
+private:
+    const std::string& path_;
+    std::string name_;
+};
+
+} // namespace
+
+Trash::Trash(std::string homeTrash, std::uint32_t uid)
+    : homeTrash_(std::move(homeTrash))
+    , uid_(uid)
+{
+    while (homeTrash_.size() > 1 && homeTrash_.back() == '/') {
+        homeTrash_.pop_back();
+    }
+}
+
+Trash Trash::forCurrentUser()
+{
+    return Trash(dataHome() + "/Trash", static_cast<std::uint32_t>(::getuid()));
+}
+
+std::vector<std::string> Trash::ownFolders() const
+{
+    return {homeTrash_, homeTrash_ + "/files", homeTrash_ + "/info"};
+}
+
+std::optional<std::string> Trash::folderHolding(std::string_view path) const
+{
+    if (path.size() > homeTrash_.size() + 1 && path.starts_with(homeTrash_) && path[homeTrash_.size()] == '/') {
+        return homeTrash_;
+    }
+    const std::string uid = std::to_string(uid_);
+    for (const std::string& marker : {"/.Trash-" + uid + "/", "/.Trash/" + uid + "/"}) {
+        for (auto at = path.find(marker); at != std::string_view::npos; at = path.find(marker, at + 1)) {
+            const std::string topdir = at == 0 ? std::string("/") : std::string(path.substr(0, at));
+            const std::size_t end = at + marker.size(); // just past the "/" after the Trash folder
+            if (path.size() > end && isMountTop(topdir)) {
+                return std::string(path.substr(0, end - 1));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> Trash::moveToTrash(const std::string& path) const
+{
+    const auto slash = path.rfind('/');
+    if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
+        return FileError {EINVAL, "Couldn’t move " + quoted(path) + " to the Trash: it is not the path of a file or folder."};
+    }
+    const std::string parentPath = parentOf(path);
+    const Mover mover(path, path.substr(slash + 1));
+    if (holds(path)) {
+        return mover.failure(EINVAL, "it is in the Trash already.");
+    }
+    FileDescriptor parent(openAt(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen()) {
+        return mover.systemFailure(errno);
+    }
+    const auto parentIdentity = identityOf(parent.get(), "");
+    const auto item = identityOf(parent.get(), path.c_str() + slash + 1);
+    if (!parentIdentity || !item) {
+        return mover.systemFailure(parentIdentity ? item.error() : parentIdentity.error());
+    }
+    if (item->isMountRoot || parentIdentity->onOtherMount(*item)) {
+        return mover.failure(EXDEV, "it is a mounted file system. Unmount it instead; nothing was deleted.");
+    }
+
+    // Items on the home Trash's file system go there; others to the Trash at the top of their own mount.
+    const auto home = identityOfNearest(homeTrash_);
+    if (home && !item->onOtherMount(*home)) {
+        FileDescriptor created = openOrCreatePath(homeTrash_);
+        if (!created.isOpen()) {
+            return mover.unusableTrash(errno, homeTrash_);
+        }
+        return mover.move(parent.get(), TrashChoice {homeTrash_, {}}, *item);
+    }
+    const std::string topdir = mountTopOf(parentPath);
+    FileDescriptor top(openAt(AT_FDCWD, topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.isOpen()) {
+        return mover.systemFailure(errno);
+    }
+    const std::string uid = std::to_string(uid_);
+    const std::string base = topdir == "/" ? std::string() : topdir;
+    // An administrator's shared $topdir/.Trash counts only as a sticky folder, never a symbolic link.
+    if (const auto shared = identityOf(top.get(), ".Trash");
+        shared && shared->isDirectory() && (shared->mode & S_ISVTX) != 0) {
+        FileDescriptor sharedFd(openAt(top.get(), ".Trash", dirFlags));
+        FileDescriptor own(sharedFd.isOpen() ? openOrCreateFolder(sharedFd.get(), uid.c_str()) : -1);
+        if (own.isOpen()) {
+            if (const auto ownIdentity = identityOf(own.get(), ""); ownIdentity && ownIdentity->uid == uid_) {
+                return mover.move(parent.get(), TrashChoice {base + "/.Trash/" + uid, topdir}, *item);
+            }
+        }
+    }
+    const std::string ownName = ".Trash-" + uid;
+    FileDescriptor own(openOrCreateFolder(top.get(), ownName.c_str()));
+    if (!own.isOpen()) {
+        return mover.failure(EXDEV, "its file system has no Trash that can take it (" + std::string(std::strerror(errno))
+                                        + "). Nothing was deleted.");
+    }
+    if (const auto ownIdentity = identityOf(own.get(), ""); !ownIdentity || ownIdentity->uid != uid_) {
+        return mover.unusableTrash(EACCES, base + "/" + ownName);
+    }
+    return mover.move(parent.get(), TrashChoice {base + "/" + ownName, topdir}, *item);
+}
+
+std::optional<FileError> Trash::eraseFromTrash(const std::string& path) const
+{
+    const std::optional<std::string> trash = folderHolding(path);
+    if (!trash) {
+        return FileError {EINVAL, "Couldn’t delete " + quoted(path) + " from the Trash: it is not in the Trash."};
+    }
+    if (auto failure = removeTree(path)) {
+        return failure;
+    }
+    const std::string filesFolder = *trash + "/files";
+    if (parentOf(path) == filesFolder) {
+        // The item is gone; an info file left behind only lists a missing item, so a failure here is
+        // not worth failing the removal for.
+        const std::string infoPath = *trash + "/info/" + path.substr(filesFolder.size() + 1) + std::string(infoSuffix);
+        ::unlink(infoPath.c_str());
+    }
+    return std::nullopt;
+}
+
+} // namespace bytemere::platform

@@ -1,0 +1,52 @@
+// The user's Trash as the freedesktop.org Trash specification lays it out: the home Trash
+// ($XDG_DATA_HOME/Trash) for items on its file system and, on any other mounted file system,
+// $topdir/.Trash/$uid (when an administrator made $topdir/.Trash a sticky folder) or $topdir/.Trash-$uid.
+// Each Trash folder holds the items in "files" and one "<name>.trashinfo" per item in "info", which
+// records where the item came from and when it was trashed. This is the one place that knows the Trash
+// folders: the staging policy, removal and the texts that speak of the Trash all ask it.
+#pragma once
+
+#include "core/platform/FileError.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bytemere::platform {
+
+class Trash {
+public:
+    // `homeTrash` is an absolute path; `uid` names the per-user Trash folders of other file systems.
+    Trash(std::string homeTrash, std::uint32_t uid);
+
+    // The Trash of this process's user: dataHome() + "/Trash" and the real user id.
+    [[nodiscard]] static Trash forCurrentUser();
+
+    [[nodiscard]] const std::string& homeTrash() const noexcept { return homeTrash_; }
+
+    // The Trash folder that `path` lies inside (the folder itself does not count), or nullopt. The home
+    // Trash is recognised by its path alone; a Trash of another file system when the folder above
+    // ".Trash-$uid" or ".Trash/$uid" is the root of a mount.
+    [[nodiscard]] std::optional<std::string> folderHolding(std::string_view path) const;
+    [[nodiscard]] bool holds(std::string_view path) const { return folderHolding(path).has_value(); }
+
+    // The home Trash and its "files" and "info" folders: these go only as a whole Trash is emptied.
+    [[nodiscard]] std::vector<std::string> ownFolders() const;
+
+    // Moves the object at the absolute `path` (a symbolic link there is moved itself) into the Trash of
+    // its file system, creating the Trash folders it needs, after writing its .trashinfo. Fails, and
+    // changes nothing, when no Trash on that file system can take it: nothing is ever deleted instead.
+    [[nodiscard]] std::optional<FileError> moveToTrash(const std::string& path) const;
+
+    // Deletes permanently an object that lies in a Trash, and, when it is a trashed item itself
+    // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo".
+    [[nodiscard]] std::optional<FileError> eraseFromTrash(const std::string& path) const;
+
+private:
+    std::string homeTrash_;
+    std::uint32_t uid_;
+};
+
+} // namespace bytemere::platform

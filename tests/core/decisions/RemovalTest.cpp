@@ -1,0 +1,431 @@
+#include "core/decisions/RealFileRemover.h"
+#include "core/decisions/RecordingFileRemover.h"
+#include "core/decisions/RemovalError.h"
+#include "core/platform/RemoveTree.h"
+#include "core/platform/Trash.h"
+
+#include "tests/core/decisions/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace bytemere {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryHome;
+
+std::uint32_t uid()
+{
+    return static_cast<std::uint32_t>(::getuid());
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// A tmpfs mounted on a fresh folder for the test's lifetime; unavailable without the right to mount.
+class ScratchMount {
+public:
+    explicit ScratchMount(std::string path)
+        : path_(std::move(path))
+    {
+        fs::create_directories(path_);
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=4m") == 0;
+    }
+    // A bind mount of `source` on `path` instead.
+    ScratchMount(const std::string& source, std::string path)
+        : path_(std::move(path))
+    {
+        fs::create_directories(path_);
+        mounted_ = ::mount(source.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+    ~ScratchMount()
+    {
+        if (mounted_) {
+            ::umount2(path_.c_str(), MNT_DETACH);
+        }
+    }
+    [[nodiscard]] bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+class RemovalTest : public ::testing::Test {
+protected:
+    TemporaryHome user;
+    std::string trashFolder = user.dataHome() + "/Trash";
+    platform::Trash trash {trashFolder, uid()};
+    RealFileRemover remover {user.home(), trash, {}};
+
+    std::string make(const std::string& relative, const std::string& bytes = "x")
+    {
+        return user.folder().write("home/" + relative, bytes);
+    }
+
+    std::string infoOf(const std::string& name) const
+    {
+        std::ifstream in(trashFolder + "/info/" + name + ".trashinfo", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(RemovalTest, MovesToTheHomeTrashWithItsInfo)
+{
+    const std::string path = make("Projects/old build/a.o");
+    remover.remove(user.home() + "/Projects/old build", RemovalMethod::moveToTrash);
+    EXPECT_FALSE(exists(user.home() + "/Projects/old build"));
+    EXPECT_TRUE(exists(trashFolder + "/files/old build/a.o"));
+    const std::string text = infoOf("old build");
+    EXPECT_THAT(text, ::testing::MatchesRegex("\\[Trash Info\\]\nPath=[^\n]*\nDeletionDate="
+                                              "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    EXPECT_NE(text.find("\nPath=" + user.home() + "/Projects/old%20build\n"), std::string::npos) << text;
+    EXPECT_EQ(fs::status(trashFolder).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(RemovalTest, GivesEachTrashedItemAFreeName)
+{
+    make("a/same", "first");
+    make("b/same", "second");
+    remover.remove(user.home() + "/a/same", RemovalMethod::moveToTrash);
+    remover.remove(user.home() + "/b/same", RemovalMethod::moveToTrash);
+    EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/same"), "first");
+    EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/same.2"), "second");
+    EXPECT_NE(infoOf("same.2").find("/b/same\n"), std::string::npos);
+}
+
+TEST_F(RemovalTest, TrashesOddNamesAndLinksThemselves)
+{
+    const std::string odd = "raw\xFF name\n'%";
+    make(odd, "odd");
+    make("target/kept", "kept");
+    fs::create_directory_symlink(user.home() + "/target", user.home() + "/link");
+    remover.remove(user.home() + "/" + odd, RemovalMethod::moveToTrash);
+    remover.remove(user.home() + "/link", RemovalMethod::moveToTrash);
+    EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/" + odd), "odd");
+    EXPECT_NE(infoOf(odd).find("/raw%FF%20name%0A%27%25\n"), std::string::npos) << infoOf(odd);
+    EXPECT_TRUE(fs::is_symlink(trashFolder + "/files/link"));
+    EXPECT_EQ(user.folder().read("home/target/kept"), "kept");
+}
+
+TEST_F(RemovalTest, ShortensNamesTooLongForTheirInfoFile)
+{
+    const std::string name = std::string(240, 'n') + "\xC3\xA9\xC3\xA9\xC3\xA9";
+    make(name);
+    remover.remove(user.home() + "/" + name, RemovalMethod::moveToTrash);
+    const std::string kept = std::string(240, 'n') + "\xC3\xA9\xC3\xA9";
+    EXPECT_TRUE(exists(trashFolder + "/files/" + kept));
+    EXPECT_NE(infoOf(kept).find("%C3%A9%C3%A9%C3%A9\n"), std::string::npos);
+}
+
+TEST_F(RemovalTest, ATrashThatCannotTakeTheItemFailsAndDeletesNothing)
+{
+    make("keep me", "still here");
+    for (const std::string& blocker : {trashFolder, trashFolder + "/files"}) {
+        fs::remove_all(trashFolder);
+        user.folder().write("home/.local/share/Trash" + blocker.substr(trashFolder.size()), "not a folder");
+        try {
+            remover.remove(user.home() + "/keep me", RemovalMethod::moveToTrash);
+            ADD_FAILURE() << "moved with " << blocker << " blocked";
+        } catch (const RemovalFailure& failure) {
+            EXPECT_TRUE(std::string(failure.what()).starts_with("Couldn’t move “keep me” to the Trash: "))
+                << failure.what();
+            EXPECT_EQ(failure.code().category(), std::generic_category());
+        }
+        EXPECT_EQ(user.folder().read("home/keep me"), "still here");
+        EXPECT_FALSE(fs::exists(trashFolder + "/info/keep me.trashinfo"));
+    }
+}
+
+TEST_F(RemovalTest, ItemsInTheTrashAreDeletedWithTheirInfo)
+{
+    make("old/file");
+    remover.remove(user.home() + "/old", RemovalMethod::moveToTrash);
+    ASSERT_TRUE(exists(trashFolder + "/info/old.trashinfo"));
+    EXPECT_TRUE(trash.holds(trashFolder + "/files/old/file"));
+    EXPECT_FALSE(trash.holds(trashFolder));
+
+    // Asking to trash it again deletes it for good.
+    remover.remove(trashFolder + "/files/old", RemovalMethod::moveToTrash);
+    EXPECT_FALSE(exists(trashFolder + "/files/old"));
+    EXPECT_FALSE(exists(trashFolder + "/info/old.trashinfo"));
+    EXPECT_TRUE(exists(trashFolder + "/files"));
+}
+
+TEST_F(RemovalTest, DeletesTreesWithoutFollowingLinks)
+{
+    make("outside/precious", "precious");
+    make("tree/a/b/c/file");
+    make("tree/a/empty/.hidden");
+    fs::create_directory_symlink(user.home() + "/outside", user.home() + "/tree/a/to-outside");
+    fs::create_symlink(user.home() + "/outside/precious", user.home() + "/tree/file-link");
+    fs::create_directory_symlink(user.home() + "/outside", user.home() + "/top-link");
+    remover.remove(user.home() + "/tree", RemovalMethod::deletePermanently);
+    remover.remove(user.home() + "/top-link", RemovalMethod::deletePermanently);
+    EXPECT_FALSE(exists(user.home() + "/tree"));
+    EXPECT_FALSE(exists(user.home() + "/top-link"));
+    EXPECT_EQ(user.folder().read("home/outside/precious"), "precious");
+    EXPECT_FALSE(exists(trashFolder));
+}
+
+TEST_F(RemovalTest, DeletesTreesDeeperThanTheDescriptorLimit)
+{
+    make("deep/start");
+    int fd = ::open((user.home() + "/deep").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int depth = 0; depth < 3000; ++depth) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0700), 0);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    ::close(fd);
+    EXPECT_NO_THROW(remover.remove(user.home() + "/deep", RemovalMethod::deletePermanently));
+    EXPECT_FALSE(exists(user.home() + "/deep"));
+}
+
+TEST_F(RemovalTest, RefusesPathsItShouldNotTouch)
+{
+    make("Documents/file");
+    make("x/y");
+    RealFileRemover withFolders(user.home(), trash, {user.home() + "/Bilder"});
+    struct Case {
+        std::string path;
+        RemovalErrc code;
+    };
+    for (const Case& c : {
+             Case {user.home(), RemovalErrc::refused},
+             Case {user.home() + "/Documents", RemovalErrc::refused},
+             Case {user.home() + "/Bilder", RemovalErrc::refused},
+             Case {trashFolder, RemovalErrc::refused},
+             Case {"/", RemovalErrc::refused},
+             Case {"/usr", RemovalErrc::refused},
+             Case {user.home() + "/x/../Documents", RemovalErrc::notNormalized},
+             Case {user.home() + "/x/", RemovalErrc::notNormalized},
+             Case {"x/y", RemovalErrc::notNormalized},
+             Case {"~/x", RemovalErrc::notNormalized},
+         }) {
+        for (RemovalMethod method : {RemovalMethod::moveToTrash, RemovalMethod::deletePermanently}) {
+            try {
+                withFolders.remove(c.path, method);
+                ADD_FAILURE() << "removed " << c.path;
+            } catch (const RemovalFailure& failure) {
+                EXPECT_EQ(failure.code(), make_error_code(c.code)) << c.path;
+                EXPECT_FALSE(RemovalError::isPermissionDenied(failure));
+            }
+        }
+    }
+    EXPECT_TRUE(exists(user.home() + "/Documents/file"));
+    EXPECT_TRUE(exists(user.home() + "/x/y"));
+}
+
+TEST_F(RemovalTest, MissingItemsFailWithTheirErrno)
+{
+    for (RemovalMethod method : {RemovalMethod::moveToTrash, RemovalMethod::deletePermanently}) {
+        try {
+            remover.remove(user.home() + "/gone", method);
+            ADD_FAILURE();
+        } catch (const RemovalFailure& failure) {
+            EXPECT_EQ(failure.code(), std::error_code(ENOENT, std::generic_category()));
+            EXPECT_NE(std::string(failure.what()).find("“gone”"), std::string::npos) << failure.what();
+        }
+    }
+}
+
+TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may remove anything";
+    }
+    make("locked/file");
+    fs::permissions(user.home() + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+    try {
+        remover.remove(user.home() + "/locked/file", RemovalMethod::deletePermanently);
+        ADD_FAILURE();
+    } catch (const RemovalFailure& failure) {
+        EXPECT_TRUE(RemovalError::isPermissionDenied(failure)) << failure.what();
+    }
+    fs::permissions(user.home() + "/locked", fs::perms::owner_all);
+}
+
+TEST_F(RemovalTest, LeavesMountsInsideAFolderAlone)
+{
+    make("staged/a/file");
+    make("staged/z/file");
+    ScratchMount device(user.home() + "/staged/m/device");
+    if (!device.mounted()) {
+        GTEST_SKIP() << "mounting needs privileges this run does not have";
+    }
+    make("elsewhere/shared", "shared");
+    ScratchMount bind(user.home() + "/elsewhere", user.home() + "/staged/n/bound");
+    ASSERT_TRUE(bind.mounted());
+    std::ofstream(user.home() + "/staged/m/device/on-tmpfs") << "tmpfs";
+    try {
+        remover.remove(user.home() + "/staged", RemovalMethod::deletePermanently);
+        ADD_FAILURE();
+    } catch (const RemovalFailure& failure) {
+        EXPECT_EQ(failure.code(), std::error_code(EXDEV, std::generic_category()));
+        EXPECT_NE(std::string(failure.what()).find("mounted"), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(exists(user.home() + "/staged/m/device/on-tmpfs"));
+    EXPECT_TRUE(exists(user.home() + "/elsewhere/shared"));
+    EXPECT_FALSE(exists(user.home() + "/staged/a"));
+    EXPECT_FALSE(exists(user.home() + "/staged/z"));
+
+    // A mount itself is refused whole, by either method.
+    for (RemovalMethod method : {RemovalMethod::moveToTrash, RemovalMethod::deletePermanently}) {
+        EXPECT_THROW(remover.remove(user.home() + "/staged/m/device", method), RemovalFailure);
+    }
+    EXPECT_TRUE(exists(user.home() + "/staged/m/device/on-tmpfs"));
+}
+
+TEST_F(RemovalTest, ItemsOnOtherFileSystemsGoToTheirOwnTrash)
+{
+    const std::string volume = user.folder() / "volume";
+    ScratchMount mount(volume);
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "mounting needs privileges this run does not have";
+    }
+    user.folder().write("volume/dir/item", "on the volume");
+    remover.remove(volume + "/dir/item", RemovalMethod::moveToTrash);
+    const std::string volumeTrash = volume + "/.Trash-" + std::to_string(uid());
+    EXPECT_EQ(user.folder().read("volume/.Trash-" + std::to_string(uid()) + "/files/item"), "on the volume");
+    EXPECT_NE(user.folder().read("volume/.Trash-" + std::to_string(uid()) + "/info/item.trashinfo").find("\nPath=dir/item\n"),
+              std::string::npos);
+    EXPECT_FALSE(exists(trashFolder + "/files/item"));
+    EXPECT_EQ(trash.folderHolding(volumeTrash + "/files/item"), volumeTrash);
+    EXPECT_EQ(trash.folderHolding(user.folder() / "plain/.Trash-" + std::to_string(uid()) + "/files/x"), std::nullopt);
+
+    remover.remove(volumeTrash + "/files/item", RemovalMethod::moveToTrash);
+    EXPECT_FALSE(exists(volumeTrash + "/files/item"));
+    EXPECT_FALSE(exists(volumeTrash + "/info/item.trashinfo"));
+}
+
+TEST_F(RemovalTest, AnAdministratorsSharedTrashIsUsedOnlyWhenSticky)
+{
+    const std::string volume = user.folder() / "volume";
+    ScratchMount mount(volume);
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "mounting needs privileges this run does not have";
+    }
+    fs::create_directory(volume + "/.Trash");
+    user.folder().write("volume/one", "1");
+    remover.remove(volume + "/one", RemovalMethod::moveToTrash);
+    EXPECT_TRUE(exists(volume + "/.Trash-" + std::to_string(uid()) + "/files/one"));
+
+    ::chmod((volume + "/.Trash").c_str(), 01777);
+    user.folder().write("volume/two", "2");
+    remover.remove(volume + "/two", RemovalMethod::moveToTrash);
+    EXPECT_TRUE(exists(volume + "/.Trash/" + std::to_string(uid()) + "/files/two"));
+    EXPECT_TRUE(trash.holds(volume + "/.Trash/" + std::to_string(uid()) + "/files/two"));
+}
+
+TEST(RemovalMethodTest, ReadsOnlyItsExactRawValues)
+{
+    EXPECT_EQ(removalMethodNamed("moveToTrash"), RemovalMethod::moveToTrash);
+    EXPECT_EQ(removalMethodNamed("deletePermanently"), RemovalMethod::deletePermanently);
+    EXPECT_EQ(removalMethodNamed("MoveToTrash"), std::nullopt);
+    EXPECT_EQ(removalMethodNamed(""), std::nullopt);
+    EXPECT_EQ(rawValue(RemovalMethod::deletePermanently), "deletePermanently");
+}
+
+TEST(RecordingFileRemoverTest, RecordsSuccessesAndFailsTheNamedPaths)
+{
+    const auto remover = std::make_shared<RecordingFileRemover>(std::set<std::string> {"/x"});
+    try {
+        remover->remove("/x", RemovalMethod::deletePermanently);
+        ADD_FAILURE();
+    } catch (const RecordingFileRemover::Failure& failure) {
+        EXPECT_STREQ(failure.what(), "Couldn’t remove this item (simulated).");
+    }
+    EXPECT_TRUE(remover->removals().empty());
+    remover->remove("/y", RemovalMethod::moveToTrash);
+    const auto before = remover->removals();
+    remover->remove("/z", RemovalMethod::deletePermanently);
+    EXPECT_EQ(before.size(), 1u);
+    EXPECT_EQ(remover->removals(), (std::vector<RecordingFileRemover::Removal> {
+                                       {"/y", RemovalMethod::moveToTrash}, {"/z", RemovalMethod::deletePermanently}}));
+}
+
+TEST(RecordingFileRemoverTest, RecordsEveryCallFromManyThreads)
+{
+    RecordingFileRemover remover;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&remover, t] {
+            for (int i = 0; i < 250; ++i) {
+                remover.remove("/t" + std::to_string(t) + "/" + std::to_string(i), RemovalMethod::moveToTrash);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(remover.removals().size(), 1000u);
+}
+
+// Throws `outer` with `inner` nested inside it, and answers the test for the result.
+template <typename Outer, typename Inner>
+bool deniedWhenWrapping(const Outer& outer, const Inner& inner)
+{
+    try {
+        try {
+            throw inner;
+        } catch (...) {
+            std::throw_with_nested(outer);
+        }
+    } catch (const std::exception& error) {
+        return RemovalError::isPermissionDenied(error);
+    }
+    return false;
+}
+
+TEST(RemovalErrorTest, FindsPermissionErrorsAtAnyDepth)
+{
+    auto posix = [](int code) { return RemovalFailure("x", std::error_code(code, std::generic_category())); };
+    EXPECT_TRUE(RemovalError::isPermissionDenied(posix(EACCES)));
+    EXPECT_TRUE(RemovalError::isPermissionDenied(posix(EPERM)));
+    EXPECT_FALSE(RemovalError::isPermissionDenied(posix(ENOENT)));
+    EXPECT_TRUE(RemovalError::isPermissionDenied(std::system_error(EACCES, std::system_category())));
+    EXPECT_TRUE(RemovalError::isPermissionDenied(fs::filesystem_error("x", std::error_code(EPERM, std::generic_category()))));
+    EXPECT_FALSE(RemovalError::isPermissionDenied(std::runtime_error("EACCES")));
+    // The same number in another category is something else.
+    EXPECT_FALSE(RemovalError::isPermissionDenied(RemovalFailure("x", std::error_code(EACCES, removalCategory()))));
+
+    const RemovalFailure other("wrapper", make_error_code(RemovalErrc::refused));
+    EXPECT_TRUE(deniedWhenWrapping(other, posix(EACCES)));
+    EXPECT_FALSE(deniedWhenWrapping(other, posix(ENOENT)));
+    EXPECT_FALSE(deniedWhenWrapping(other, 13)); // a wrapped value that is no error
+    try {
+        try {
+            try {
+                throw posix(EACCES);
+            } catch (...) {
+                std::throw_with_nested(other);
+            }
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("outermost"));
+        }
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(RemovalError::isPermissionDenied(error));
+    }
+}
+
+} // namespace
+} // namespace bytemere
