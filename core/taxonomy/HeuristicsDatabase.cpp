@@ -6,6 +6,7 @@
 #include "core/taxonomy/PathBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <fnmatch.h>
 #include <numeric>
 #include <unordered_map>
@@ -46,15 +47,203 @@ bool hasEntries(const MatchSpec::List& list) noexcept
     return list && !list->empty();
 }
 
-// Literal text that every path a glob matches must start and end with: the part before the first
-// and after the last character with a meaning to fnmatch. Lets most paths skip the fnmatch call.
-std::pair<std::string, std::string> literalEnds(std::string_view pattern)
+// string_view::find, but scanning for the first byte of `run` that is not "/" (paths are full of
+// slashes) and comparing in a loop: most candidates fail at once, where a call to memcmp costs more
+// than the comparison.
+std::size_t findText(std::string_view text, std::string_view run, std::size_t from = 0) noexcept
 {
-    const std::size_t first = pattern.find_first_of("*?[\\");
-    const std::size_t last = pattern.find_last_of("*?[]\\");
-    return {std::string(pattern.substr(0, first)),
-            std::string(last == std::string_view::npos ? pattern : pattern.substr(last + 1))};
+    const std::size_t anchor = run.find_first_not_of('/');
+    if (anchor == std::string_view::npos) {
+        return text.find(run, from);
+    }
+    for (std::size_t position = from + anchor;; ++position) {
+        position = text.find(run[anchor], position);
+        if (position == std::string_view::npos || position - anchor + run.size() > text.size()) {
+            return std::string_view::npos;
+        }
+        const std::size_t start = position - anchor;
+        std::size_t i = 0;
+        while (i < run.size() && text[start + i] == run[i]) {
+            ++i;
+        }
+        if (i == run.size()) {
+            return start;
+        }
+    }
 }
+
+bool endsWith(std::string_view text, std::string_view end) noexcept
+{
+    if (end.size() > text.size()) {
+        return false;
+    }
+    const std::size_t offset = text.size() - end.size();
+    for (std::size_t i = end.size(); i > 0; --i) {
+        if (text[offset + i - 1] != end[i - 1]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A cheap test that rules out most paths before fnmatch runs. The part of a glob before its first
+// "*" is matched forward from the path's start and the part after its last "*" backward from the
+// path's end: literal bytes must be equal, and a one-character wildcard ("?" or a bracket) steps over
+// one byte as long as that byte is ASCII (one character, one byte, in every locale). At the first
+// non-ASCII byte under a wildcard the walk stops and only what was checked counts. Literal runs
+// between the stars must appear in order between the two walks. A glob whose syntax this reading is
+// not sure of (a backslash or class name inside brackets, an unclosed bracket, a trailing backslash)
+// gets no filter and always goes to fnmatch.
+class GlobFilter {
+public:
+    explicit GlobFilter(std::string_view pattern)
+    {
+        // Byte codes: 0-255 a literal byte, anyOne a one-character wildcard, star a "*".
+        std::vector<int> codes;
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            const char c = pattern[i];
+            if (c == '\\') {
+                if (++i == pattern.size()) {
+                    return;
+                }
+                codes.push_back(static_cast<unsigned char>(pattern[i]));
+            } else if (c == '*' || c == '?') {
+                codes.push_back(c == '*' ? star : anyOne);
+            } else if (c == '[') {
+                const std::optional<std::size_t> close = bracketEnd(pattern, i);
+                if (!close) {
+                    return;
+                }
+                codes.push_back(anyOne);
+                i = *close;
+            } else {
+                codes.push_back(static_cast<unsigned char>(c));
+            }
+        }
+        usable_ = true;
+        const auto firstStar = std::find(codes.begin(), codes.end(), star);
+        const auto lastStar = std::find(codes.rbegin(), codes.rend(), star);
+        hasStar_ = firstStar != codes.end();
+        front_.assign(codes.begin(), firstStar);
+        if (hasStar_) {
+            back_.assign(codes.rbegin(), lastStar);
+            std::string run;
+            for (auto code = firstStar; code != lastStar.base(); ++code) {
+                if (*code >= 0) {
+                    run += static_cast<char>(*code);
+                } else if (!run.empty()) {
+                    middle_.push_back(std::move(run));
+                    run.clear();
+                }
+            }
+        }
+        minLength_ = static_cast<std::size_t>(std::count_if(codes.begin(), codes.end(), [](int code) { return code != star; }));
+    }
+
+    // The byte every matching path ends with, when the glob ends with a literal.
+    [[nodiscard]] std::optional<char> lastByte() const noexcept
+    {
+        const std::vector<int>& end = hasStar_ ? back_ : front_;
+        const int code = end.empty() ? star : (hasStar_ ? end.front() : end.back());
+        if (!usable_ || code < 0) {
+            return std::nullopt;
+        }
+        return static_cast<char>(code);
+    }
+
+    [[nodiscard]] bool mayMatch(std::string_view path) const noexcept
+    {
+        if (!usable_) {
+            return true;
+        }
+        if (path.size() < minLength_) {
+            return false;
+        }
+        const auto byte = [&](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(path[i])); };
+        std::size_t front = 0;
+        bool frontExact = true;
+        for (const int code : front_) {
+            if (front == path.size()) {
+                return false;
+            }
+            if (code == anyOne && byte(front) >= 0x80) {
+                frontExact = false;
+                break;
+            }
+            if (code != anyOne && code != byte(front)) {
+                return false;
+            }
+            ++front;
+        }
+        if (!hasStar_) {
+            return !frontExact || front == path.size();
+        }
+        std::size_t back = path.size();
+        for (const int code : back_) {
+            if (back == 0) {
+                return false;
+            }
+            if (code == anyOne && byte(back - 1) >= 0x80) {
+                break;
+            }
+            if (code != anyOne && code != byte(back - 1)) {
+                return false;
+            }
+            --back;
+        }
+        // What the walks checked bounds where the stars' part can lie.
+        return front <= back && inOrder(path.substr(front, back - front), middle_);
+    }
+
+private:
+    static constexpr int anyOne = -1;
+    static constexpr int star = -2;
+
+    static bool inOrder(std::string_view text, const std::vector<std::string>& runs) noexcept
+    {
+        std::size_t from = 0;
+        for (const std::string& run : runs) {
+            const std::size_t found = findText(text, run, from);
+            if (found == std::string_view::npos) {
+                return false;
+            }
+            from = found + run.size();
+        }
+        return true;
+    }
+
+    // The position of the "]" that closes the bracket expression opening at `open`, or nullopt
+    // when unsure.
+    static std::optional<std::size_t> bracketEnd(std::string_view pattern, std::size_t open)
+    {
+        std::size_t j = open + 1;
+        if (j < pattern.size() && (pattern[j] == '!' || pattern[j] == '^')) {
+            ++j;
+        }
+        if (j < pattern.size() && pattern[j] == ']') {
+            ++j; // a "]" first in the list is a member
+        }
+        for (; j < pattern.size(); ++j) {
+            const char c = pattern[j];
+            if (c == ']') {
+                return j;
+            }
+            const bool className = c == '[' && j + 1 < pattern.size()
+                && (pattern[j + 1] == ':' || pattern[j + 1] == '=' || pattern[j + 1] == '.');
+            if (c == '\\' || className) {
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool usable_ = false;
+    bool hasStar_ = false;
+    std::size_t minLength_ = 0;       // bytes: one per literal byte and per wildcard character
+    std::vector<int> front_;          // codes before the first "*" (all of them without one)
+    std::vector<int> back_;           // codes after the last "*", last first
+    std::vector<std::string> middle_; // literal runs between the first and last "*"
+};
 
 bool fnmatches(const std::string& pattern, std::string_view path)
 {
@@ -72,11 +261,6 @@ bool fnmatches(const std::string& pattern, std::string_view path)
 } // namespace
 
 struct HeuristicsDatabase::Index {
-    struct GlobFilter {
-        std::string head;
-        std::string tail;
-    };
-
     std::vector<HeuristicRule> rules;
     std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> ruleByID;
     IndexLists byDirName;
@@ -90,6 +274,9 @@ struct HeuristicsDatabase::Index {
     std::vector<PatternElement> patterns;
     std::vector<GlobElement> globs;
     std::vector<GlobFilter> globFilters; // parallel to `globs`
+    // Positions in `globs`, ascending, that a path ending in each byte may match: a glob ending in a
+    // literal sits in one list, any other in all of them.
+    std::array<std::vector<std::uint32_t>, 256> globsByLastByte;
 
     explicit Index(std::vector<HeuristicRule> list);
 };
@@ -123,8 +310,15 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
         }
         for (const std::string& glob : match.globs.value_or(std::vector<std::string> {})) {
             globs.push_back({glob, index});
-            auto [head, tail] = literalEnds(glob);
-            globFilters.push_back({std::move(head), std::move(tail)});
+            globFilters.emplace_back(glob);
+            const auto position = static_cast<std::uint32_t>(globs.size() - 1);
+            if (const std::optional<char> last = globFilters.back().lastByte()) {
+                globsByLastByte[static_cast<unsigned char>(*last)].push_back(position);
+            } else {
+                for (std::vector<std::uint32_t>& list : globsByLastByte) {
+                    list.push_back(position);
+                }
+            }
         }
     }
 
@@ -398,7 +592,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::st
     const Index& index = *index_;
     for (std::size_t position = 0; position < index.suffixes.size(); ++position) {
         const SuffixElement& element = index.suffixes[position];
-        if (!path.ends_with(element.suffix) && path.find(element.withSlash) == std::string_view::npos) {
+        if (!endsWith(path, element.suffix) && findText(path, element.withSlash) == std::string_view::npos) {
             continue;
         }
         const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
@@ -430,18 +624,31 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::stri
                                                                        PathExists exists) const
 {
     const Index& index = *index_;
-    for (std::size_t position = 0; position < index.globs.size(); ++position) {
-        const Index::GlobFilter& filter = index.globFilters[position];
-        if (!path.starts_with(filter.head) || !path.ends_with(filter.tail)) {
-            continue;
+    const auto tryGlob = [&](std::size_t position) -> std::optional<Match> {
+        if (!index.globFilters[position].mayMatch(path)) {
+            return std::nullopt;
         }
         const GlobElement& element = index.globs[position];
         if (!fnmatches(element.pattern, path)) {
-            continue;
+            return std::nullopt;
         }
         const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
         if (isWithinRestrictedPrefixes(rule, path) && confirmsNonFolder(rule, path, type, exists)) {
             return Match {Match::Step::glob, element.index, position};
+        }
+        return std::nullopt;
+    };
+    if (!path.empty()) {
+        for (const std::uint32_t position : index.globsByLastByte[static_cast<unsigned char>(path.back())]) {
+            if (auto found = tryGlob(position)) {
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+    for (std::size_t position = 0; position < index.globs.size(); ++position) {
+        if (auto found = tryGlob(position)) {
+            return found;
         }
     }
     return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <fnmatch.h>
 #include <random>
 #include <set>
 
@@ -331,6 +333,41 @@ TEST(HeuristicsDatabaseTest, CopiesShareTheIndex)
     const HeuristicsDatabase database({makeRule("a", {.directoryNames = List {"a"}})});
     const HeuristicsDatabase copy = database; // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(copy.rule("a"), database.rule("a"));
+}
+
+// Globs are pre-filtered before fnmatch runs; the filter may only ever rule out paths fnmatch would
+// reject, in a single-byte and in a UTF-8 locale.
+TEST(HeuristicsDatabaseTest, GlobsAgreeWithFnmatch)
+{
+    const List patterns {
+        "*.log", "*/core.[0-9]", "/var/log/*.[0-9][0-9]", "?", "??", "/tmp/?", "*\xC3\xA9*", "*?\xC3\xA9",
+        "[\xC3\xA9]x", "*[!a]", "a*b*c", "*/\\*star", "\\", "[", "[]]", "[!]]x", "*[[:digit:]]", "[a-", "*",
+        "", "/a/b", "*ab*ab*", "?*?", "\xC3\xA9?", "*\\?", "[\\]]", "**", "/home/*/Screenshot from *",
+        "*/.xsession-errors", "a?c", "[a-c]?[!x]", "*/x/*/y", "\\a\\*", "x[*]y", "*.[ch]",
+    };
+    const List paths {
+        "", "/", "/a/b", "/v/a.log", "/var/log/x.12", "/var/log/x.1", "/x/core.5", "/x/core.55", "\xC3\xA9", "ab",
+        "/tmp/\xC3\xA9", "/tmp/z", "/tmp/zz", "x\xC3\xA9", "x\xFF", "\xFF", "abcabc", "aXbXc", "*star", "/x/*star",
+        "/x/Xstar", "a?", "]", "]x", "x]x", "1", "a1", "/home/u/Screenshot from 2024.png", "/\xC3\xA9/ab",
+        "\xC3", "ab\xC3\xA9", "\xC3\xA9\xC3", "\xC3\xA9x", "\\", "[", "abc", "a\xC3\xA9" "c", "bbx", "a*", "x*y",
+        "/h/.xsession-errors", "/p/x/q/y", "/p/x/y", "m.c", "m.h", "m.ch", "/core.1", "core.1",
+    };
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        if (std::setlocale(LC_ALL, locale) == nullptr) {
+            continue;
+        }
+        for (const std::string& pattern : patterns) {
+            const HeuristicsDatabase database({makeRule("g", {.globs = List {pattern}})});
+            for (const std::string& path : paths) {
+                const bool expected = ::fnmatch(pattern.c_str(), path.c_str(), 0) == 0;
+                const bool matched =
+                    database.classify(path, path, ObjType::regular, std::nullopt, PathExists::never()).ruleID.has_value();
+                EXPECT_EQ(matched, expected) << locale << ": " << pattern << " vs " << path;
+            }
+        }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 // The prefix step looks ancestors up by hash; it must choose exactly what a walk over the sorted
