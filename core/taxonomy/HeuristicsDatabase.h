@@ -18,6 +18,8 @@
 
 namespace bytemere {
 
+class FileSystem;
+
 // A value: copies share one immutable index, so holders copy it freely and several threads
 // classify through it at once without locks.
 class HeuristicsDatabase final : public PathClassifier {
@@ -76,6 +78,12 @@ public:
 
     // The database of a rules file's rules, expanded; throws RuleDecodingError instead of falling back.
     [[nodiscard]] static HeuristicsDatabase decoding(std::string_view json, std::string_view home);
+
+    // This database with, ahead of all its rules, the in-use variant of every rule whose in-use
+    // version folders are found through `fileSystem`; unchanged when no rule yields one. List and
+    // alias files are read here (at most 4096 bytes each) and never during a scan. Applied to its
+    // own result it would add every variant again. Defined with the in-use rules (InUseRules.cpp).
+    [[nodiscard]] HeuristicsDatabase addingInUseRules(const FileSystem& fileSystem) const;
 
     // The rules in database order; a rule's position is its index.
     [[nodiscard]] const std::vector<HeuristicRule>& rules() const noexcept;

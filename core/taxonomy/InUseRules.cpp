@@ -1,6 +1,8 @@
 #include "core/taxonomy/InUseRules.h"
 
 #include "core/scan/FileSystem.h"
+#include "core/taxonomy/HeuristicRule.h"
+#include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/InUseSpec.h"
 
 #include <QChar>
@@ -51,6 +53,13 @@ constexpr int maxResolveAttempts = 8;
 std::string childPath(const std::string& folder, const std::string& name)
 {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// The folder a prefix entry names: one trailing "/" is ignored, as the database ignores it, so
+// that the in-use folders are joined onto the same folder the base rule matches.
+std::string slashTrimmed(const std::string& entry)
+{
+    return entry.size() > 1 && entry.back() == '/' ? entry.substr(0, entry.size() - 1) : entry;
 }
 
 bool contains(const std::vector<std::string>& texts, const std::string& text)
@@ -172,6 +181,41 @@ std::vector<std::string> resolveInUsePaths(const InUseSpec& inUse, const std::st
             paths.push_back(childPath(baseFolder, *name));
     }
     return paths;
+}
+
+HeuristicRule inUseVariant(const HeuristicRule& base, std::vector<std::string> inUsePaths)
+{
+    HeuristicRule variant;
+    variant.id = base.id + ".inUse";
+    variant.title = base.inUse ? base.inUse->title : base.title;
+    variant.explanation = base.inUse ? base.inUse->explanation : base.explanation;
+    variant.details = base.details;
+    variant.url = base.url;
+    variant.origin = base.origin;
+    variant.category = base.category;
+    variant.safety = SafetyClass::required;
+    variant.match.pathPrefixes = std::move(inUsePaths);
+    variant.identify = base.identify;
+    variant.representsParent = base.representsParent;
+    return variant;
+}
+
+HeuristicsDatabase HeuristicsDatabase::addingInUseRules(const FileSystem& fileSystem) const
+{
+    std::vector<HeuristicRule> withVariants;
+    for (const HeuristicRule& rule : rules()) {
+        if (!rule.inUse || !rule.match.pathPrefixes || rule.match.pathPrefixes->empty())
+            continue;
+        std::vector<std::string> paths =
+            resolveInUsePaths(*rule.inUse, slashTrimmed(rule.match.pathPrefixes->front()), fileSystem);
+        if (!paths.empty())
+            withVariants.push_back(inUseVariant(rule, std::move(paths)));
+    }
+    if (withVariants.empty())
+        return *this;
+    // Variants stand ahead of every rule; their longer prefixes win over the base rule's anyway.
+    withVariants.insert(withVariants.end(), rules().begin(), rules().end());
+    return HeuristicsDatabase(std::move(withVariants));
 }
 
 } // namespace bytemere

@@ -12,6 +12,7 @@
 namespace bytemere {
 
 class FileSystem;
+struct HeuristicRule;
 struct InUseSpec;
 
 // A version number as its components, oldest-first comparable with the vector's own ordering:
@@ -51,5 +52,10 @@ newestVersion(const std::vector<std::pair<std::string, Version>>& candidates);
 // also leaves the list file unread. Symbolic links to folders are not subfolders here.
 [[nodiscard]] std::vector<std::string> resolveInUsePaths(const InUseSpec& inUse, const std::string& baseFolder,
     const FileSystem& fileSystem);
+
+// The in-use variant of `base`: a required rule for exactly `inUsePaths` (its only criterion), with
+// the in-use title and explanation, the base rule's id followed by ".inUse", and neither
+// representsChildren nor an in-use part of its own.
+[[nodiscard]] HeuristicRule inUseVariant(const HeuristicRule& base, std::vector<std::string> inUsePaths);
 
 } // namespace bytemere

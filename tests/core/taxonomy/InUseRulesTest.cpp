@@ -2,6 +2,7 @@
 
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+#include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/InUseSpec.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,181 @@ TEST(ResolveInUsePathsTest, NothingWithoutAReadableBaseOrAUsableList)
     EXPECT_TRUE(resolveInUsePaths(listAt("/list"), "/cloud", fs).empty());
     EXPECT_TRUE(resolveInUsePaths(listAt("/list"), "/never-written", fs).empty());
     EXPECT_TRUE(fs.prefixReads.empty()) << "the list file is read only after the base folder";
+}
+
+// The classification of a folder, with no confirming file anywhere.
+Classification classifyFolder(const HeuristicsDatabase& database, const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return database.classify(path, name, ObjType::directory, std::nullopt, PathExists::never());
+}
+
+HeuristicRule versionsRule(std::string id, std::vector<std::string> prefixes, std::string listFile)
+{
+    HeuristicRule rule;
+    rule.id = std::move(id);
+    rule.title = "Tool versions";
+    rule.explanation = "Versions of a tool, one folder each.";
+    rule.category = FileCategory::developerTools;
+    rule.safety = SafetyClass::usuallySafe;
+    rule.match.pathPrefixes = std::move(prefixes);
+    rule.representsChildren = true;
+    rule.inUse = listAt(std::move(listFile));
+    return rule;
+}
+
+TEST(InUseVariantTest, IsARequiredRuleForExactlyTheInUseFolders)
+{
+    HeuristicRule base = versionsRule("tool.versions", {"/v"}, "/list");
+    base.details = "Details.";
+    base.url = "https://example.org/tool";
+    base.origin = "tool";
+    base.match.directoryNames = std::vector<std::string>{"versions"};
+    base.match.confirmFiles = std::vector<std::string>{"bin/tool"};
+    base.match.restrictToPrefixes = std::vector<std::string>{"/v"};
+    base.match.markerFiles = std::vector<std::string>{"VERSION"};
+    base.identify = IdentitySpec{};
+    base.identify->bundleIDFromName = true;
+    base.representsParent = false;
+
+    const HeuristicRule variant = inUseVariant(base, {"/v/2.0", "/v/1.0"});
+
+    HeuristicRule expected;
+    expected.id = "tool.versions.inUse";
+    expected.title = "In use";
+    expected.explanation = "Used by the tools on this machine.";
+    expected.details = "Details.";
+    expected.url = "https://example.org/tool";
+    expected.origin = "tool";
+    expected.category = FileCategory::developerTools;
+    expected.safety = SafetyClass::required;
+    expected.match.pathPrefixes = std::vector<std::string>{"/v/2.0", "/v/1.0"};
+    expected.identify = base.identify;
+    expected.representsParent = false;
+    EXPECT_EQ(variant, expected);
+}
+
+TEST(AddingInUseRulesTest, VariantsStandAheadAndWinOnlyInsideTheInUseFolders)
+{
+    const InMemoryFileSystem fs = versionFolders({"1.0", "2.0", "3.0"})
+        .textFile("/list", "2\n")
+        .directory("/w/5.1")
+        .textFile("/other-list", "5.1\n")
+        .build();
+    HeuristicRule confirmed = versionsRule("tool.versions", {"/v"}, "/list");
+    confirmed.match.confirmFiles = std::vector<std::string>{"never-there"};
+    const HeuristicRule plain = versionsRule("plain", {"/elsewhere"}, "/list");
+    const HeuristicRule other = versionsRule("other.versions", {"/w"}, "/other-list");
+    const HeuristicsDatabase database({plain, confirmed, other});
+
+    const HeuristicsDatabase extended = database.addingInUseRules(fs);
+
+    ASSERT_EQ(extended.rules().size(), 5u);
+    EXPECT_EQ(extended.rules()[0].id, "tool.versions.inUse");
+    EXPECT_EQ(extended.rules()[1].id, "other.versions.inUse");
+    EXPECT_EQ(std::vector<HeuristicRule>(extended.rules().begin() + 2, extended.rules().end()), database.rules());
+    ASSERT_NE(extended.rule("tool.versions.inUse"), nullptr);
+
+    // The variant needs no confirming file; the base rule still does.
+    EXPECT_EQ(classifyFolder(extended, "/v/2.0"),
+        (Classification{FileCategory::developerTools, SafetyClass::required, "tool.versions.inUse"}));
+    EXPECT_EQ(classifyFolder(extended, "/v/2.0/bin"),
+        (Classification{FileCategory::developerTools, SafetyClass::required, "tool.versions.inUse"}));
+    EXPECT_EQ(classifyFolder(extended, "/v/1.0"), Classification::unclassified());
+    EXPECT_EQ(classifyFolder(extended, "/w/5.1").ruleID, "other.versions.inUse");
+    EXPECT_EQ(classifyFolder(extended, "/w/5.10").ruleID, "other.versions");
+}
+
+TEST(AddingInUseRulesTest, UnchangedWhenNoRuleYieldsAVariant)
+{
+    const InMemoryFileSystem fs = versionFolders({"1.0"}).textFile("/list", "9.9\n").build();
+    HeuristicRule byName = versionsRule("by.name", {}, "/list");
+    byName.match.pathPrefixes.reset();
+    byName.match.directoryNames = std::vector<std::string>{"v"};
+    HeuristicRule emptyPrefixes = versionsRule("empty.prefixes", {}, "/list");
+    const HeuristicsDatabase database(
+        {versionsRule("nothing.listed", {"/v"}, "/list"), byName, emptyPrefixes, versionsRule("no.base", {"/gone"}, "/list")});
+
+    EXPECT_EQ(database.addingInUseRules(fs).rules(), database.rules());
+    EXPECT_EQ(HeuristicsDatabase().addingInUseRules(fs).rules().size(), 0u);
+}
+
+TEST(AddingInUseRulesTest, LooksOnlyUnderTheFirstPrefixAsTheDatabaseNamesIt)
+{
+    const InMemoryFileSystem inner = versionFolders({"1.0"})
+        .directory("/second/1.0")
+        .textFile("/list", "1.0\n")
+        .build();
+    const RecordingFileSystem fs(inner);
+
+    const HeuristicsDatabase firstOnly =
+        HeuristicsDatabase({versionsRule("tool", {"/missing", "/v", "/second"}, "/list")}).addingInUseRules(fs);
+    EXPECT_EQ(firstOnly.rules().size(), 1u);
+    EXPECT_EQ(fs.directoryReads, std::vector<std::string>{"/missing"});
+
+    // A prefix written with a trailing "/" names the same folder for the variant as for the rule.
+    const HeuristicsDatabase trailing =
+        HeuristicsDatabase({versionsRule("tool", {"/v/"}, "/list")}).addingInUseRules(fs);
+    ASSERT_EQ(trailing.rules().size(), 2u);
+    EXPECT_EQ(trailing.rules()[0].match.pathPrefixes, std::vector<std::string>{"/v/1.0"});
+    EXPECT_EQ(classifyFolder(trailing, "/v/1.0").safety, SafetyClass::required);
+}
+
+// The version managers the shipped rules know, laid out as they are on disk.
+TEST(AddingInUseRulesTest, ShippedRulesProtectTheVersionsTheManagersUse)
+{
+    const std::string home = "/home/ada";
+    const InMemoryFileSystem fs = VirtualFSBuilder("/", 1)
+        // nvm: the default alias names "lts/*", which names the LTS line, which names a version.
+        .directory(home + "/.nvm/versions/node/v20.18.1")
+        .directory(home + "/.nvm/versions/node/v22.12.0")
+        .directory(home + "/.nvm/versions/node/v23.4.0")
+        .textFile(home + "/.nvm/alias/default", "lts/*\n")
+        .textFile(home + "/.nvm/alias/lts/*", "lts/jod\n")
+        .textFile(home + "/.nvm/alias/lts/jod", "v22.12.0\n")
+        // pyenv: several global versions, one by prefix; "system" names no folder.
+        .directory(home + "/.pyenv/versions/3.11.9")
+        .directory(home + "/.pyenv/versions/3.12.7")
+        .directory(home + "/.pyenv/versions/3.12.8")
+        .directory(home + "/.pyenv/versions/3.13.1")
+        .textFile(home + "/.pyenv/version", "3.12\n3.11.9\nsystem\n")
+        // rbenv, nodenv, goenv: one global version each.
+        .directory(home + "/.rbenv/versions/3.2.6")
+        .directory(home + "/.rbenv/versions/3.3.6")
+        .textFile(home + "/.rbenv/version", "3.3.6\n")
+        .directory(home + "/.nodenv/versions/18.20.5")
+        .directory(home + "/.nodenv/versions/20.18.1")
+        .textFile(home + "/.nodenv/version", "20.18.1\n")
+        .directory(home + "/.goenv/versions/1.22.10")
+        .directory(home + "/.goenv/versions/1.23.4")
+        .textFile(home + "/.goenv/version", "1.23.4\n")
+        .build();
+
+    const HeuristicsDatabase database = HeuristicsDatabase::builtIn(home).addingInUseRules(fs);
+
+    const std::vector<std::pair<std::string, SafetyClass>> cases = {
+        {"/.nvm/versions/node/v22.12.0", SafetyClass::required},
+        {"/.nvm/versions/node/v22.12.0/lib/node_modules", SafetyClass::required},
+        {"/.nvm/versions/node/v20.18.1", SafetyClass::usuallySafe},
+        {"/.nvm/versions/node/v23.4.0", SafetyClass::usuallySafe},
+        {"/.pyenv/versions/3.12.8", SafetyClass::required},
+        {"/.pyenv/versions/3.11.9", SafetyClass::required},
+        {"/.pyenv/versions/3.12.7", SafetyClass::usuallySafe},
+        {"/.pyenv/versions/3.13.1", SafetyClass::usuallySafe},
+        {"/.rbenv/versions/3.3.6", SafetyClass::required},
+        {"/.rbenv/versions/3.2.6", SafetyClass::usuallySafe},
+        {"/.nodenv/versions/20.18.1", SafetyClass::required},
+        {"/.nodenv/versions/18.20.5", SafetyClass::usuallySafe},
+        {"/.goenv/versions/1.23.4", SafetyClass::required},
+        {"/.goenv/versions/1.22.10", SafetyClass::usuallySafe},
+    };
+    for (const auto& [path, safety] : cases) {
+        const Classification classification = classifyFolder(database, home + path);
+        EXPECT_EQ(classification.safety, safety) << path;
+        EXPECT_EQ(classification.category, FileCategory::developerTools) << path;
+        ASSERT_TRUE(classification.ruleID.has_value()) << path;
+        EXPECT_EQ(classification.ruleID->ends_with(".inUse"), safety == SafetyClass::required) << path;
+    }
 }
 
 } // namespace
