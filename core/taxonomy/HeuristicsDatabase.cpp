@@ -350,8 +350,6 @@ struct HeuristicsDatabase::Match {
 
 namespace {
 
-using Match = HeuristicsDatabase;
-
 bool confirms(const HeuristicRule& rule, std::string_view path, PathExists exists)
 {
     if (!hasEntries(rule.match.confirmFiles)) {
@@ -673,8 +671,11 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
         }
         return std::nullopt;
     };
-    const std::vector<std::int64_t>* byExtension =
-        extension ? extensionCandidates(index.byExtension, index.longestExtension, *extension) : nullptr;
+    const auto matchExtension = [&]() -> std::optional<Match> {
+        const std::vector<std::int64_t>* candidates =
+            extension ? extensionCandidates(index.byExtension, index.longestExtension, *extension) : nullptr;
+        return candidates ? matchCandidates(*candidates, Match::Step::extension) : std::nullopt;
+    };
 
     if (folder) {
         if (auto found = matchPrefix(path, exists)) {
@@ -685,10 +686,8 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
                 return *found;
             }
         }
-        if (byExtension != nullptr) {
-            if (auto found = matchCandidates(*byExtension, Match::Step::extension)) {
-                return *found;
-            }
+        if (auto found = matchExtension()) {
+            return *found;
         }
         if (auto found = matchSuffix(path, exists)) {
             return *found;
@@ -699,10 +698,8 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
         return {};
     }
 
-    if (byExtension != nullptr) {
-        if (auto found = matchCandidates(*byExtension, Match::Step::extension)) {
-            return *found;
-        }
+    if (auto found = matchExtension()) {
+        return *found;
     }
     if (auto found = matchGlob(path, type, exists)) {
         return *found;
