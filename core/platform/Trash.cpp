@@ -321,6 +321,9 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (holds(path)) {
         return mover.failure(EINVAL, "it is in the Trash already.");
     }
+    if (homeTrash_.starts_with(path) && (homeTrash_.size() == path.size() || homeTrash_[path.size()] == '/')) {
+        return mover.failure(EINVAL, "it holds the Trash itself. Nothing was deleted.");
+    }
     FileDescriptor parent(openAt(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.isOpen()) {
         return mover.systemFailure(errno);

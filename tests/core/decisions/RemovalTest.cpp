@@ -167,6 +167,20 @@ TEST_F(RemovalTest, ItemsInTheTrashAreDeletedWithTheirInfo)
     EXPECT_TRUE(exists(trashFolder + "/files"));
 }
 
+TEST_F(RemovalTest, AFolderHoldingTheTrashIsNotMovedIntoIt)
+{
+    // A data folder outside the places the policy knows, so only the Trash itself stands in the way.
+    RealFileRemover elsewhere(user.home(), platform::Trash(user.home() + "/data/Trash", uid()), {});
+    make("data/Trash/files/x");
+    try {
+        elsewhere.remove(user.home() + "/data", RemovalMethod::moveToTrash);
+        ADD_FAILURE();
+    } catch (const RemovalFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("holds the Trash"), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(exists(user.home() + "/data/Trash/files/x"));
+}
+
 TEST_F(RemovalTest, DeletesTreesWithoutFollowingLinks)
 {
     make("outside/precious", "precious");
