@@ -16,4 +16,10 @@ inline constexpr std::string_view modelNotEnabled
 inline constexpr std::string_view lastOpenedDetail
     = "Recorded by the desktop when an app last opened this item — independent of when it was last modified.";
 
+// An installed application that came from the desktop's software store, so it can be installed again.
+inline constexpr std::string_view storeReinstallableValue = "Yes — software store";
+inline constexpr std::string_view storeReinstallableDetail
+    = "The application was installed from a software store, so it can be reinstalled without a separate download "
+      "source.";
+
 } // namespace bytemere::platform::texts
