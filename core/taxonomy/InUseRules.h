@@ -25,7 +25,8 @@ inline constexpr std::size_t inUseFileLimit = 4096;
 
 // The non-empty lines at the start of a small text file, trimmed of tabs and Unicode spaces.
 // Empty when the file cannot be read, is empty, or is not valid UTF-8 (also when byte 4096
-// cuts a character in two). Any of LF, VT, FF, CR, CRLF, NEL, LS and PS ends a line.
+// cuts a character in two). Any of LF, VT, FF, CR, CRLF, NEL, LS and PS ends a line; a leading
+// byte-order mark is dropped.
 [[nodiscard]] std::vector<std::string> readTrimmedLines(const std::string& path, const FileSystem& fileSystem);
 
 // "v2.10.0" and "2.10.0" give [2, 10, 0]. Each "."-separated part must be an optional sign and

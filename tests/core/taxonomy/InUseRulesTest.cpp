@@ -119,6 +119,7 @@ TEST(ReadTrimmedLinesTest, SplitsAtEveryLineBreakAndTrimsSpaces)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"22\n", {"22"}},
+        {"\xef\xbb\xbf" "22\n", {"22"}}, // a byte-order mark is no part of the first line
         {"a\r\nb\rc\vd\fe\nf", {"a", "b", "c", "d", "e", "f"}},
         {"a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d", {"a", "b", "c", "d"}},
         {"\n\n  \t\n stable \n\t1.4\t\n\n", {"stable", "1.4"}},
