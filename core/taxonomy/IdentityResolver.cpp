@@ -132,18 +132,18 @@ IdentityResolver::Result IdentityResolver::resolve(
     if (rule.isRepresentingChildren() && rule.matchesPathCriteria(path)) {
         return {};
     }
-    const auto& spec = *rule.identify;
-    if (spec.bundleIDFromName.value_or(false)) {
-        if (auto found = bundleIdentity(spec.stripSuffixes, name); found.identity) {
+    const auto& identify = *rule.identify;
+    if (identify.bundleIDFromName.value_or(false)) {
+        if (auto found = bundleIdentity(identify.stripSuffixes, name); found.identity) {
             return found;
         }
     }
-    for (const auto& source : spec.plist.value_or(std::vector<IdentitySpec::PlistSource> {})) {
+    for (const auto& source : identify.plist.value_or(std::vector<IdentitySpec::PlistSource> {})) {
         if (auto found = plistIdentity(source, path); found.identity) {
             return found;
         }
     }
-    for (const auto& source : spec.json.value_or(std::vector<IdentitySpec::JSONSource> {})) {
+    for (const auto& source : identify.json.value_or(std::vector<IdentitySpec::JSONSource> {})) {
         if (auto found = jsonIdentity(source, path); found.identity) {
             return found;
         }

@@ -286,14 +286,14 @@ TEST(IdentityBundles, AResolverThatCannotTellLeavesItToTheDescriptors)
     const IdentityResolver resolver(fs, bundles);
     EXPECT_EQ(resolver.bundleIdentity(std::nullopt, "com.gone.App"), IdentityResolver::Result {});
 
-    auto spec = IdentitySpec {true, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}};
-    const auto result = resolver.resolve(ruleWith(spec), "/c/com.gone.App", "com.gone.App");
+    auto identify = IdentitySpec {true, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}};
+    const auto result = resolver.resolve(ruleWith(identify), "/c/com.gone.App", "com.gone.App");
     ASSERT_TRUE(result.identity);
     EXPECT_EQ(result.identity->title, "Widget Maker");
     EXPECT_EQ(result.evidence.size(), 1U); // no bundle lines
 
-    spec.plist.reset();
-    EXPECT_EQ(resolver.resolve(ruleWith(spec), "/c/com.gone.App", "com.gone.App"), IdentityResolver::Result {});
+    identify.plist.reset();
+    EXPECT_EQ(resolver.resolve(ruleWith(identify), "/c/com.gone.App", "com.gone.App"), IdentityResolver::Result {});
 }
 
 TEST(IdentityBundles, ANameThatIsNoBundleIdentifierSkipsTheLookup)
@@ -301,8 +301,8 @@ TEST(IdentityBundles, ANameThatIsNoBundleIdentifierSkipsTheLookup)
     const auto fs = VirtualFSBuilder("/", 1).textFile("/c/My Stuff/Info.plist", xmlInfo).build();
     TableBundleResolver bundles;
     const IdentityResolver resolver(fs, bundles);
-    const auto spec = IdentitySpec {true, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}};
-    const auto result = resolver.resolve(ruleWith(spec), "/c/My Stuff", "My Stuff");
+    const auto identify = IdentitySpec {true, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}};
+    const auto result = resolver.resolve(ruleWith(identify), "/c/My Stuff", "My Stuff");
     EXPECT_EQ(result.identity->title, "Widget Maker");
     EXPECT_TRUE(bundles.asked.empty());
     EXPECT_EQ(resolver.bundleIdentity(std::nullopt, "com.example"), IdentityResolver::Result {});
