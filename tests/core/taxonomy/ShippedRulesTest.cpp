@@ -400,7 +400,7 @@ const std::vector<Case> cases {
     {Home::linux, "/var/lib/systemd/coredump", folder, "logs.linux.crash", logs, disposable},
     {Home::linux, "/var/crash", folder, "logs.linux.crash", logs, disposable},
     {Home::linux, "~/code/app/core", file, "logs.coreFile", logs, usuallySafe},
-    {Home::linux, "~/code/app/core.12345", file, "logs.coreFile", logs, usuallySafe},
+    {Home::linux, "~/code/app/core.12345", file, none, other, unknown},
     {Home::linux, "~/code/app/core.1.js", file, none, other, unknown},
     {Home::linux, "~/.xsession-errors", file, "logs.xsessionErrors", logs, disposable},
     {Home::linux, "/swapfile", file, "system.swapFile", systemRequired, required},
