@@ -4,7 +4,9 @@
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/HeuristicsFile.h"
+#include "core/taxonomy/IdentityResolver.h"
 #include "core/taxonomy/InUseRules.h"
+#include "core/taxonomy/NoBundleResolver.h"
 
 #include <gtest/gtest.h>
 
@@ -646,6 +648,65 @@ TEST(ShippedRulesTest, PyenvReadsItsGlobalVersionFile)
         .build();
     EXPECT_EQ(inUsePaths(expandedRule("versions.pyenv", linuxHome), disk),
         (std::vector<std::string> {"/home/ann/.pyenv/versions/3.12.4", "/home/ann/.pyenv/versions/3.11.9"}));
+}
+
+std::optional<std::string> identityTitle(std::string_view id, const std::string& path, const FileSystem& fileSystem)
+{
+    const NoBundleResolver bundles;
+    const IdentityResolver resolver(fileSystem, bundles);
+    const IdentityResolver::Result result =
+        resolver.resolve(expandedRule(id, macHome), path, std::string(nameOf(path)));
+    return result.identity ? std::optional(result.identity->displayTitle()) : std::nullopt;
+}
+
+TEST(ShippedRulesTest, IdentityPartsNameTheDemonstrationProject)
+{
+    const ScanFixture fixture = Fixtures::busyDeveloper();
+    EXPECT_EQ(identityTitle("build.node.modules", "/Users/dev/src/webapp/node_modules", *fixture.fileSystem),
+        "Dependencies of acme-storefront 3.4.1");
+    EXPECT_EQ(identityTitle("vcs.git", "/Users/dev/src/webapp/.git", *fixture.fileSystem),
+        "Git repository of acme-storefront 3.4.1");
+    // The old project's package.json holds nothing readable.
+    EXPECT_EQ(identityTitle("build.node.modules", "/Users/dev/old-projects/todo-app/node_modules", *fixture.fileSystem),
+        std::nullopt);
+}
+
+std::string plist(std::string_view entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + std::string(entries)
+        + "</dict></plist>\n";
+}
+
+// The descriptor files the identity parts read, in the layout the tools write them.
+TEST(ShippedRulesTest, IdentityPartsReadTheToolsDescriptors)
+{
+    const std::string lib = "/Users/dev/Library";
+    const InMemoryFileSystem disk = VirtualFSBuilder("/Users/dev", 1)
+        .textFile(lib + "/Developer/CoreSimulator/Devices/5A1E/device.plist",
+            plist("<key>name</key><string>iPhone 16 Pro</string>"
+                  "<key>runtime</key><string>com.apple.CoreSimulator.SimRuntime.iOS-18-2</string>"))
+        .textFile(lib + "/Developer/Xcode/DerivedData/Shop-abc/info.plist",
+            plist("<key>WorkspacePath</key><string>/Users/dev/src/Shop/Shop.xcodeproj</string>"))
+        .textFile(lib + "/Application Support/MobileSync/Backup/00008110/Info.plist",
+            plist("<key>Device Name</key><string>Ann's iPhone</string>"
+                  "<key>Product Type</key><string>iPhone14,2</string>"))
+        .textFile("/Users/dev/.vscode/extensions/ms-python.python-2024.22.0/package.json",
+            R"({"name": "python", "displayName": "Python", "version": "2024.22.0", "publisher": "ms-python"})")
+        .textFile("/Applications/Maps.app/Contents/Info.plist",
+            plist("<key>CFBundleName</key><string>Maps</string>"
+                  "<key>CFBundleShortVersionString</key><string>3.0</string>"))
+        .build();
+    EXPECT_EQ(identityTitle("xcode.simulators", lib + "/Developer/CoreSimulator/Devices/5A1E", disk),
+        "Simulator: iPhone 16 Pro com.apple.CoreSimulator.SimRuntime.iOS-18-2");
+    EXPECT_EQ(identityTitle("xcode.derivedData", lib + "/Developer/Xcode/DerivedData/Shop-abc", disk),
+        "Xcode build data of /Users/dev/src/Shop/Shop.xcodeproj");
+    EXPECT_EQ(identityTitle("backup.ios", lib + "/Application Support/MobileSync/Backup/00008110", disk),
+        "Backup of Ann's iPhone iPhone14,2");
+    EXPECT_EQ(identityTitle("ide.vscode.extensions", "/Users/dev/.vscode/extensions/ms-python.python-2024.22.0", disk),
+        "Python 2024.22.0");
+    EXPECT_EQ(identityTitle("apps.applications", "/Applications/Maps.app", disk), "Maps 3.0");
+    // A container that stands for its children has no owner of its own.
+    EXPECT_EQ(identityTitle("xcode.derivedData", lib + "/Developer/Xcode/DerivedData", disk), std::nullopt);
 }
 
 } // namespace
