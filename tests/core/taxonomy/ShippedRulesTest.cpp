@@ -428,6 +428,8 @@ const std::vector<Case> cases {
     {Home::linux, "~/.thunderbird/abc.default/ImapMail", folder, "mail.thunderbird", mailData, required},
     {Home::linux, "~/Games/Heroic/Prefixes/foo", folder, "games.wine", appSupport, userData},
     {Home::linux, "~/.local/share/lutris/runners/wine", folder, "games.runtimes", developerTools, usuallySafe},
+    {Home::linux, "~/.local/share/keyrings", folder, "system.secrets", appSupport, required},
+    {Home::mac, "~/.ssh", folder, "system.secrets", appSupport, required},
 };
 
 TEST(ShippedRulesTest, RealPathsClassifyAsIntended)
