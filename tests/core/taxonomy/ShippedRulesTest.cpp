@@ -614,6 +614,19 @@ TEST(ShippedRulesTest, InUseVersionsOfTheDemonstration)
             EXPECT_TRUE(paths.empty());
         }
     }
+
+    // Through the database: the version in use is required, the other one stays offered.
+    const HeuristicsDatabase database =
+        HeuristicsDatabase::builtIn(fixture.homePath).addingInUseRules(*fixture.fileSystem);
+    const auto classify = [&](const std::string& path) {
+        return database.classify(path, nameOf(path), ObjType::directory, extensionOf(nameOf(path)), PathExists::never());
+    };
+    EXPECT_EQ(classify("/Users/dev/.nvm/versions/node/v22.12.0"),
+        (Classification {developerTools, required, "versions.nvm.inUse"}));
+    EXPECT_EQ(classify("/Users/dev/.nvm/versions/node/v22.12.0/lib"),
+        (Classification {developerTools, required, "versions.nvm.inUse"}));
+    EXPECT_EQ(classify("/Users/dev/.nvm/versions/node/v18.17.1"),
+        (Classification {developerTools, usuallySafe, "versions.nvm"}));
 }
 
 // nvm's real layout: the default alias names an LTS line through two alias files.
