@@ -619,7 +619,8 @@ TEST(ShippedRulesTest, InUseVersionsOfTheDemonstration)
     const HeuristicsDatabase database =
         HeuristicsDatabase::builtIn(fixture.homePath).addingInUseRules(*fixture.fileSystem);
     const auto classify = [&](const std::string& path) {
-        return database.classify(path, nameOf(path), ObjType::directory, extensionOf(nameOf(path)), PathExists::never());
+        const std::string_view name = nameOf(path);
+        return database.classify(path, name, ObjType::directory, extensionOf(name), PathExists::never());
     };
     EXPECT_EQ(classify("/Users/dev/.nvm/versions/node/v22.12.0"),
         (Classification {developerTools, required, "versions.nvm.inUse"}));
