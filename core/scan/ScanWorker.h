@@ -1,0 +1,163 @@
+// The walk of one scan: reads, classifies and sizes a tree depth first and sends the changes in batches.
+#pragma once
+
+#include "core/scan/DirIdentity.h"
+#include "core/scan/DirectoryPrefetcher.h"
+#include "core/scan/EventStream.h"
+#include "core/scan/FileSystem.h"
+#include "core/scan/ScanOptions.h"
+#include "core/taxonomy/Classification.h"
+#include "core/taxonomy/PathClassifier.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace bytemere {
+
+// Lives on the scan's own thread and is touched by nothing else, so it takes no lock. Folder totals
+// sit in a vector of nodes indexed by folder id, with the parent as an index; the stack of steps is
+// explicit, so neither the walk nor releasing the tree recurses.
+//
+// Events: pairs of snapshot and progress, at most one pair per 4096 examined entries or 80 ms; then
+// a last snapshot when anything is pending, one progress and `finished`. A root that is missing or
+// not a folder gives a single `failed` event instead.
+class ScanWorker {
+public:
+    // Folder ids run from 0 to 4294967294; a scan with more folders leaves the rest out.
+    static constexpr std::uint32_t maxFolderCount = 4294967295u;
+    static constexpr std::int64_t flushEntryCount = 4096;
+    static constexpr std::chrono::milliseconds flushInterval { 80 };
+    static constexpr int maxReadyReads = 4096;
+
+    ScanWorker(std::string rootPath, ScanOptions options, const FileSystem& fileSystem,
+        const PathClassifier& classifier, EventSender sender, std::stop_token stop);
+    ScanWorker(const ScanWorker&) = delete;
+    ScanWorker& operator=(const ScanWorker&) = delete;
+    ~ScanWorker();
+
+    // Runs the whole scan and sends every event; the caller finishes the stream.
+    void run();
+
+    // `path` without "." and ".." components, repeated or trailing separators.
+    [[nodiscard]] static std::string standardizedPath(std::string_view path);
+    // The deepest folder that contains or is both paths; "/" when they share nothing.
+    [[nodiscard]] static std::string commonAncestorPath(std::string_view a, std::string_view b);
+    // Whether the walk reads the folder an entry names.
+    [[nodiscard]] static bool shouldDescend(
+        const RawEntry& entry, std::string_view childPath, const ScanOptions& options);
+    // The folders a finished read leads the walk into, in entry order: what the prefetcher reads ahead.
+    [[nodiscard]] static std::vector<std::string> prefetchCandidates(const std::string& folderPath,
+        const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
+    // The text after the last "."; none without a ".", for a leading-only "." or a trailing ".".
+    [[nodiscard]] static std::optional<std::string_view> nameExtension(std::string_view name);
+    // The category of `own.inheriting(folder)`, without copying a rule id: the walk needs only this
+    // for most files.
+    [[nodiscard]] static FileCategory inheritedCategory(
+        const Classification& own, const Classification& folder);
+
+private:
+    static constexpr std::uint32_t noParent = maxFolderCount;
+
+    struct Node {
+        std::uint32_t parent = noParent;
+        NodeFlags flags {};
+        bool dirty = false;
+        std::int32_t totalCount = 0;
+        std::int64_t ownBytes = 0;
+        std::int64_t totalBytes = 0;
+        std::int64_t newestMtimeSec = 0;
+        std::array<std::int64_t, fileCategoryCount> bytesByCategory {};
+        std::array<std::int64_t, stratumCount> bytesByStratum {};
+        std::optional<std::string> ruleID {}; // the rule that matched the folder itself
+    };
+
+    struct Step {
+        enum class Kind : std::uint8_t { visit, complete };
+        Kind kind = Kind::complete;
+        std::uint32_t node = 0;
+        // For a visit: the folder's classification after inheriting, which its entries inherit from;
+        // its path and its read.
+        Classification classification {};
+        std::string path {};
+        DirectoryPrefetcher::TicketPtr ticket {};
+    };
+
+    // What the entries of one folder add to it and to each of its ancestors.
+    struct Contribution {
+        std::int64_t bytes = 0;
+        std::int64_t count = 0;
+        std::int64_t newestMtimeSec = 0;
+        bool any = false;
+        std::array<std::int64_t, fileCategoryCount> bytesByCategory {};
+        std::array<std::int64_t, stratumCount> bytesByStratum {};
+    };
+
+    struct HardLinkKey {
+        std::uint64_t dev = 0;
+        std::uint64_t ino = 0;
+        bool operator==(const HardLinkKey&) const = default;
+    };
+    struct HardLinkHash {
+        std::size_t operator()(const HardLinkKey& key) const noexcept
+        {
+            return std::hash<DirIdentity> {}(DirIdentity { key.dev, key.ino });
+        }
+    };
+
+    // The existence test handed to the classifier.
+    struct ExistsTest {
+        const FileSystem* fileSystem;
+        bool operator()(std::string_view path) const { return fileSystem->exists(std::string(path)); }
+    };
+
+    void visit(Step& step);
+    std::uint32_t makeNode(
+        std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
+    void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
+    void markDirty(std::uint32_t id);
+    bool isPackage(std::string_view extension);
+    void flushIfDue();
+    void flush(bool final);
+    void emitProgress();
+
+    const std::string rootURLPath_;
+    const ScanOptions options_;
+    const FileSystem& fileSystem_;
+    const PathClassifier& classifier_;
+    const EventSender sender_;
+    const std::stop_token stop_;
+    const ExistsTest exists_;
+    std::int64_t refDateSec_ = 0;
+
+    std::unique_ptr<DirectoryPrefetcher> prefetcher_;
+    std::uint32_t nextID_ = 0;
+    std::vector<Node> nodes_;
+    std::uint64_t rootDev_ = 0;
+    std::unordered_set<HardLinkKey, HardLinkHash> hardLinks_; // multiply linked files already counted
+    std::unordered_set<DirIdentity> visitedDirs_;
+    std::vector<Step> stack_;
+
+    std::vector<DirRecord> pendingNewDirs_;
+    std::vector<std::uint32_t> dirtyIDs_; // each id once, guarded by Node::dirty
+    std::vector<FileRecord> pendingNotable_;
+
+    std::int64_t entriesSeen_ = 0;
+    std::int64_t bytesSeen_ = 0;
+    std::int64_t entriesSinceFlush_ = 0;
+    std::string currentPath_;
+    std::optional<std::string> windowBase_;
+    std::chrono::steady_clock::time_point lastFlush_;
+
+    std::string childPath_;      // reused for every entry, so building a path allocates nothing
+    std::string lowerExtension_; // reused for the package test
+};
+
+} // namespace bytemere
