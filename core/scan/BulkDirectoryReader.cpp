@@ -20,7 +20,7 @@ std::span<std::byte> threadBuffer()
 {
     constexpr std::size_t size = platform::DirectoryStream::preferredBufferSize;
     thread_local std::unique_ptr<std::byte[]> buffer = std::make_unique_for_overwrite<std::byte[]>(size);
-    return { buffer.get(), size };
+    return {buffer.get(), size};
 }
 
 [[noreturn]] void fail(int error)
@@ -61,8 +61,9 @@ void BulkDirectoryReader::describe(int fd, std::vector<RawEntry>& entries)
     thread_local std::vector<std::uint32_t> order;
     order.resize(entries.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-        [&entries](std::uint32_t a, std::uint32_t b) { return entries[a].fileID < entries[b].fileID; });
+    std::sort(order.begin(), order.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+        return entries[a].fileID < entries[b].fileID;
+    });
 
     std::size_t vanished = 0;
     std::size_t refused = 0;

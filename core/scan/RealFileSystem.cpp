@@ -48,7 +48,10 @@ DirReadResult RealFileSystem::readDirectory(const std::string& path) const
     return DirReadResult::success(DirIdentity { identity->device, identity->inode }, std::move(entries));
 }
 
-bool RealFileSystem::exists(const std::string& path) const { return platform::statPath(path).ok(); }
+bool RealFileSystem::exists(const std::string& path) const
+{
+    return platform::statPath(path).ok();
+}
 
 std::optional<std::string> RealFileSystem::readPrefix(const std::string& path, std::size_t count) const
 {

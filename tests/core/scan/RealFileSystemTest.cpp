@@ -1,5 +1,5 @@
-#include "core/scan/RealFileSystem.h"
 #include "core/scan/BulkDirectoryReader.h"
+#include "core/scan/RealFileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ protected:
 
     static struct stat lstatOf(const std::string& target)
     {
-        struct stat status { };
+        struct stat status {};
         EXPECT_EQ(::lstat(target.c_str(), &status), 0) << target;
         return status;
     }
@@ -89,14 +89,13 @@ TEST_F(RealFileSystemTest, ListsEveryKindOfEntryWithTheAttributesOfTheEntryItsel
     makeFolder("top/sub");
     fs::create_symlink("data.bin", path("top/link"));
     ASSERT_EQ(::mkfifo(path("top/pipe").c_str(), 0600), 0);
-    const timespec times[2] = { { 1'600'000'000, 0 }, { 1'500'000'000, 0 } }; // access, modification
+    const timespec times[2] = {{1'600'000'000, 0}, {1'500'000'000, 0}}; // access, modification
     ASSERT_EQ(::utimensat(AT_FDCWD, path("top/data.bin").c_str(), times, 0), 0);
 
     DirReadResult result = fileSystem.readDirectory(folder);
     ASSERT_TRUE(result.isSuccess());
     const struct stat folderStatus = lstatOf(folder);
-    EXPECT_EQ(result.identity,
-        (DirIdentity { static_cast<std::uint64_t>(folderStatus.st_dev), folderStatus.st_ino }));
+    EXPECT_EQ(result.identity, (DirIdentity {static_cast<std::uint64_t>(folderStatus.st_dev), folderStatus.st_ino}));
     EXPECT_EQ(fileSystem.dirIdentity(folder), result.identity);
 
     auto entries = byName(result.entries);
@@ -156,7 +155,7 @@ TEST_F(RealFileSystemTest, FolderLargerThanOneBatchIsListedWhole)
 TEST_F(RealFileSystemTest, NameThatIsNotUtf8KeepsItsExactBytes)
 {
     const std::string folder = makeFolder("names");
-    const std::vector<std::string> names = { "caf\xe9", "\xff\xfe", "ok-\xc3\xa9", "bad-\xc3" };
+    const std::vector<std::string> names = {"caf\xe9", "\xff\xfe", "ok-\xc3\xa9", "bad-\xc3"};
     for (const std::string& name : names) {
         writeFile("names/" + name, name);
     }
@@ -209,8 +208,8 @@ TEST_F(RealFileSystemTest, PathsThatAreNotReadableFoldersAreInaccessibleWithoutI
         const char* name;
         bool exists;
     };
-    for (const Case& c : { Case { "missing", false }, Case { "dangling", false }, Case { "file", true },
-             Case { "file/below", false } }) {
+    for (const Case& c : {Case {"missing", false}, Case {"dangling", false}, Case {"file", true},
+                          Case {"file/below", false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fileSystem.readDirectory(path(c.name)).status, DirReadResult::Status::inaccessible);
         EXPECT_FALSE(fileSystem.dirIdentity(path(c.name)).has_value());
@@ -271,7 +270,7 @@ TEST_F(RealFileSystemTest, ReadPrefixReadsOnlyRegularFiles)
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 4096), std::string(100, 'a'));
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 10), std::string(10, 'a'));
     EXPECT_EQ(fileSystem.readPrefix(path("link"), 4096), std::string(100, 'a')) << "links are followed";
-    for (const char* absent : { "empty", "missing", "folder", "fifo" }) {
+    for (const char* absent : {"empty", "missing", "folder", "fifo"}) {
         EXPECT_EQ(fileSystem.readPrefix(path(absent), 4096), std::nullopt) << absent;
     }
     // A FIFO with no writer would block a plain open forever; a device would stream endlessly.
@@ -324,8 +323,7 @@ int runUnprivileged(const std::function<int()>& check)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() == 0
-            && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
             ::_exit(100);
         }
         ::_exit(check());
@@ -344,7 +342,7 @@ TEST_F(RealFileSystemTest, FoldersWithoutPermissionAreInaccessibleToAnUnprivileg
     writeFile("closed/file", "x");
     writeFile("listable-only/file", "x");
     writeFile("searchable-only/file", "x");
-    for (const char* folder : { "open", "closed", "listable-only", "searchable-only" }) {
+    for (const char* folder : {"open", "closed", "listable-only", "searchable-only"}) {
         fs::permissions(path(folder), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(path(std::string(folder) + "/file"), fs::perms::owner_all | fs::perms::others_read);
     }
@@ -360,7 +358,7 @@ TEST_F(RealFileSystemTest, FoldersWithoutPermissionAreInaccessibleToAnUnprivileg
         if (!open.isSuccess() || open.entries.size() != 1 || open.entries[0].entryError != 0) {
             failed |= 1;
         }
-        for (const char* folder : { "closed", "listable-only", "searchable-only" }) {
+        for (const char* folder : {"closed", "listable-only", "searchable-only"}) {
             failed <<= 1;
             if (system.readDirectory(base + "/" + folder).status != DirReadResult::Status::inaccessible
                 || !system.dirIdentity(base + "/" + folder).has_value()) {

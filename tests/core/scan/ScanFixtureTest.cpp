@@ -21,9 +21,9 @@ TEST(FixturesTest, AllListsTheThreeScansInOrderWithTheirSettings)
         const char* root;
         const char* url;
     } expected[] = {
-        { "busy-developer", "Busy Developer", "/Users/dev", "file:///Users/dev" },
-        { "mostly-system", "Mostly System", "/", "file:///" },
-        { "long-tail-heavy", "Long-Tail Heavy", "/Users/dev", "file:///Users/dev" },
+        {"busy-developer", "Busy Developer", "/Users/dev", "file:///Users/dev"},
+        {"mostly-system", "Mostly System", "/", "file:///"},
+        {"long-tail-heavy", "Long-Tail Heavy", "/Users/dev", "file:///Users/dev"},
     };
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -41,13 +41,12 @@ TEST(FixturesTest, AllListsTheThreeScansInOrderWithTheirSettings)
 
 TEST(FixturesTest, NamedMatchesExactNamesOnly)
 {
-    for (const char* name : { "busy-developer", "mostly-system", "long-tail-heavy" }) {
+    for (const char* name : {"busy-developer", "mostly-system", "long-tail-heavy"}) {
         const std::optional<ScanFixture> fixture = Fixtures::named(name);
         ASSERT_TRUE(fixture.has_value()) << name;
         EXPECT_EQ(fixture->name, name);
     }
-    for (const char* name :
-        { "Busy Developer", "Busy-Developer", "BUSY-DEVELOPER", "busy-developer ", "busy", "", "demo" })
+    for (const char* name : {"Busy Developer", "Busy-Developer", "BUSY-DEVELOPER", "busy-developer ", "busy", "", "demo"})
         EXPECT_FALSE(Fixtures::named(name).has_value()) << '"' << name << '"';
 }
 
@@ -80,12 +79,11 @@ TEST(FixturesTest, OnlyThePackageManifestAndTheVersionListHoldContents)
     EXPECT_EQ(manifest->allocatedSize, MiB);
     EXPECT_EQ(manifest->logicalSize, MiB);
 
-    for (const char* path : { "/Users/dev/src/webapp/.git/HEAD",
-             "/Users/dev/Library/Application Support/Steam/steamapps/common/Starfall Tactics/Starfall "
-             "Tactics.app"
+    for (const char* path : {"/Users/dev/src/webapp/.git/HEAD",
+             "/Users/dev/Library/Application Support/Steam/steamapps/common/Starfall Tactics/Starfall Tactics.app"
              "/Contents/Info.plist",
              "/Users/dev/Library/Application Support/Steam/steamapps/appmanifest_1465360.acf",
-             "/Users/dev/old-projects/todo-app/package.json" }) {
+             "/Users/dev/old-projects/todo-app/package.json"}) {
         EXPECT_TRUE(fs.exists(path)) << path;
         EXPECT_FALSE(fs.readPrefix(path, 4096).has_value()) << path;
     }
