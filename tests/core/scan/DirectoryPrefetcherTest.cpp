@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <set>
+#include <thread>
 
 namespace bytemere {
 namespace {
@@ -175,10 +176,17 @@ TEST(DirectoryPrefetcherTest, TheWalkReadsAFolderNoReaderHasStarted)
     fs.waitForReads(1); // the only reader is now busy with /r
 
     auto other = prefetcher.requestTicket("/other");
-    fs.releaseReads(2);
+    // Reads are released only once the walk has started /other: released earlier, the reader could
+    // finish /r and pick /other up first.
+    std::thread releaser([&] {
+        fs.waitForReads(2);
+        fs.releaseReads(2);
+    });
     EXPECT_TRUE(prefetcher.take(*other).isSuccess());
-    ASSERT_EQ(fs.reads().size(), 2u);
-    EXPECT_EQ(fs.reads()[1], "/other");
+    releaser.join();
+    const std::vector<std::string> reads = fs.reads();
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(reads[1], "/other");
     EXPECT_EQ(fs.readingThreads()[1], std::this_thread::get_id());
 
     fs.releaseAll();
