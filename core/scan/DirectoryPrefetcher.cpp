@@ -71,7 +71,7 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
     if (readerCount_ < 1) {
         return std::make_shared<Ticket>(path, std::vector<std::uint32_t> {});
     }
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (const auto found = speculative_.find(path); found != speculative_.end()) {
         TicketPtr ticket = std::move(found->second);
         speculative_.erase(found);
@@ -80,8 +80,8 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
     auto ticket = std::make_shared<Ticket>(path, std::vector<std::uint32_t> {});
     if (!stopped_) {
         pending_.push(ticket);
-        // All, not one: a thread in waitUntilIdle must not swallow the wake-up meant for a reader.
-        cond_.notify_all();
+        lock.unlock();
+        readerCond_.notify_one();
     }
     return ticket;
 }
@@ -89,14 +89,22 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
 DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
 {
     std::unique_lock lock(mutex_);
-    cond_.wait(lock, [&] { return ticket.state_ != Ticket::State::reading; });
+    if (ticket.state_ == Ticket::State::reading) {
+        awaited_ = &ticket;
+        walkCond_.wait(lock, [&] { return ticket.state_ != Ticket::State::reading; });
+        awaited_ = nullptr;
+    }
     switch (ticket.state_) {
     case Ticket::State::done: {
         ticket.state_ = Ticket::State::taken;
         --readyCount_;
+        // Readers wait for a slot only when the limit was reached; one freed slot wants one reader.
+        const bool slotOpened = readyCount_ + readsInFlight_ == maxReady_ - 1;
         DirReadResult result = std::move(ticket.result_);
         lock.unlock();
-        cond_.notify_all();
+        if (slotOpened) {
+            readerCond_.notify_one();
+        }
         return result;
     }
     case Ticket::State::pending: {
@@ -105,9 +113,13 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         lock.unlock();
         DirReadResult result = fileSystem_.readDirectory(ticket.path());
         if (readerCount_ >= 1) {
-            std::vector<std::string> children = subdirectories_(ticket.path(), result);
-            lock.lock();
-            enqueueChildren(std::move(children), ticket);
+            std::vector<TicketPtr> children = childTickets(subdirectories_(ticket.path(), result), ticket);
+            if (!children.empty()) {
+                lock.lock();
+                enqueueChildren(std::move(children));
+                lock.unlock();
+                readerCond_.notify_one();
+            }
         }
         return result;
     }
@@ -139,7 +151,8 @@ void DirectoryPrefetcher::abandon(std::string_view folderPath)
             return true;
         });
     }
-    cond_.notify_all();
+    // Slots may have been given back.
+    readerCond_.notify_all();
 }
 
 void DirectoryPrefetcher::stop()
@@ -150,7 +163,8 @@ void DirectoryPrefetcher::stop()
         pending_.clear();
         speculative_.clear();
     }
-    cond_.notify_all();
+    readerCond_.notify_all();
+    walkCond_.notify_all();
 }
 
 int DirectoryPrefetcher::readyCount() const
@@ -162,8 +176,8 @@ int DirectoryPrefetcher::readyCount() const
 void DirectoryPrefetcher::waitUntilIdle() const
 {
     std::unique_lock lock(mutex_);
-    cond_.wait(lock, [&] {
-        return stopped_ || (idleReaders_ == readerCount_ && (pending_.empty() || readyCount_ >= maxReady_));
+    walkCond_.wait(lock, [&] {
+        return stopped_ || (idleReaders_ == readerCount_ && (pending_.empty() || !belowReadyLimit()));
     });
 }
 
@@ -176,30 +190,41 @@ void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
     ticket.result_ = {};
 }
 
-void DirectoryPrefetcher::enqueueChildren(std::vector<std::string> paths, const Ticket& parent)
+std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(
+    std::vector<std::string> paths, const Ticket& parent)
 {
-    if (stopped_ || paths.empty()) {
-        return;
-    }
     // The walk visits children last to first, so later children rank first; every descendant of a
-    // child ranks before the next child to be walked.
+    // child ranks before the next child to be walked. A ticket's order never changes, so the
+    // parent's can be read without the lock.
+    std::vector<TicketPtr> children;
+    children.reserve(paths.size());
     std::uint32_t rank = std::numeric_limits<std::uint32_t>::max();
     for (std::string& path : paths) {
         std::vector<std::uint32_t> order;
         order.reserve(parent.order().size() + 1);
         order = parent.order();
         order.push_back(rank--);
-        auto ticket = std::make_shared<Ticket>(std::move(path), std::move(order));
-        auto [slot, inserted] = speculative_.try_emplace(ticket->path(), ticket);
-        if (!inserted) {
+        children.push_back(std::make_shared<Ticket>(std::move(path), std::move(order)));
+    }
+    return children;
+}
+
+void DirectoryPrefetcher::enqueueChildren(std::vector<TicketPtr> children)
+{
+    if (stopped_) {
+        return;
+    }
+    for (TicketPtr& ticket : children) {
+        if (const auto found = speculative_.find(ticket->path()); found != speculative_.end()) {
             // The same path listed twice: the walk can only ever ask for the newer ticket, so the
-            // older one would otherwise hold a ready slot for good.
-            markAbandoned(*slot->second);
-            slot->second = ticket;
+            // older one would otherwise hold a ready slot for good. The key views the old ticket's
+            // path, so the entry is replaced whole.
+            markAbandoned(*found->second);
+            speculative_.erase(found);
         }
+        speculative_.emplace(ticket->path(), ticket);
         pending_.push(std::move(ticket));
     }
-    cond_.notify_all();
 }
 
 void DirectoryPrefetcher::readerLoop()
@@ -208,25 +233,30 @@ void DirectoryPrefetcher::readerLoop()
     while (!stopped_) {
         TicketPtr ticket;
         // Reads in flight count against the limit too, so it holds however many readers there are.
-        if (readyCount_ + readsInFlight_ < maxReady_) {
+        if (belowReadyLimit()) {
             while ((ticket = pending_.popMin()) && ticket->state_ != Ticket::State::pending) {
                 // Taken by the walk or abandoned meanwhile.
             }
         }
         if (!ticket) {
             if (++idleReaders_ == readerCount_) {
-                cond_.notify_all();
+                walkCond_.notify_all();
             }
-            cond_.wait(lock);
+            readerCond_.wait(lock);
             --idleReaders_;
             continue;
         }
 
         ticket->state_ = Ticket::State::reading;
         ++readsInFlight_;
+        // Work left over and a reader asleep: wake it, and it wakes the next one in turn.
+        const bool wakeAnother = idleReaders_ > 0 && !pending_.empty() && belowReadyLimit();
         lock.unlock();
+        if (wakeAnother) {
+            readerCond_.notify_one();
+        }
         DirReadResult result = fileSystem_.readDirectory(ticket->path());
-        std::vector<std::string> children = subdirectories_(ticket->path(), result);
+        std::vector<TicketPtr> children = childTickets(subdirectories_(ticket->path(), result), *ticket);
         lock.lock();
         --readsInFlight_;
         if (ticket->state_ == Ticket::State::abandoned) {
@@ -235,13 +265,15 @@ void DirectoryPrefetcher::readerLoop()
             result = {};
             children = {};
             lock.lock();
-        } else {
-            ticket->result_ = std::move(result);
-            ticket->state_ = Ticket::State::done;
-            ++readyCount_;
-            enqueueChildren(std::move(children), *ticket);
+            continue;
         }
-        cond_.notify_all();
+        ticket->result_ = std::move(result);
+        ticket->state_ = Ticket::State::done;
+        ++readyCount_;
+        enqueueChildren(std::move(children));
+        if (awaited_ == ticket.get()) {
+            walkCond_.notify_all();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace bytemere {
@@ -23,9 +24,14 @@ namespace bytemere {
 // `maxReady` finished reads wait untaken (reads in flight included), which bounds the memory
 // read-ahead can hold.
 //
-// One mutex with one condition variable guards all shared state; the file system and the
-// subdirectories function are only ever called outside it. The walk never waits for a read that has
-// not started: it reads such a folder itself. With no reader threads every read happens in `take`.
+// One mutex guards all shared state; the file system and the subdirectories function are only ever
+// called outside it. The walk never waits for a read that has not started: it reads such a folder
+// itself. With no reader threads every read happens in `take`.
+//
+// Wake-ups are targeted, because a folder read from a warm cache takes only a few microseconds and a
+// wake-up of every thread per read would cost more than the reads: readers wait on one condition
+// and are woken one at a time (a woken reader that leaves work behind wakes the next one); the walk
+// waits on another, and only a read of the very ticket it waits for wakes it.
 class DirectoryPrefetcher {
 public:
     // The subfolders that a finished read of a folder leads to, in the folder's entry order.
@@ -96,8 +102,13 @@ private:
     };
 
     void readerLoop();
-    void enqueueChildren(std::vector<std::string> paths, const Ticket& parent); // lock held
-    void markAbandoned(Ticket& ticket);                                         // lock held
+    // Read-ahead tickets for the subfolders of a finished read, made without the lock.
+    [[nodiscard]] static std::vector<TicketPtr> childTickets(
+        std::vector<std::string> paths, const Ticket& parent);
+    void enqueueChildren(std::vector<TicketPtr> children); // lock held
+    void markAbandoned(Ticket& ticket);                    // lock held
+    // Whether a reader may start another read; lock held.
+    [[nodiscard]] bool belowReadyLimit() const { return readyCount_ + readsInFlight_ < maxReady_; }
 
     const FileSystem& fileSystem_;
     const int readerCount_;
@@ -105,9 +116,12 @@ private:
     const Subdirectories subdirectories_;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable cond_;
+    std::condition_variable readerCond_;       // readers: a ticket queued, a ready slot freed, stop
+    mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
-    TextMap<TicketPtr> speculative_; // read-ahead tickets the walk has not asked for yet
+    // Read-ahead tickets the walk has not asked for yet, keyed by a view of the ticket's own path.
+    std::unordered_map<std::string_view, TicketPtr, TextHash, std::equal_to<>> speculative_;
+    const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
     int readyCount_ = 0;
     int readsInFlight_ = 0;
     int idleReaders_ = 0;
