@@ -1,14 +1,20 @@
 #include "core/taxonomy/InUseRules.h"
 
 #include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/RealFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/InUseSpec.h"
 
+#include "tests/core/explain/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace bytemere {
 namespace {
@@ -428,6 +434,25 @@ TEST(AddingInUseRulesTest, ShippedRulesProtectTheVersionsTheManagersUse)
         ASSERT_TRUE(classification.ruleID.has_value()) << path;
         EXPECT_EQ(classification.ruleID->ends_with(".inUse"), safety == SafetyClass::required) << path;
     }
+}
+
+TEST(AddingInUseRulesTest, OnTheRealDiskLinksAreNoVersionsAndAPipeIsNoList)
+{
+    const testing::TemporaryFolder home;
+    std::filesystem::create_directories(home / ".pyenv/versions/3.11.9");
+    std::filesystem::create_directories(home / ".pyenv/versions/3.12.7");
+    std::filesystem::create_directory_symlink(home / ".pyenv/versions/3.12.7", home / ".pyenv/versions/3.13.0");
+    home.write(".pyenv/version", "3.13\n3.11\n");
+    // A list file that is a pipe must neither block the build of the database nor name anything.
+    std::filesystem::create_directories(home / ".rbenv/versions/3.3.6");
+    ASSERT_EQ(::mkfifo((home / ".rbenv/version").c_str(), 0600), 0);
+
+    const HeuristicsDatabase database = HeuristicsDatabase::builtIn(home.path()).addingInUseRules(RealFileSystem());
+
+    const HeuristicRule* python = database.rule("versions.pyenv.inUse");
+    ASSERT_NE(python, nullptr);
+    EXPECT_EQ(python->match.pathPrefixes, std::vector<std::string>{home / ".pyenv/versions/3.11.9"});
+    EXPECT_EQ(database.rule("versions.rbenv.inUse"), nullptr);
 }
 
 } // namespace
