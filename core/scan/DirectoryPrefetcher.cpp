@@ -11,6 +11,23 @@ namespace bytemere {
 
 namespace {
 
+// The critical sections here last well under a microsecond, while sleeping on a contended mutex and
+// being woken again costs several: try the lock for a little while before blocking on it.
+void lockSpinningFirst(std::unique_lock<std::mutex>& lock)
+{
+    for (int spin = 0; spin < 256; ++spin) {
+        if (lock.try_lock()) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    lock.lock();
+}
+
 // A min-heap on std::*_heap, which keep the greatest element first.
 bool laterOrder(const DirectoryPrefetcher::TicketPtr& a, const DirectoryPrefetcher::TicketPtr& b)
 {
@@ -71,7 +88,8 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
     if (readerCount_ < 1) {
         return std::make_shared<Ticket>(path, std::vector<std::uint32_t> {});
     }
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    lockSpinningFirst(lock);
     if (const auto found = speculative_.find(path); found != speculative_.end()) {
         TicketPtr ticket = std::move(found->second);
         speculative_.erase(found);
@@ -88,7 +106,8 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
 
 DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
 {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    lockSpinningFirst(lock);
     if (ticket.state_ == Ticket::State::reading) {
         awaited_ = &ticket;
         walkCond_.wait(lock, [&] { return ticket.state_ != Ticket::State::reading; });
@@ -115,7 +134,7 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         if (readerCount_ >= 1) {
             std::vector<TicketPtr> children = childTickets(subdirectories_(ticket.path(), result), ticket);
             if (!children.empty()) {
-                lock.lock();
+                lockSpinningFirst(lock);
                 enqueueChildren(std::move(children));
                 lock.unlock();
                 readerCond_.notify_one();
@@ -229,7 +248,8 @@ void DirectoryPrefetcher::enqueueChildren(std::vector<TicketPtr> children)
 
 void DirectoryPrefetcher::readerLoop()
 {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    lockSpinningFirst(lock);
     while (!stopped_) {
         TicketPtr ticket;
         // Reads in flight count against the limit too, so it holds however many readers there are.
@@ -257,14 +277,14 @@ void DirectoryPrefetcher::readerLoop()
         }
         DirReadResult result = fileSystem_.readDirectory(ticket->path());
         std::vector<TicketPtr> children = childTickets(subdirectories_(ticket->path(), result), *ticket);
-        lock.lock();
+        lockSpinningFirst(lock);
         --readsInFlight_;
         if (ticket->state_ == Ticket::State::abandoned) {
             // Free the unwanted listing outside the lock.
             lock.unlock();
             result = {};
             children = {};
-            lock.lock();
+            lockSpinningFirst(lock);
             continue;
         }
         ticket->result_ = std::move(result);
