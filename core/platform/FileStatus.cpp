@@ -86,9 +86,10 @@ SysResult<FileStatus> statDescriptor(int fd)
     return callStatx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, identityMask);
 }
 
-SysResult<FileStatus> statPath(const std::string& path)
+SysResult<FileStatus> statPath(const std::string& path, LinkPolicy links)
 {
-    return callStatx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, identityMask);
+    const int noFollow = links == LinkPolicy::describe ? AT_SYMLINK_NOFOLLOW : 0;
+    return callStatx(AT_FDCWD, path.c_str(), noFollow | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, identityMask);
 }
 
 } // namespace bytemere::platform

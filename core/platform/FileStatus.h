@@ -32,8 +32,11 @@ struct FileStatus {
 // Kind, device and inode of an open descriptor; the other fields are 0.
 [[nodiscard]] SysResult<FileStatus> statDescriptor(int fd);
 
-// Kind, device and inode of the object at `path`, following symbolic links (so a dangling link
-// fails with ENOENT); the other fields are 0. An automount point at the path is not triggered.
-[[nodiscard]] SysResult<FileStatus> statPath(const std::string& path);
+enum class LinkPolicy { follow, describe };
+
+// Kind, device and inode of the object at `path`; the other fields are 0. With `follow`, a symbolic
+// link at the path is followed (so a dangling link fails with ENOENT); with `describe`, the link
+// itself is described. An automount point at the path is not triggered.
+[[nodiscard]] SysResult<FileStatus> statPath(const std::string& path, LinkPolicy links);
 
 } // namespace bytemere::platform

@@ -19,8 +19,8 @@ public:
 
     virtual ~FileSystem() = default;
 
-    // Identity of the folder at `path`, following a symbolic link there; none when nothing is
-    // there or it is not a folder.
+    // Identity of the folder at `path`; none when nothing is there or it is not a folder. The real
+    // file system also answers none for a symbolic link, which it would not list either.
     [[nodiscard]] virtual std::optional<DirIdentity> dirIdentity(const std::string& path) const = 0;
 
     // The entries of the folder at `path`; inaccessible or dataless instead of an error.

@@ -21,7 +21,9 @@ RealFileSystem::RealFileSystem(std::shared_ptr<const DirectoryReading> reader)
 
 std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) const
 {
-    platform::SysResult<platform::FileStatus> status = platform::statPath(path);
+    // A link is not followed, as readDirectory does not follow it: a scan rooted at a link then
+    // fails with a clear message rather than showing a readable folder as unreadable.
+    platform::SysResult<platform::FileStatus> status = platform::statPath(path, platform::LinkPolicy::describe);
     if (!status || status->kind != ObjType::directory) {
         return std::nullopt;
     }
@@ -50,7 +52,7 @@ DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 
 bool RealFileSystem::exists(const std::string& path) const
 {
-    return platform::statPath(path).ok();
+    return platform::statPath(path, platform::LinkPolicy::follow).ok();
 }
 
 std::optional<std::string> RealFileSystem::readPrefix(const std::string& path, std::size_t count) const

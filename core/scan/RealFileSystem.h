@@ -16,7 +16,8 @@ public:
     RealFileSystem();
     explicit RealFileSystem(std::shared_ptr<const DirectoryReading> reader);
 
-    // Follows a symbolic link at the path. The device is the full 64-bit device number.
+    // None for a symbolic link at the path, which readDirectory would refuse to open. The device is
+    // the full 64-bit device number.
     [[nodiscard]] std::optional<DirIdentity> dirIdentity(const std::string& path) const override;
 
     // Never follows a symbolic link at the path: a link, a non-folder, a folder that cannot be

@@ -1,0 +1,172 @@
+// Whole scans of real folders in a temporary directory: the engine over the real file system.
+#include "core/scan/RealFileSystem.h"
+#include "core/scan/ScanEngine.h"
+#include "core/taxonomy/DefaultClassifier.h"
+#include "tests/core/scan/ScanTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bytemere {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RealDiskScanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "bytemere-realscan-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ignored)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(root, ignored);
+    }
+
+    std::string path(const std::string& relative) const { return root + "/" + relative; }
+    void write(const std::string& relative, std::size_t bytes) const
+    {
+        fs::create_directories(fs::path(path(relative)).parent_path());
+        std::ofstream(path(relative), std::ios::binary) << std::string(bytes, 'x');
+    }
+    static std::int64_t allocated(const std::string& file)
+    {
+        struct stat status {};
+        EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
+        return static_cast<std::int64_t>(status.st_blocks) * 512;
+    }
+
+    static ScanResult scan(const std::string& at, int readers = 4)
+    {
+        ScanEngine engine(std::make_shared<RealFileSystem>(), std::make_shared<DefaultClassifier>());
+        ScanOptions options;
+        options.readerThreads = readers;
+        EventStream stream = engine.events(at, options);
+        const std::vector<ScanEvent> events = testing::collectEvents(stream);
+        testing::expectWellFormedEvents(events);
+        return testing::foldEvents(events);
+    }
+
+    static const DirRecord* record(const ScanResult& result, const std::string& at)
+    {
+        for (const DirRecord& r : result.directories) {
+            if (r.path == at) {
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+
+    std::string root;
+};
+
+TEST_F(RealDiskScanTest, ARootThatIsALinkAFileOrMissingFailsWithOneEvent)
+{
+    write("folder/f", 100);
+    write("file", 100);
+    fs::create_directory_symlink(path("folder"), path("link"));
+    for (const char* name : {"link", "file", "missing"}) {
+        SCOPED_TRACE(name);
+        ScanEngine engine(std::make_shared<RealFileSystem>(), std::make_shared<DefaultClassifier>());
+        EventStream stream = engine.events(path(name), ScanOptions {});
+        const std::vector<ScanEvent> events = testing::collectEvents(stream);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(std::get<ScanError>(events[0]).message, "Cannot stat root: " + path(name));
+    }
+}
+
+TEST_F(RealDiskScanTest, TotalsMatchTheFilesOnDiskWithHardLinksCountedOnce)
+{
+    write("a/one", 5000);
+    write("a/b/two", 70000);
+    write("c/three", 1);
+    fs::create_hard_link(path("a/one"), path("c/one-again"));
+    fs::create_symlink("three", path("c/link"));
+    const std::string odd = path(std::string("c/na\xff\xfe" "me"));
+    std::ofstream(odd, std::ios::binary) << "odd";
+
+    // Every entry once; the symbolic link adds its own (usually zero) blocks, the second link none.
+    const std::int64_t expected = allocated(path("a/one")) + allocated(path("a/b/two"))
+        + allocated(path("c/three")) + allocated(path("c/link")) + allocated(odd);
+    for (int readers : {0, 1, 8}) {
+        SCOPED_TRACE(readers);
+        const ScanResult result = scan(root, readers);
+        ASSERT_FALSE(result.error.has_value());
+        EXPECT_EQ(result.summary.totalBytes, expected);
+        EXPECT_EQ(result.summary.totalCount, 9); // a, a/b, c and six non-folders
+        EXPECT_EQ(result.summary.directoriesSeen, 4u);
+        ASSERT_NE(result.rootAggregate(), nullptr);
+        EXPECT_EQ(result.rootAggregate()->totalBytes, expected);
+        EXPECT_FALSE(result.summary.wasCancelled);
+    }
+}
+
+TEST_F(RealDiskScanTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const std::string name = std::string("f\xc3\x28older\x80");
+    write(name + "/file", 10);
+    const ScanResult result = scan(root);
+    const DirRecord* found = record(result, path(name));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, name);
+}
+
+// Root may read anything, so the unreadable folder is scanned by a child that has dropped to an
+// unprivileged user; the child reports through its exit status.
+TEST_F(RealDiskScanTest, AnUnreadableFolderIsFlaggedAndTheScanGoesOn)
+{
+    write("open/f", 4096);
+    write("closed/secret", 4096);
+    write("z-after/f", 4096);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    }
+    fs::permissions(root, fs::perms(0755));
+    fs::permissions(path("closed"), fs::perms::none);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                                   || ::setresuid(65534, 65534, 65534) != 0)) {
+            ::_exit(10);
+        }
+        const ScanResult result = scan(root);
+        const DirRecord* closed = record(result, path("closed"));
+        const DirRecord* after = record(result, path("z-after"));
+        if (closed == nullptr || after == nullptr) {
+            ::_exit(11);
+        }
+        const DirAggregate& closedTotals = result.aggregates.at(closed->id);
+        if (!closedTotals.flags.contains(NodeFlags::inaccessible) || closedTotals.totalCount != 0) {
+            ::_exit(12);
+        }
+        if (result.aggregates.at(after->id).flags.contains(NodeFlags::inaccessible)
+            || result.aggregates.at(after->id).totalCount != 1 || result.summary.wasCancelled) {
+            ::_exit(13);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: a folder is missing, "
+                                         "12: the closed folder is not flagged, 13: the scan stopped there";
+}
+
+} // namespace
+} // namespace bytemere
