@@ -1,14 +1,18 @@
-// Headless scan driver: scans a generated in-memory tree shaped like a developer's home folder with
-// the real engine, reads every event as the application would, and prints one JSON line with the
-// summary's totals and the time the scan took (tree generation is not timed).
+// Headless scan driver: scans a real folder, or a generated in-memory tree shaped like a developer's
+// home folder, with the real engine and the shipped rules, reads every event as the application
+// would, and prints one JSON line with the summary's totals and the time the scan took (tree
+// generation is not timed).
 //
-//   bytemere-scan [--entries N] [--readers R] [--seed S] [--no-rules]
+//   bytemere-scan [--readers R] [--no-rules] <folder>
+//   bytemere-scan [--readers R] [--no-rules] [--entries N] [--seed S]
 #include "core/scan/EventStream.h"
 #include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/RealFileSystem.h"
 #include "core/scan/ScanEngine.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/DefaultClassifier.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
+#include "core/platform/UserFolders.h"
 
 #include <nlohmann/json.hpp>
 
@@ -201,7 +205,9 @@ bytemere::InMemoryFileSystem generateTree(long entries, std::uint64_t seed)
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: bytemere-scan [--entries N] [--readers R] [--seed S] [--no-rules]\n");
+    std::fprintf(stderr,
+        "usage: bytemere-scan [--readers R] [--no-rules] <folder>\n"
+        "       bytemere-scan [--readers R] [--no-rules] [--entries N] [--seed S]\n");
     std::exit(2);
 }
 
@@ -213,6 +219,7 @@ int main(int argc, char** argv)
     int readers = 8;
     std::uint64_t seed = 1;
     bool rules = true;
+    std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -224,26 +231,41 @@ int main(int argc, char** argv)
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--no-rules") {
             rules = false;
+        } else if (folder.empty() && !arg.starts_with("-")) {
+            folder = arg;
         } else {
             usage();
         }
     }
 
-    auto fileSystem = std::make_shared<bytemere::InMemoryFileSystem>(generateTree(entries, seed));
+    std::shared_ptr<const bytemere::FileSystem> fileSystem;
+    std::string root;
+    std::string rulesHome;
+    if (folder.empty()) {
+        fileSystem = std::make_shared<bytemere::InMemoryFileSystem>(generateTree(entries, seed));
+        root = home;
+        rulesHome = home;
+    } else {
+        fileSystem = std::make_shared<bytemere::RealFileSystem>();
+        root = folder;
+        rulesHome = bytemere::platform::homeFolder();
+    }
     std::shared_ptr<const bytemere::PathClassifier> classifier;
     if (rules) {
-        classifier
-            = std::make_shared<bytemere::HeuristicsDatabase>(bytemere::HeuristicsDatabase::builtIn(home));
+        classifier = std::make_shared<bytemere::HeuristicsDatabase>(
+            bytemere::HeuristicsDatabase::builtIn(rulesHome));
     } else {
         classifier = std::make_shared<bytemere::DefaultClassifier>();
     }
     bytemere::ScanEngine engine(fileSystem, classifier);
     bytemere::ScanOptions options;
-    options.referenceDateSec = referenceTime;
+    if (folder.empty()) {
+        options.referenceDateSec = referenceTime;
+    }
     options.readerThreads = readers;
 
     const auto start = std::chrono::steady_clock::now();
-    bytemere::EventStream stream = engine.events(home, options);
+    bytemere::EventStream stream = engine.events(root, options);
     bytemere::ScanSummary summary;
     std::string failure;
     while (auto event = stream.next()) {
