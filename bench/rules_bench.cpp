@@ -132,6 +132,64 @@ void BM_RulesClassifyMixed(benchmark::State& state)
 }
 BENCHMARK(BM_RulesClassifyMixed);
 
+// What the walk does for every folder inside a recognized folder: classify it, then merge it with
+// the folder's classification. Most folders of a dependency tree match nothing themselves and take
+// the dependency folder's rule, so this is the per-folder cost of carrying a rule id. The second
+// variant gives every rule a short id (one the string keeps inline), which isolates what copying the
+// ids costs.
+std::vector<Entry> dependencyFolders()
+{
+    std::vector<Entry> entries;
+    const std::string project = std::string(home) + "/Projects/web";
+    for (int p = 0; p < 40; ++p) {
+        const std::string package = project + "/node_modules/pkg" + std::to_string(p);
+        for (const char* sub : {"", "/lib", "/dist", "/node_modules", "/node_modules/dep/lib"}) {
+            entries.push_back(makeEntry(package + sub, ObjType::directory));
+        }
+    }
+    return entries;
+}
+
+void runInheriting(benchmark::State& state, const HeuristicsDatabase& database)
+{
+    const std::string folder = std::string(home) + "/Projects/web/node_modules";
+    const auto exists = [&](std::string_view path) { return path == std::string(home) + "/Projects/web/package.json"; };
+    const bytemere::Classification folderClass =
+        database.classify(folder, "node_modules", ObjType::directory, std::nullopt, exists);
+    if (!folderClass.ruleID) {
+        state.SkipWithError("the dependency folder matched no rule");
+        return;
+    }
+    const std::vector<Entry> entries = dependencyFolders();
+    for (auto _ : state) {
+        for (const Entry& entry : entries) {
+            bytemere::Classification own = database.classify(
+                entry.path, entry.name, entry.type,
+                entry.extension ? std::optional<std::string_view>(*entry.extension) : std::nullopt, exists);
+            bytemere::Classification merged = std::move(own).inheriting(folderClass);
+            benchmark::DoNotOptimize(merged);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries.size()));
+    state.SetLabel(*folderClass.ruleID);
+}
+
+void BM_RulesClassifyInheriting(benchmark::State& state)
+{
+    runInheriting(state, HeuristicsDatabase::builtIn(home));
+}
+BENCHMARK(BM_RulesClassifyInheriting);
+
+void BM_RulesClassifyInheritingShortIDs(benchmark::State& state)
+{
+    std::vector<bytemere::HeuristicRule> rules = HeuristicsDatabase::loadBuiltInRules(home);
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        rules[i].id = "r" + std::to_string(i);
+    }
+    runInheriting(state, HeuristicsDatabase(std::move(rules)));
+}
+BENCHMARK(BM_RulesClassifyInheritingShortIDs);
+
 void BM_RulesBuildDatabase(benchmark::State& state)
 {
     for (auto _ : state) {
