@@ -270,7 +270,15 @@ struct HeuristicsDatabase::Index {
     // Positions in `prefixes`, ascending, under PathBytes::hash of the prefix: one pass over a path
     // hashes every ancestor, so the prefix step looks ancestors up instead of walking every prefix.
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> prefixPositions;
+    // Byte length and last byte (0 for the empty prefix) of every prefix, as bits: an ancestor whose
+    // pair is not set equals no prefix, so it is neither hashed into the map nor compared. Most
+    // ancestors of most paths fail here, and nothing past the longest prefix is hashed at all.
+    std::size_t longestPrefix = 0;
+    std::vector<std::uint64_t> prefixShapes;
     std::vector<SuffixElement> suffixes;
+    // Positions in `suffixes`, ascending, by the suffix's last byte; empty suffixes apply to every path.
+    std::array<std::vector<std::uint32_t>, 256> suffixesByLastByte;
+    std::vector<std::uint32_t> emptySuffixes;
     std::vector<PatternElement> patterns;
     std::vector<GlobElement> globs;
     std::vector<GlobFilter> globFilters; // parallel to `globs`
@@ -279,6 +287,17 @@ struct HeuristicsDatabase::Index {
     std::array<std::vector<std::uint32_t>, 256> globsByLastByte;
 
     explicit Index(std::vector<HeuristicRule> list);
+
+    static std::size_t shapeBit(std::size_t length, unsigned char lastByte) noexcept
+    {
+        return length * 256 + lastByte;
+    }
+    // Whether some prefix has this byte length and, unless it is empty, ends with this byte.
+    [[nodiscard]] bool mayBePrefix(std::size_t length, unsigned char lastByte) const noexcept
+    {
+        const std::size_t bit = shapeBit(length, lastByte);
+        return length <= longestPrefix && (prefixShapes[bit / 64] >> (bit % 64) & 1) != 0;
+    }
 };
 
 HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
@@ -303,6 +322,12 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
         }
         for (const std::string& suffix : match.pathSuffixes.value_or(std::vector<std::string> {})) {
             const std::string trimmed(slashTrimmed(suffix));
+            const auto position = static_cast<std::uint32_t>(suffixes.size());
+            if (trimmed.empty()) {
+                emptySuffixes.push_back(position);
+            } else {
+                suffixesByLastByte[static_cast<unsigned char>(trimmed.back())].push_back(position);
+            }
             suffixes.push_back({trimmed, trimmed + "/", index});
         }
         for (const std::string& pattern : match.pathPatterns.value_or(std::vector<std::string> {})) {
@@ -335,6 +360,13 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
     for (std::size_t position = 0; position < order.size(); ++position) {
         prefixes.push_back(std::move(unsorted[order[position]]));
         prefixPositions[PathBytes::hash(prefixes.back().prefix)].push_back(static_cast<std::uint32_t>(position));
+        longestPrefix = std::max(longestPrefix, prefixes.back().prefix.size());
+    }
+    prefixShapes.assign((shapeBit(longestPrefix, 255) + 64) / 64, 0);
+    for (const PrefixElement& element : prefixes) {
+        const std::string& prefix = element.prefix;
+        const std::size_t bit = shapeBit(prefix.size(), prefix.empty() ? 0 : static_cast<unsigned char>(prefix.back()));
+        prefixShapes[bit / 64] |= std::uint64_t {1} << (bit % 64);
     }
 }
 
@@ -565,14 +597,20 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::st
                 }
             }
         };
+        const auto lastByteBefore = [&](std::size_t end) {
+            return end == 0 ? static_cast<unsigned char>(0) : static_cast<unsigned char>(path[end - 1]);
+        };
         std::uint64_t hash = PathBytes::offsetBasis;
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            if (path[i] == '/') {
+        for (std::size_t i = 0; i < path.size() && i <= index.longestPrefix; ++i) {
+            if (path[i] == '/' && index.mayBePrefix(i, lastByteBefore(i))) {
                 consider(hash, path.substr(0, i));
             }
             hash = PathBytes::step(hash, path[i]);
         }
-        consider(hash, path);
+        // Past the longest prefix the hash is left unfinished, but then no prefix has the path's length.
+        if (index.mayBePrefix(path.size(), lastByteBefore(path.size()))) {
+            consider(hash, path);
+        }
         if (!best) {
             return std::nullopt;
         }
@@ -588,17 +626,55 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::st
                                                                          PathExists exists) const
 {
     const Index& index = *index_;
-    for (std::size_t position = 0; position < index.suffixes.size(); ++position) {
-        const SuffixElement& element = index.suffixes[position];
-        if (!endsWith(path, element.suffix) && findText(path, element.withSlash) == std::string_view::npos) {
-            continue;
+    if (index.suffixes.empty()) {
+        return std::nullopt;
+    }
+    // A suffix applies when the path ends with it or contains it followed by "/": when it ends at
+    // the path's end or just before one of its "/". So only suffixes ending in the byte before such
+    // a cut are compared there. Find the earliest applying element; when its rule fails a test,
+    // look again for the earliest one after it.
+    std::optional<std::uint32_t> tried;
+    while (true) {
+        std::optional<std::uint32_t> best;
+        const auto isCandidate = [&](std::uint32_t position) {
+            return (!tried || position > *tried) && (!best || position < *best);
+        };
+        for (const std::uint32_t position : index.emptySuffixes) {
+            if (isCandidate(position)) {
+                best = position;
+                break;
+            }
         }
+        const auto tryCut = [&](std::size_t end) {
+            const std::string_view head = path.substr(0, end);
+            for (const std::uint32_t position : index.suffixesByLastByte[static_cast<unsigned char>(path[end - 1])]) {
+                if (best && position >= *best) {
+                    return;
+                }
+                if (isCandidate(position) && endsWith(head, index.suffixes[position].suffix)) {
+                    best = position;
+                    return;
+                }
+            }
+        };
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            if (path[i] == '/') {
+                tryCut(i);
+            }
+        }
+        if (!path.empty()) {
+            tryCut(path.size());
+        }
+        if (!best) {
+            return std::nullopt;
+        }
+        const SuffixElement& element = index.suffixes[*best];
         const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
         if (isWithinRestrictedPrefixes(rule, path) && confirms(rule, path, exists)) {
-            return Match {Match::Step::suffix, element.index, position};
+            return Match {Match::Step::suffix, element.index, *best};
         }
+        tried = best;
     }
-    return std::nullopt;
 }
 
 std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(std::string_view path,

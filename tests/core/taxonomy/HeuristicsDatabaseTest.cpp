@@ -413,5 +413,56 @@ TEST(HeuristicsDatabaseTest, PrefixLookupAgreesWithALinearWalk)
     }
 }
 
+// The suffix step compares only at the path's end and before its "/"; it must choose exactly what a
+// walk over the suffixes in rule order would, through failed confirm and restrict tests.
+TEST(HeuristicsDatabaseTest, SuffixLookupAgreesWithALinearWalk)
+{
+    std::mt19937 random(20240612);
+    const List names {"a", "b", "ab", "", "c\xCC\x81", "/", "b/a"};
+    const auto randomText = [&](std::size_t minParts, std::size_t maxParts) {
+        std::string text;
+        const std::size_t parts = minParts + random() % (maxParts - minParts + 1);
+        for (std::size_t i = 0; i < parts; ++i) {
+            text += (random() % 3 == 0 ? "" : "/") + names[random() % names.size()];
+        }
+        return text;
+    };
+    std::vector<HeuristicRule> rules;
+    for (int i = 0; i < 40; ++i) {
+        // An empty suffix applies everywhere: only the last rule has one, so it cannot hide the others.
+        MatchSpec match {.pathSuffixes = List {randomText(1, 3), i == 39 ? "" : randomText(1, 2)}};
+        if (random() % 4 == 0) {
+            match.confirmFiles = List {"ok"};
+        }
+        if (random() % 5 == 0) {
+            match.restrictToPrefixes = List {"/a"};
+        }
+        rules.push_back(makeRule("r" + std::to_string(i), match));
+    }
+    const HeuristicsDatabase database(rules);
+    FakeDisk disk;
+    for (int i = 0; i < 200; ++i) {
+        disk.present.insert(randomText(0, 5) + "/ok");
+    }
+    std::set<std::optional<std::string>> chosen;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string path = randomText(0, 6);
+        std::optional<std::string> expected;
+        for (const HeuristicsDatabase::SuffixElement& element : database.suffixes()) {
+            const bool applies = path.ends_with(element.suffix) || path.find(element.withSlash) != std::string::npos;
+            const HeuristicRule& rule = database.rules()[static_cast<std::size_t>(element.index)];
+            const bool confirmed = !rule.match.confirmFiles || disk.present.contains(path + "/ok");
+            if (applies && confirmed && HeuristicsDatabase::isWithinRestrictedPrefixes(rule, path)) {
+                expected = rule.id;
+                break;
+            }
+        }
+        // A name no folder-name rule knows, so the suffix step decides.
+        EXPECT_EQ(database.classify(path, "\x01", ObjType::directory, std::nullopt, disk).ruleID, expected) << path;
+        chosen.insert(expected);
+    }
+    EXPECT_GT(chosen.size(), 10u) << "the paths reach many rules";
+}
+
 } // namespace
 } // namespace bytemere
