@@ -58,35 +58,34 @@ bool matches(std::string_view path, const Components& components, bool allowDeep
 
 std::string join(std::string_view directory, std::string_view relative)
 {
-    std::string joined;
-    joined.reserve(directory.size() + 1 + relative.size());
-    joined.append(directory).append("/").append(relative);
     const bool normalise = relative.find("..") != std::string_view::npos || relative.starts_with("./");
-    if (!normalise) {
-        return joined;
-    }
-    std::vector<std::string_view> stack;
-    const std::string_view text = joined;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view piece = text.substr(start, end - start);
-        if (piece == "..") {
-            if (!stack.empty()) {
-                stack.pop_back();
-            }
-        } else if (!piece.empty() && piece != ".") {
-            stack.push_back(piece);
-        }
-        start = end + 1;
-    }
     std::string result;
-    for (std::string_view piece : stack) {
-        result.append("/").append(piece);
+    result.reserve(directory.size() + 1 + relative.size());
+    if (!normalise) {
+        result.append(directory).append("/").append(relative);
+        return result;
     }
+    // The pieces of directory + "/" + relative, resolved in place: no piece crosses the inserted "/".
+    const auto addPieces = [&result](std::string_view text) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('/', start);
+            if (end == std::string_view::npos) {
+                end = text.size();
+            }
+            const std::string_view piece = text.substr(start, end - start);
+            if (piece == "..") {
+                if (!result.empty()) {
+                    result.resize(result.rfind('/'));
+                }
+            } else if (!piece.empty() && piece != ".") {
+                result.append("/").append(piece);
+            }
+            start = end + 1;
+        }
+    };
+    addPieces(directory);
+    addPieces(relative);
     return result.empty() ? std::string("/") : result;
 }
 

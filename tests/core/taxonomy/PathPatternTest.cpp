@@ -93,6 +93,8 @@ TEST(PathPatternTest, JoinTable)
         {"/a", "b/../../..", "/"},
         {"/a", "", "/a/"},
         {"/a", "Contents/Info.plist", "/a/Contents/Info.plist"},
+        {"a/b", "../c", "/a/c"},
+        {"/a/./b/..", "../c", "/c"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PathPattern::join(c.directory, c.relative), c.expected)
