@@ -1,7 +1,7 @@
 #include "core/decisions/StagingPolicy.h"
 
 #include "core/decisions/HomePath.h"
-#include "core/platform/PlatformWords.h"
+#include "core/platform/PlatformTexts.h"
 #include "core/platform/Trash.h"
 #include "core/platform/XdgUserFolders.h"
 

@@ -1,9 +1,38 @@
-// User-visible texts that name the desktop platform's own programs and features, in the words of the
-// Linux stand-ins that take their place. Texts that name nothing platform-specific stay where they are
-// used.
+// Where Bytemere's texts would name the original desktop platform's own programs and features, the
+// Linux stand-ins take their place. Every such replacement lives in this file: the word table that
+// composed texts draw from, and the whole texts that needed rewording, so a reviewer finds them all
+// in one place.
 #pragma once
 
+#include <array>
 #include <string_view>
+
+namespace bytemere::platform {
+
+struct PlatformWord {
+    std::string_view original;
+    std::string_view here;
+};
+
+inline constexpr std::array platformWords {
+    PlatformWord {"macOS", "Linux"},
+    PlatformWord {"this Mac", "this computer"},
+    PlatformWord {"iCloud", "cloud storage"},
+    PlatformWord {"Finder", "the file manager"},
+};
+
+// The word used here for `original`; a word missing from the table does not compile.
+consteval std::string_view standIn(std::string_view original)
+{
+    for (const PlatformWord& word : platformWords) {
+        if (word.original == original) {
+            return word.here;
+        }
+    }
+    throw "no stand-in for this word";
+}
+
+} // namespace bytemere::platform
 
 namespace bytemere::platform::texts {
 

@@ -6,12 +6,7 @@ namespace bytemere {
 
 HeuristicsFile HeuristicsFile::decode(std::string_view json)
 {
-    nlohmann::json parsed;
-    try {
-        parsed = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& error) {
-        throw RuleDecodingError({}, error.what());
-    }
+    const nlohmann::json parsed = rulejson::parse(json);
     const nlohmann::json& object = rulejson::object(parsed);
     HeuristicsFile file;
     file.version = rulejson::requiredInt64(object, "version");

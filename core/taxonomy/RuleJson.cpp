@@ -47,6 +47,15 @@ const Json& object(const Json& value)
     return value;
 }
 
+Json parse(std::string_view json)
+{
+    try {
+        return Json::parse(json);
+    } catch (const Json::parse_error& error) {
+        throw RuleDecodingError({}, error.what());
+    }
+}
+
 const Json* optional(const Json& object, std::string_view key)
 {
     const auto found = object.find(key);

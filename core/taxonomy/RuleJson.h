@@ -24,6 +24,9 @@ using StringList = std::vector<std::string>;
 // Throws unless `value` is a JSON object.
 const Json& object(const Json& value);
 
+// The parsed document; malformed JSON throws RuleDecodingError with the parser's message.
+[[nodiscard]] Json parse(std::string_view json);
+
 [[nodiscard]] std::string requiredString(const Json& object, std::string_view key);
 [[nodiscard]] std::optional<std::string> optionalString(const Json& object, std::string_view key);
 [[nodiscard]] std::optional<bool> optionalBool(const Json& object, std::string_view key);

@@ -4,7 +4,7 @@
 #include "core/platform/RemoveTree.h"
 #include "core/platform/Trash.h"
 
-#include "tests/core/decisions/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/decisions/StagingExport.h"
 
-#include "tests/core/decisions/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

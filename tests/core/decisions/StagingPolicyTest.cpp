@@ -1,7 +1,7 @@
 #include "core/decisions/StagingPolicy.h"
 #include "core/platform/Trash.h"
 
-#include "tests/core/decisions/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

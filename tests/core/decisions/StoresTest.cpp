@@ -1,7 +1,7 @@
 #include "core/decisions/ReviewMarkStore.h"
 #include "core/decisions/StagingStore.h"
 
-#include "tests/core/decisions/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

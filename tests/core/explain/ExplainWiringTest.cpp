@@ -7,7 +7,7 @@
 #include "core/scan/RealFileSystem.h"
 #include "core/taxonomy/NoBundleResolver.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/explain/ExplanationCache.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "core/explain/MetadataExplainProvider.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/platform/ExtendedAttributes.h"
 #include "core/platform/FileAttributes.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/platform/RecentlyUsed.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/platform/StateFile.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "core/scan/ScanEngine.h"
 #include "core/taxonomy/DefaultClassifier.h"
 #include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -22,27 +22,8 @@ namespace fs = std::filesystem;
 
 class RealDiskScanTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "bytemere-realscan-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ignored)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(root, ignored);
-    }
-
-    std::string path(const std::string& relative) const { return root + "/" + relative; }
-    void write(const std::string& relative, std::size_t bytes) const
-    {
-        fs::create_directories(fs::path(path(relative)).parent_path());
-        std::ofstream(path(relative), std::ios::binary) << std::string(bytes, 'x');
-    }
+    std::string path(const std::string& relative) const { return folder / relative; }
+    void write(const std::string& relative, std::size_t bytes) const { folder.write(relative, std::string(bytes, 'x')); }
     static std::int64_t allocated(const std::string& file)
     {
         struct stat status {};
@@ -71,7 +52,8 @@ protected:
         return nullptr;
     }
 
-    std::string root;
+    testing::TemporaryFolder folder;
+    const std::string& root = folder.path();
 };
 
 TEST_F(RealDiskScanTest, ARootThatIsALinkAFileOrMissingFailsWithOneEvent)

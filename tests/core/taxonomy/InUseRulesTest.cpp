@@ -6,7 +6,7 @@
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/InUseSpec.h"
 
-#include "tests/core/explain/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
