@@ -41,7 +41,7 @@ ScanWorker::ScanWorker(std::string rootPath, ScanOptions options, const FileSyst
     , classifier_(classifier)
     , sender_(std::move(sender))
     , stop_(std::move(stop))
-    , exists_ { &fileSystem }
+    , exists_(fileSystem)
     , refDateSec_(options_.referenceDateSec.value_or(static_cast<std::int64_t>(std::time(nullptr))))
     , lastFlush_(std::chrono::steady_clock::now())
 {
@@ -129,6 +129,7 @@ void ScanWorker::visit(Step& step)
     currentPath_ = step.path;
     windowBase_ = windowBase_ ? commonAncestorPath(*windowBase_, step.path) : step.path;
 
+    exists_.setFolder(&step.path, &read.entries);
     Contribution added;
     for (const RawEntry& entry : read.entries) {
         if (entry.name.empty() || isDotOrDotDot(entry.name)) {
@@ -206,10 +207,61 @@ void ScanWorker::visit(Step& step)
         }
     }
 
+    exists_.setFolder(nullptr, nullptr);
+
     if (added.any) {
         nodes_[folder].ownBytes += added.bytes;
         addToFolderAndAncestors(folder, added);
     }
+}
+
+void ScanWorker::ExistsTest::setFolder(const std::string* path, const std::vector<RawEntry>* entries)
+{
+    folder_ = path;
+    entries_ = entries;
+    names_.clear();
+    indexed_ = false;
+}
+
+bool ScanWorker::ExistsTest::operator()(std::string_view path) const
+{
+    if (folder_ != nullptr) {
+        const std::string_view folder = *folder_;
+        const std::size_t start = folder == "/" ? 1 : folder.size() + 1;
+        if (path.size() > start && path.starts_with(folder) && path[start - 1] == '/') {
+            const std::string_view name = path.substr(start);
+            if (name.find('/') == std::string_view::npos) {
+                const RawEntry* entry = listed(name);
+                if (entry != nullptr && entry->entryError == 0 && entry->objType != ObjType::symlink) {
+                    return true;
+                }
+            }
+        }
+    }
+    return fileSystem_->exists(std::string(path));
+}
+
+const RawEntry* ScanWorker::ExistsTest::listed(std::string_view name) const
+{
+    // A short listing is searched as it is; a long one gets an index once.
+    constexpr std::size_t scanLimit = 32;
+    if (entries_->size() <= scanLimit) {
+        for (const RawEntry& entry : *entries_) {
+            if (entry.name == name) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+    if (!indexed_) {
+        names_.reserve(entries_->size());
+        for (const RawEntry& entry : *entries_) {
+            names_.emplace(entry.name, &entry);
+        }
+        indexed_ = true;
+    }
+    const auto found = names_.find(name);
+    return found == names_.end() ? nullptr : found->second;
 }
 
 void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution)

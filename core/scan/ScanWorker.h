@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -112,10 +113,29 @@ private:
         }
     };
 
-    // The existence test handed to the classifier.
-    struct ExistsTest {
-        const FileSystem* fileSystem;
-        bool operator()(std::string_view path) const { return fileSystem->exists(std::string(path)); }
+    // The existence test handed to the classifier. A rule's confirming file is most often a
+    // sibling of the folder being classified ("../package.json"), so an entry of the folder being
+    // walked: a name listed there, cleanly and as anything but a link, exists without asking the
+    // disk again. Links, unlisted names and paths elsewhere go to the file system.
+    class ExistsTest {
+    public:
+        explicit ExistsTest(const FileSystem& fileSystem)
+            : fileSystem_(&fileSystem)
+        {
+        }
+        // The folder whose listing answers, until the next call; nullptr for none.
+        void setFolder(const std::string* path, const std::vector<RawEntry>* entries);
+        bool operator()(std::string_view path) const;
+
+    private:
+        [[nodiscard]] const RawEntry* listed(std::string_view name) const;
+
+        const FileSystem* fileSystem_;
+        const std::string* folder_ = nullptr;
+        const std::vector<RawEntry>* entries_ = nullptr;
+        // The names of a large folder, built on its first question.
+        mutable std::unordered_map<std::string_view, const RawEntry*> names_;
+        mutable bool indexed_ = false;
     };
 
     void visit(Step& step);
@@ -134,7 +154,7 @@ private:
     const PathClassifier& classifier_;
     const EventSender sender_;
     const std::stop_token stop_;
-    const ExistsTest exists_;
+    ExistsTest exists_;
     std::int64_t refDateSec_ = 0;
 
     std::unique_ptr<DirectoryPrefetcher> prefetcher_;

@@ -2,11 +2,14 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/DefaultClassifier.h"
+#include "core/taxonomy/HeuristicsDatabase.h"
 #include "tests/core/scan/ScanTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 namespace bytemere {
 namespace {
@@ -431,6 +434,79 @@ TEST(ScanEngineTest, FoldersOnAnotherDeviceStayEmptyUnlessMountsAreCrossed)
     EXPECT_EQ(crossed.at("/r/mnt").totalBytes, 505);
     EXPECT_EQ(crossed.at("/r/mnt/inner").totalBytes, 500);
     EXPECT_EQ(crossed.result.rootAggregate()->totalBytes, 515);
+}
+
+// Forwards to another file system and records every existence question.
+class ExistenceRecorder final : public FileSystem {
+public:
+    explicit ExistenceRecorder(std::shared_ptr<const FileSystem> inner)
+        : inner_(std::move(inner))
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        return inner_->dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override { return inner_->readDirectory(path); }
+    bool exists(const std::string& path) const override
+    {
+        std::lock_guard lock(mutex_);
+        asked_.insert(path);
+        return inner_->exists(path);
+    }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_->readPrefix(path, count);
+    }
+    std::set<std::string> asked() const
+    {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    std::shared_ptr<const FileSystem> inner_;
+    mutable std::mutex mutex_;
+    mutable std::set<std::string> asked_;
+};
+
+// A confirming file beside the classified folder is an entry of the folder being walked: the walk
+// answers for a plainly listed one itself, and asks the file system about links, unlisted names
+// and files elsewhere. Either way the rules match exactly as the file system answers.
+TEST(ScanEngineTest, ConfirmFilesListedBesideAFolderAreNotAskedAgain)
+{
+    const auto rule = [](std::string id, std::string folderName, std::string confirmFile) {
+        HeuristicRule made;
+        made.id = std::move(id);
+        made.title = made.id;
+        made.explanation = "E";
+        made.category = FileCategory::buildArtifacts;
+        made.safety = SafetyClass::regenerable;
+        made.match.directoryNames = std::vector<std::string> { std::move(folderName) };
+        made.match.confirmFiles = std::vector<std::string> { std::move(confirmFile) };
+        return made;
+    };
+    auto database = std::make_shared<HeuristicsDatabase>(
+        std::vector<HeuristicRule> { rule("deps", "deps", "../marker"), rule("cache", "cache", "TAG") });
+    auto tree = std::make_shared<InMemoryFileSystem>(VirtualFSBuilder("/r", 1)
+                                                         .file("/r/listed/marker", 1)
+                                                         .file("/r/listed/deps/x", 1)
+                                                         .file("/r/missing/deps/x", 1)
+                                                         .symlink("/r/link/marker", "/nowhere")
+                                                         .file("/r/link/deps/x", 1)
+                                                         .file("/r/inside/cache/TAG", 1)
+                                                         .build());
+    auto recorder = std::make_shared<ExistenceRecorder>(tree);
+    for (int readers : { 0, 2 }) {
+        const Scan scan = runScan(recorder, "/r", testOptions(readers), database);
+        EXPECT_EQ(scan.at("/r/listed/deps").ruleID, "deps");
+        EXPECT_EQ(scan.at("/r/missing/deps").ruleID, std::nullopt);
+        EXPECT_EQ(scan.at("/r/link/deps").ruleID, tree->exists("/r/link/marker") ? std::optional<std::string>("deps")
+                                                                                   : std::nullopt);
+        EXPECT_EQ(scan.at("/r/inside/cache").ruleID, "cache");
+    }
+    EXPECT_EQ(recorder->asked(),
+        (std::set<std::string> { "/r/missing/marker", "/r/link/marker", "/r/inside/cache/TAG" }));
 }
 
 TEST(ScanEngineTest, OddEntries)
