@@ -120,7 +120,7 @@ void ScanWorker::visit(Step& step)
     if (!options_.crossMountBoundaries && read.identity.dev != rootDev_) {
         return;
     }
-    if (!visitedDirs_.insert(read.identity).second) {
+    if (!visitedDirs_.insert(read.identity)) {
         prefetcher_->abandon(step.path);
         nodes_[folder].flags.insert(NodeFlags::alreadyCounted);
         markDirty(folder);
@@ -181,8 +181,7 @@ void ScanWorker::visit(Step& step)
         std::int64_t bytes = entry.allocatedSize;
         if (!isLink && entry.linkCount >= 2) {
             // The first path that reaches a hard-linked file carries its bytes.
-            const HardLinkKey key { entry.dev != 0 ? entry.dev : read.identity.dev, entry.fileID };
-            if (!hardLinks_.insert(key).second) {
+            if (!hardLinks_.insert(DirIdentity { entry.dev != 0 ? entry.dev : read.identity.dev, entry.fileID })) {
                 bytes = 0;
             }
         }

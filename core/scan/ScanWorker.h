@@ -4,6 +4,7 @@
 #include "core/scan/DirIdentity.h"
 #include "core/scan/DirectoryPrefetcher.h"
 #include "core/scan/EventStream.h"
+#include "core/scan/IdentitySet.h"
 #include "core/scan/FileSystem.h"
 #include "core/scan/ScanOptions.h"
 #include "core/taxonomy/Classification.h"
@@ -18,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace bytemere {
@@ -101,18 +101,6 @@ private:
         std::array<std::int64_t, stratumCount> bytesByStratum {};
     };
 
-    struct HardLinkKey {
-        std::uint64_t dev = 0;
-        std::uint64_t ino = 0;
-        bool operator==(const HardLinkKey&) const = default;
-    };
-    struct HardLinkHash {
-        std::size_t operator()(const HardLinkKey& key) const noexcept
-        {
-            return std::hash<DirIdentity> {}(DirIdentity { key.dev, key.ino });
-        }
-    };
-
     // The existence test handed to the classifier. A rule's confirming file is most often a
     // sibling of the folder being classified ("../package.json"), so an entry of the folder being
     // walked: a name listed there, cleanly and as anything but a link, exists without asking the
@@ -161,8 +149,8 @@ private:
     std::uint32_t nextID_ = 0;
     std::vector<Node> nodes_;
     std::uint64_t rootDev_ = 0;
-    std::unordered_set<HardLinkKey, HardLinkHash> hardLinks_; // multiply linked files already counted
-    std::unordered_set<DirIdentity> visitedDirs_;
+    IdentitySet hardLinks_; // multiply linked files already counted, by device and inode
+    IdentitySet visitedDirs_;
     std::vector<Step> stack_;
 
     std::vector<DirRecord> pendingNewDirs_;
