@@ -80,6 +80,24 @@ private:
         std::optional<std::string> ruleID {}; // the rule that matched the folder itself
     };
 
+    // Every folder's node by id, in chunks that never move: a growing tree is never copied.
+    class NodeStore {
+    public:
+        Node& operator[](std::uint32_t id) { return chunks_[id / chunkSize][id % chunkSize]; }
+        Node& emplace_back()
+        {
+            if (size_ % chunkSize == 0) {
+                chunks_.push_back(std::make_unique<Node[]>(chunkSize));
+            }
+            return (*this)[size_++];
+        }
+
+    private:
+        static constexpr std::uint32_t chunkSize = 1024;
+        std::vector<std::unique_ptr<Node[]>> chunks_;
+        std::uint32_t size_ = 0;
+    };
+
     struct Step {
         enum class Kind : std::uint8_t { visit, complete };
         Kind kind = Kind::complete;
@@ -147,7 +165,7 @@ private:
 
     std::unique_ptr<DirectoryPrefetcher> prefetcher_;
     std::uint32_t nextID_ = 0;
-    std::vector<Node> nodes_;
+    NodeStore nodes_;
     std::uint64_t rootDev_ = 0;
     IdentitySet hardLinks_; // multiply linked files already counted, by device and inode
     IdentitySet visitedDirs_;
