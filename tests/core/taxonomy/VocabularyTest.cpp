@@ -235,9 +235,13 @@ TEST(ExtensionCategoryTest, LookupIgnoresCase)
              Case {"safetensorsx", std::nullopt},
              Case {"z\xFF", std::nullopt},
              Case {"caf\xC3\xA9", std::nullopt},
+             Case {"zi", std::nullopt},
+             Case {"mp", std::nullopt},
          }) {
         EXPECT_EQ(ExtensionCategory::category(c.extension), c.category) << c.extension;
     }
+    // A name's bytes are compared whole: a trailing NUL makes another extension.
+    EXPECT_EQ(ExtensionCategory::category(std::string_view("pdf\0", 4)), std::nullopt);
 }
 
 } // namespace
