@@ -36,6 +36,11 @@ std::string_view slashTrimmed(std::string_view entry) noexcept
     return entry;
 }
 
+std::uint32_t extensionLengthBit(std::size_t length) noexcept
+{
+    return std::uint32_t {1} << std::min<std::size_t>(length, 31);
+}
+
 // `path` is `location` or lies below it.
 bool isAtOrBelow(std::string_view path, std::string_view location) noexcept
 {
@@ -266,6 +271,9 @@ struct HeuristicsDatabase::Index {
     IndexLists byDirName;
     IndexLists byExtension; // keys lowercased
     std::size_t longestExtension = 0;
+    // For each first byte of a key of `byExtension`, its byte lengths as bits (31 stands for 31 and
+    // more): most files have an extension no rule names, and this rules it out before hashing.
+    std::array<std::uint32_t, 256> extensionShapes {};
     std::vector<PrefixElement> prefixes; // longest first (in characters), then by rule index
     // Positions in `prefixes`, ascending, under PathBytes::hash of the prefix: one pass over a path
     // hashes every ancestor, so the prefix step looks ancestors up instead of walking every prefix.
@@ -315,6 +323,9 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
         for (const std::string& extension : match.extensions.value_or(std::vector<std::string> {})) {
             std::string lower = platform::lowercased(extension);
             longestExtension = std::max(longestExtension, lower.size());
+            if (!lower.empty()) {
+                extensionShapes[static_cast<unsigned char>(lower.front())] |= extensionLengthBit(lower.size());
+            }
             byExtension[std::move(lower)].push_back(index);
         }
         for (const std::string& prefix : match.pathPrefixes.value_or(std::vector<std::string> {})) {
@@ -418,6 +429,7 @@ std::optional<std::string> confirmingFile(const HeuristicRule& rule, std::string
 
 // The candidate list of a lowercased extension, without allocating for ASCII extensions.
 const std::vector<std::int64_t>* extensionCandidates(const IndexLists& byExtension, std::size_t longest,
+                                                     const std::array<std::uint32_t, 256>& shapes,
                                                      std::string_view extension)
 {
     if (byExtension.empty()) {
@@ -427,6 +439,13 @@ const std::vector<std::int64_t>* extensionCandidates(const IndexLists& byExtensi
     if (platform::isAscii(extension)) {
         if (extension.size() > longest) {
             return nullptr;
+        }
+        if (!extension.empty()) {
+            const char first = extension.front();
+            const auto lower = static_cast<unsigned char>((first >= 'A' && first <= 'Z') ? first - 'A' + 'a' : first);
+            if ((shapes[lower] & extensionLengthBit(extension.size())) == 0) {
+                return nullptr;
+            }
         }
         constexpr std::size_t stackSize = 128;
         if (extension.size() <= stackSize) {
@@ -749,7 +768,8 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
     };
     const auto matchExtension = [&]() -> std::optional<Match> {
         const std::vector<std::int64_t>* candidates =
-            extension ? extensionCandidates(index.byExtension, index.longestExtension, *extension) : nullptr;
+            extension ? extensionCandidates(index.byExtension, index.longestExtension, index.extensionShapes, *extension)
+                      : nullptr;
         return candidates ? matchCandidates(*candidates, Match::Step::extension) : std::nullopt;
     };
 
