@@ -10,23 +10,38 @@ namespace bytemere::platform {
 
 namespace {
 
-int openRetrying(const char* path, int flags)
-{
-    int fd;
-    do {
-        fd = ::open(path, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // The first read buffer; it grows only for files that really are larger.
 constexpr std::size_t initialReadSize = 64 * 1024;
 
 } // namespace
 
+int openAt(int dirFd, const char* name, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, name, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
 SysResult<FileDescriptor> openDirectory(const std::string& path)
 {
-    int fd = openRetrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return SysResult<FileDescriptor>::failure(errno);
     }
@@ -38,7 +53,7 @@ std::optional<std::string> readFilePrefix(const std::string& path, std::size_t c
     if (count == 0) {
         return std::nullopt;
     }
-    FileDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen()) {
         return std::nullopt;
     }

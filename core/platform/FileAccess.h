@@ -1,4 +1,5 @@
-// Opening folders for listing and reading the first bytes of files.
+// Opening folders for listing, reading the first bytes of files, and the open and write calls the
+// platform code shares.
 #pragma once
 
 #include "core/platform/FileDescriptor.h"
@@ -7,8 +8,17 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 namespace bytemere::platform {
+
+// ::openat, retried when a signal interrupts it. Answers the new descriptor, or -1 with errno set.
+[[nodiscard]] int openAt(int dirFd, const char* name, int flags, mode_t mode = 0);
+
+// Writes all of `bytes` to `fd`, going on after short writes and interruptions. Answers 0, or the
+// errno of the write that failed.
+[[nodiscard]] int writeAll(int fd, std::string_view bytes);
 
 // Opens the folder at `path` for listing: read-only, close-on-exec, refusing a symbolic link at
 // the path (ELOOP) and anything that is not a folder (ENOTDIR). Fails with the call's errno.

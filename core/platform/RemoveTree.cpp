@@ -1,6 +1,7 @@
 #include "core/platform/RemoveTree.h"
 
 #include "core/platform/DirectoryStream.h"
+#include "core/platform/FileAccess.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileIdentity.h"
 
@@ -19,15 +20,6 @@ constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 std::string quoted(std::string_view text)
 {
     return "\u201C" + std::string(text) + "\u201D";
-}
-
-int openAt(int dirFd, const char* name, int flags)
-{
-    int fd;
-    do {
-        fd = ::openat(dirFd, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 // One folder being emptied: how it was reached, who it is, and the names still to remove in it.

@@ -1,5 +1,7 @@
 #include "core/platform/StateFile.h"
 
+#include "core/platform/FileAccess.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace bytemere::platform {
@@ -22,40 +23,6 @@ std::error_code errnoCode(int number)
     return {number, std::generic_category()};
 }
 
-// Closes the descriptor when it goes out of scope. A failing close is ignored: Linux has released the
-// descriptor by then, and a retry could close one another thread has just been given.
-class ScopedDescriptor {
-public:
-    explicit ScopedDescriptor(int fd) noexcept
-        : fd_(fd)
-    {
-    }
-    ScopedDescriptor(const ScopedDescriptor&) = delete;
-    ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
-    ~ScopedDescriptor() { close(); }
-
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
-    void close() noexcept
-    {
-        if (int fd = std::exchange(fd_, -1); fd >= 0) {
-            ::close(fd);
-        }
-    }
-
-private:
-    int fd_;
-};
-
-int openRetrying(const char* path, int flags)
-{
-    int fd;
-    do {
-        fd = ::open(path, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 std::string parentFolder(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -63,21 +30,6 @@ std::string parentFolder(const std::string& path)
         return ".";
     }
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 int fsyncRetrying(int fd)
@@ -95,7 +47,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::error_cod
 {
     error.clear();
     // Non-blocking, so that a FIFO put where a state file belongs cannot hang the program.
-    ScopedDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen()) {
         error = errnoCode(errno);
         return std::nullopt;
@@ -135,7 +87,7 @@ std::error_code replaceFileAtomically(const std::string& path, std::string_view 
     std::filesystem::create_directories(folder, ignored);
 
     std::string temporary = path + ".tmp-XXXXXX";
-    ScopedDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file.isOpen()) {
         return errnoCode(errno);
     }
@@ -143,7 +95,7 @@ std::error_code replaceFileAtomically(const std::string& path, std::string_view 
     if (error == 0) {
         error = fsyncRetrying(file.get());
     }
-    file.close();
+    file.reset();
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
     }
@@ -153,7 +105,7 @@ std::error_code replaceFileAtomically(const std::string& path, std::string_view 
     }
     // The rename reaches the disk with the folder's next flush; asking for it now keeps a crash right
     // after a save from bringing back the old file. A failure here changes nothing.
-    if (ScopedDescriptor dir(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.isOpen()) {
+    if (FileDescriptor dir(openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.isOpen()) {
         fsyncRetrying(dir.get());
     }
     return {};

@@ -1,5 +1,6 @@
 #include "core/platform/Trash.h"
 
+#include "core/platform/FileAccess.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/RemoveTree.h"
@@ -30,15 +31,6 @@ std::string parentOf(std::string_view path)
 {
     const auto slash = path.rfind('/');
     return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
-}
-
-int openAt(int dirFd, const char* name, int flags, mode_t mode = 0)
-{
-    int fd;
-    do {
-        fd = ::openat(dirFd, name, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 // The folder `name` in `dirFd`, created with mode 0700 when missing; never a symbolic link.
@@ -111,21 +103,6 @@ std::string candidateName(const std::string& name, int attempt)
         --length;
     }
     return name.substr(0, length) + suffix;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Whether the folder `path` is the root of a mount (for "/" always).
@@ -235,8 +212,7 @@ public:
                 return unusableTrash(errno, trash.folder);
             }
             auto dropInfo = [&] { ::unlinkat(info.get(), infoName.c_str(), 0); };
-            if (!writeAll(infoFile.get(), infoText)) {
-                const int code = errno;
+            if (const int code = writeAll(infoFile.get(), infoText); code != 0) {
                 dropInfo();
                 return unusableTrash(code, trash.folder);
             }
