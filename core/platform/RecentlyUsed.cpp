@@ -1,6 +1,6 @@
 #include "core/platform/RecentlyUsed.h"
 
-#include "core/platform/StateFile.h"
+#include "core/platform/FileAccess.h"
 #include "core/platform/UserFolders.h"
 
 #include <QByteArray>
@@ -142,8 +142,8 @@ std::optional<double> parseListTime(std::string_view text)
 
 std::optional<RecentUse> recentUse(const std::string& listPath, const std::string& path)
 {
-    std::error_code error;
-    const auto bytes = readWholeFile(listPath, error);
+    // One byte past the limit tells an oversized list apart without reading all of it.
+    const auto bytes = readFilePrefix(listPath, maxListSize + 1);
     if (!bytes || bytes->size() > maxListSize) {
         return std::nullopt;
     }
