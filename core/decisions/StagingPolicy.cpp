@@ -1,6 +1,7 @@
 #include "core/decisions/StagingPolicy.h"
 
 #include "core/decisions/HomePath.h"
+#include "core/platform/FileError.h"
 #include "core/platform/PlatformTexts.h"
 #include "core/platform/Trash.h"
 #include "core/platform/XdgUserFolders.h"
@@ -72,7 +73,7 @@ std::string StagingPolicy::displayName(std::string_view path, std::string_view h
     if (path == "/") {
         return "The startup disk";
     }
-    return "\u201C" + abbreviateHome(path, home) + "\u201D";
+    return platform::quoted(abbreviateHome(path, home));
 }
 
 bool StagingPolicy::isInTrash(std::string_view path, const platform::Trash& trash)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace bytemere::platform {
 
@@ -11,5 +12,11 @@ struct FileError {
 
     bool operator==(const FileError&) const = default;
 };
+
+// A file's name or path as the messages show it, between curly quotation marks.
+[[nodiscard]] inline std::string quoted(std::string_view text)
+{
+    return "\u201C" + std::string(text) + "\u201D";
+}
 
 } // namespace bytemere::platform

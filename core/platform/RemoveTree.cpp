@@ -17,11 +17,6 @@ namespace {
 
 constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::string quoted(std::string_view text)
-{
-    return "\u201C" + std::string(text) + "\u201D";
-}
-
 // One folder being emptied: how it was reached, who it is, and the names still to remove in it.
 struct Level {
     std::string name;

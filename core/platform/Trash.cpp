@@ -22,11 +22,6 @@ constexpr std::string_view infoSuffix = ".trashinfo";
 constexpr std::size_t maxNameBytes = 255;
 constexpr int maxNameAttempts = 10000;
 
-std::string quoted(std::string_view text)
-{
-    return "\u201C" + std::string(text) + "\u201D";
-}
-
 std::string parentOf(std::string_view path)
 {
     const auto slash = path.rfind('/');
