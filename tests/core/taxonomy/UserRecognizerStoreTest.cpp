@@ -1,8 +1,9 @@
 #include "core/taxonomy/UserRecognizerStore.h"
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,20 +16,6 @@ namespace fs = std::filesystem;
 
 class UserRecognizerStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "bytemere-recognizers-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder, ignored);
-    }
-
     static void write(const fs::path& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary) << text;
@@ -54,7 +41,8 @@ protected:
         return rule;
     }
 
-    fs::path folder;
+    testing::TemporaryFolder temporary;
+    const fs::path folder {temporary.path()};
 };
 
 TEST_F(UserRecognizerStoreTest, MissingOrUnusableFileLoadsAsEmpty)
@@ -155,15 +143,8 @@ TEST_F(UserRecognizerStoreTest, FailedSaveThrowsAndLeavesTheFileAsItWas)
 
 TEST_F(UserRecognizerStoreTest, DefaultLocationIsInTheApplicationSupportFolder)
 {
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::string saved = previous ? previous : "";
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    const testing::EnvironmentGuard dataHome("XDG_DATA_HOME", folder.string());
     const UserRecognizerStore store;
-    if (previous) {
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
-    }
     EXPECT_EQ(store.fileURL(), (folder / "Bytemere" / "recognizers.json").string());
 }
 
