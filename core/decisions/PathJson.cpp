@@ -1,5 +1,7 @@
 #include "core/decisions/PathJson.h"
 
+#include "core/platform/Unicode.h"
+
 #include <nlohmann/json.hpp>
 
 namespace bytemere {
@@ -62,60 +64,6 @@ std::optional<std::string> percentDecoded(std::string_view text)
     return bytes;
 }
 
-// The length of the valid UTF-8 sequence that starts at text[i], or 0 when none does (a stray
-// continuation byte, a truncated sequence, an overlong form, a surrogate or a value above U+10FFFF).
-std::size_t sequenceLength(std::string_view text, std::size_t i) noexcept
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length;
-    char32_t codePoint;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = codePoint << 6 | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
-
-// Each byte that starts no valid sequence becomes U+FFFD.
-std::string readableText(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() + 8);
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = sequenceLength(bytes, i);
-        if (length == 0) {
-            text += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            text.append(bytes.substr(i, length));
-            i += length;
-        }
-    }
-    return text;
-}
-
 std::string bytesKey(const char* key)
 {
     return std::string(key) + "Bytes";
@@ -123,25 +71,13 @@ std::string bytesKey(const char* key)
 
 } // namespace
 
-bool isValidUtf8(std::string_view text) noexcept
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequenceLength(text, i);
-        if (length == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 void setPath(nlohmann::json& object, const char* key, const std::string& path)
 {
-    if (isValidUtf8(path)) {
+    if (platform::isValidUtf8(path)) {
         object[key] = path;
         return;
     }
-    object[key] = readableText(path);
+    object[key] = platform::replacingInvalidUtf8(path);
     object[bytesKey(key)] = percentEncoded(path);
 }
 

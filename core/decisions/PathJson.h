@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,7 +16,5 @@ void setPath(nlohmann::json& object, const char* key, const std::string& path);
 // The path under `key`, or under its "Bytes" key when that is present. Nullopt when the key is missing,
 // is not a string, or the "Bytes" form is not valid percent-encoding.
 [[nodiscard]] std::optional<std::string> pathField(const nlohmann::json& object, const char* key);
-
-[[nodiscard]] bool isValidUtf8(std::string_view text) noexcept;
 
 } // namespace bytemere

@@ -110,6 +110,28 @@ QString toQString(std::string_view validUtf8)
 
 } // namespace
 
+bool isValidUtf8(std::string_view text) noexcept
+{
+    return validPrefixLength(text) == text.size();
+}
+
+std::string replacingInvalidUtf8(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() + 8);
+    forEachRun(
+        text,
+        [&](std::string_view run) {
+            result.append(run);
+            return true;
+        },
+        [&](char) {
+            result += "\xEF\xBF\xBD";
+            return true;
+        });
+    return result;
+}
+
 std::string lowercased(std::string_view text)
 {
     std::string result;

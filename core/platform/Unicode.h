@@ -19,6 +19,13 @@ namespace bytemere::platform {
     return true;
 }
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values beyond U+10FFFF).
+[[nodiscard]] bool isValidUtf8(std::string_view text) noexcept;
+
+// `text` with every byte outside a well-formed UTF-8 sequence replaced by U+FFFD, for showing bytes
+// that need not be UTF-8 (a file name) where only valid text may go.
+[[nodiscard]] std::string replacingInvalidUtf8(std::string_view text);
+
 // Full Unicode lower-casing (one character may become several, "İ" becomes "i̇"). Bytes that are not
 // valid UTF-8 are copied unchanged, so two different inputs of invalid bytes never become one text.
 [[nodiscard]] std::string lowercased(std::string_view text);

@@ -44,6 +44,26 @@ TEST(UnicodeTest, LowercasingKeepsInvalidBytes)
     EXPECT_EQ(lowercased("\xC3\x89\xED\xA0\x80"), "\xC3\xA9\xED\xA0\x80");
 }
 
+TEST(UnicodeTest, InvalidUtf8IsFoundAndEachBadByteReplaced)
+{
+    struct Case {
+        const char* text;
+        const char* readable;
+    };
+    for (const Case& c : {
+             Case {"", ""},
+             Case {"caf\xC3\xA9 \xF0\x9F\x8E\x89", "caf\xC3\xA9 \xF0\x9F\x8E\x89"},
+             Case {"raw\xFF\xFE", "raw\xEF\xBF\xBD\xEF\xBF\xBD"},
+             Case {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong "/"
+             Case {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+             Case {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // beyond U+10FFFF
+             Case {"a\xC3", "a\xEF\xBF\xBD"},                              // cut short
+         }) {
+        EXPECT_EQ(isValidUtf8(c.text), std::string_view(c.text) == c.readable) << c.text;
+        EXPECT_EQ(replacingInvalidUtf8(c.text), c.readable) << c.text;
+    }
+}
+
 TEST(UnicodeTest, LetterOrNumber)
 {
     for (char32_t yes : {U'a', U'Z', U'0', U'é', U'Ж', U'中', U'٣', U'Ⅻ', U'𝔸'}) {
