@@ -201,35 +201,6 @@ bool isLettersNumbersOr(std::string_view text, std::string_view alsoAllowed)
         [](char) { return false; });
 }
 
-std::size_t characterCount(std::string_view text)
-{
-    if (isAscii(text)) {
-        std::size_t count = text.size();
-        for (std::size_t i = 1; i < text.size(); ++i) {
-            if (text[i - 1] == '\r' && text[i] == '\n') {
-                --count;
-            }
-        }
-        return count;
-    }
-    std::size_t count = 0;
-    forEachRun(
-        text,
-        [&](std::string_view run) {
-            const QString string = toQString(run);
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
-            while (finder.toNextBoundary() != -1) {
-                ++count;
-            }
-            return true;
-        },
-        [&](char) {
-            ++count;
-            return true;
-        });
-    return count;
-}
-
 std::vector<std::string_view> characters(std::string_view text)
 {
     std::vector<std::string_view> result;
@@ -269,6 +240,11 @@ std::vector<std::string_view> characters(std::string_view text)
             return true;
         });
     return result;
+}
+
+std::size_t characterCount(std::string_view text)
+{
+    return characters(text).size();
 }
 
 bool startsWithLetterOrNumber(std::string_view text) noexcept
