@@ -3,8 +3,11 @@
 // would, and prints one JSON line with the summary's totals and the time the scan took (tree
 // generation is not timed).
 //
-//   bytemere-scan [--readers R] [--no-rules] <folder>
+//   bytemere-scan [--readers R] [--no-rules] [--home DIR] <folder>
 //   bytemere-scan [--readers R] [--no-rules] [--entries N] [--seed S]
+//
+// A real folder is classified with "~" in the rules standing for the user's home folder, or for DIR
+// with --home (so that a generated tree reads as a home folder wherever it lies).
 #include "core/scan/EventStream.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/RealFileSystem.h"
@@ -206,7 +209,7 @@ bytemere::InMemoryFileSystem generateTree(long entries, std::uint64_t seed)
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-        "usage: bytemere-scan [--readers R] [--no-rules] <folder>\n"
+        "usage: bytemere-scan [--readers R] [--no-rules] [--home DIR] <folder>\n"
         "       bytemere-scan [--readers R] [--no-rules] [--entries N] [--seed S]\n");
     std::exit(2);
 }
@@ -220,6 +223,7 @@ int main(int argc, char** argv)
     std::uint64_t seed = 1;
     bool rules = true;
     std::string folder;
+    std::string homeOverride;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -229,6 +233,8 @@ int main(int argc, char** argv)
             readers = std::atoi(argv[++i]);
         } else if (arg == "--seed" && hasValue) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--home" && hasValue) {
+            homeOverride = argv[++i];
         } else if (arg == "--no-rules") {
             rules = false;
         } else if (folder.empty() && !arg.starts_with("-")) {
@@ -248,7 +254,7 @@ int main(int argc, char** argv)
     } else {
         fileSystem = std::make_shared<bytemere::RealFileSystem>();
         root = folder;
-        rulesHome = bytemere::platform::homeFolder();
+        rulesHome = homeOverride.empty() ? bytemere::platform::homeFolder() : homeOverride;
     }
     std::shared_ptr<const bytemere::PathClassifier> classifier;
     if (rules) {
