@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -174,6 +175,32 @@ void DirectoryPrefetcher::abandon(std::string_view folderPath)
     readerCond_.notify_all();
 }
 
+void DirectoryPrefetcher::recycle(DirReadResult read, TicketPtr ticket)
+{
+    if (readerCount_ < 1) {
+        return;
+    }
+    constexpr std::size_t batch = 32;
+    walkSpentReads_.push_back(std::move(read));
+    walkSpentTickets_.push_back(std::move(ticket));
+    if (walkSpentReads_.size() < batch) {
+        return;
+    }
+    std::unique_lock lock(mutex_, std::defer_lock);
+    lockSpinningFirst(lock);
+    if (spentReads_.empty()) {
+        std::swap(spentReads_, walkSpentReads_);
+        std::swap(spentTickets_, walkSpentTickets_);
+        return;
+    }
+    // The readers have not come by since the last batch: add to theirs.
+    std::move(walkSpentReads_.begin(), walkSpentReads_.end(), std::back_inserter(spentReads_));
+    std::move(walkSpentTickets_.begin(), walkSpentTickets_.end(), std::back_inserter(spentTickets_));
+    lock.unlock();
+    walkSpentReads_.clear();
+    walkSpentTickets_.clear();
+}
+
 void DirectoryPrefetcher::stop()
 {
     {
@@ -271,10 +298,14 @@ void DirectoryPrefetcher::readerLoop()
         ++readsInFlight_;
         // Work left over and a reader asleep: wake it, and it wakes the next one in turn.
         const bool wakeAnother = idleReaders_ > 0 && !pending_.empty() && belowReadyLimit();
+        std::vector<DirReadResult> spentReads = std::exchange(spentReads_, {});
+        std::vector<TicketPtr> spentTickets = std::exchange(spentTickets_, {});
         lock.unlock();
         if (wakeAnother) {
             readerCond_.notify_one();
         }
+        spentReads.clear();
+        spentTickets.clear();
         DirReadResult result = fileSystem_.readDirectory(ticket->path());
         std::vector<TicketPtr> children = childTickets(subdirectories_(ticket->path(), result), *ticket);
         lockSpinningFirst(lock);

@@ -76,6 +76,12 @@ public:
     // Drops read-ahead work strictly below a folder that will not be walked.
     void abandon(std::string_view folderPath);
 
+    // Gives a taken read and its ticket back once the walk is done with them, so that a reader
+    // frees them: freeing a listing that another thread allocated costs the walk, which paces the
+    // scan, more than it costs a reader waiting for a free slot. Called by the walk only; without
+    // readers both are freed at once.
+    void recycle(DirReadResult read, TicketPtr ticket);
+
     // Ends read-ahead: queued work is dropped and the readers end after their current read.
     void stop();
 
@@ -122,6 +128,12 @@ private:
     // Read-ahead tickets the walk has not asked for yet, keyed by a view of the ticket's own path.
     std::unordered_map<std::string_view, TicketPtr, TextHash, std::equal_to<>> speculative_;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
+    // What the walk gave back, for the next reader to free.
+    std::vector<DirReadResult> spentReads_;
+    std::vector<TicketPtr> spentTickets_;
+    // The walk's own batch of what it gives back, handed over a few dozen at a time; walk only.
+    std::vector<DirReadResult> walkSpentReads_;
+    std::vector<TicketPtr> walkSpentTickets_;
     int readyCount_ = 0;
     int readsInFlight_ = 0;
     int idleReaders_ = 0;

@@ -101,9 +101,14 @@ void ScanWorker::run()
 
 void ScanWorker::visit(Step& step)
 {
+    DirReadResult read = prefetcher_->take(*step.ticket);
+    walkFolder(step, read);
+    prefetcher_->recycle(std::move(read), std::move(step.ticket));
+}
+
+void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
+{
     const std::uint32_t folder = step.node;
-    const DirReadResult read = prefetcher_->take(*step.ticket);
-    step.ticket.reset();
     switch (read.status) {
     case DirReadResult::Status::inaccessible:
         nodes_[folder].flags.insert(NodeFlags::inaccessible);

@@ -145,6 +145,7 @@ private:
     };
 
     void visit(Step& step);
+    void walkFolder(const Step& step, const DirReadResult& read);
     std::uint32_t makeNode(
         std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);

@@ -234,12 +234,14 @@ TEST(DirectoryPrefetcherTest, ManyReadersHandEveryFolderOverOnce)
         while (!stack.empty()) {
             auto [path, ticket] = std::move(stack.back());
             stack.pop_back();
-            const DirReadResult result = prefetcher.take(*ticket);
+            DirReadResult result = prefetcher.take(*ticket);
             ASSERT_EQ(result, tree.readDirectory(path)) << path;
             visited.insert(path);
             for (const std::string& child : childFolders(path, result)) {
                 stack.emplace_back(child, prefetcher.requestTicket(child));
             }
+            // Handed back to be freed by a reader, as the scan walk does.
+            prefetcher.recycle(std::move(result), std::move(ticket));
         }
         prefetcher.stop();
         EXPECT_EQ(visited.size(), tree.dirs().size());
