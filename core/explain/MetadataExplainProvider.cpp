@@ -7,6 +7,7 @@
 #include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
 #include "core/platform/RecentlyUsed.h"
+#include "core/platform/Unicode.h"
 
 #include <QString>
 #include <QUrl>
@@ -69,8 +70,7 @@ std::optional<std::string> attributeText(const std::string& path, const char* na
     while (!bytes->empty() && bytes->back() == '\0') {
         bytes->pop_back();
     }
-    const QString text = QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
-    if (text.toUtf8().toStdString() != *bytes) {
+    if (!platform::isValidUtf8(*bytes)) {
         return std::nullopt;
     }
     return bytes;
