@@ -35,7 +35,7 @@ std::optional<CategoryShare> categoryShareFromJson(const nlohmann::json& json) n
     }
     auto share = CategoryShare {};
     const auto parsedCategory = fileCategoryFromJson(*category);
-    const auto parsedBytes = jsonvalues::int64(*bytes);
+    const auto parsedBytes = int64Value(*bytes);
     if (!parsedCategory || !parsedBytes) {
         return std::nullopt;
     }
@@ -56,10 +56,10 @@ std::optional<DirShape> dirShapeFromJson(const nlohmann::json& json)
         || newestModifiedSec == nullptr || categories == nullptr || !categories->is_array()) {
         return std::nullopt;
     }
-    const auto files = jsonvalues::int64(*fileCount);
-    const auto folders = jsonvalues::int64(*childDirectoryCount);
-    const auto largest = jsonvalues::int64(*largestChildBytes);
-    const auto newest = jsonvalues::int64(*newestModifiedSec);
+    const auto files = int64Value(*fileCount);
+    const auto folders = int64Value(*childDirectoryCount);
+    const auto largest = int64Value(*largestChildBytes);
+    const auto newest = int64Value(*newestModifiedSec);
     if (!files || !folders || !largest || !newest) {
         return std::nullopt;
     }

@@ -43,7 +43,7 @@ std::optional<ExplanationCache::StoredEntry> storedEntryFromJson(const nlohmann:
         return std::nullopt;
     }
     auto keyPath = jsonvalues::text(*path);
-    const auto keySec = jsonvalues::int64(*modifiedSec);
+    const auto keySec = int64Value(*modifiedSec);
     auto explanation = explanationFromJson(*value);
     if (!keyPath || !keySec || !explanation) {
         return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<std::vector<ExplanationCache::StoredEntry>> decodeFile(const std::
     if (version == nullptr || entries == nullptr || !entries->is_array()) {
         return std::nullopt;
     }
-    if (jsonvalues::int64(*version) != fileVersion) {
+    if (int64Value(*version) != fileVersion) {
         return std::nullopt;
     }
     std::vector<ExplanationCache::StoredEntry> decoded;

@@ -1,6 +1,6 @@
 #include "core/taxonomy/RuleJson.h"
 
-#include <limits>
+#include "core/taxonomy/JsonFields.h"
 
 namespace bytemere::rulejson {
 
@@ -103,22 +103,13 @@ std::optional<bool> optionalBool(const Json& object, std::string_view key)
 std::int64_t requiredInt64(const Json& object, std::string_view key)
 {
     const Json& value = required(object, key);
-    if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            fail(key, "integer out of range");
-        }
-        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    if (const auto number = int64Value(value)) {
+        return *number;
     }
-    if (value.is_number_integer()) {
-        return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        fail(key, "integer out of range");
     }
     if (value.is_number_float()) {
-        // 1.0 is an integer written with a fraction; 1.5 and 1e300 are not integers.
-        const double number = value.get<double>();
-        constexpr double limit = 9223372036854775808.0; // 2^63
-        if (number >= -limit && number < limit && static_cast<double>(static_cast<std::int64_t>(number)) == number) {
-            return static_cast<std::int64_t>(number);
-        }
         fail(key, "expected an integer");
     }
     wrongType(key, "an integer", value);
