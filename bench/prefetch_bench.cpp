@@ -2,9 +2,8 @@
 // per second, by reader count. With no cost per entry the numbers measure the prefetcher itself
 // (tickets, heap, lock and wake-ups); with a simulated cost per entry, close to what statx costs
 // on a warm disk, they show how well the readers hide the reads from the walk.
+#include "bench/bench_tree.h"
 #include "core/scan/DirectoryPrefetcher.h"
-#include "core/scan/InMemoryFileSystem.h"
-#include "core/scan/VirtualFSBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,49 +18,10 @@ using bytemere::DirectoryPrefetcher;
 using bytemere::DirIdentity;
 using bytemere::DirReadResult;
 using bytemere::FileSystem;
-using bytemere::InMemoryFileSystem;
 using bytemere::ObjType;
 using bytemere::RawEntry;
-using bytemere::VirtualFSBuilder;
 
-constexpr const char* root = "/home/bench";
-
-// About 17,000 folders and 96,000 entries: projects of source folders, dependency folders nested
-// two deep and build outputs, the shape that dominates a developer's home folder.
-const InMemoryFileSystem& benchTree()
-{
-    static const InMemoryFileSystem tree = [] {
-        VirtualFSBuilder builder(root, 1);
-        const std::string base = root;
-        for (int p = 0; p < 40; ++p) {
-            const std::string project = base + "/projects/p" + std::to_string(p);
-            for (int m = 0; m < 6; ++m) {
-                for (int f = 0; f < 12; ++f) {
-                    builder.addFile(project + "/src/module" + std::to_string(m) + "/file" + std::to_string(f) + ".rs", 4096);
-                }
-            }
-            for (int k = 0; k < 60; ++k) {
-                const std::string package = project + "/node_modules/pkg" + std::to_string(k);
-                builder.addFile(package + "/package.json", 4096);
-                for (int f = 0; f < 16; ++f) {
-                    builder.addFile(package + "/lib/m" + std::to_string(f) + ".js", 4096);
-                }
-                for (int d = 0; d < 2; ++d) {
-                    const std::string nested = package + "/node_modules/dep" + std::to_string(d);
-                    builder.addFile(nested + "/index.js", 4096);
-                    for (int f = 0; f < 6; ++f) {
-                        builder.addFile(nested + "/lib/m" + std::to_string(f) + ".js", 4096);
-                    }
-                }
-            }
-            for (int f = 0; f < 40; ++f) {
-                builder.addFile(project + "/target/debug/deps/lib" + std::to_string(f) + ".rlib", 65536);
-            }
-        }
-        return builder.build();
-    }();
-    return tree;
-}
+const char* const root = bytemere::bench::treeRoot;
 
 // Spends a fixed time per listed entry, as the disk would on statx, then answers from the tree.
 class SlowFileSystem final : public FileSystem {
@@ -135,8 +95,8 @@ std::int64_t walk(DirectoryPrefetcher& prefetcher)
 void BM_PrefetchWalk(benchmark::State& state)
 {
     const int readers = static_cast<int>(state.range(0));
-    const SlowFileSystem fileSystem(benchTree(), std::chrono::nanoseconds(state.range(1)));
-    const auto folders = static_cast<std::int64_t>(benchTree().dirs().size());
+    const SlowFileSystem fileSystem(bytemere::bench::developerTree(), std::chrono::nanoseconds(state.range(1)));
+    const auto folders = static_cast<std::int64_t>(bytemere::bench::developerTree().dirs().size());
     std::int64_t entries = 0;
     for (auto _ : state) {
         DirectoryPrefetcher prefetcher(fileSystem, readers, 4096, subfolders);
