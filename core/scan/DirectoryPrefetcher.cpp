@@ -13,10 +13,12 @@ namespace bytemere {
 namespace {
 
 // The critical sections here last well under a microsecond, while sleeping on a contended mutex and
-// being woken again costs several: try the lock for a little while before blocking on it.
+// being woken again costs several: try the lock for a while before blocking on it. With nine threads
+// queueing for the lock a waiter often needs several holders' turns, hence the generous count
+// (about 20 us of pauses at most; 256 measured 8% slower on a warm 500,000-entry scan).
 void lockSpinningFirst(std::unique_lock<std::mutex>& lock)
 {
-    for (int spin = 0; spin < 256; ++spin) {
+    for (int spin = 0; spin < 1024; ++spin) {
         if (lock.try_lock()) {
             return;
         }
