@@ -41,6 +41,7 @@ bool laterOrder(const DirectoryPrefetcher::TicketPtr& a, const DirectoryPrefetch
 
 DirectoryPrefetcher::Ticket::Ticket(std::string path, std::vector<std::uint32_t> order)
     : path_(std::move(path))
+    , pathHash_(TextHash {}(path_))
     , order_(std::move(order))
 {
 }
@@ -91,9 +92,10 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
     if (readerCount_ < 1) {
         return std::make_shared<Ticket>(path, std::vector<std::uint32_t> {});
     }
+    const PathKey key { path, TextHash {}(path) };
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
-    if (const auto found = speculative_.find(path); found != speculative_.end()) {
+    if (const auto found = speculative_.find(key); found != speculative_.end()) {
         TicketPtr ticket = std::move(found->second);
         speculative_.erase(found);
         return ticket;
@@ -166,7 +168,7 @@ void DirectoryPrefetcher::abandon(std::string_view folderPath)
     {
         std::lock_guard lock(mutex_);
         std::erase_if(speculative_, [&](auto& item) {
-            if (!item.first.starts_with(prefix)) {
+            if (!item.first.path.starts_with(prefix)) {
                 return false;
             }
             markAbandoned(*item.second);
@@ -263,14 +265,15 @@ void DirectoryPrefetcher::enqueueChildren(std::vector<TicketPtr> children)
         return;
     }
     for (TicketPtr& ticket : children) {
-        if (const auto found = speculative_.find(ticket->path()); found != speculative_.end()) {
+        const PathKey key { ticket->path(), ticket->pathHash_ };
+        if (const auto found = speculative_.find(key); found != speculative_.end()) {
             // The same path listed twice: the walk can only ever ask for the newer ticket, so the
             // older one would otherwise hold a ready slot for good. The key views the old ticket's
             // path, so the entry is replaced whole.
             markAbandoned(*found->second);
             speculative_.erase(found);
         }
-        speculative_.emplace(ticket->path(), ticket);
+        speculative_.emplace(key, ticket);
         pending_.push(std::move(ticket));
     }
 }

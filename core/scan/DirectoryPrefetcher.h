@@ -50,6 +50,7 @@ public:
         enum class State : std::uint8_t { pending, reading, done, taken, abandoned };
 
         const std::string path_;
+        const std::size_t pathHash_; // TextHash of the path, worked out once and outside the lock
         const std::vector<std::uint32_t> order_;
         State state_ = State::pending; // guarded by the prefetcher's mutex
         DirReadResult result_;         // while done; guarded by the prefetcher's mutex
@@ -125,8 +126,18 @@ private:
     std::condition_variable readerCond_;       // readers: a ticket queued, a ready slot freed, stop
     mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
+    // A path with its hash: the map keeps the hash in its key, so that the lock is never held
+    // while a path (long, and cold in this thread's cache) is hashed or read again to rehash.
+    struct PathKey {
+        std::string_view path;
+        std::size_t hash = 0;
+        bool operator==(const PathKey& other) const { return hash == other.hash && path == other.path; }
+    };
+    struct PathKeyHash {
+        std::size_t operator()(const PathKey& key) const noexcept { return key.hash; }
+    };
     // Read-ahead tickets the walk has not asked for yet, keyed by a view of the ticket's own path.
-    std::unordered_map<std::string_view, TicketPtr, TextHash, std::equal_to<>> speculative_;
+    std::unordered_map<PathKey, TicketPtr, PathKeyHash> speculative_;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
     // What the walk gave back, for the next reader to free.
     std::vector<DirReadResult> spentReads_;
