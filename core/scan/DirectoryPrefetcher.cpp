@@ -89,24 +89,47 @@ DirectoryPrefetcher::~DirectoryPrefetcher()
 
 DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::string& path)
 {
+    const std::string_view paths[] = {path};
+    return std::move(requestTickets(paths).front());
+}
+
+std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(std::span<const std::string_view> paths)
+{
+    std::vector<TicketPtr> tickets;
+    tickets.reserve(paths.size());
     if (readerCount_ < 1) {
-        return std::make_shared<Ticket>(path, std::vector<std::uint32_t> {});
+        for (const std::string_view path : paths) {
+            tickets.push_back(std::make_shared<Ticket>(std::string(path), std::vector<std::uint32_t> {}));
+        }
+        return tickets;
     }
-    const PathKey key { path, TextHash {}(path) };
+    std::vector<PathKey> keys;
+    keys.reserve(paths.size());
+    for (const std::string_view path : paths) {
+        keys.push_back(PathKey {path, TextHash {}(path)});
+    }
+    bool queued = false;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
-    if (const auto found = speculative_.find(key); found != speculative_.end()) {
-        TicketPtr ticket = std::move(found->second);
-        speculative_.erase(found);
-        return ticket;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (const auto found = speculative_.find(keys[i]); found != speculative_.end()) {
+            tickets.push_back(std::move(found->second));
+            speculative_.erase(found);
+            continue;
+        }
+        // No read-ahead: a ticket that goes ahead of all read-ahead work.
+        auto ticket = std::make_shared<Ticket>(std::string(paths[i]), std::vector<std::uint32_t> {});
+        if (!stopped_) {
+            pending_.push(ticket);
+            queued = true;
+        }
+        tickets.push_back(std::move(ticket));
     }
-    auto ticket = std::make_shared<Ticket>(path, std::vector<std::uint32_t> {});
-    if (!stopped_) {
-        pending_.push(ticket);
-        lock.unlock();
+    lock.unlock();
+    if (queued) {
         readerCond_.notify_one();
     }
-    return ticket;
+    return tickets;
 }
 
 DirReadResult DirectoryPrefetcher::take(Ticket& ticket)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -69,6 +70,10 @@ public:
     // A ticket for a folder the walk has just pushed: the read-ahead one when there is one, else a new
     // ticket that goes ahead of all read-ahead work.
     [[nodiscard]] TicketPtr requestTicket(const std::string& path);
+
+    // requestTicket for each path in turn, with one trip through the lock: for the subfolders of
+    // one folder, which the walk pushes together.
+    [[nodiscard]] std::vector<TicketPtr> requestTickets(std::span<const std::string_view> paths);
 
     // The read of the ticket's folder; blocks only while a reader is reading it. Each ticket is taken
     // exactly once, and never after it was abandoned.

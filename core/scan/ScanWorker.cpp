@@ -136,6 +136,7 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
 
     exists_.setFolder(&step.path, &read.entries);
     Contribution added;
+    const std::size_t firstChildStep = stack_.size();
     for (const RawEntry& entry : read.entries) {
         if (entry.name.empty() || isDotOrDotDot(entry.name)) {
             continue;
@@ -171,8 +172,7 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             if (shouldDescend(entry, childPath_, options_)) {
                 Classification merged = own.inheriting(step.classification);
                 nodes_[child].ruleID = std::move(own.ruleID);
-                stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_,
-                    prefetcher_->requestTicket(childPath_) });
+                stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_ });
             } else {
                 nodes_[child].ruleID = std::move(own.ruleID);
                 stack_.push_back(Step { Step::Kind::complete, child });
@@ -212,10 +212,31 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
     }
 
     exists_.setFolder(nullptr, nullptr);
+    requestChildTickets(firstChildStep);
 
     if (added.any) {
         nodes_[folder].ownBytes += added.bytes;
         addToFolderAndAncestors(folder, added);
+    }
+}
+
+void ScanWorker::requestChildTickets(std::size_t firstChildStep)
+{
+    childPaths_.clear();
+    for (std::size_t i = firstChildStep; i < stack_.size(); ++i) {
+        if (stack_[i].kind == Step::Kind::visit) {
+            childPaths_.push_back(stack_[i].path);
+        }
+    }
+    if (childPaths_.empty()) {
+        return;
+    }
+    std::vector<DirectoryPrefetcher::TicketPtr> tickets = prefetcher_->requestTickets(childPaths_);
+    auto ticket = tickets.begin();
+    for (std::size_t i = firstChildStep; i < stack_.size(); ++i) {
+        if (stack_[i].kind == Step::Kind::visit) {
+            stack_[i].ticket = std::move(*ticket++);
+        }
     }
 }
 

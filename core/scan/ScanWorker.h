@@ -146,6 +146,8 @@ private:
 
     void visit(Step& step);
     void walkFolder(const Step& step, const DirReadResult& read);
+    // Tickets for the folders pushed from stack_[firstChildStep] on, asked for together.
+    void requestChildTickets(std::size_t firstChildStep);
     std::uint32_t makeNode(
         std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
@@ -184,6 +186,7 @@ private:
     std::chrono::steady_clock::time_point lastFlush_;
 
     std::string childPath_;      // reused for every entry, so building a path allocates nothing
+    std::vector<std::string_view> childPaths_; // reused for every folder's ticket requests
     std::string lowerExtension_; // reused for the package test
 };
 

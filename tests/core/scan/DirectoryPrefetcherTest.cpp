@@ -106,6 +106,36 @@ TEST(DirectoryPrefetcherTest, ChildOrdersExtendTheParentOrder)
     EXPECT_EQ(prefetcher.requestTicket("/r/x/s")->order(), (std::vector<std::uint32_t> { top, top - 2 }));
 }
 
+TEST(DirectoryPrefetcherTest, ABatchOfRequestsAnswersAsSingleRequestsDo)
+{
+    const InMemoryFileSystem tree
+        = VirtualFSBuilder("/r", 1).directory("/r/a").directory("/r/b").directory("/elsewhere").build();
+    for (int readers : { 0, 1 }) {
+        const testing::RecordingFileSystem fs(tree);
+        DirectoryPrefetcher prefetcher(fs, readers, 4096, childFolders);
+        auto root = prefetcher.requestTicket("/r");
+        EXPECT_TRUE(prefetcher.take(*root).isSuccess());
+        prefetcher.waitUntilIdle();
+
+        const std::string_view paths[] = { "/r/a", "/elsewhere", "/r/b" };
+        const std::vector<DirectoryPrefetcher::TicketPtr> tickets = prefetcher.requestTickets(paths);
+        ASSERT_EQ(tickets.size(), 3u);
+        for (std::size_t i = 0; i < tickets.size(); ++i) {
+            EXPECT_EQ(tickets[i]->path(), paths[i]);
+            EXPECT_TRUE(prefetcher.take(*tickets[i]).isSuccess()) << paths[i];
+        }
+        // Read ahead with the root's children's orders, or (without readers, or without read-ahead)
+        // a fresh ticket ahead of everything.
+        const auto order = [&](std::uint32_t rank) {
+            return readers == 0 ? std::vector<std::uint32_t> {} : std::vector<std::uint32_t> { rank };
+        };
+        EXPECT_EQ(tickets[0]->order(), order(top));
+        EXPECT_TRUE(tickets[1]->order().empty());
+        EXPECT_EQ(tickets[2]->order(), order(top - 1));
+        EXPECT_EQ(fs.reads().size(), 4u) << "every folder read once";
+    }
+}
+
 TEST(DirectoryPrefetcherTest, ReadyLimitHoldsReadersBack)
 {
     VirtualFSBuilder builder("/r", 1);
