@@ -31,11 +31,6 @@ void lockSpinningFirst(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-// A min-heap on std::*_heap, which keep the greatest element first.
-bool laterOrder(const DirectoryPrefetcher::TicketPtr& a, const DirectoryPrefetcher::TicketPtr& b)
-{
-    return b->order() < a->order();
-}
 
 } // namespace
 
@@ -46,10 +41,17 @@ DirectoryPrefetcher::Ticket::Ticket(std::string path, std::vector<std::uint32_t>
 {
 }
 
+// A min-heap on std::*_heap, which keep the greatest element first.
+bool DirectoryPrefetcher::TicketHeap::later(const Item& a, const Item& b)
+{
+    return std::lexicographical_compare(b.order.begin(), b.order.end(), a.order.begin(), a.order.end());
+}
+
 void DirectoryPrefetcher::TicketHeap::push(TicketPtr ticket)
 {
-    items_.push_back(std::move(ticket));
-    std::push_heap(items_.begin(), items_.end(), laterOrder);
+    const std::span<const std::uint32_t> order = ticket->order();
+    items_.push_back(Item {order, std::move(ticket)});
+    std::push_heap(items_.begin(), items_.end(), later);
 }
 
 DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::TicketHeap::popMin()
@@ -57,8 +59,8 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::TicketHeap::popMin()
     if (items_.empty()) {
         return nullptr;
     }
-    std::pop_heap(items_.begin(), items_.end(), laterOrder);
-    TicketPtr first = std::move(items_.back());
+    std::pop_heap(items_.begin(), items_.end(), later);
+    TicketPtr first = std::move(items_.back().ticket);
     items_.pop_back();
     return first;
 }

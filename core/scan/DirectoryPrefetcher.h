@@ -110,7 +110,14 @@ private:
         void clear() { items_.clear(); }
 
     private:
-        std::vector<TicketPtr> items_;
+        // The ticket with a view of its (never changing) order, so that comparing two items does not
+        // first have to reach each ticket: the heap is searched with the lock held.
+        struct Item {
+            std::span<const std::uint32_t> order;
+            TicketPtr ticket;
+        };
+        static bool later(const Item& a, const Item& b);
+        std::vector<Item> items_;
     };
 
     void readerLoop();
