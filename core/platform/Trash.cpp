@@ -58,7 +58,7 @@ FileDescriptor openOrCreatePath(const std::string& path)
     return current;
 }
 
-// The Trash spec's Path key: a percent-encoded path with "/" and the unreserved characters kept.
+// The Path key of a .trashinfo file: a percent-encoded path with "/" and the unreserved characters kept.
 std::string percentEncoded(std::string_view path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";

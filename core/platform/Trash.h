@@ -1,4 +1,4 @@
-// The user's Trash as the freedesktop.org Trash specification lays it out: the home Trash
+// The user's Trash as the freedesktop.org Trash standard lays it out: the home Trash
 // ($XDG_DATA_HOME/Trash) for items on its file system and, on any other mounted file system,
 // $topdir/.Trash/$uid (when an administrator made $topdir/.Trash a sticky folder) or $topdir/.Trash-$uid.
 // Each Trash folder holds the items in "files" and one "<name>.trashinfo" per item in "info", which

@@ -26,23 +26,23 @@ struct RuleSpec {
     bool representsChildren = false;
 };
 
-HeuristicRule makeRule(const RuleSpec& spec)
+HeuristicRule makeRule(const RuleSpec& given)
 {
     HeuristicRule rule;
-    rule.id = spec.id;
-    rule.title = spec.id;
-    rule.category = spec.category;
-    rule.safety = spec.safety;
-    if (!spec.prefixes.empty()) {
-        rule.match.pathPrefixes = spec.prefixes;
+    rule.id = given.id;
+    rule.title = given.id;
+    rule.category = given.category;
+    rule.safety = given.safety;
+    if (!given.prefixes.empty()) {
+        rule.match.pathPrefixes = given.prefixes;
     }
-    if (!spec.suffixes.empty()) {
-        rule.match.pathSuffixes = spec.suffixes;
+    if (!given.suffixes.empty()) {
+        rule.match.pathSuffixes = given.suffixes;
     }
-    if (spec.representsParent) {
+    if (given.representsParent) {
         rule.representsParent = true;
     }
-    if (spec.representsChildren) {
+    if (given.representsChildren) {
         rule.representsChildren = true;
     }
     return rule;
@@ -51,8 +51,8 @@ HeuristicRule makeRule(const RuleSpec& spec)
 HeuristicsDatabase database(const std::vector<RuleSpec>& specs)
 {
     std::vector<HeuristicRule> rules;
-    for (const RuleSpec& spec : specs) {
-        rules.push_back(makeRule(spec));
+    for (const RuleSpec& given : specs) {
+        rules.push_back(makeRule(given));
     }
     return HeuristicsDatabase(std::move(rules));
 }
