@@ -87,4 +87,13 @@ std::optional<std::string> readFilePrefix(const std::string& path, std::size_t c
     return bytes;
 }
 
+std::string parentFolder(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
 } // namespace bytemere::platform

@@ -24,6 +24,10 @@ namespace bytemere::platform {
 // the path (ELOOP) and anything that is not a folder (ENOTDIR). Fails with the call's errno.
 [[nodiscard]] SysResult<FileDescriptor> openDirectory(const std::string& path);
 
+// The folder that holds `path`: the text before its last "/", "/" for an entry of the root, and
+// "." for a path without any "/".
+[[nodiscard]] std::string parentFolder(std::string_view path);
+
 // Up to `count` raw bytes from the start of the regular file at `path` (symbolic links followed).
 // None when the path cannot be opened or read, is not a regular file, or yields no bytes.
 // The open never blocks and never makes a terminal the controlling one, so a FIFO or device

@@ -23,15 +23,6 @@ std::error_code errnoCode(int number)
     return {number, std::generic_category()};
 }
 
-std::string parentFolder(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 int fsyncRetrying(int fd)
 {
     int result;

@@ -22,12 +22,6 @@ constexpr std::string_view infoSuffix = ".trashinfo";
 constexpr std::size_t maxNameBytes = 255;
 constexpr int maxNameAttempts = 10000;
 
-std::string parentOf(std::string_view path)
-{
-    const auto slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
-}
-
 // The folder `name` in `dirFd`, created with mode 0700 when missing; never a symbolic link.
 int openOrCreateFolder(int dirFd, const char* name)
 {
@@ -113,7 +107,7 @@ bool isMountTop(const std::string& path)
     if (identity->isMountRoot) {
         return true;
     }
-    const auto parent = identityOfPath(parentOf(path).c_str());
+    const auto parent = identityOfPath(parentFolder(path).c_str());
     return parent && identity->onOtherMount(*parent);
 }
 
@@ -121,7 +115,7 @@ bool isMountTop(const std::string& path)
 std::string mountTopOf(std::string path)
 {
     while (path != "/" && !isMountTop(path)) {
-        path = parentOf(path);
+        path = parentFolder(path);
     }
     return path;
 }
@@ -134,7 +128,7 @@ SysResult<FileIdentity> identityOfNearest(std::string path)
         if (identity || identity.error() != ENOENT || path == "/") {
             return identity;
         }
-        path = parentOf(path);
+        path = parentFolder(path);
     }
 }
 
@@ -287,7 +281,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
         return FileError {EINVAL, "Couldn’t move " + quoted(path) + " to the Trash: it is not the path of a file or folder."};
     }
-    const std::string parentPath = parentOf(path);
+    const std::string parentPath = parentFolder(path);
     const Mover mover(path, path.substr(slash + 1));
     if (holds(path)) {
         return mover.failure(EINVAL, "it is in the Trash already.");
@@ -357,7 +351,7 @@ std::optional<FileError> Trash::eraseFromTrash(const std::string& path) const
         return failure;
     }
     const std::string filesFolder = *trash + "/files";
-    if (parentOf(path) == filesFolder) {
+    if (parentFolder(path) == filesFolder) {
         // The item is gone; an info file left behind only lists a missing item, so a failure here is
         // not worth failing the removal for.
         const std::string infoPath = *trash + "/info/" + path.substr(filesFolder.size() + 1) + std::string(infoSuffix);
