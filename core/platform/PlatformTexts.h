@@ -51,4 +51,10 @@ inline constexpr std::string_view storeReinstallableDetail
     = "The application was installed from a software store, so it can be reinstalled without a separate download "
       "source.";
 
+// Why an item could not be removed for lack of permission. No file manager here removes it after asking
+// for a password: the owner of the folder holding it, or that folder's permissions, decide.
+inline constexpr std::string_view removalPermissionDenied
+    = "You don't have permission to remove this. Ask the owner of the folder that holds it, or change that "
+      "folder's permissions, then try again.";
+
 } // namespace bytemere::platform::texts
