@@ -10,7 +10,7 @@
 namespace bytemere::testing {
 
 // The program's application object, made on first use unless the test program made its own.
-inline QCoreApplication& coreApplication()
+inline QCoreApplication& qtApplication()
 {
     if (QCoreApplication* existing = QCoreApplication::instance()) {
         return *existing;
@@ -27,7 +27,7 @@ inline QCoreApplication& coreApplication()
 template <typename Object, typename Signal>
 bool waitForSignal(const Object* object, Signal signal, int guardMilliseconds = 30000)
 {
-    coreApplication();
+    qtApplication();
     QEventLoop loop;
     bool fired = false;
     const QMetaObject::Connection connection = QObject::connect(object, signal, &loop, [&] {

@@ -91,7 +91,7 @@ private:
 
 class StagingModelTest : public ::testing::Test {
 protected:
-    StagingModelTest() { testing::coreApplication(); }
+    StagingModelTest() { testing::qtApplication(); }
 
     TemporaryHome user;
     std::string home = user.home();
