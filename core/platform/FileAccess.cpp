@@ -48,12 +48,14 @@ SysResult<FileDescriptor> openDirectory(const std::string& path)
     return FileDescriptor(fd);
 }
 
-std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count)
+namespace {
+
+// Reads up to `count` bytes of the regular file opened with `extraFlags`; an empty text for an empty
+// file, none when the open, the status or a read fails or the file is not a regular one.
+std::optional<std::string> readRegularPrefix(const std::string& path, std::size_t count, int extraFlags)
 {
-    if (count == 0) {
-        return std::nullopt;
-    }
-    FileDescriptor file(openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(
+        openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags));
     if (!file.isOpen()) {
         return std::nullopt;
     }
@@ -80,11 +82,33 @@ std::optional<std::string> readFilePrefix(const std::string& path, std::size_t c
         }
         filled += static_cast<std::size_t>(got);
     }
-    if (filled == 0) {
-        return std::nullopt;
-    }
     bytes.resize(filled);
     return bytes;
+}
+
+} // namespace
+
+std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count)
+{
+    if (count == 0) {
+        return std::nullopt;
+    }
+    auto bytes = readRegularPrefix(path, count, 0);
+    if (!bytes || bytes->empty()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count)
+{
+    // Opening some devices has effects of its own (a tape rewinds, a modem line answers), so a path
+    // that is not a regular file is turned away before the open; the check after it closes the race.
+    struct stat status {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return readRegularPrefix(path, count, O_NOFOLLOW);
 }
 
 std::string parentFolder(std::string_view path)

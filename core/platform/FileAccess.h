@@ -34,4 +34,11 @@ namespace bytemere::platform {
 // that a rule happens to name is refused at once instead of waiting for a writer.
 [[nodiscard]] std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count);
 
+// Up to `count` raw bytes from the start of the regular file at `path` itself, for showing a file's
+// contents: a symbolic link at the path is refused rather than followed, and anything that is not a
+// regular file (a FIFO, socket, terminal or device) is refused before it is opened, and again after,
+// so the call never waits for a writer. An empty file answers an empty text. None when the path
+// cannot be opened or read or is not a regular file.
+[[nodiscard]] std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count);
+
 } // namespace bytemere::platform
