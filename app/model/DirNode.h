@@ -1,0 +1,86 @@
+// One folder of the scan's tree as the application shows it: the folder's record and its latest totals.
+#pragma once
+
+#include "core/scan/DirRecord.h"
+#include "core/scan/NodeFlags.h"
+#include "core/taxonomy/FileCategory.h"
+#include "core/taxonomy/Stratum.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bytemere {
+
+class ScanSessionModel;
+
+// Owned by the ScanSessionModel, which alone changes it, on the main thread. A node is freed by a
+// reset or by the removal of its folder: views and caches keep folder ids (together with the session's
+// scan identity), never node pointers, across those.
+class DirNode final {
+public:
+    explicit DirNode(const DirRecord& record);
+    DirNode(const DirNode&) = delete;
+    DirNode& operator=(const DirNode&) = delete;
+
+    [[nodiscard]] std::uint32_t id() const noexcept { return id_; }
+    // Absent for the scan's root.
+    [[nodiscard]] std::optional<std::uint32_t> parentID() const noexcept
+    {
+        return hasParentID_ ? std::optional<std::uint32_t>(parentID_) : std::nullopt;
+    }
+    [[nodiscard]] const std::string& name() const noexcept { return name_; }
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+    [[nodiscard]] NodeFlags flags() const noexcept { return flags_; }
+
+    // Allocated bytes of the whole subtree.
+    [[nodiscard]] std::int64_t totalBytes() const noexcept { return totalBytes_; }
+    // Entries below the folder, each once; the folder itself is not counted.
+    [[nodiscard]] std::int32_t totalCount() const noexcept { return totalCount_; }
+    // Allocated bytes of the entries directly inside.
+    [[nodiscard]] std::int64_t ownBytes() const noexcept { return ownBytes_; }
+    [[nodiscard]] std::int64_t newestMtimeSec() const noexcept { return newestMtimeSec_; }
+    [[nodiscard]] const std::array<std::int64_t, fileCategoryCount>& bytesByCategory() const noexcept
+    {
+        return bytesByCategory_;
+    }
+    [[nodiscard]] const std::array<std::int64_t, stratumCount>& bytesByStratum() const noexcept
+    {
+        return bytesByStratum_;
+    }
+    // The folder's own recognizer as the scan reported it.
+    [[nodiscard]] const std::optional<std::string>& ruleID() const noexcept { return ruleID_; }
+
+    // Nullptr for the root and for a folder whose parent never arrived.
+    [[nodiscard]] DirNode* parent() const noexcept { return parent_; }
+    // Child folders in the order their records arrived.
+    [[nodiscard]] const std::vector<DirNode*>& children() const noexcept { return children_; }
+
+    // Unlinks `child` (that very node, not one with an equal path) from this node's children, keeping
+    // the order of the others, and clears its parent.
+    void removeChild(DirNode* child);
+
+private:
+    friend class ScanSessionModel;
+
+    // Per-category totals first: they are the bulk of a node.
+    std::array<std::int64_t, fileCategoryCount> bytesByCategory_ {};
+    std::array<std::int64_t, stratumCount> bytesByStratum_ {};
+    std::int64_t totalBytes_ = 0;
+    std::int64_t ownBytes_ = 0;
+    std::int64_t newestMtimeSec_ = 0;
+    std::string name_;
+    std::string path_;
+    std::optional<std::string> ruleID_;
+    std::vector<DirNode*> children_;
+    DirNode* parent_ = nullptr;
+    std::uint32_t id_ = 0;
+    std::uint32_t parentID_ = 0;
+    std::int32_t totalCount_ = 0;
+    NodeFlags flags_ {};
+    bool hasParentID_ = false;
+};
+
+} // namespace bytemere
