@@ -10,11 +10,11 @@
 namespace bytemere {
 namespace {
 
-using testing::coreApplication;
+using testing::qtApplication;
 
 class ScanLifecycleTest : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { coreApplication(); }
+    void SetUp() override { qtApplication(); }
 };
 
 // Waits for the current scan to end, on the session's own signal.

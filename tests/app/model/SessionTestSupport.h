@@ -1,11 +1,11 @@
-// Shared pieces of the session tests: a Qt event loop, a clock the tests move by hand, and small
+// Shared pieces of the session tests: a clock the tests move by hand, and small
 // builders of scan records.
 #pragma once
 
 #include "app/model/ScanSessionModel.h"
 #include "core/scan/ScanEvent.h"
 
-#include <QCoreApplication>
+#include "tests/support/QtEvents.h"
 
 #include <chrono>
 #include <memory>
@@ -13,18 +13,6 @@
 #include <string>
 
 namespace bytemere::testing {
-
-// The application object the session's queued calls and timers need; made once per test program.
-inline QCoreApplication& coreApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_app_model";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication* application
-        = QCoreApplication::instance() != nullptr ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-    return *QCoreApplication::instance();
-}
 
 // A monotonic clock that moves only when a test says so.
 class FakeClock {
