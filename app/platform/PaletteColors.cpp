@@ -1,0 +1,24 @@
+#include "app/platform/PaletteColors.h"
+
+#include "app/model/CategoryPalette.h"
+
+namespace bytemere {
+
+QColor toQColor(const HsbColor& color)
+{
+    const RgbColor rgb = color.rgb();
+    return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),
+        static_cast<float>(rgb.blue), static_cast<float>(rgb.opacity));
+}
+
+QPainterPath hatchPainterPath(const QRectF& rect)
+{
+    QPainterPath path;
+    for (const QLineF& line : hatchPath(rect)) {
+        path.moveTo(line.p1());
+        path.lineTo(line.p2());
+    }
+    return path;
+}
+
+} // namespace bytemere

@@ -1,0 +1,18 @@
+// The edge between the model's colours and hatching and what QPainter draws.
+#pragma once
+
+#include "app/model/HsbColor.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace bytemere {
+
+// The sRGB colour of `color`, opacity included.
+[[nodiscard]] QColor toQColor(const HsbColor& color);
+
+// hatchPath's lines as one path, ready to be clipped and stroked.
+[[nodiscard]] QPainterPath hatchPainterPath(const QRectF& rect);
+
+} // namespace bytemere
