@@ -1,3 +1,5 @@
+#include "app/platform/SymbolIcon.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,6 +8,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));
+    bytemere::installIconTheme();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bytemere"));

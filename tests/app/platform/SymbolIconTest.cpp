@@ -1,0 +1,109 @@
+#include "app/model/CategoryPalette.h"
+#include "app/platform/SymbolIcon.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+// Every symbol name the application's views use.
+const QStringList usedSymbols {
+    // categories
+    "hammer", "shippingbox", "cpu", "wrench.and.screwdriver", "arrow.triangle.branch", "brain", "macwindow",
+    "cube.box", "clock.arrow.circlepath", "doc.text", "folder.badge.gearshape", "app", "photo",
+    "camera.viewfinder", "doc", "archivebox", "envelope", "externaldrive.badge.timemachine", "trash",
+    "gearshape.2", "eye.slash", "questionmark.folder",
+    // safety classes, staged risks, badges
+    "lock.shield", "arrow.clockwise", "shield.lefthalf.filled", "person.crop.circle", "questionmark.circle",
+    "checkmark.circle.fill", "trash.circle.fill", "trash.circle", "xmark.circle.fill",
+    // explanation sources
+    "checkmark.seal", "magnifyingglass", "sparkles", "questionmark",
+    // inspector, details, multiple selection
+    "ellipsis.circle", "sidebar.right", "folder.fill", "doc.fill", "checkmark.circle", "arrow.up.forward.app",
+    "square.stack.fill",
+    // welcome window, sidebar, scope bar, footer, unreadable folders
+    "house", "internaldrive", "externaldrive", "chevron.right", "checklist", "arrow.up.left",
+    "exclamationmark.triangle.fill", "lock.fill",
+    // tree rows, peek, instance icon
+    "folder", "doc.on.doc", "hourglass", "icloud", "lock",
+    // recommendations, recognizers, settings
+    "arrow.up.right.square", "gearshape", "text.magnifyingglass", "plus",
+};
+
+class SymbolIconTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) {
+            // Never destroyed: Qt's own globals go first at exit, and a static application would outlive them.
+            new QApplication(argc, argv);
+        }
+    }
+};
+
+bool hasInk(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(SymbolIconTest, EverySymbolTheViewsUseDrawsSomething)
+{
+    for (const QString& name : usedSymbols) {
+        const QIcon icon = symbolIcon(name);
+        ASSERT_FALSE(icon.isNull()) << name.toStdString();
+        EXPECT_TRUE(hasInk(icon.pixmap(16, 16))) << name.toStdString();
+    }
+}
+
+TEST_F(SymbolIconTest, TheTableHoldsNoUnusedOrUnresolvableName)
+{
+    for (const QString& name : symbolNames()) {
+        EXPECT_TRUE(usedSymbols.contains(name)) << name.toStdString();
+        EXPECT_FALSE(symbolIcon(name).isNull()) << name.toStdString();
+    }
+    for (const FileCategory category : allFileCategories) {
+        EXPECT_TRUE(usedSymbols.contains(categorySymbol(category))) << caseName(category);
+    }
+    EXPECT_TRUE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_TRUE(symbolIcon(QString()).isNull());
+}
+
+TEST_F(SymbolIconTest, TintedPixmapKeepsTheShapeInOneColour)
+{
+    const QColor orange(255, 149, 0);
+    const QPixmap pixmap = symbolPixmap(QStringLiteral("trash"), 16, orange, 2);
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.size(), QSize(32, 32));
+    EXPECT_EQ(pixmap.devicePixelRatio(), 2);
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255) {
+                ++inked;
+                EXPECT_EQ(QColor(pixel).rgb(), orange.rgb());
+            }
+        }
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_TRUE(symbolPixmap(QStringLiteral("no.such.symbol"), 16, orange).isNull());
+    EXPECT_TRUE(symbolPixmap(QStringLiteral("trash"), 0, orange).isNull());
+}
+
+} // namespace
+} // namespace bytemere
