@@ -101,7 +101,9 @@ struct AppModel::RecommendationsCache {
     std::optional<std::vector<Recommendation>> withoutReviewed;
 };
 
-std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& environment, QObject* parent)
+std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& environment,
+                                                         std::shared_ptr<const IconLoading> iconLoading,
+                                                         QObject* parent)
 {
     AppPaths paths = AppPaths::fromEnvironment(environment);
     if (const std::optional<std::string> name = environmentValue(environment, "BYTEMERE_FIXTURE")) {
@@ -113,17 +115,19 @@ std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& en
                                          environmentValue(environment, "BYTEMERE_SCOPE"),
                                          environmentValue(environment, "BYTEMERE_STAGE")};
             return std::make_unique<AppModel>(std::move(paths), std::move(fileSystem), referenceDateSec,
-                                              std::move(demonstration), parent);
+                                              std::move(demonstration), std::move(iconLoading), parent);
         }
     }
     return std::make_unique<AppModel>(std::move(paths), std::make_shared<RealFileSystem>(), wallClockSeconds(),
-                                      std::nullopt, parent);
+                                      std::nullopt, std::move(iconLoading), parent);
 }
 
 AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
-                   std::optional<Demonstration> demonstration, QObject* parent)
+                   std::optional<Demonstration> demonstration, std::shared_ptr<const IconLoading> iconLoading,
+                   QObject* parent)
     : QObject(parent)
     , paths_(std::move(paths))
+    , icons_(std::make_unique<IconStore>(std::move(iconLoading)))
     , explanationCache_(std::make_shared<ExplanationCache>(paths_.applicationSupport + "/explanations.json",
                                                            ExplanationCache::defaultCapacity))
     , fileSystem_(std::move(fileSystem))

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "app/model/AppEnvironment.h"
+#include "app/model/IconLoading.h"
+#include "app/model/IconStore.h"
 #include "app/model/InspectorTarget.h"
 #include "app/model/MainMode.h"
 #include "app/model/Recommendation.h"
@@ -86,20 +88,24 @@ public:
     // Reads BYTEMERE_FIXTURE from `environment`: a known demonstration gives a demonstration launch over
     // its in-memory tree and reference time, with BYTEMERE_VIEW, BYTEMERE_SCOPE and BYTEMERE_STAGE;
     // anything else a normal launch over the real disk at the current time, the three options unread.
-    [[nodiscard]] static std::unique_ptr<AppModel> makeFromEnvironment(const EnvironmentMap& environment,
-                                                                       QObject* parent = nullptr);
+    // `iconLoading` is the desktop's (app/platform); without it the icon store finds no icons.
+    [[nodiscard]] static std::unique_ptr<AppModel> makeFromEnvironment(
+        const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading = nullptr,
+        QObject* parent = nullptr);
 
-    // Builds every store and service in order (icon-free: see icons below), loading the state files
-    // before anything saves them. A demonstration keeps its state files in a new
-    // "Bytemere-fixture-<UUID>" folder under `paths.temporaryFolder` (created by the first save), never
-    // reads the user's recognizers, reads every clock as the reference time and only records removals.
+    // Builds every store and service in order, loading the state files before anything saves them. A
+    // demonstration keeps its state files in a new "Bytemere-fixture-<UUID>" folder under
+    // `paths.temporaryFolder` (created by the first save), never reads the user's recognizers, reads
+    // every clock as the reference time and only records removals.
     AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
-             std::optional<Demonstration> demonstration = std::nullopt, QObject* parent = nullptr);
+             std::optional<Demonstration> demonstration = std::nullopt,
+             std::shared_ptr<const IconLoading> iconLoading = nullptr, QObject* parent = nullptr);
     ~AppModel() override;
     Q_DISABLE_COPY_MOVE(AppModel)
 
     // --- Fixed at construction
 
+    [[nodiscard]] IconStore& icons() const noexcept { return *icons_; }
     [[nodiscard]] ScanSessionModel& session() const noexcept { return *session_; }
     [[nodiscard]] StagingModel& staging() const noexcept { return *staging_; }
     [[nodiscard]] const std::shared_ptr<const FileSystem>& fileSystem() const noexcept { return fileSystem_; }
@@ -273,6 +279,7 @@ private:
     void clearScanSelection();
 
     const AppPaths paths_;
+    std::unique_ptr<IconStore> icons_;
     std::string stateFolder_;
     std::vector<HeuristicRule> builtInRules_;
     std::optional<UserRecognizerStore> userStore_;

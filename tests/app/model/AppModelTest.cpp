@@ -169,6 +169,8 @@ TEST_F(AppModelTest, AnUnknownDemonstrationIsANormalLaunchThatIgnoresTheOptions)
     EXPECT_EQ(model->stateFolder(), home_.dataHome() + "/Bytemere");
     EXPECT_EQ(model->ruleHomePath(), home());
     EXPECT_TRUE(model->fileSystem()->exists(home()));
+    // Without the desktop's icon loading the store finds nothing and starts nothing.
+    EXPECT_FALSE(model->icons().icon(home(), true).isValid());
 }
 
 TEST_F(AppModelTest, EachDemonstrationLaunchStartsWithFreshStateFiles)
