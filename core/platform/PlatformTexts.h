@@ -19,6 +19,7 @@ inline constexpr std::array platformWords {
     PlatformWord {"this Mac", "this computer"},
     PlatformWord {"iCloud", "cloud storage"},
     PlatformWord {"Finder", "the file manager"},
+    PlatformWord {"Quick Look", "Preview"},
 };
 
 // The word used here for `original`; a word missing from the table does not compile.
@@ -56,5 +57,14 @@ inline constexpr std::string_view storeReinstallableDetail
 inline constexpr std::string_view removalPermissionDenied
     = "You don't have permission to remove this. Ask the owner of the folder that holds it, or change that "
       "folder's permissions, then try again.";
+
+// The peek panel. Linux has no system previewer, so the panel speaks of "Preview" and of the file
+// manager where the original names the platform's own programs.
+inline constexpr std::string_view revealInFileManager = "Reveal in File Manager";
+inline constexpr std::string_view tryPreview = "Try Preview";
+inline constexpr std::string_view tryPreviewHelp = "Open the system Preview panel anyway";
+inline constexpr std::string_view peekNoSystemPreview = "There's no system preview for this kind of file.";
+inline constexpr std::string_view peekNotDownloaded
+    = "Stored in cloud storage and not downloaded. Bytemere won't download it just to preview it.";
 
 } // namespace bytemere::platform::texts
