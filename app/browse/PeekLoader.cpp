@@ -13,7 +13,7 @@ struct PeekLoader::Mailbox {
     QObject* target = nullptr;
 };
 
-PeekLoader::PeekLoader(Reader reader, QObject* parent)
+PeekLoader::PeekLoader(Reader reader, int threadCount, QObject* parent)
     : QObject(parent)
     , reader_(std::move(reader))
     , mailbox_(std::make_shared<Mailbox>())

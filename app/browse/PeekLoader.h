@@ -22,9 +22,9 @@ public:
     // Reads the facts of one item; runs on a pool thread, so it touches nothing but the disk.
     using Reader = std::function<PeekFacts(const PeekItem&)>;
 
-    static constexpr int threadCount = 2;
+    static constexpr int defaultThreadCount = 2;
 
-    explicit PeekLoader(Reader reader, QObject* parent = nullptr);
+    explicit PeekLoader(Reader reader, int threadCount = defaultThreadCount, QObject* parent = nullptr);
     // Pending loads are dropped. A load still reading is not waited for (quitting must never hang on a
     // stalled mount): its threads are left to end with the process, and its result goes nowhere.
     ~PeekLoader() override;

@@ -19,6 +19,10 @@ PeekArea peekArea(const PeekState& state)
     if (state.item.isDirectory) {
         return PeekArea::folder;
     }
+    // Whether the file is on disk is itself part of the load.
+    if (!state.loaded && !state.demonstrationMode && !state.item.isDataless) {
+        return PeekArea::loading;
+    }
     if (!state.readableHere()) {
         return PeekArea::nothingToShow;
     }
@@ -39,6 +43,9 @@ std::optional<QString> peekUnavailableMessage(const PeekState& state)
 {
     if (state.item.isDataless) {
         return qText(platform::texts::peekNotDownloaded);
+    }
+    if (!state.loaded && !state.demonstrationMode) {
+        return std::nullopt;
     }
     if (state.showsDiskFacts()) {
         if (state.item.isDirectory) {

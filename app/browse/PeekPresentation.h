@@ -60,7 +60,7 @@ struct UnavailableContent {
 
 [[nodiscard]] PeekArea peekArea(const PeekState& state);
 
-// The reason shown under the facts: a placeholder, no system preview for a file, demonstration data or
+// The reason shown under the facts (none while the load that finds out is under way): a placeholder, no system preview for a file, demonstration data or
 // an item that is gone; none for a folder on disk.
 [[nodiscard]] std::optional<QString> peekUnavailableMessage(const PeekState& state);
 

@@ -120,7 +120,7 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     unavailableIcon_->setAlignment(Qt::AlignCenter);
     unavailableColumn->addWidget(unavailableIcon_);
     unavailableTitle_ = plainLabel(unavailablePage_);
-    unavailableTitle_->setObjectName(QStringLiteral("unavailableTitle"));
+    unavailableTitle_->setObjectName(QStringLiteral("peekUnavailableTitle"));
     QFont titleFont = peekHeadlineFont();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 17.0 / 13.0);
     unavailableTitle_->setFont(titleFont);

@@ -42,6 +42,8 @@ TEST(PeekPresentationTest, AreaFollowsTheFirstRuleThatApplies)
     placeholder.isDataless = true;
     PeekState demoFolder = onDisk(folder());
     demoFolder.demonstrationMode = true;
+    PeekState notYetLoaded = onDisk(file(), std::nullopt, false);
+    notYetLoaded.facts.onDisk = false;
 
     const std::vector<std::pair<PeekState, PeekArea>> cases {
         {onDisk(folder()), PeekArea::folder},
@@ -50,6 +52,7 @@ TEST(PeekPresentationTest, AreaFollowsTheFirstRuleThatApplies)
         {onDisk(file(), ContentPeek::binary("00000000  00", false)), PeekArea::binary},
         {onDisk(file(), ContentPeek::empty()), PeekArea::emptyFile},
         {onDisk(file(), std::nullopt, false), PeekArea::loading},
+        {notYetLoaded, PeekArea::loading},
         {onDisk(file(), std::nullopt, true), PeekArea::cannotRead},
         {demo, PeekArea::nothingToShow},
         {gone, PeekArea::nothingToShow},
@@ -76,6 +79,8 @@ TEST(PeekPresentationTest, MessageExplainsWhyThereIsNoPreview)
     EXPECT_EQ(peekUnavailableMessage(onDisk(file())), QStringLiteral("There's no system preview for this kind of file."));
     EXPECT_EQ(peekUnavailableMessage(demo), QStringLiteral("Sample data: there's no file on disk to preview."));
     EXPECT_EQ(peekUnavailableMessage(gone), QStringLiteral("This item is no longer on disk."));
+    gone.loaded = false;
+    EXPECT_EQ(peekUnavailableMessage(gone), std::nullopt);
 }
 
 TEST(PeekPresentationTest, RowsShowKindSizeDateAndOpener)
