@@ -3,11 +3,11 @@
 #include "app/browse/PeekView.h"
 
 #include "tests/support/QtEvents.h"
-#include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,6 +17,19 @@
 
 namespace bytemere {
 namespace {
+
+// One QApplication for the program, never destroyed: theme icons register clean-ups that must not run
+// after a static application object has gone.
+QApplication& widgetApplication()
+{
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return *existing;
+    }
+    static int argc = 1;
+    static char name[] = "bytemere-peek-test";
+    static char* argv[] = {name, nullptr};
+    return *new QApplication(argc, argv);
+}
 
 PeekItem fileItem(const std::string& path, std::int64_t bytes = 100)
 {
@@ -39,7 +52,7 @@ PeekFacts readFromDisk(const PeekItem& item)
 
 class PeekViewTest : public ::testing::Test {
 protected:
-    PeekViewTest() { testing::widgetApplication(); }
+    PeekViewTest() { widgetApplication(); }
 
     // Shows `item` and waits until its load has been applied.
     void showAndWait(PeekView& view, const PeekItem& item)
