@@ -68,3 +68,14 @@ inline constexpr std::string_view peekNotDownloaded
     = "Stored in cloud storage and not downloaded. Bytemere won't download it just to preview it.";
 
 } // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// The unreadable-folders sheet's explanation. Linux has no privacy setting that opens such folders to
+// one application: they belong to the system or to other users, or their permissions keep Bytemere out.
+inline constexpr std::string_view unreadableFoldersExplanation
+    = "Linux didn't let Bytemere open these folders, so whatever is inside them isn't counted in any total it "
+      "shows. Some are system locations that only Linux itself can read. The rest belong to other users or have "
+      "permissions that keep Bytemere out.";
+
+} // namespace bytemere::platform::texts

@@ -1,0 +1,25 @@
+// Turning what the user picked or dropped into a folder the scan can start at.
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bytemere::platform {
+
+// The path bytes of a local file URL, exactly as the kernel names them (percent-escapes decoded to
+// bytes, never through text); absent for any other kind of URL (web addresses, remote files).
+[[nodiscard]] std::optional<std::string> localPath(const QUrl& url);
+
+// The folder at `path` with every symbolic link resolved, since a scan rooted at a link would stop
+// at the link; absent when nothing is there or it is not a folder.
+[[nodiscard]] std::optional<std::string> resolvedFolder(std::string_view path);
+
+// The first of `urls`, in order, that is a local folder, resolved; files, missing paths and
+// addresses that are not local files are passed over.
+[[nodiscard]] std::optional<std::string> firstLocalFolder(const QList<QUrl>& urls);
+
+} // namespace bytemere::platform

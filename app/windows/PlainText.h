@@ -1,0 +1,24 @@
+// Names of files and folders are data, never markup: these helpers carry them into widgets as text.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace bytemere::plainText {
+
+// Path or name bytes for display; bytes that are not UTF-8 show as U+FFFD.
+[[nodiscard]] inline QString fromBytes(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A tooltip showing `text` exactly as written, on one line: tooltips guess rich text from angle
+// brackets, so the text is escaped and marked as rich text explicitly.
+[[nodiscard]] inline QString toolTip(const QString& text)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace bytemere::plainText

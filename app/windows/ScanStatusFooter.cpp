@@ -1,0 +1,169 @@
+#include "app/windows/ScanStatusFooter.h"
+
+#include "app/windows/BusyIndicator.h"
+#include "app/windows/ElidingLabel.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/ShellIcons.h"
+#include "app/windows/Typography.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace bytemere {
+namespace {
+
+QPushButton* smallButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(typography::font(TextStyle::callout));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
+    : QFrame(parent)
+    , home_(std::move(home))
+{
+    setObjectName(QStringLiteral("scanStatusFooter"));
+    setAutoFillBackground(true);
+    QPalette barPalette = palette();
+    barPalette.setColor(QPalette::Window, barPalette.color(QPalette::Window).darker(104));
+    setPalette(barPalette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+
+    // Scanning: spinner and counts, the folder being read, "Stop".
+    scanningBlock_ = new QWidget(this);
+    auto* scanning = new QVBoxLayout(scanningBlock_);
+    scanning->setContentsMargins(0, 0, 0, 0);
+    scanning->setSpacing(6);
+    auto* scanningInfo = new QVBoxLayout;
+    scanningInfo->setSpacing(2);
+    auto* countsRow = new QHBoxLayout;
+    spinner_ = new BusyIndicator(16, scanningBlock_);
+    progressLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, scanningBlock_);
+    countsRow->addWidget(spinner_);
+    countsRow->addWidget(progressLabel_, 1);
+    scanningInfo->addLayout(countsRow);
+    auto* path = new ElidingLabel(scanningBlock_);
+    typography::apply(path, TextStyle::caption2, Emphasis::tertiary);
+    path->installEventFilter(this);
+    pathLabel_ = path;
+    scanningInfo->addWidget(pathLabel_);
+    scanning->addLayout(scanningInfo);
+    stopButton_ = smallButton(QStringLiteral("Stop"), scanningBlock_);
+    typography::setForeground(stopButton_, QColor::fromRgb(255, 59, 48));
+    scanning->addWidget(stopButton_, 0, Qt::AlignHCenter);
+    layout->addWidget(scanningBlock_);
+
+    // Finished: totals, whether it was stopped, "Rescan".
+    finishedBlock_ = new QWidget(this);
+    auto* finished = new QVBoxLayout(finishedBlock_);
+    finished->setContentsMargins(0, 0, 0, 0);
+    finished->setSpacing(6);
+    auto* finishedInfo = new QVBoxLayout;
+    finishedInfo->setSpacing(2);
+    summaryLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, finishedBlock_);
+    summaryLabel_->setAlignment(Qt::AlignHCenter);
+    summaryLabel_->setWordWrap(true);
+    finishedInfo->addWidget(summaryLabel_);
+    stoppedLabel_ = typography::plainLabel(
+        QStringLiteral("⚠ ") + QString::fromUtf8(ScanStatusTexts::stoppedText.data(),
+            static_cast<qsizetype>(ScanStatusTexts::stoppedText.size())),
+        TextStyle::caption2, Emphasis::primary, finishedBlock_);
+    typography::setForeground(stoppedLabel_, typography::orange());
+    stoppedLabel_->setAlignment(Qt::AlignHCenter);
+    finishedInfo->addWidget(stoppedLabel_);
+    finished->addLayout(finishedInfo);
+    rescanButton_ = smallButton(QStringLiteral("Rescan"), finishedBlock_);
+    rescanButton_->setIcon(shellIcon("arrow.clockwise"));
+    finished->addWidget(rescanButton_, 0, Qt::AlignHCenter);
+    layout->addWidget(finishedBlock_);
+
+    unreadableButton_ = new QPushButton(this);
+    unreadableButton_->setFlat(true);
+    unreadableButton_->setCursor(Qt::PointingHandCursor);
+    unreadableButton_->setIcon(shellIcon("lock.fill"));
+    unreadableButton_->setFont(typography::font(TextStyle::caption2));
+    typography::setForeground(unreadableButton_, typography::orange());
+    unreadableButton_->setToolTip(plainText::toolTip(QString::fromUtf8(ScanStatusTexts::unreadableHelp.data(),
+        static_cast<qsizetype>(ScanStatusTexts::unreadableHelp.size()))));
+    layout->addWidget(unreadableButton_, 0, Qt::AlignHCenter);
+
+    // The full folder of the recent reads, shown while the pointer rests on the path line.
+    popover_ = new QFrame(this, Qt::ToolTip);
+    auto* popoverLayout = new QVBoxLayout(popover_);
+    popoverLayout->setContentsMargins(10, 7, 10, 7);
+    popoverLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, popover_);
+    popoverLayout->addWidget(popoverLabel_);
+    static_cast<QFrame*>(popover_)->setFrameShape(QFrame::Box);
+
+    connect(stopButton_, &QPushButton::clicked, this, &ScanStatusFooter::stopRequested);
+    connect(rescanButton_, &QPushButton::clicked, this, &ScanStatusFooter::rescanRequested);
+    connect(unreadableButton_, &QPushButton::clicked, this, &ScanStatusFooter::unreadableRequested);
+
+    setState({});
+}
+
+void ScanStatusFooter::setState(const State& state)
+{
+    state_ = state;
+    scanningBlock_->setVisible(state.isScanning);
+    finishedBlock_->setVisible(!state.isScanning);
+
+    progressLabel_->setText(plainText::fromBytes(ScanStatusTexts::progressText(state.progress)));
+    const bool showsPath = state.isScanning && state.progress.has_value();
+    static_cast<ElidingLabel*>(pathLabel_)->setFullText(
+        state.progress ? plainText::fromBytes(state.progress->currentPath) : QString());
+    pathLabel_->setVisible(showsPath);
+    if (!showsPath) {
+        showPopover(false);
+    } else if (popover_->isVisible()) {
+        showPopover(true);
+    }
+
+    std::string summary = ScanStatusTexts::summaryText(state.summary, state.root);
+    if (summary.empty() && state.failureMessage) {
+        summary = *state.failureMessage;
+    }
+    summaryLabel_->setText(plainText::fromBytes(summary));
+    summaryLabel_->setVisible(!summary.empty());
+    stoppedLabel_->setVisible(state.summary && state.summary->wasCancelled);
+
+    unreadableButton_->setText(plainText::fromBytes(ScanStatusTexts::unreadableCountText(state.inaccessibleCount)));
+    unreadableButton_->setVisible(state.inaccessibleCount >= 1);
+}
+
+bool ScanStatusFooter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pathLabel_) {
+        if (event->type() == QEvent::Enter) {
+            showPopover(true);
+        } else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
+            showPopover(false);
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ScanStatusFooter::showPopover(bool show)
+{
+    if (!show || !state_.progress || !pathLabel_->isVisible()) {
+        popover_->hide();
+        return;
+    }
+    popoverLabel_->setText(
+        plainText::fromBytes(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
+    popover_->adjustSize();
+    popover_->move(pathLabel_->mapToGlobal(QPoint(0, pathLabel_->height() + 4)));
+    popover_->show();
+}
+
+} // namespace bytemere

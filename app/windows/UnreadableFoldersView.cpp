@@ -1,0 +1,111 @@
+#include "app/windows/UnreadableFoldersView.h"
+
+#include "app/windows/PlainText.h"
+#include "app/windows/ScanStatusTexts.h"
+#include "app/windows/ShellIcons.h"
+#include "app/windows/Typography.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace bytemere {
+namespace {
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
+    : QDialog(parent)
+    , home_(std::move(home))
+{
+    setWindowTitle(QStringLiteral("Unreadable Folders"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(640, 480);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* headerBox = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(headerBox);
+    headerLayout->setContentsMargins(14, 14, 14, 14);
+    headerLayout->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    auto* lock = new QLabel(headerBox);
+    const int iconSide = QFontMetrics(typography::font(TextStyle::headline)).height();
+    lock->setPixmap(shellIcon("lock.fill").pixmap(iconSide, iconSide));
+    header_ = typography::plainLabel({}, TextStyle::headline, Emphasis::primary, headerBox);
+    typography::setForeground(header_, typography::orange());
+    titleRow->addWidget(lock);
+    titleRow->addWidget(header_, 1);
+    headerLayout->addLayout(titleRow);
+    auto* explanation = typography::plainLabel(QString::fromUtf8(platform::texts::unreadableFoldersExplanation.data(),
+                                                   static_cast<qsizetype>(platform::texts::unreadableFoldersExplanation.size())),
+        TextStyle::callout, Emphasis::secondary, headerBox);
+    explanation->setWordWrap(true);
+    headerLayout->addWidget(explanation);
+    layout->addWidget(headerBox);
+    layout->addWidget(divider(this));
+
+    list_ = new QListWidget(this);
+    list_->setFont(typography::monospaced(TextStyle::callout));
+    list_->setTextElideMode(Qt::ElideMiddle);
+    list_->setUniformItemSizes(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(list_, 1);
+    layout->addWidget(divider(this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(14, 14, 14, 14);
+    copyButton_ = new QPushButton(QStringLiteral("Copy Paths"), this);
+    copyButton_->setAutoDefault(false);
+    doneButton_ = new QPushButton(QStringLiteral("Done"), this);
+    doneButton_->setDefault(true);
+    buttons->addWidget(copyButton_);
+    buttons->addStretch(1);
+    buttons->addWidget(doneButton_);
+    layout->addLayout(buttons);
+
+    connect(copyButton_, &QPushButton::clicked, this, &UnreadableFoldersView::copyPaths);
+    connect(doneButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFolders({}, 0);
+}
+
+void UnreadableFoldersView::setFolders(std::vector<std::string> paths, std::int64_t count)
+{
+    header_->setText(plainText::fromBytes(ScanStatusTexts::unreadableCountText(count)));
+    if (paths == paths_ && list_->count() == static_cast<int>(paths.size())) {
+        return;
+    }
+    paths_ = std::move(paths);
+    list_->clear();
+    for (const std::string& path : paths_) {
+        auto* item = new QListWidgetItem(plainText::fromBytes(ScanStatusTexts::displayPath(path, home_)), list_);
+        item->setToolTip(plainText::toolTip(plainText::fromBytes(path)));
+    }
+}
+
+void UnreadableFoldersView::copyPaths() const
+{
+    QApplication::clipboard()->setText(plainText::fromBytes(ScanStatusTexts::copiedPaths(paths_)));
+}
+
+} // namespace bytemere

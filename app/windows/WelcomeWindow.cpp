@@ -1,0 +1,191 @@
+#include "app/windows/WelcomeWindow.h"
+
+#include "app/platform/ScanFolder.h"
+#include "app/windows/ScanTargetButton.h"
+#include "app/windows/ShellIcons.h"
+#include "app/windows/Typography.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace bytemere {
+
+WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder, QWidget* parent)
+    : QWidget(parent)
+    , home_(std::move(home))
+    , listVolumes_(std::move(listVolumes))
+    , chooseFolder_(std::move(chooseFolder))
+{
+    setWindowTitle(QStringLiteral("Welcome to Bytemere"));
+    setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 28, 40, 32);
+    layout->setSpacing(24);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(applicationIcon().pixmap(QSize(96, 96), devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    header->addWidget(icon);
+    auto* title = typography::plainLabel(QStringLiteral("Welcome to Bytemere"), TextStyle::largeTitle);
+    QFont semibold = title->font();
+    semibold.setWeight(QFont::DemiBold);
+    title->setFont(semibold);
+    title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title);
+    auto* subtitle = typography::plainLabel(
+        QStringLiteral("Bytemere helps you understand what's using your space. Pick a place to start scanning."),
+        TextStyle::body, Emphasis::secondary);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    header->addWidget(subtitle);
+    layout->addLayout(header);
+
+    auto* targetsBox = new QWidget(this);
+    targetsBox->setFixedWidth(400);
+    targetsLayout_ = new QVBoxLayout(targetsBox);
+    targetsLayout_->setContentsMargins(0, 0, 0, 0);
+    targetsLayout_->setSpacing(6);
+    layout->addWidget(targetsBox, 0, Qt::AlignHCenter);
+
+    auto* choose = new QVBoxLayout;
+    choose->setSpacing(10);
+    chooseButton_ = new QPushButton(QStringLiteral("Choose Folder…"), this);
+    choose->addWidget(chooseButton_, 0, Qt::AlignHCenter);
+    auto* dropHint = typography::plainLabel(
+        QStringLiteral("or drop a folder on this window"), TextStyle::caption, Emphasis::tertiary);
+    dropHint->setAlignment(Qt::AlignCenter);
+    choose->addWidget(dropHint);
+    layout->addLayout(choose);
+
+    connect(chooseButton_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<std::string> folder = chooseFolder_(this)) {
+            request(*folder);
+        }
+    });
+    connect(&volumeWatcher_, &QFutureWatcher<std::vector<platform::MountedVolume>>::finished, this, [this] {
+        setTargets(ScanTargets::available(home_, volumeWatcher_.result()));
+    });
+
+    setTargets({ScanTargets::home(home_)});
+}
+
+WelcomeWindow::~WelcomeWindow()
+{
+    // The listing may still be waiting on a stalled mount: leave it behind rather than wait.
+    volumeWatcher_.disconnect(this);
+}
+
+std::vector<ScanTargetButton*> WelcomeWindow::targetButtons() const
+{
+    std::vector<ScanTargetButton*> buttons;
+    for (int i = 0; i < targetsLayout_->count(); ++i) {
+        if (auto* button = qobject_cast<ScanTargetButton*>(targetsLayout_->itemAt(i)->widget())) {
+            buttons.push_back(button);
+        }
+    }
+    return buttons;
+}
+
+void WelcomeWindow::refreshTargets()
+{
+    setTargets({ScanTargets::home(home_)});
+    if (listVolumes_ && !volumeWatcher_.isRunning()) {
+        volumeWatcher_.setFuture(QtConcurrent::run(listVolumes_));
+    }
+}
+
+void WelcomeWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        refreshTargets();
+    }
+}
+
+void WelcomeWindow::setTargets(std::vector<ScanTarget> targets)
+{
+    if (targets == targets_ && !targets_.empty() && targetsLayout_->count() > 0) {
+        emit targetsChanged();
+        return;
+    }
+    targets_ = std::move(targets);
+    while (QLayoutItem* item = targetsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ScanTarget& target : targets_) {
+        auto* button = new ScanTargetButton(target, targetsLayout_->parentWidget());
+        connect(button, &ScanTargetButton::clicked, this, [this, path = target.path] {
+            if (const std::optional<std::string> folder = platform::resolvedFolder(path)) {
+                request(*folder);
+            }
+        });
+        targetsLayout_->addWidget(button);
+    }
+    emit targetsChanged();
+}
+
+void WelcomeWindow::request(const std::string& path) { emit scanRequested(path); }
+
+void WelcomeWindow::setDropTargeted(bool targeted)
+{
+    if (isDropTargeted_ != targeted) {
+        isDropTargeted_ = targeted;
+        update();
+    }
+}
+
+void WelcomeWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!isDropTargeted_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidthF(3);
+    painter.setPen(pen);
+    // Stroked inside an outline inset 8 from the edges.
+    painter.drawRoundedRect(QRectF(rect()).adjusted(9.5, 9.5, -9.5, -9.5), 12, 12);
+}
+
+void WelcomeWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        setDropTargeted(true);
+        event->acceptProposedAction();
+    }
+}
+
+void WelcomeWindow::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropTargeted(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void WelcomeWindow::dropEvent(QDropEvent* event)
+{
+    setDropTargeted(false);
+    const std::optional<std::string> folder = platform::firstLocalFolder(event->mimeData()->urls());
+    if (!folder) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    request(*folder);
+}
+
+} // namespace bytemere

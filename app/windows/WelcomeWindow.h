@@ -1,0 +1,72 @@
+// The window where the user picks what to scan: the home folder, a mounted volume, a folder chosen in
+// a dialog, or a folder dropped on the window. It only reports the folder; the application resets
+// the navigation, starts the scan and swaps the windows.
+#pragma once
+
+#include "app/platform/MountedVolumes.h"
+#include "app/windows/ScanTarget.h"
+
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace bytemere {
+
+class ScanTargetButton;
+
+class WelcomeWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using VolumeLister = std::function<std::vector<platform::MountedVolume>()>;
+    using FolderChooser = std::function<std::optional<std::string>(QWidget* parent)>;
+
+    // `listVolumes` runs on a worker thread (a stalled mount must not freeze the window);
+    // `chooseFolder` runs the folder dialog.
+    WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder, QWidget* parent = nullptr);
+    ~WelcomeWindow() override;
+
+    [[nodiscard]] const std::vector<ScanTarget>& targets() const { return targets_; }
+    [[nodiscard]] std::vector<ScanTargetButton*> targetButtons() const;
+    [[nodiscard]] QPushButton* chooseButton() const { return chooseButton_; }
+    [[nodiscard]] bool isDropTargeted() const { return isDropTargeted_; }
+
+    // Lists the targets again: the home folder at once, the volumes when the worker answers.
+    void refreshTargets();
+
+signals:
+    // A folder to scan, resolved through symbolic links.
+    void scanRequested(const std::string& folder);
+    // The volume list arrived and the rows were rebuilt.
+    void targetsChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setTargets(std::vector<ScanTarget> targets);
+    void setDropTargeted(bool targeted);
+    void request(const std::string& path);
+
+    std::string home_;
+    VolumeLister listVolumes_;
+    FolderChooser chooseFolder_;
+    std::vector<ScanTarget> targets_;
+    bool isDropTargeted_ = false;
+    QVBoxLayout* targetsLayout_;
+    QPushButton* chooseButton_;
+    QFutureWatcher<std::vector<platform::MountedVolume>> volumeWatcher_;
+};
+
+} // namespace bytemere
