@@ -11,8 +11,8 @@
 namespace bytemere::platform {
 
 struct MountedVolume {
-    std::string rootPath;
-    std::string name; // the file system's label, empty when it has none
+    std::string rootPath {};
+    std::string name {}; // the file system's label, empty when it has none
     bool isRoot = false;
     std::optional<std::int64_t> availableBytes {};
     std::optional<std::int64_t> totalBytes {};

@@ -49,13 +49,12 @@ public:
     // Marks the application as terminating, then asks it to quit.
     void quit();
 
-signals:
-    void windowOpened(const QString& id);
-
-protected:
     // Catches every request to quit (the quit action, the last window closing, the session ending)
     // before the windows close.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void windowOpened(const QString& id);
 
 private:
     QHash<QString, Factory> factories_;

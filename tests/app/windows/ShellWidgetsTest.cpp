@@ -1,0 +1,209 @@
+#include "app/windows/ElidingLabel.h"
+#include "app/windows/ScanStatusFooter.h"
+#include "app/windows/ScanTargetButton.h"
+#include "app/windows/UnreadableFoldersView.h"
+#include "app/windows/WelcomeWindow.h"
+#include "app/windows/WindowManager.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/QtWidgets.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+// Counts a signal's emissions.
+template <typename Object, typename Signal>
+std::shared_ptr<int> counter(Object* object, Signal signal)
+{
+    auto count = std::make_shared<int>(0);
+    QObject::connect(object, signal, [count] { ++*count; });
+    return count;
+}
+
+class ShellWidgets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::widgetApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+};
+
+TEST_F(ShellWidgets, WindowManagerKeepsOneWindowPerIdentifier)
+{
+    WindowManager windows;
+    int built = 0;
+    windows.registerWindow(WindowID::welcome, [&] {
+        ++built;
+        return new QWidget;
+    });
+    QWidget* first = windows.open(WindowID::welcome);
+    QWidget* again = windows.open(WindowID::welcome);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(windows.openWindows(), QStringList {WindowID::welcome});
+    EXPECT_EQ(windows.open(QStringLiteral("unknown")), nullptr);
+
+    // Minimised is still open; closed is gone at once, and the next open builds a new window.
+    first->showMinimized();
+    EXPECT_EQ(windows.window(WindowID::welcome), first);
+    windows.dismiss(WindowID::welcome);
+    EXPECT_EQ(windows.window(WindowID::welcome), nullptr);
+    QWidget* second = windows.open(WindowID::welcome);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(built, 2);
+    windows.dismiss(WindowID::welcome);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(windows.openWindows().isEmpty());
+}
+
+TEST_F(ShellWidgets, QuitRequestMarksTerminatingBeforeWindowsClose)
+{
+    WindowManager windows;
+    EXPECT_FALSE(windows.isTerminating());
+    QEvent quit(QEvent::Quit);
+    // What every quit path sends to the application; the manager sees it before anything closes.
+    windows.eventFilter(QCoreApplication::instance(), &quit);
+    EXPECT_TRUE(windows.isTerminating());
+}
+
+TEST_F(ShellWidgets, FooterWhileScanning)
+{
+    ScanStatusFooter footer("/home/me");
+    footer.show();
+    footer.setState({.isScanning = true});
+    EXPECT_TRUE(footer.stopButton()->isVisible());
+    EXPECT_FALSE(footer.rescanButton()->isVisible());
+    EXPECT_EQ(footer.progressLabel()->text(), QStringLiteral("Scanning…"));
+    EXPECT_FALSE(footer.pathLabel()->isVisible());
+    EXPECT_FALSE(footer.unreadableButton()->isVisible());
+
+    footer.setState({.isScanning = true,
+        .progress = ScanProgress {.entriesSeen = 12345, .bytesSeen = 1000, .currentPath = "/home/me/<b>x</b>",
+            .recentBasePath = "/home/me/src"},
+        .inaccessibleCount = 1});
+    EXPECT_EQ(footer.progressLabel()->text(), QStringLiteral("12,345 items · 1 KB"));
+    EXPECT_TRUE(footer.pathLabel()->isVisible());
+    EXPECT_EQ(static_cast<ElidingLabel*>(footer.pathLabel())->fullText(), QStringLiteral("/home/me/<b>x</b>"));
+    EXPECT_EQ(footer.pathLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(footer.unreadableButton()->isVisible());
+    EXPECT_EQ(footer.unreadableButton()->text(), QStringLiteral("1 folder couldn't be read"));
+
+    const auto stop = counter(&footer, &ScanStatusFooter::stopRequested);
+    footer.stopButton()->click();
+    EXPECT_EQ(*stop, 1);
+}
+
+TEST_F(ShellWidgets, FooterAfterTheScan)
+{
+    ScanStatusFooter footer("/home/me");
+    footer.show();
+    footer.setState({.summary = ScanSummary {.totalBytes = 2'000'000, .totalCount = 3, .wasCancelled = true},
+        .inaccessibleCount = 2});
+    EXPECT_FALSE(footer.stopButton()->isVisible());
+    EXPECT_TRUE(footer.rescanButton()->isVisible());
+    EXPECT_EQ(footer.summaryLabel()->text(), QStringLiteral("3 items · 2 MB"));
+    EXPECT_TRUE(footer.stoppedLabel()->isVisible());
+    EXPECT_EQ(footer.unreadableButton()->text(), QStringLiteral("2 folders couldn't be read"));
+
+    footer.setState({.root = ScanStatusTexts::Totals {.count = 4, .bytes = 4000}});
+    EXPECT_EQ(footer.summaryLabel()->text(), QStringLiteral("4 items · 4 KB"));
+    EXPECT_FALSE(footer.stoppedLabel()->isVisible());
+
+    // A scan that could not start says why.
+    footer.setState({.failureMessage = std::string("Cannot stat root: /gone")});
+    EXPECT_EQ(footer.summaryLabel()->text(), QStringLiteral("Cannot stat root: /gone"));
+
+    const auto rescan = counter(&footer, &ScanStatusFooter::rescanRequested);
+    const auto unreadable = counter(&footer, &ScanStatusFooter::unreadableRequested);
+    footer.rescanButton()->click();
+    footer.setState({.inaccessibleCount = 1});
+    footer.unreadableButton()->click();
+    EXPECT_EQ(*rescan, 1);
+    EXPECT_EQ(*unreadable, 1);
+}
+
+TEST_F(ShellWidgets, UnreadableSheetListsAndCopiesPaths)
+{
+    UnreadableFoldersView sheet("/home/me");
+    EXPECT_EQ(sheet.size(), QSize(640, 480));
+    sheet.setFolders({"/etc/secret", "/home/me/<img src=x>", "/var/lib/private"}, 3);
+    EXPECT_EQ(sheet.headerLabel()->text(), QStringLiteral("3 folders couldn't be read"));
+    ASSERT_EQ(sheet.list()->count(), 3);
+    EXPECT_EQ(sheet.list()->item(0)->text(), QStringLiteral("/etc/secret"));
+    EXPECT_EQ(sheet.list()->item(1)->text(), QStringLiteral("~/<img src=x>"));
+    EXPECT_TRUE(sheet.list()->item(1)->toolTip().contains(QStringLiteral("&lt;img src=x&gt;")));
+    sheet.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+        QStringLiteral("/etc/secret\n/home/me/<img src=x>\n/var/lib/private"));
+    EXPECT_TRUE(sheet.doneButton()->isDefault());
+
+    sheet.setFolders({"/only"}, 1);
+    EXPECT_EQ(sheet.headerLabel()->text(), QStringLiteral("1 folder couldn't be read"));
+    sheet.setFolders({}, 0);
+    sheet.copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
+
+TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
+{
+    testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "home");
+    std::filesystem::create_directories(folder / "volume");
+    const std::string home = std::filesystem::canonical(folder / "home").string();
+    const std::string volume = std::filesystem::canonical(folder / "volume").string();
+
+    int chooserRuns = 0;
+    WelcomeWindow welcome(
+        home,
+        [volume] {
+            return std::vector<platform::MountedVolume> {
+                {.rootPath = volume, .name = "<b>USB</b>", .availableBytes = 1000, .totalBytes = 2000},
+                {.rootPath = "/", .name = "System", .isRoot = true},
+            };
+        },
+        [&](QWidget*) {
+            ++chooserRuns;
+            return std::optional<std::string>();
+        });
+    EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Bytemere"));
+    welcome.show();
+    ASSERT_GE(welcome.targets().size(), 1U);
+    EXPECT_EQ(welcome.targets().front().name, "Home Folder");
+    if (welcome.targets().size() == 1) {
+        ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::targetsChanged));
+    }
+    ASSERT_EQ(welcome.targets().size(), 3U);
+    EXPECT_EQ(welcome.targets()[1].name, "System");
+    EXPECT_EQ(welcome.targets()[2].name, "<b>USB</b>");
+    const std::vector<ScanTargetButton*> buttons = welcome.targetButtons();
+    ASSERT_EQ(buttons.size(), 3U);
+    EXPECT_EQ(buttons[2]->nameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(buttons[2]->nameLabel()->text(), QStringLiteral("<b>USB</b>"));
+    EXPECT_EQ(welcome.width(), 480);
+
+    std::vector<std::string> requested;
+    QObject::connect(&welcome, &WelcomeWindow::scanRequested, [&](const std::string& path) { requested.push_back(path); });
+    buttons[2]->click();
+    EXPECT_EQ(requested, std::vector<std::string> {volume});
+
+    // Cancelling the folder dialog does nothing.
+    welcome.chooseButton()->click();
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(requested.size(), 1U);
+}
+
+} // namespace
+} // namespace bytemere
