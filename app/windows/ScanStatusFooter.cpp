@@ -3,7 +3,7 @@
 #include "app/windows/BusyIndicator.h"
 #include "app/windows/ElidingLabel.h"
 #include "app/windows/PlainText.h"
-#include "app/windows/ShellIcons.h"
+#include "app/platform/SymbolIcon.h"
 #include "app/windows/Typography.h"
 
 #include <QEvent>
@@ -83,14 +83,14 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     finishedInfo->addWidget(stoppedLabel_);
     finished->addLayout(finishedInfo);
     rescanButton_ = smallButton(QStringLiteral("Rescan"), finishedBlock_);
-    rescanButton_->setIcon(shellIcon("arrow.clockwise"));
+    rescanButton_->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
     finished->addWidget(rescanButton_, 0, Qt::AlignHCenter);
     layout->addWidget(finishedBlock_);
 
     unreadableButton_ = new QPushButton(this);
     unreadableButton_->setFlat(true);
     unreadableButton_->setCursor(Qt::PointingHandCursor);
-    unreadableButton_->setIcon(shellIcon("lock.fill"));
+    unreadableButton_->setIcon(symbolIcon(QStringLiteral("lock.fill")));
     unreadableButton_->setFont(typography::font(TextStyle::caption2));
     typography::setForeground(unreadableButton_, typography::orange());
     unreadableButton_->setToolTip(plainText::toolTip(QString::fromUtf8(ScanStatusTexts::unreadableHelp.data(),

@@ -2,7 +2,7 @@
 
 #include "app/windows/ElidingLabel.h"
 #include "app/windows/PlainText.h"
-#include "app/windows/ShellIcons.h"
+#include "app/platform/SymbolIcon.h"
 #include "app/windows/Typography.h"
 
 #include <QHBoxLayout>
@@ -12,22 +12,6 @@
 #include <QVBoxLayout>
 
 namespace bytemere {
-namespace {
-
-// A symbolic icon filled with one colour, as tinted symbols are.
-QPixmap tinted(const QIcon& icon, int side, const QColor& color, qreal ratio)
-{
-    QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
-    if (pixmap.isNull()) {
-        return pixmap;
-    }
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
-
-} // namespace
 
 ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
     : QAbstractButton(parent)
@@ -46,7 +30,8 @@ ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
     auto* symbol = new QLabel(this);
     const int symbolSide = QFontMetrics(typography::font(TextStyle::title3)).height();
     symbol->setPixmap(
-        tinted(shellIcon(target_.systemImage), symbolSide, palette().color(QPalette::Highlight), devicePixelRatioF()));
+        symbolPixmap(plainText::fromBytes(target_.systemImage), symbolSide, palette().color(QPalette::Highlight),
+            devicePixelRatioF()));
     symbol->setFixedWidth(26);
     symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol);
@@ -67,7 +52,7 @@ ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
 
     auto* chevron = new QLabel(this);
     const int chevronSide = QFontMetrics(typography::font(TextStyle::caption)).height();
-    chevron->setPixmap(tinted(shellIcon("chevron.right"), chevronSide,
+    chevron->setPixmap(symbolPixmap(QStringLiteral("chevron.right"), chevronSide,
         typography::foreground(Emphasis::tertiary, palette()), devicePixelRatioF()));
     row->addWidget(chevron);
 

@@ -2,7 +2,7 @@
 
 #include "app/windows/PlainText.h"
 #include "app/windows/ScanStatusTexts.h"
-#include "app/windows/ShellIcons.h"
+#include "app/platform/SymbolIcon.h"
 #include "app/windows/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -49,7 +49,7 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     titleRow->setSpacing(6);
     auto* lock = new QLabel(headerBox);
     const int iconSide = QFontMetrics(typography::font(TextStyle::headline)).height();
-    lock->setPixmap(shellIcon("lock.fill").pixmap(iconSide, iconSide));
+    lock->setPixmap(symbolIcon(QStringLiteral("lock.fill")).pixmap(iconSide, iconSide));
     header_ = typography::plainLabel({}, TextStyle::headline, Emphasis::primary, headerBox);
     typography::setForeground(header_, typography::orange());
     titleRow->addWidget(lock);

@@ -2,7 +2,8 @@
 
 #include "app/platform/ScanFolder.h"
 #include "app/windows/ScanTargetButton.h"
-#include "app/windows/ShellIcons.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/ApplicationIcon.h"
 #include "app/windows/Typography.h"
 
 #include <QDragEnterEvent>

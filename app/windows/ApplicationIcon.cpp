@@ -1,32 +1,7 @@
-#include "app/windows/ShellIcons.h"
+#include "app/windows/ApplicationIcon.h"
 
 #include <array>
 #include <utility>
-
-namespace bytemere {
-
-QIcon shellIcon(std::string_view symbol)
-{
-    static constexpr std::array<std::pair<std::string_view, const char*>, 9> names {{
-        {"house", "user-home-symbolic"},
-        {"internaldrive", "drive-harddisk-system-symbolic"},
-        {"externaldrive", "drive-harddisk-usb-symbolic"},
-        {"chevron.right", "go-next-symbolic"},
-        {"lock.fill", "changes-prevent-symbolic"},
-        {"arrow.clockwise", "view-refresh-symbolic"},
-        {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
-        {"sidebar.left", "sidebar-show-symbolic"},
-        {"sidebar.right", "sidebar-show-right-symbolic"},
-    }};
-    for (const auto& [name, themeName] : names) {
-        if (name == symbol) {
-            return QIcon::fromTheme(QLatin1String(themeName));
-        }
-    }
-    return {};
-}
-
-} // namespace bytemere
 
 #include <QPainter>
 #include <QPainterPath>
