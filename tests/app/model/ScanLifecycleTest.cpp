@@ -7,10 +7,95 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace bytemere {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::qtApplication;
+
+// Holds every read of a folder under `prefix` until the test opens the gate.
+class GatedFileSystem final : public FileSystem {
+public:
+    GatedFileSystem(std::shared_ptr<const FileSystem> inner, std::string prefix)
+        : inner_(std::move(inner))
+        , prefix_(std::move(prefix))
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_->dirIdentity(path); }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        if (path.starts_with(prefix_)) {
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [&] { return open_; });
+        }
+        return inner_->readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_->exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_->readPrefix(path, count);
+    }
+    void open() const
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::shared_ptr<const FileSystem> inner_;
+    std::string prefix_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable opened_;
+    mutable bool open_ = false;
+};
+
+// Opens the gate when the test ends, before the session it outlives joins the held threads.
+struct GateOpener {
+    const GatedFileSystem& fileSystem;
+    ~GateOpener() { fileSystem.open(); }
+};
+
+// Runs everything already queued for the main thread.
+void drainEventQueue()
+{
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+ScanResult engineScan(const ScanFixture& fixture, const std::string& root, const ScanOptions& options)
+{
+    ScanEngine engine(fixture.fileSystem,
+        std::make_shared<const HeuristicsDatabase>(HeuristicsDatabase::builtIn(fixture.homePath)));
+    return engine.scan(root, options);
+}
+
+// The session's tree holds exactly the folders of `expected`, with its totals.
+void expectTree(const ScanSessionModel& session, const ScanResult& expected)
+{
+    ASSERT_NE(session.root(), nullptr);
+    ASSERT_TRUE(session.summary());
+    EXPECT_EQ(session.summary()->totalBytes, expected.summary.totalBytes);
+    EXPECT_EQ(session.root()->totalBytes(), expected.summary.totalBytes);
+    EXPECT_EQ(session.nodesByID().size(), expected.directories.size());
+    for (const DirRecord& record : expected.directories) {
+        const DirNode* node = session.nodeForPath(record.path);
+        ASSERT_NE(node, nullptr) << record.path;
+        const DirAggregate& aggregate = expected.aggregates.at(record.id);
+        EXPECT_EQ(node->totalBytes(), aggregate.totalBytes) << record.path;
+        EXPECT_EQ(node->totalCount(), aggregate.totalCount) << record.path;
+        EXPECT_EQ(node->bytesByCategory(), aggregate.bytesByCategory) << record.path;
+        EXPECT_EQ(node->flags(), aggregate.flags) << record.path;
+    }
+    EXPECT_EQ(session.fileInstances().size(), expected.notableFiles.size());
+    EXPECT_EQ(session.categoryTotals(), session.root()->bytesByCategory());
+}
 
 class ScanLifecycleTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -42,22 +127,34 @@ TEST_P(ScanLifecycleTest, StreamingScanBuildsTheSameTreeAsTheEngine)
     EXPECT_TRUE(session.isScanning());
     ASSERT_TRUE(waitUntilIdle(session));
 
-    ASSERT_NE(session.root(), nullptr);
     EXPECT_EQ(session.root()->path(), fixture.rootPath);
-    ASSERT_TRUE(session.summary());
-    EXPECT_EQ(session.summary()->totalBytes, expected.summary.totalBytes);
-    EXPECT_EQ(session.root()->totalBytes(), expected.summary.totalBytes);
-    EXPECT_EQ(session.nodesByID().size(), expected.directories.size());
-    for (const DirRecord& record : expected.directories) {
-        const DirNode* node = session.nodeForPath(record.path);
-        ASSERT_NE(node, nullptr) << record.path;
-        const DirAggregate& aggregate = expected.aggregates.at(record.id);
-        EXPECT_EQ(node->totalBytes(), aggregate.totalBytes) << record.path;
-        EXPECT_EQ(node->totalCount(), aggregate.totalCount) << record.path;
-        EXPECT_EQ(node->bytesByCategory(), aggregate.bytesByCategory) << record.path;
-    }
-    EXPECT_EQ(session.fileInstances().size(), expected.notableFiles.size());
-    EXPECT_EQ(session.categoryTotals(), session.root()->bytesByCategory());
+    expectTree(session, expected);
+    EXPECT_FALSE(session.scanPosition());
+    EXPECT_FALSE(session.failureMessage());
+}
+
+TEST_P(ScanLifecycleTest, OneShotScanAppliesTheWholeResultOnce)
+{
+    const ScanFixture fixture = *Fixtures::named(GetParam());
+    ScanSessionModel session(HeuristicsDatabase::builtIn(fixture.homePath), fixture.fileSystem, fixture.referenceDateSec);
+    const ScanResult expected = engineScan(fixture, fixture.rootPath, session.scanOptions());
+    int finished = 0;
+    session.setOnScanFinished([&] { ++finished; });
+    QSignalSpy versions(&session, &ScanSessionModel::versionChanged);
+    const qint64 instances = session.instancesVersion();
+
+    bool completed = false;
+    session.scanWithCompletion(fixture.rootPath, [&] {
+        completed = true;
+        EXPECT_FALSE(session.isScanning());
+        EXPECT_EQ(finished, 1);
+    });
+    ASSERT_TRUE(waitUntilIdle(session));
+    EXPECT_TRUE(completed);
+    expectTree(session, expected);
+    EXPECT_EQ(session.version(), 1);
+    EXPECT_EQ(session.instancesVersion(), instances + 1);
+    EXPECT_EQ(versions.count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ScanLifecycleTest,
@@ -67,6 +164,221 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ScanLifecycleTest,
         std::erase(name, '-');
         return name;
     });
+
+class ScanSessionLifecycleTest : public ::testing::Test {
+protected:
+    ScanSessionLifecycleTest() { qtApplication(); }
+
+    const ScanFixture fixture = Fixtures::busyDeveloper();
+    const HeuristicsDatabase heuristics = HeuristicsDatabase::builtIn(fixture.homePath);
+};
+
+TEST_F(ScanSessionLifecycleTest, ANewScanDropsEveryEventOfTheOneItReplaced)
+{
+    ScanSessionModel session(heuristics, fixture.fileSystem, fixture.referenceDateSec);
+    const std::string second = fixture.rootPath + "/src";
+    const ScanResult expected = engineScan(fixture, second, session.scanOptions());
+    int finished = 0;
+    session.setOnScanFinished([&] { ++finished; });
+
+    // The first scan's events are queued or still coming when the second starts.
+    session.scan(fixture.rootPath);
+    session.scan(second);
+    ASSERT_TRUE(waitUntilIdle(session));
+    drainEventQueue();
+
+    EXPECT_EQ(session.root()->path(), second);
+    expectTree(session, expected);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(session.requestedPath(), std::optional<std::string>(second));
+}
+
+TEST_F(ScanSessionLifecycleTest, AScanReplacedInTheMiddleOfItsWalkChangesNothingLater)
+{
+    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
+    const GateOpener opener { *gated };
+    const std::string second = fixture.rootPath + "/Library/Caches";
+    const ScanResult expected = engineScan(fixture, second, session.scanOptions());
+
+    session.scan(fixture.rootPath);
+    session.scan(second);
+    ASSERT_TRUE(waitUntilIdle(session));
+    gated->open();
+    drainEventQueue();
+    expectTree(session, expected);
+}
+
+TEST_F(ScanSessionLifecycleTest, CancelKeepsThePartialTreeAndAppliesNothingMore)
+{
+    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
+    const GateOpener opener { *gated };
+    QSignalSpy finished(&session, &ScanSessionModel::scanFinished);
+
+    session.scan(fixture.rootPath);
+    drainEventQueue();
+    session.cancel();
+    EXPECT_FALSE(session.isScanning());
+    EXPECT_FALSE(session.scanPosition());
+    const std::size_t nodes = session.nodesByID().size();
+    const qint64 version = session.version();
+
+    gated->open();
+    drainEventQueue();
+    EXPECT_EQ(session.nodesByID().size(), nodes);
+    EXPECT_EQ(session.version(), version);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(session.isScanning());
+}
+
+TEST_F(ScanSessionLifecycleTest, StoppingTheWalkFinishesTheScanWithItsPartialTree)
+{
+    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
+    const GateOpener opener { *gated };
+
+    session.scan(fixture.rootPath);
+    session.engine().cancel();
+    gated->open();
+    ASSERT_TRUE(waitUntilIdle(session));
+    ASSERT_TRUE(session.summary());
+    EXPECT_TRUE(session.summary()->wasCancelled);
+}
+
+TEST_F(ScanSessionLifecycleTest, ACancelledOneShotScanNeverCompletes)
+{
+    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
+    const GateOpener opener { *gated };
+    bool completed = false;
+
+    session.scanWithCompletion(fixture.rootPath, [&] { completed = true; });
+    EXPECT_TRUE(session.isScanning());
+    session.cancel();
+    gated->open();
+    session.shutdown(); // joins the worker, so its answer, if any, is queued by now
+    drainEventQueue();
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(session.root(), nullptr);
+    EXPECT_FALSE(session.isScanning());
+}
+
+TEST_F(ScanSessionLifecycleTest, AScanThatCannotStartKeepsItsMessageAndFolder)
+{
+    ScanSessionModel session(heuristics, fixture.fileSystem, fixture.referenceDateSec);
+    int finished = 0;
+    session.setOnScanFinished([&] { ++finished; });
+    const std::string missing = fixture.rootPath + "/missing";
+
+    session.scan(missing);
+    ASSERT_TRUE(waitUntilIdle(session));
+    EXPECT_EQ(session.failureMessage(), std::optional<std::string>("Cannot stat root: " + missing));
+    EXPECT_EQ(session.requestedPath(), std::optional<std::string>(missing));
+    EXPECT_EQ(session.root(), nullptr);
+    EXPECT_EQ(session.version(), 1);
+    EXPECT_FALSE(session.summary());
+
+    // The one-shot scan fails the same way instead of applying an empty success, and completes.
+    bool completed = false;
+    session.scanWithCompletion(missing, [&] { completed = true; });
+    EXPECT_FALSE(session.failureMessage()); // a new scan starts without the old failure
+    ASSERT_TRUE(waitUntilIdle(session));
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(session.failureMessage(), std::optional<std::string>("Cannot stat root: " + missing));
+    EXPECT_FALSE(session.summary());
+    EXPECT_EQ(finished, 0);
+
+    // Rescanning the requested folder after a failure works like any scan.
+    session.scan(fixture.rootPath);
+    ASSERT_TRUE(waitUntilIdle(session));
+    EXPECT_FALSE(session.failureMessage());
+    EXPECT_TRUE(session.summary());
+}
+
+TEST_F(ScanSessionLifecycleTest, ARebuiltDatabaseTakesEffectAtTheNextScan)
+{
+    ScanSessionModel session(HeuristicsDatabase(), fixture.fileSystem, fixture.referenceDateSec);
+    QSignalSpy engines(&session, &ScanSessionModel::engineChanged);
+    const ScanEngine* first = &session.engine();
+
+    session.setPendingHeuristics(heuristics);
+    EXPECT_TRUE(session.pendingHeuristics());
+    EXPECT_EQ(engines.count(), 0);
+
+    session.scan(fixture.rootPath);
+    EXPECT_FALSE(session.pendingHeuristics());
+    EXPECT_EQ(engines.count(), 1);
+    EXPECT_NE(&session.engine(), first);
+    EXPECT_FALSE(session.heuristics().rules().empty());
+    ASSERT_TRUE(waitUntilIdle(session));
+    EXPECT_FALSE(session.ruleDirInstances().empty());
+
+    session.scan(fixture.rootPath);
+    EXPECT_EQ(engines.count(), 1);
+    ASSERT_TRUE(waitUntilIdle(session));
+}
+
+TEST_F(ScanSessionLifecycleTest, DrainingYieldsToTheEventLoopWhenASliceRunsOutOfTime)
+{
+    // Every reading of this clock is 11 ms later: one event uses up a slice.
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    ScanSessionModel::Clock ticking = [now] { return *now += 11ms; };
+    const ScanFixture longTail = Fixtures::longTailHeavy();
+    ScanSessionModel session(HeuristicsDatabase::builtIn(longTail.homePath), longTail.fileSystem,
+        longTail.referenceDateSec, ticking);
+    const ScanResult expected = engineScan(longTail, longTail.rootPath, session.scanOptions());
+
+    session.scan(longTail.rootPath);
+    ASSERT_TRUE(waitUntilIdle(session));
+    expectTree(session, expected);
+    EXPECT_LE(session.longestDrainSlice(), 33ms);
+}
+
+TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothingDangling)
+{
+    ScanSessionModel session(heuristics, fixture.fileSystem, fixture.referenceDateSec);
+    bool removed = false;
+    QObject::connect(&session, &ScanSessionModel::versionChanged, &session, [&] {
+        DirNode* root = session.root();
+        if (removed || root == nullptr || root->children().empty() || !session.isScanning()) {
+            return;
+        }
+        removed = session.removePath(root->children().front()->path());
+    });
+    session.scan(fixture.rootPath);
+    ASSERT_TRUE(waitUntilIdle(session));
+    EXPECT_TRUE(removed);
+    for (const auto& [id, node] : session.nodesByID()) {
+        for (const DirNode* child : node->children()) {
+            EXPECT_EQ(child->parent(), node.get());
+            EXPECT_EQ(session.nodeForID(child->id()), child);
+        }
+    }
+
+    // A reset while the walk still sends.
+    session.scan(fixture.rootPath);
+    session.reset();
+    drainEventQueue();
+    EXPECT_EQ(session.root(), nullptr);
+    session.scan(fixture.rootPath);
+    ASSERT_TRUE(waitUntilIdle(session));
+    expectTree(session, engineScan(fixture, fixture.rootPath, session.scanOptions()));
+}
+
+TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanJoinsItsThreads)
+{
+    for (const bool oneShot : { false, true }) {
+        auto session = std::make_unique<ScanSessionModel>(heuristics, fixture.fileSystem, fixture.referenceDateSec);
+        if (oneShot) {
+            session->scanWithCompletion(fixture.rootPath, [] { ADD_FAILURE() << "completed after destruction"; });
+        } else {
+            session->scan(fixture.rootPath);
+        }
+        session.reset();
+        drainEventQueue();
+    }
+}
 
 } // namespace
 } // namespace bytemere

@@ -1,0 +1,308 @@
+// Scan deltas applied to the session's tree: nodes, totals, instances, counters and their throttles.
+#include "SessionTestSupport.h"
+
+#include "core/scan/InMemoryFileSystem.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::aggregate;
+using testing::dirRecord;
+using testing::fileRecord;
+
+HeuristicsDatabase instanceRules()
+{
+    HeuristicRule deps = testing::rule("deps", FileCategory::buildArtifacts, SafetyClass::regenerable);
+    HeuristicRule venv = testing::rule("venv", FileCategory::developerCache, SafetyClass::regenerable);
+    venv.representsParent = true;
+    HeuristicRule games = testing::rule("games", FileCategory::media, SafetyClass::userData);
+    games.representsChildren = true;
+    games.match.pathPrefixes = std::vector<std::string> { "/home/u/games" };
+    return HeuristicsDatabase({ deps, venv, games });
+}
+
+class SessionDeltaTest : public ::testing::Test {
+protected:
+    SessionDeltaTest() { testing::qtApplication(); }
+
+    testing::FakeClock clock;
+    ScanSessionModel session { instanceRules(), std::make_shared<const InMemoryFileSystem>(), 1800000000,
+        clock.function() };
+};
+
+TEST_F(SessionDeltaTest, BuildsTheTreeFromRecordsAndNotifiesOncePerDelta)
+{
+    QSignalSpy nodes(&session, &ScanSessionModel::nodesByIDChanged);
+    QSignalSpy root(&session, &ScanSessionModel::rootChanged);
+    QSignalSpy version(&session, &ScanSessionModel::versionChanged);
+
+    ScanDelta delta;
+    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a"),
+        dirRecord(2, 1, "/home/u/a/b"), dirRecord(3, 0, "/home/u/c"), dirRecord(9, 42, "/home/u/lost"),
+        dirRecord(10, 9, "/home/u/lost/child") };
+    session.applyDelta(delta);
+
+    EXPECT_EQ(nodes.count(), 1);
+    EXPECT_EQ(root.count(), 1);
+    EXPECT_EQ(version.count(), 1);
+    ASSERT_NE(session.root(), nullptr);
+    EXPECT_EQ(session.root()->id(), 0u);
+    EXPECT_EQ(session.nodesByID().size(), 6u);
+    ASSERT_EQ(session.root()->children().size(), 2u);
+    EXPECT_EQ(session.root()->children()[0]->path(), "/home/u/a");
+    EXPECT_EQ(session.root()->children()[1]->path(), "/home/u/c");
+    EXPECT_EQ(session.nodeForID(2)->parent(), session.nodeForID(1));
+
+    // Lookups by path reach only what hangs from the root.
+    EXPECT_EQ(session.nodeForPath("/home/u"), session.root());
+    EXPECT_EQ(session.nodeForPath("/home/u/a/b"), session.nodeForID(2));
+    EXPECT_EQ(session.nodeForPath("/home/u/a/b/never"), nullptr);
+    EXPECT_EQ(session.nodeForPath("/home/uother"), nullptr);
+    EXPECT_EQ(session.nodeForPath("/elsewhere"), nullptr);
+    EXPECT_EQ(session.nodeForPath("/home/u/lost"), nullptr);
+    EXPECT_EQ(session.nodeForPath("/home/u/lost/child"), nullptr);
+    EXPECT_NE(session.nodeForID(9), nullptr);
+    EXPECT_EQ(session.nodeForID(10)->parent(), session.nodeForID(9));
+
+    // A record sent again changes nothing of the node made first.
+    ScanDelta again;
+    again.newDirectories = { DirRecord { 1, 3, "renamed", "/home/u/c/renamed", {} } };
+    session.applyDelta(again);
+    EXPECT_EQ(nodes.count(), 1);
+    EXPECT_EQ(session.nodeForID(1)->name(), "a");
+    EXPECT_EQ(session.nodeForID(1)->parent(), session.root());
+    EXPECT_EQ(session.nodeForPath("/home/u/c/renamed"), nullptr);
+}
+
+TEST_F(SessionDeltaTest, FindsChildrenOfTheVolumeRoot)
+{
+    ScanDelta delta;
+    delta.newDirectories = { dirRecord(0, std::nullopt, "/"), dirRecord(1, 0, "/usr"), dirRecord(2, 1, "/usr/lib") };
+    session.applyDelta(delta);
+    EXPECT_EQ(session.nodeForPath("/"), session.root());
+    EXPECT_EQ(session.nodeForPath("/usr"), session.nodeForID(1));
+    EXPECT_EQ(session.nodeForPath("/usr/lib"), session.nodeForID(2));
+    EXPECT_EQ(session.nodeForPath("//usr"), nullptr);
+}
+
+TEST_F(SessionDeltaTest, CopiesAggregatesAndFollowsTheRootsCategoriesOnEveryDelta)
+{
+    ScanDelta first;
+    first.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
+    DirAggregate inaccessible = aggregate(1, 0);
+    inaccessible.flags = NodeFlags { NodeFlags::inaccessible, NodeFlags::measured };
+    first.updatedAggregates = { aggregate(0, 500, 3, std::nullopt, FileCategory::logs), inaccessible };
+    session.applyDelta(first);
+
+    EXPECT_EQ(session.root()->totalBytes(), 500);
+    EXPECT_EQ(session.root()->totalCount(), 3);
+    EXPECT_EQ(session.nodeForID(1)->flags(), inaccessible.flags);
+    EXPECT_EQ(session.inaccessibleCount(), 1);
+    EXPECT_EQ(session.categoryTotals()[static_cast<std::size_t>(FileCategory::logs)], 500);
+
+    // Inside the throttle window: no version bump, but the totals move at once.
+    QSignalSpy totals(&session, &ScanSessionModel::categoryTotalsChanged);
+    QSignalSpy count(&session, &ScanSessionModel::inaccessibleCountChanged);
+    const qint64 version = session.version();
+    clock.advance(10ms);
+    ScanDelta second;
+    second.updatedAggregates = { aggregate(0, 800, 4, std::nullopt, FileCategory::logs), inaccessible,
+        [] {
+            DirAggregate unknown = aggregate(77, 0);
+            unknown.flags = NodeFlags::inaccessible;
+            return unknown;
+        }() };
+    session.applyDelta(second);
+    EXPECT_EQ(session.version(), version);
+    EXPECT_EQ(totals.count(), 1);
+    EXPECT_EQ(session.categoryTotals()[static_cast<std::size_t>(FileCategory::logs)], 800);
+    // The same folder twice counts once; a folder without a node still counts.
+    EXPECT_EQ(session.inaccessibleCount(), 2);
+    EXPECT_EQ(count.count(), 1);
+    EXPECT_EQ(session.unreadableFolders(), std::vector<DirNode*> { session.nodeForID(1) });
+}
+
+TEST_F(SessionDeltaTest, ThrottlesSnapshotBumpsOfBothCounters)
+{
+    struct Step {
+        std::chrono::milliseconds after; // since the previous delta
+        bool bumpsVersion;
+        bool bumpsInstances;
+    };
+    // Measured from the last bump of each counter: the tree every 0.25 s, instances every 1 s, both
+    // strictly after the interval.
+    const std::vector<Step> steps {
+        { 0ms, true, true },
+        { 100ms, false, false },
+        { 200ms, true, false },   // 0.3 s after the first
+        { 250ms, false, false },  // exactly 0.25 s after the last tree bump
+        { 1ms, true, false },
+        { 550ms, true, true },    // 1.101 s after the first
+    };
+    ScanDelta root;
+    root.newDirectories = { dirRecord(0, std::nullopt, "/home/u") };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        clock.advance(steps[i].after);
+        const qint64 version = session.version();
+        const qint64 instances = session.instancesVersion();
+        session.applyDelta(i == 0 ? root : ScanDelta {});
+        EXPECT_EQ(session.version(), version + (steps[i].bumpsVersion ? 1 : 0)) << "step " << i;
+        EXPECT_EQ(session.instancesVersion(), instances + (steps[i].bumpsInstances ? 1 : 0)) << "step " << i;
+    }
+}
+
+TEST_F(SessionDeltaTest, AnnouncesAHeldBackChangeAtTheEndOfTheWindow)
+{
+    session.applyDelta(ScanDelta {});
+    ASSERT_EQ(session.version(), 1);
+    const qint64 instances = session.instancesVersion();
+
+    session.handleEvent(ScanProgress { 10, 100, 2, "/home/u/a/b", "/home/u/a" });
+    QSignalSpy version(&session, &ScanSessionModel::versionChanged);
+    QSignalSpy instancesSpy(&session, &ScanSessionModel::instancesVersionChanged);
+    clock.advance(100ms);
+    session.applyDelta(ScanDelta {}); // held back: the walk then stalls, no further snapshot comes
+    EXPECT_EQ(session.version(), 1);
+    ASSERT_TRUE(version.wait(5000));
+    EXPECT_EQ(session.version(), 2);
+    EXPECT_EQ(session.scanPosition(), std::optional<std::string>("/home/u/a"));
+    ASSERT_TRUE(instancesSpy.wait(5000));
+    EXPECT_EQ(session.instancesVersion(), instances + 1);
+    EXPECT_EQ(version.count(), 1);
+}
+
+TEST_F(SessionDeltaTest, FinishedAndFailedBumpOutsideTheThrottle)
+{
+    QSignalSpy finishedSignal(&session, &ScanSessionModel::scanFinished);
+    int callbacks = 0;
+    session.setOnScanFinished([&] { ++callbacks; });
+
+    // A progress before any snapshot leaves the scan position absent until a snapshot bumps.
+    session.handleEvent(ScanProgress { 1, 0, 1, "/home/u", "/home/u" });
+    EXPECT_TRUE(session.progress());
+    EXPECT_FALSE(session.scanPosition());
+    session.applyDelta(ScanDelta {});
+    EXPECT_EQ(session.scanPosition(), std::optional<std::string>("/home/u"));
+
+    const qint64 version = session.version();
+    const qint64 instances = session.instancesVersion();
+    session.handleEvent(ScanSummary { 0, 10, 1, 1, false });
+    EXPECT_EQ(session.version(), version + 1);
+    EXPECT_EQ(session.instancesVersion(), instances + 1);
+    EXPECT_FALSE(session.scanPosition());
+    EXPECT_EQ(session.summary(), std::optional<ScanSummary>(ScanSummary { 0, 10, 1, 1, false }));
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(finishedSignal.count(), 1);
+
+    session.reset();
+    session.handleEvent(ScanError { "Cannot stat root: /gone" });
+    EXPECT_EQ(session.root(), nullptr);
+    EXPECT_FALSE(session.isScanning());
+    EXPECT_EQ(session.version(), 1);
+    EXPECT_FALSE(session.summary());
+    EXPECT_EQ(session.failureMessage(), std::optional<std::string>("Cannot stat root: /gone"));
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(SessionDeltaTest, ResetEmptiesTheTreeAndStartsANewScanIdentity)
+{
+    ScanDelta delta;
+    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
+    delta.notableFiles = { fileRecord(1, 1, "/home/u/a/big.iso", 5 << 20) };
+    session.applyDelta(delta);
+    session.handleEvent(ScanSummary { 0, 10, 1, 1, false });
+    const qint64 instances = session.instancesVersion();
+    const quint64 identity = session.scanIdentity();
+
+    QSignalSpy version(&session, &ScanSessionModel::versionChanged);
+    QSignalSpy identitySpy(&session, &ScanSessionModel::scanIdentityChanged);
+    session.reset();
+    EXPECT_EQ(session.version(), 0);
+    EXPECT_EQ(version.count(), 1);
+    EXPECT_EQ(session.instancesVersion(), instances);
+    EXPECT_EQ(session.scanIdentity(), identity + 1);
+    EXPECT_EQ(identitySpy.count(), 1);
+    EXPECT_EQ(session.root(), nullptr);
+    EXPECT_TRUE(session.nodesByID().empty());
+    EXPECT_TRUE(session.fileInstances().empty());
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/a/big.iso"));
+    EXPECT_FALSE(session.summary());
+
+    // The first delta after a reset bumps both counters again.
+    session.applyDelta(ScanDelta {});
+    EXPECT_EQ(session.version(), 1);
+    EXPECT_EQ(session.instancesVersion(), instances + 1);
+}
+
+TEST_F(SessionDeltaTest, RecognizerFolderInstances)
+{
+    ScanDelta delta;
+    delta.newDirectories = {
+        dirRecord(0, std::nullopt, "/home/u"),
+        dirRecord(1, 0, "/home/u/web"),
+        dirRecord(2, 1, "/home/u/web/deps"),
+        dirRecord(3, 2, "/home/u/web/deps/inner"),
+        dirRecord(4, 0, "/home/u/tool"),
+        dirRecord(5, 4, "/home/u/tool/venv"),
+        dirRecord(6, 0, "/home/u/games"),
+        dirRecord(7, 6, "/home/u/games/quest"),
+        dirRecord(8, 7, "/home/u/games/quest/data"),
+        dirRecord(9, 0, "/home/u/odd"),
+    };
+    delta.updatedAggregates = {
+        aggregate(2, 700, 0, "deps"),
+        aggregate(3, 300, 0, "deps"),     // below a folder of the same recognizer
+        aggregate(5, 400, 0, "venv"),     // stands for its parent
+        aggregate(6, 900, 0, "games"),    // the container itself is no instance
+        aggregate(7, 900, 0, "games"),    // a direct child of the container is
+        aggregate(8, 100, 0, "games"),    // deeper folders are not
+        aggregate(9, 50, 0, "unknown"),   // a recognizer the database lacks
+    };
+    session.applyDelta(delta);
+
+    std::map<std::uint32_t, CategoryInstance> expected {
+        { 2, { "/home/u/web/deps", "deps", 700, FileCategory::buildArtifacts, SafetyClass::regenerable, "deps", true } },
+        { 5, { "/home/u/tool", "tool", 400, FileCategory::developerCache, SafetyClass::regenerable, "venv", true } },
+        { 7, { "/home/u/games/quest", "quest", 900, FileCategory::media, SafetyClass::userData, "games", true } },
+    };
+    EXPECT_EQ(session.ruleDirInstances(), expected);
+
+    // The instance follows its folder's growth; an aggregate without a recognizer leaves it alone.
+    ScanDelta growth;
+    growth.updatedAggregates = { aggregate(2, 800, 0, "deps"), aggregate(5, 999, 0) };
+    session.applyDelta(growth);
+    EXPECT_EQ(session.ruleDirInstances().at(2).bytes, 800);
+    EXPECT_EQ(session.ruleDirInstances().at(5).bytes, 400);
+
+    // A folder whose parent later carries the same recognizer stops being an instance.
+    ScanDelta nested;
+    nested.updatedAggregates = { aggregate(1, 2000, 0, "deps"), aggregate(2, 800, 0, "deps") };
+    session.applyDelta(nested);
+    EXPECT_FALSE(session.ruleDirInstances().contains(2));
+    EXPECT_EQ(session.ruleDirInstances().at(1).path, "/home/u/web");
+}
+
+TEST_F(SessionDeltaTest, NotableFilesAreRecordedInArrivalOrder)
+{
+    ScanDelta delta;
+    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
+    delta.notableFiles = { fileRecord(1, 1, "/home/u/a/one.iso", 3 << 20, FileCategory::archivesInstallers),
+        fileRecord(2, 0, "/home/u/two.log", 200000, FileCategory::logs, "deps", Stratum::dormant) };
+    session.applyDelta(delta);
+
+    ASSERT_EQ(session.fileInstances().size(), 2u);
+    EXPECT_EQ(session.fileInstances()[0].path, "/home/u/a/one.iso");
+    EXPECT_FALSE(session.fileInstances()[0].isDirectory);
+    EXPECT_EQ(session.fileMeta().at("/home/u/two.log"),
+        (ScanSessionModel::FileMeta { 0, Stratum::dormant }));
+    EXPECT_EQ(session.fileInstanceForPath("/home/u/two.log")->ruleID, std::optional<std::string>("deps"));
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/three"));
+}
+
+} // namespace
+} // namespace bytemere

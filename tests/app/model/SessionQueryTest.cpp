@@ -1,0 +1,309 @@
+// The session's lookups, its on-demand folder listings and the removal of items from its tree.
+#include "SessionTestSupport.h"
+
+#include "core/scan/VirtualFSBuilder.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace bytemere {
+namespace {
+
+using testing::aggregate;
+using testing::dirRecord;
+using testing::fileRecord;
+
+constexpr std::int64_t MiB = 1048576;
+constexpr std::int64_t day = 86400;
+constexpr std::int64_t now = 1800000000;
+
+// Counts the folder reads of the file system it forwards to.
+class CountingFileSystem final : public FileSystem {
+public:
+    explicit CountingFileSystem(InMemoryFileSystem inner)
+        : inner_(std::move(inner))
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_.dirIdentity(path); }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        ++reads;
+        return inner_.readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_.readPrefix(path, count);
+    }
+
+    mutable std::atomic<int> reads { 0 };
+
+private:
+    InMemoryFileSystem inner_;
+};
+
+HeuristicsDatabase queryRules()
+{
+    return HeuristicsDatabase({ testing::rule("deps", FileCategory::buildArtifacts, SafetyClass::regenerable),
+        testing::rule("objs", FileCategory::buildArtifacts, SafetyClass::disposable) });
+}
+
+// /home/u (0) holds proj (1) with sub (2) and web (3) with deps (4) and deps/inner (5).
+// sub: three files of 1, 2 and 3 MiB; proj: old.txt (5000 bytes, 100 days old) and a 4 MiB image.
+class SessionQueryTest : public ::testing::Test {
+protected:
+    SessionQueryTest()
+    {
+        testing::qtApplication();
+        ScanDelta delta;
+        delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj"),
+            dirRecord(2, 1, "/home/u/proj/sub"), dirRecord(3, 0, "/home/u/web"), dirRecord(4, 3, "/home/u/web/deps"),
+            dirRecord(5, 4, "/home/u/web/deps/inner") };
+
+        DirAggregate sub = aggregate(2, 6 * MiB, 3, std::nullopt, FileCategory::documents, Stratum::active);
+        sub.ownBytes = 6 * MiB;
+        DirAggregate proj = aggregate(1, 6 * MiB, 6, std::nullopt, FileCategory::documents, Stratum::active);
+        proj.totalBytes += 4 * MiB + 5000;
+        proj.ownBytes = 4 * MiB + 5000;
+        proj.bytesByCategory[static_cast<std::size_t>(FileCategory::media)] = 4 * MiB;
+        proj.bytesByCategory[static_cast<std::size_t>(FileCategory::other)] = 5000;
+        proj.bytesByStratum[static_cast<std::size_t>(Stratum::active)] += 4 * MiB;
+        proj.bytesByStratum[static_cast<std::size_t>(Stratum::dormant)] = 5000;
+        DirAggregate deps = aggregate(4, 9 * MiB, 3, "deps", FileCategory::buildArtifacts);
+        DirAggregate inner = aggregate(5, 2 * MiB, 1, "objs", FileCategory::buildArtifacts);
+        DirAggregate web = aggregate(3, 9 * MiB, 4, std::nullopt, FileCategory::buildArtifacts);
+        DirAggregate root = proj;
+        root.id = 0;
+        root.totalCount = proj.totalCount + 1 + web.totalCount + 1;
+        root.totalBytes += web.totalBytes;
+        root.ownBytes = 0;
+        root.bytesByCategory[static_cast<std::size_t>(FileCategory::buildArtifacts)] = 9 * MiB;
+        root.bytesByStratum[static_cast<std::size_t>(Stratum::active)] += 9 * MiB;
+        delta.updatedAggregates = { root, proj, sub, web, deps, inner };
+        delta.notableFiles = {
+            fileRecord(11, 2, "/home/u/proj/sub/one.pdf", 1 * MiB, FileCategory::documents),
+            fileRecord(12, 2, "/home/u/proj/sub/two.pdf", 2 * MiB, FileCategory::documents),
+            fileRecord(13, 2, "/home/u/proj/sub/three.pdf", 3 * MiB, FileCategory::documents),
+            fileRecord(14, 1, "/home/u/proj/photo.raw", 4 * MiB, FileCategory::media),
+            fileRecord(15, 4, "/home/u/web/deps/pack.bin", 5 * MiB, FileCategory::buildArtifacts, "deps"),
+            fileRecord(16, 3, "/home/u/web/lock.json", 200000, FileCategory::buildArtifacts, "deps"),
+        };
+        session.applyDelta(delta);
+        session.handleEvent(ScanSummary { 0, root.totalBytes, root.totalCount, 6, false });
+    }
+
+    static std::shared_ptr<CountingFileSystem> makeFileSystem()
+    {
+        return std::make_shared<CountingFileSystem>(VirtualFSBuilder("/home/u", 1)
+                .file("/home/u/proj/sub/one.pdf", 1 * MiB, std::nullopt, now - day)
+                .file("/home/u/proj/sub/two.pdf", 2 * MiB, std::nullopt, now - day)
+                .file("/home/u/proj/sub/three.pdf", 3 * MiB, std::nullopt, now - day)
+                .file("/home/u/proj/photo.raw", 4 * MiB, std::nullopt, now - day)
+                .file("/home/u/proj/old.txt", 5000, std::nullopt, now - 100 * day)
+                .file("/home/u/web/deps/pack.bin", 5 * MiB, std::nullopt, now - day)
+                .file("/home/u/web/deps/inner/a.o", 2 * MiB, std::nullopt, now - day)
+                .file("/home/u/web/deps/inner/b.o", 1000, std::nullopt, now - day)
+                .file("/home/u/web/lock.json", 200000, std::nullopt, now - day)
+                .build());
+    }
+
+    std::shared_ptr<CountingFileSystem> fileSystem = makeFileSystem();
+    testing::FakeClock clock;
+    ScanSessionModel session { queryRules(), fileSystem, now, clock.function() };
+};
+
+std::vector<std::string> pathsOf(const std::vector<CategoryInstance>& instances)
+{
+    std::vector<std::string> paths;
+    for (const CategoryInstance& instance : instances) {
+        paths.push_back(instance.path);
+    }
+    return paths;
+}
+
+TEST_F(SessionQueryTest, LargeFilesOfAFolderLeaveOutFilesNotableOnlyByRecognizer)
+{
+    EXPECT_EQ(pathsOf(session.filesInFolder(*session.nodeForID(2))),
+        (std::vector<std::string> { "/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf", "/home/u/proj/sub/one.pdf" }));
+    EXPECT_TRUE(session.filesInFolder(*session.nodeForID(3)).empty()); // lock.json is under 1 MiB
+    EXPECT_TRUE(session.filesInFolder(*session.root()).empty());
+}
+
+TEST_F(SessionQueryTest, InstancesOfARecognizerLeaveOutFilesInsideItsFolders)
+{
+    // pack.bin lies inside the deps folder; lock.json does not.
+    EXPECT_EQ(pathsOf(session.instancesForRule("deps")),
+        (std::vector<std::string> { "/home/u/web/deps", "/home/u/web/lock.json" }));
+    EXPECT_EQ(pathsOf(session.instancesForRule("objs")), (std::vector<std::string> { "/home/u/web/deps/inner" }));
+    EXPECT_TRUE(session.instancesForRule("nothing").empty());
+    // Files without a recognizer group under the empty id.
+    EXPECT_EQ(session.instancesForRule("").size(), 4u);
+}
+
+TEST_F(SessionQueryTest, InstancesOfACategoryListOnlyTheOutermostFolders)
+{
+    EXPECT_EQ(pathsOf(session.instancesInCategory(FileCategory::buildArtifacts)),
+        (std::vector<std::string> { "/home/u/web/deps", "/home/u/web/lock.json" }));
+    EXPECT_EQ(pathsOf(session.instancesInCategory(FileCategory::media)),
+        (std::vector<std::string> { "/home/u/proj/photo.raw" }));
+    EXPECT_TRUE(session.instancesInCategory(FileCategory::trash).empty());
+}
+
+TEST_F(SessionQueryTest, ComparesCategoriesByTheirTotals)
+{
+    EXPECT_TRUE(session.isLargerCategory(FileCategory::buildArtifacts, FileCategory::documents));
+    EXPECT_FALSE(session.isLargerCategory(FileCategory::documents, FileCategory::buildArtifacts));
+    EXPECT_FALSE(session.isLargerCategory(FileCategory::trash, FileCategory::mailData));
+    EXPECT_FALSE(session.isLargerCategory(FileCategory::mailData, FileCategory::trash));
+}
+
+TEST_F(SessionQueryTest, ListsAFolderOnDemandAndKeepsTheListWhileItsBytesStay)
+{
+    const auto listed = session.listFolder(*session.nodeForID(5));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(pathsOf(*listed), (std::vector<std::string> { "/home/u/web/deps/inner/a.o", "/home/u/web/deps/inner/b.o" }));
+    // The nearest recognizer above the files classifies them.
+    EXPECT_EQ((*listed)[1].ruleID, std::optional<std::string>("objs"));
+    EXPECT_EQ((*listed)[1].category, FileCategory::buildArtifacts);
+    EXPECT_EQ(session.fileInstanceForPath("/home/u/web/deps/inner/b.o"), (*listed)[1]);
+
+    const int reads = fileSystem->reads;
+    EXPECT_EQ(session.listFolder(*session.nodeForID(5)), listed);
+    EXPECT_EQ(fileSystem->reads, reads);
+}
+
+TEST_F(SessionQueryTest, AFolderThatCannotBeReadListsAsAbsentAndIsNotReadAgain)
+{
+    ScanDelta delta;
+    delta.newDirectories = { dirRecord(6, 0, "/home/u/vanished") };
+    session.applyDelta(delta);
+    EXPECT_FALSE(session.listFolder(*session.nodeForID(6)));
+    const int reads = fileSystem->reads;
+    EXPECT_FALSE(session.listFolder(*session.nodeForID(6)));
+    EXPECT_EQ(fileSystem->reads, reads);
+}
+
+TEST_F(SessionQueryTest, RemovingAFolderSubtractsItFromEveryAncestor)
+{
+    DirNode* proj = session.nodeForID(1);
+    const std::int64_t projBytes = proj->totalBytes();
+    const std::int64_t rootBytes = session.root()->totalBytes();
+    const std::int32_t rootCount = session.root()->totalCount();
+    const qint64 version = session.version();
+    const qint64 instances = session.instancesVersion();
+    QSignalSpy nodes(&session, &ScanSessionModel::nodesByIDChanged);
+
+    ASSERT_TRUE(session.removePath("/home/u/proj/sub"));
+
+    // Three files and the folder itself.
+    EXPECT_EQ(proj->totalBytes(), projBytes - 6 * MiB);
+    EXPECT_EQ(proj->totalCount(), 2);
+    EXPECT_EQ(proj->bytesByCategory()[static_cast<std::size_t>(FileCategory::documents)], 0);
+    EXPECT_EQ(session.root()->totalBytes(), rootBytes - 6 * MiB);
+    EXPECT_EQ(session.root()->totalCount(), rootCount - 4);
+    EXPECT_EQ(proj->ownBytes(), 4 * MiB + 5000);
+    EXPECT_TRUE(proj->children().empty());
+    EXPECT_EQ(session.nodeForID(2), nullptr);
+    EXPECT_EQ(session.nodeForPath("/home/u/proj/sub"), nullptr);
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/proj/sub/two.pdf"));
+    EXPECT_EQ(session.fileInstances().size(), 3u);
+    EXPECT_EQ(session.summary()->totalBytes, session.root()->totalBytes());
+    EXPECT_EQ(session.summary()->totalCount, session.root()->totalCount());
+    EXPECT_EQ(session.categoryTotals(), session.root()->bytesByCategory());
+    EXPECT_EQ(session.version(), version + 1);
+    EXPECT_EQ(session.instancesVersion(), instances + 1);
+    EXPECT_EQ(nodes.count(), 1);
+    EXPECT_TRUE(session.removedPaths().contains("/home/u/proj/sub"));
+    EXPECT_TRUE(session.filesInFolder(*proj).size() == 1);
+
+    // The recognizer's folder instance goes with its folder, and the one above follows the totals.
+    ASSERT_TRUE(session.removePath("/home/u/web/deps/inner"));
+    EXPECT_FALSE(session.ruleDirInstances().contains(5));
+    EXPECT_EQ(session.ruleDirInstances().at(4).bytes, 7 * MiB);
+    EXPECT_TRUE(session.instancesForRule("objs").empty());
+}
+
+TEST_F(SessionQueryTest, RemovingAListedFileSubtractsItFromItsAgeBand)
+{
+    DirNode* proj = session.nodeForID(1);
+    ASSERT_TRUE(session.listFolder(*proj));
+    const auto dormant = static_cast<std::size_t>(Stratum::dormant);
+    const std::int64_t rootDormant = session.root()->bytesByStratum()[dormant];
+
+    ASSERT_TRUE(session.removePath("/home/u/proj/old.txt"));
+    EXPECT_EQ(proj->bytesByStratum()[dormant], 0);
+    EXPECT_EQ(session.root()->bytesByStratum()[dormant], rootDormant - 5000);
+    EXPECT_EQ(proj->ownBytes(), 4 * MiB);
+    EXPECT_EQ(proj->totalCount(), 5);
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/proj/old.txt"));
+
+    // The folder's bytes changed, so it is read again, and the removed file stays out.
+    const int reads = fileSystem->reads;
+    const auto relisted = session.listFolder(*proj);
+    EXPECT_EQ(fileSystem->reads, reads + 1);
+    ASSERT_TRUE(relisted);
+    EXPECT_EQ(pathsOf(*relisted), (std::vector<std::string> { "/home/u/proj/photo.raw" }));
+}
+
+TEST_F(SessionQueryTest, RemovingANotableFileAlsoForgetsItsListing)
+{
+    ASSERT_TRUE(session.listFolder(*session.nodeForID(1)));
+    ASSERT_TRUE(session.removePath("/home/u/proj/photo.raw"));
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/proj/photo.raw"));
+    EXPECT_EQ(session.nodeForID(1)->bytesByCategory()[static_cast<std::size_t>(FileCategory::media)], 0);
+    EXPECT_EQ(pathsOf(session.instancesInCategory(FileCategory::media)), std::vector<std::string> {});
+    // Once only: the second removal finds nothing.
+    EXPECT_FALSE(session.removePath("/home/u/proj/photo.raw"));
+}
+
+TEST_F(SessionQueryTest, RemovalsThatChangeNothing)
+{
+    const qint64 version = session.version();
+    const std::int64_t rootBytes = session.root()->totalBytes();
+    for (const std::string path : { "/home/u", "/home/u/never", "/elsewhere/file", "/home/u/proj/sub/four.pdf" }) {
+        EXPECT_FALSE(session.removePath(path)) << path;
+    }
+    EXPECT_EQ(session.version(), version);
+    EXPECT_EQ(session.root()->totalBytes(), rootBytes);
+    EXPECT_TRUE(session.removedPaths().empty());
+}
+
+TEST_F(SessionQueryTest, SubtractionStopsAtZero)
+{
+    // A notable file larger than what its folder still holds (a hard link counted once, say).
+    ScanDelta delta;
+    delta.notableFiles = { fileRecord(20, 3, "/home/u/web/huge.img", 100 * MiB, FileCategory::vmImages) };
+    session.applyDelta(delta);
+    ASSERT_TRUE(session.removePath("/home/u/web/huge.img"));
+    const DirNode* web = session.nodeForID(3);
+    EXPECT_EQ(web->totalBytes(), 0);
+    EXPECT_EQ(web->ownBytes(), 0);
+    EXPECT_EQ(web->bytesByCategory()[static_cast<std::size_t>(FileCategory::vmImages)], 0);
+    EXPECT_GE(session.root()->totalBytes(), 0);
+}
+
+TEST_F(SessionQueryTest, CachesDoNotOutliveTheScan)
+{
+    ASSERT_EQ(session.filesInFolder(*session.nodeForID(2)).size(), 3u);
+    ASSERT_EQ(session.instancesForRule("deps").size(), 2u);
+    const qint64 instances = session.instancesVersion();
+
+    // A new scan with the same folder ids and the same tree version.
+    session.reset();
+    ScanDelta delta;
+    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj"),
+        dirRecord(2, 1, "/home/u/proj/sub") };
+    delta.notableFiles = { fileRecord(30, 2, "/home/u/proj/sub/new.iso", 8 * MiB, FileCategory::archivesInstallers, "deps") };
+    session.applyDelta(delta);
+    session.handleEvent(ScanSummary { 0, 8 * MiB, 1, 3, false });
+    ASSERT_EQ(session.instancesVersion(), instances + 2);
+
+    EXPECT_EQ(pathsOf(session.filesInFolder(*session.nodeForID(2))), (std::vector<std::string> { "/home/u/proj/sub/new.iso" }));
+    EXPECT_EQ(pathsOf(session.instancesForRule("deps")), (std::vector<std::string> { "/home/u/proj/sub/new.iso" }));
+}
+
+} // namespace
+} // namespace bytemere
