@@ -259,7 +259,10 @@ void ScanSessionModel::shutdown()
         worker.thread.join();
     }
     workers_.clear();
-    engine_.reset();
+    // Destroying an engine joins its scan threads; a fresh one (which has started nothing) stays, so
+    // engine() remains valid for whoever still holds the session.
+    retiredEngines_.push_back(std::move(engine_));
+    engine_ = std::make_unique<ScanEngine>(fileSystem_, std::make_shared<const HeuristicsDatabase>(heuristics_));
     retiredEngines_.clear();
     reset();
 }

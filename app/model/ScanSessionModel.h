@@ -105,7 +105,7 @@ public:
     // Empties the tree and everything derived from it; bumps scanIdentity.
     void reset();
     // Stops every scan and joins every thread the session's scans started. Called at exit before the
-    // model goes away; the session is empty afterwards and starts nothing more.
+    // model goes away; the session is empty afterwards and starts no scan any more.
     void shutdown();
 
     // --- Observed state

@@ -380,5 +380,21 @@ TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanJoinsItsT
     }
 }
 
+TEST_F(ScanSessionLifecycleTest, AfterShutdownTheSessionStaysUsableButScansNoMore)
+{
+    ScanSessionModel session(heuristics, fixture.fileSystem, fixture.referenceDateSec);
+    session.scan(fixture.rootPath);
+    session.shutdown();
+    EXPECT_FALSE(session.isScanning());
+    EXPECT_EQ(session.root(), nullptr);
+
+    session.cancel();
+    session.engine().cancel();
+    session.scan(fixture.rootPath);
+    EXPECT_FALSE(session.isScanning());
+    drainEventQueue();
+    EXPECT_EQ(session.root(), nullptr);
+}
+
 } // namespace
 } // namespace bytemere
