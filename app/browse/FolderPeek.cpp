@@ -1,8 +1,37 @@
 #include "app/browse/FolderPeek.h"
 
+#include "app/model/ScanSessionModel.h"
+
 #include <algorithm>
 
 namespace bytemere {
+
+std::vector<FolderPeekEntry> FolderPeek::entries(ScanSessionModel& session, const PeekItem& item)
+{
+    const DirNode* node = nullptr;
+    if (item.nodeID) {
+        const auto found = session.nodesByID().find(*item.nodeID);
+        if (found != session.nodesByID().end() && found->second->path() == item.path) {
+            node = found->second.get();
+        }
+    }
+    if (node == nullptr) {
+        node = session.nodeForPath(item.path);
+    }
+    if (node == nullptr) {
+        return {};
+    }
+    std::vector<FolderPeekEntry> folders;
+    folders.reserve(node->children().size());
+    for (const DirNode* child : node->children()) {
+        folders.push_back({child->path(), child->name(), child->totalBytes(), true});
+    }
+    std::vector<FolderPeekEntry> files;
+    for (const CategoryInstance& file : session.filesInFolder(*node)) {
+        files.push_back({file.path, file.name, file.bytes, false});
+    }
+    return rank(std::move(folders), files);
+}
 
 std::vector<FolderPeekEntry> FolderPeek::rank(
     std::vector<FolderPeekEntry> folders, const std::vector<FolderPeekEntry>& files)

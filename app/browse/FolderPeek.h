@@ -2,11 +2,15 @@
 // from disk, so it serves folders on disk, cloud placeholders and demonstration data alike.
 #pragma once
 
+#include "app/model/PeekItem.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace bytemere {
+
+class ScanSessionModel;
 
 struct FolderPeekEntry {
     std::string id; // the absolute path
@@ -24,6 +28,11 @@ struct FolderPeek {
     static constexpr double barTrackWidth = 60;
     static constexpr double barHeight = 5;
     static constexpr int sizeColumnWidth = 70;
+
+    // The ranked entries of the folder `item` names in the scanned tree: the node with `item.nodeID` while
+    // that node still has `item.path` (ids repeat across scans), else the node at the path; none when
+    // the tree does not hold the folder.
+    [[nodiscard]] static std::vector<FolderPeekEntry> entries(ScanSessionModel& session, const PeekItem& item);
 
     // The subfolders (in the node's child order) and then the notable files, sorted by size, largest
     // first, stably: equal sizes keep that order, so folders stay ahead of files of the same size. At

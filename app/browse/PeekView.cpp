@@ -180,6 +180,14 @@ void PeekView::setItem(const PeekItem& item)
     startLoad();
 }
 
+void PeekView::reload()
+{
+    if (hasItem_) {
+        state_ = PeekState {state_.item, services_.demonstrationMode, scannedPeekFacts(state_.item), false};
+        startLoad();
+    }
+}
+
 void PeekView::refreshFolder()
 {
     if (state_.item.isDirectory) {

@@ -47,6 +47,8 @@ public:
     // Shows `item`; a different item (any field) starts a new load and drops the old one's result.
     void setItem(const PeekItem& item);
     [[nodiscard]] const PeekState& state() const { return state_; }
+    // Loads the current item again (it is shown anew after the panel was closed).
+    void reload();
 
     // Lists the folder's entries again: the scanned tree changed.
     void refreshFolder();

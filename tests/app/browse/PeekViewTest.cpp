@@ -2,6 +2,7 @@
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekView.h"
 
+#include "PeekTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -17,19 +18,6 @@
 
 namespace bytemere {
 namespace {
-
-// One QApplication for the program, never destroyed: theme icons register clean-ups that must not run
-// after a static application object has gone.
-QApplication& widgetApplication()
-{
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *existing;
-    }
-    static int argc = 1;
-    static char name[] = "bytemere-peek-test";
-    static char* argv[] = {name, nullptr};
-    return *new QApplication(argc, argv);
-}
 
 PeekItem fileItem(const std::string& path, std::int64_t bytes = 100)
 {
@@ -52,7 +40,7 @@ PeekFacts readFromDisk(const PeekItem& item)
 
 class PeekViewTest : public ::testing::Test {
 protected:
-    PeekViewTest() { widgetApplication(); }
+    PeekViewTest() { testing::peekApplication(); }
 
     // Shows `item` and waits until its load has been applied.
     void showAndWait(PeekView& view, const PeekItem& item)

@@ -1,0 +1,44 @@
+#include "app/browse/PeekPanel.h"
+
+#include "app/browse/PeekView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+PeekPanel::PeekPanel(PeekView* view, QWidget* owner, QSettings* settings)
+    : QWidget(owner, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
+    , view_(view)
+    , settings_(settings)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setMinimumSize(minimumPanelSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    const QByteArray saved = settings_ != nullptr ? settings_->value(QString::fromLatin1(autosaveName)).toByteArray()
+                                                  : QByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        resize(initialSize);
+        const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+}
+
+void PeekPanel::hideEvent(QHideEvent* event)
+{
+    if (settings_ != nullptr) {
+        settings_->setValue(QString::fromLatin1(autosaveName), saveGeometry());
+    }
+    QWidget::hideEvent(event);
+    emit hidden();
+}
+
+} // namespace bytemere

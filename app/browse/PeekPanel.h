@@ -1,0 +1,39 @@
+// The floating tool window that hosts the peek view. It never takes the keyboard focus, so the main
+// window keeps it while the panel follows the selection; closing it only hides it.
+#pragma once
+
+#include <QWidget>
+
+class QSettings;
+
+namespace bytemere {
+
+class PeekView;
+
+class PeekPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize initialSize {560, 520};
+    static constexpr QSize minimumPanelSize {380, 300};
+    // The settings key of the saved frame.
+    static constexpr const char* autosaveName = "BytemerePeekPanel";
+
+    // Takes ownership of `view`. `owner` is the window the panel floats above (may be null); the frame
+    // is restored from and saved to `settings` when given.
+    PeekPanel(PeekView* view, QWidget* owner, QSettings* settings);
+
+    [[nodiscard]] PeekView* view() const { return view_; }
+
+signals:
+    void hidden();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    PeekView* view_;
+    QSettings* settings_;
+};
+
+} // namespace bytemere

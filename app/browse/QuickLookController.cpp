@@ -1,0 +1,262 @@
+#include "app/browse/QuickLookController.h"
+
+#include "app/browse/FolderPeek.h"
+#include "app/browse/PeekLoader.h"
+#include "app/browse/PeekPanel.h"
+#include "app/model/AppModel.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/platform/DefaultApplication.h"
+#include "app/platform/SystemPreviewer.h"
+#include "core/platform/FileAccess.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace bytemere {
+
+namespace {
+
+QUrl fileUrl(const std::string& path)
+{
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+} // namespace
+
+PeekActions PeekActions::desktopDefaults()
+{
+    return PeekActions {
+        [](const std::string& path) { QDesktopServices::openUrl(fileUrl(platform::parentFolder(path))); },
+        // The desktop opens a file with the default application, the one the panel names.
+        [](const std::string& path, const DefaultApplication&) { QDesktopServices::openUrl(fileUrl(path)); },
+    };
+}
+
+QuickLookController::QuickLookController(AppModel& app, SystemPreviewer& previewer,
+    MimeAssociationFolders associations, PeekActions actions, QWidget* owner, QSettings* settings, PeekLoader* loader,
+    QObject* parent)
+    : QObject(parent)
+    , app_(app)
+    , previewer_(previewer)
+    , actions_(std::move(actions))
+    , owner_(owner)
+    , settings_(settings)
+    , loader_(loader)
+{
+    if (loader_ == nullptr) {
+        const bool demonstrationMode = app_.launchFixture().has_value();
+        loader_ = new PeekLoader(
+            [demonstrationMode, associations = std::move(associations)](const PeekItem& item) {
+                return loadPeekFacts(item, demonstrationMode, associations);
+            },
+            PeekLoader::defaultThreadCount, this);
+    }
+    // The folder peek follows the running scan.
+    connect(&app_.session(), &ScanSessionModel::versionChanged, this, [this] {
+        if (peekPanel_ != nullptr && peekPanel_->isVisible()) {
+            peekPanel_->view()->refreshFolder();
+        }
+    });
+}
+
+QuickLookController::~QuickLookController()
+{
+    if (escapeFilterInstalled_) {
+        qApp->removeEventFilter(this);
+    }
+    if (peekPanel_ != nullptr && peekPanel_->parent() == nullptr) {
+        delete peekPanel_;
+    }
+}
+
+void QuickLookController::show(const std::vector<PeekItem>& items)
+{
+    if (items.empty()) {
+        return;
+    }
+    const std::int64_t request = ++generation_;
+    const bool demonstrationMode = app_.launchFixture().has_value();
+    QTimer::singleShot(0, this, [this, items, request, demonstrationMode] {
+        previewableItems(items, demonstrationMode, [this, items, request](std::vector<PeekItem> previewable) {
+            present(previewable, items, request);
+        });
+    });
+}
+
+void QuickLookController::refresh(const std::vector<PeekItem>& items)
+{
+    if ((isSystemPanelVisible() || isPeekPanelVisible()) && !items.empty()) {
+        show(items);
+    }
+}
+
+bool QuickLookController::toggle(const std::vector<PeekItem>& items)
+{
+    if (!isSystemPanelVisible() && !isPeekPanelVisible()) {
+        if (items.empty()) {
+            return false;
+        }
+        show(items);
+        return true;
+    }
+    ++generation_;
+    closeSystemPanel();
+    closePeekPanel();
+    return true;
+}
+
+void QuickLookController::previewableItems(
+    const std::vector<PeekItem>& items, bool demonstrationMode, std::function<void(std::vector<PeekItem>)> done)
+{
+    // Demonstration data has no files to hand over; without a system previewer the panel serves all.
+    if (demonstrationMode || !previewer_.isAvailable()) {
+        done({});
+        return;
+    }
+    std::vector<PeekItem> kept;
+    for (const PeekItem& item : items) {
+        struct stat status {};
+        // A placeholder is never handed over, so previewing never downloads it.
+        if (!item.isDataless && ::lstat(item.path.c_str(), &status) == 0) {
+            kept.push_back(item);
+        }
+    }
+    if (items.size() != 1) {
+        done(std::move(kept));
+        return;
+    }
+    if (kept.empty() || kept.front().isDirectory) {
+        done({});
+        return;
+    }
+    const PeekItem item = kept.front();
+    if (const auto cached = previewable_.find(item.path); cached != previewable_.end()) {
+        done(cached->second ? std::vector<PeekItem> {item} : std::vector<PeekItem> {});
+        return;
+    }
+    previewer_.probe(item.path, [this, item, done = std::move(done)](bool canPreview) {
+        previewable_[item.path] = canPreview;
+        done(canPreview ? std::vector<PeekItem> {item} : std::vector<PeekItem> {});
+    });
+}
+
+void QuickLookController::present(
+    const std::vector<PeekItem>& previewable, const std::vector<PeekItem>& items, std::int64_t request)
+{
+    if (generation_ != request) {
+        emit presented();
+        return;
+    }
+    if (!previewable.empty()) {
+        closePeekPanel();
+        std::vector<std::string> paths;
+        for (const PeekItem& item : previewable) {
+            paths.push_back(item.path);
+        }
+        showSystemPanel(paths);
+    } else {
+        closeSystemPanel();
+        showPeekPanel(items.front());
+    }
+    emit presented();
+}
+
+void QuickLookController::showSystemPanel(const std::vector<std::string>& paths)
+{
+    panelItems_ = paths;
+    panelIndex_ = 0;
+    previewer_.show(panelItems_);
+}
+
+void QuickLookController::closeSystemPanel()
+{
+    if (previewer_.isVisible()) {
+        previewer_.close();
+    }
+}
+
+bool QuickLookController::isSystemPanelVisible() const
+{
+    return previewer_.isVisible();
+}
+
+bool QuickLookController::isPeekPanelVisible() const
+{
+    return peekPanel_ != nullptr && peekPanel_->isVisible();
+}
+
+PeekServices QuickLookController::peekServices()
+{
+    PeekServices services;
+    services.loader = loader_;
+    services.demonstrationMode = app_.launchFixture().has_value();
+    services.systemPreviewAvailable = previewer_.isAvailable();
+    services.folderEntries = [this](const PeekItem& item) { return FolderPeek::entries(app_.session(), item); };
+    services.reveal = actions_.reveal;
+    services.openWith = actions_.openWith;
+    services.tryPreview = [this](const PeekItem& item) {
+        closePeekPanel();
+        showSystemPanel({item.path});
+    };
+    return services;
+}
+
+void QuickLookController::showPeekPanel(const PeekItem& item)
+{
+    if (peekPanel_ == nullptr) {
+        peekPanel_ = new PeekPanel(new PeekView(peekServices()), owner_, settings_);
+        peekPanel_->view()->setItem(item);
+    } else if (peekPanel_->isVisible()) {
+        peekPanel_->view()->setItem(item);
+    } else if (peekPanel_->view()->state().item == item) {
+        peekPanel_->view()->reload();
+    } else {
+        peekPanel_->view()->setItem(item);
+    }
+    peekPanel_->setWindowTitle(QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size())));
+    if (!peekPanel_->isVisible()) {
+        peekPanel_->show();
+    }
+    if (!escapeFilterInstalled_) {
+        qApp->installEventFilter(this);
+        escapeFilterInstalled_ = true;
+    }
+}
+
+void QuickLookController::closePeekPanel()
+{
+    if (peekPanel_ != nullptr) {
+        peekPanel_->hide();
+    }
+    if (escapeFilterInstalled_) {
+        qApp->removeEventFilter(this);
+        escapeFilterInstalled_ = false;
+    }
+}
+
+bool QuickLookController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && handleEscape(event)) {
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool QuickLookController::handleEscape(QEvent* event)
+{
+    // A modal dialog's Escape is its own.
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !isPeekPanelVisible()
+        || QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
+    closePeekPanel();
+    return true;
+}
+
+} // namespace bytemere
