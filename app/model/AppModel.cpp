@@ -102,8 +102,7 @@ struct AppModel::RecommendationsCache {
 };
 
 std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& environment,
-                                                         std::shared_ptr<const IconLoading> iconLoading,
-                                                         QObject* parent)
+                                                         std::shared_ptr<const IconLoading> iconLoading)
 {
     AppPaths paths = AppPaths::fromEnvironment(environment);
     if (const std::optional<std::string> name = environmentValue(environment, "BYTEMERE_FIXTURE")) {
@@ -115,11 +114,11 @@ std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& en
                                          environmentValue(environment, "BYTEMERE_SCOPE"),
                                          environmentValue(environment, "BYTEMERE_STAGE")};
             return std::make_unique<AppModel>(std::move(paths), std::move(fileSystem), referenceDateSec,
-                                              std::move(demonstration), std::move(iconLoading), parent);
+                                              std::move(demonstration), std::move(iconLoading));
         }
     }
     return std::make_unique<AppModel>(std::move(paths), std::make_shared<RealFileSystem>(), wallClockSeconds(),
-                                      std::nullopt, std::move(iconLoading), parent);
+                                      std::nullopt, std::move(iconLoading));
 }
 
 AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,

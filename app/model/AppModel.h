@@ -88,10 +88,10 @@ public:
     // Reads BYTEMERE_FIXTURE from `environment`: a known demonstration gives a demonstration launch over
     // its in-memory tree and reference time, with BYTEMERE_VIEW, BYTEMERE_SCOPE and BYTEMERE_STAGE;
     // anything else a normal launch over the real disk at the current time, the three options unread.
-    // `iconLoading` is the desktop's (app/platform); without it the icon store finds no icons.
+    // `iconLoading` is the desktop's (app/platform); without it the icon store finds no icons. The
+    // caller owns the model (it has no QObject parent).
     [[nodiscard]] static std::unique_ptr<AppModel> makeFromEnvironment(
-        const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading = nullptr,
-        QObject* parent = nullptr);
+        const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading = nullptr);
 
     // Builds every store and service in order, loading the state files before anything saves them. A
     // demonstration keeps its state files in a new "Bytemere-fixture-<UUID>" folder under
