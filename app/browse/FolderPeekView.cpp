@@ -1,12 +1,12 @@
 #include "app/browse/FolderPeekView.h"
 
-#include "app/browse/PeekSymbols.h"
 #include "app/browse/PeekWidgets.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QFontDatabase>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,12 +45,13 @@ public:
         const auto largest = index.data(largestRole).toLongLong();
         const bool isDirectory = index.data(directoryRole).toBool();
         const QPalette& palette = option.palette;
-        const QColor secondary = peekSecondaryColor(palette);
+        const QColor secondary = typography::foreground(Emphasis::secondary, palette);
 
         painter->save();
         const QRect symbolRect(row.left(), row.top(), symbolWidth, row.height());
-        peekSymbol(isDirectory ? "folder" : "doc")
-            .paint(painter, symbolRect.adjusted(0, (row.height() - symbolWidth) / 2, 0, -(row.height() - symbolWidth) / 2));
+        const QPixmap symbol = symbolPixmap(isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"), symbolWidth,
+            secondary, painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0);
+        painter->drawPixmap(QRect(symbolRect.left(), row.top() + (row.height() - symbolWidth) / 2, symbolWidth, symbolWidth), symbol);
 
         const int sizeLeft = row.right() - FolderPeek::sizeColumnWidth;
         const int barLeft = sizeLeft - spacing - static_cast<int>(FolderPeek::barTrackWidth);
@@ -82,7 +83,7 @@ FolderPeekView::FolderPeekView(QWidget* parent)
     : QWidget(parent)
 {
     pages_ = new QStackedLayout(this);
-    emptyPage_ = peekUnavailableWidget(QStringLiteral("No contents scanned"), peekSymbol("folder"), this);
+    emptyPage_ = peekUnavailableWidget(QStringLiteral("No contents scanned"), QStringLiteral("folder"), this);
     pages_->addWidget(emptyPage_);
 
     listPage_ = new QWidget(this);

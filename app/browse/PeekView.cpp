@@ -2,12 +2,11 @@
 
 #include "app/browse/FolderPeekView.h"
 #include "app/browse/PeekLoader.h"
-#include "app/browse/PeekSymbols.h"
 #include "app/browse/PeekWidgets.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,7 @@ namespace bytemere {
 namespace {
 
 constexpr int iconSize = 48;
+constexpr int symbolSize = 36;
 
 QString qText(std::string_view text)
 {
@@ -58,7 +58,7 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     info->setSpacing(6);
     name_ = plainLabel(this);
     name_->setObjectName(QStringLiteral("peekName"));
-    name_->setFont(peekHeadlineFont());
+    name_->setFont(typography::font(TextStyle::headline));
     name_->setWordWrap(true);
     name_->setMaximumHeight(QFontMetrics(name_->font()).lineSpacing() * 2);
     info->addWidget(name_);
@@ -92,12 +92,10 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     text_ = new QPlainTextEdit(textPage_);
     text_->setObjectName(QStringLiteral("peekText"));
     text_->setReadOnly(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setFrameShape(QFrame::NoFrame);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(QApplication::font().pointSizeF() * 11.0 / 13.0);
-    text_->setFont(mono);
+    text_->setFont(typography::monospaced(TextStyle::subheadline));
     text_->document()->setDocumentMargin(14);
     textColumn->addWidget(text_, 1);
     area_->addWidget(textPage_);
@@ -113,20 +111,7 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     loadingColumn->addStretch(1);
     area_->addWidget(loadingPage_);
 
-    unavailablePage_ = new QWidget(areaHost);
-    auto* unavailableColumn = new QVBoxLayout(unavailablePage_);
-    unavailableColumn->addStretch(1);
-    unavailableIcon_ = new QLabel(unavailablePage_);
-    unavailableIcon_->setAlignment(Qt::AlignCenter);
-    unavailableColumn->addWidget(unavailableIcon_);
-    unavailableTitle_ = plainLabel(unavailablePage_);
-    unavailableTitle_->setObjectName(QStringLiteral("peekUnavailableTitle"));
-    QFont titleFont = peekHeadlineFont();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 17.0 / 13.0);
-    unavailableTitle_->setFont(titleFont);
-    unavailableTitle_->setAlignment(Qt::AlignCenter);
-    unavailableColumn->addWidget(unavailableTitle_);
-    unavailableColumn->addStretch(1);
+    unavailablePage_ = peekUnavailableWidget(QString(), QStringLiteral("eye.slash"), areaHost);
     area_->addWidget(unavailablePage_);
     column->addWidget(areaHost, 1);
     column->addWidget(peekDivider(this));
@@ -200,6 +185,11 @@ QString PeekView::previewText() const
     return text_->toPlainText();
 }
 
+QString PeekView::unavailableTitle() const
+{
+    return unavailablePage_->findChild<QLabel*>(QStringLiteral("peekUnavailableTitle"))->text();
+}
+
 void PeekView::startLoad()
 {
     const std::uint64_t generation = ++generation_;
@@ -240,9 +230,11 @@ void PeekView::render()
         }
     }
     if (icon.isNull()) {
-        icon = peekSymbol(item.isDirectory ? "folder.fill" : "doc.fill");
+        icon_->setPixmap(symbolPixmap(item.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
+            symbolSize, palette().color(QPalette::Highlight), devicePixelRatioF()));
+    } else {
+        icon_->setPixmap(icon.pixmap(iconSize, iconSize));
     }
-    icon_->setPixmap(icon.pixmap(iconSize, iconSize));
     name_->setText(qText(item.name));
 
     while (QLayoutItem* child = rows_->takeAt(0)) {
@@ -251,15 +243,8 @@ void PeekView::render()
     }
     int row = 0;
     for (const PeekRow& fact : peekRows(state_)) {
-        QLabel* label = plainLabel(this);
-        label->setText(fact.label);
-        label->setFont(peekCalloutFont());
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, peekSecondaryColor(palette));
-        label->setPalette(palette);
-        QLabel* value = plainLabel(this);
-        value->setText(fact.value);
-        value->setFont(peekCalloutFont());
+        QLabel* label = typography::plainLabel(fact.label, TextStyle::callout, Emphasis::secondary, this);
+        QLabel* value = typography::plainLabel(fact.value, TextStyle::callout, Emphasis::primary, this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         rows_->addWidget(label, row, 0);
         rows_->addWidget(value, row, 1);
@@ -293,8 +278,7 @@ void PeekView::render()
     case PeekArea::cannotRead:
     case PeekArea::nothingToShow: {
         const auto content = peekUnavailableContent(area);
-        unavailableTitle_->setText(content->title);
-        unavailableIcon_->setPixmap(peekSymbol(content->symbol).pixmap(40, 40));
+        setPeekUnavailable(unavailablePage_, content->title, QString::fromLatin1(content->symbol));
         area_->setCurrentWidget(unavailablePage_);
         break;
     }

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] PeekArea area() const { return peekArea(state_); }
     // The text or dump shown in the preview area.
     [[nodiscard]] QString previewText() const;
+    // The title of the placeholder in the preview area ("Empty file", "Can't read this file").
+    [[nodiscard]] QString unavailableTitle() const;
 
 signals:
     // The load of the current item finished (or was skipped) and the view shows its result.
@@ -83,8 +85,6 @@ private:
     QPlainTextEdit* text_ = nullptr;
     QWidget* loadingPage_ = nullptr;
     QWidget* unavailablePage_ = nullptr;
-    QLabel* unavailableIcon_ = nullptr;
-    QLabel* unavailableTitle_ = nullptr;
     QPushButton* reveal_ = nullptr;
     QPushButton* tryPreview_ = nullptr;
     QPushButton* open_ = nullptr;

@@ -1,55 +1,23 @@
 #include "app/browse/PeekWidgets.h"
 
-#include <QApplication>
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/Typography.h"
+
 #include <QFrame>
 #include <QLabel>
-#include <QPalette>
 #include <QVBoxLayout>
 
 namespace bytemere {
 
 namespace {
 
-QFont scaled(double factor, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
+constexpr int unavailableSymbolSize = 40;
 
 } // namespace
 
-QFont peekCaptionFont()
-{
-    return scaled(10.0 / 13.0);
-}
-
-QFont peekHeadlineFont()
-{
-    return scaled(1.0, QFont::DemiBold);
-}
-
-QFont peekCalloutFont()
-{
-    return scaled(12.0 / 13.0);
-}
-
-QColor peekSecondaryColor(const QPalette& palette)
-{
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
-}
-
 QLabel* peekCaptionLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(peekCaptionFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, peekSecondaryColor(palette));
-    label->setPalette(palette);
+    QLabel* label = typography::plainLabel(text, TextStyle::caption, Emphasis::secondary, parent);
     label->setContentsMargins(14, 6, 14, 6);
     label->setWordWrap(true);
     return label;
@@ -63,23 +31,33 @@ QFrame* peekDivider(QWidget* parent)
     return line;
 }
 
-QWidget* peekUnavailableWidget(const QString& title, const QIcon& icon, QWidget* parent)
+QWidget* peekUnavailableWidget(const QString& title, const QString& symbol, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
-    auto* symbol = new QLabel(page);
-    symbol->setPixmap(icon.pixmap(40, 40));
-    symbol->setAlignment(Qt::AlignCenter);
-    column->addWidget(symbol);
-    auto* heading = new QLabel(title, page);
-    heading->setObjectName(QStringLiteral("unavailableTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(scaled(17.0 / 13.0, QFont::Bold));
+    auto* icon = new QLabel(page);
+    icon->setObjectName(QStringLiteral("peekUnavailableSymbol"));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    QLabel* heading = typography::plainLabel(QString(), TextStyle::title3, Emphasis::secondary, page);
+    heading->setObjectName(QStringLiteral("peekUnavailableTitle"));
+    QFont font = heading->font();
+    font.setWeight(QFont::Bold);
+    heading->setFont(font);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     column->addStretch(1);
+    setPeekUnavailable(page, title, symbol);
     return page;
+}
+
+void setPeekUnavailable(QWidget* unavailable, const QString& title, const QString& symbol)
+{
+    auto* icon = unavailable->findChild<QLabel*>(QStringLiteral("peekUnavailableSymbol"));
+    icon->setPixmap(symbolPixmap(symbol, unavailableSymbolSize,
+        typography::foreground(Emphasis::secondary, unavailable->palette()), unavailable->devicePixelRatioF()));
+    unavailable->findChild<QLabel*>(QStringLiteral("peekUnavailableTitle"))->setText(title);
 }
 
 QString peekToolTip(const QString& text)

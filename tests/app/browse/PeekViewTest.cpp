@@ -87,7 +87,7 @@ TEST_F(PeekViewTest, ShowsTextDumpEmptyAndUnreadableFiles)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     showAndWait(view, fileItem(fifo));
     EXPECT_EQ(view.area(), PeekArea::cannotRead);
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("peekUnavailableTitle"))->text(), QStringLiteral("Can't read this file"));
+    EXPECT_EQ(view.unavailableTitle(), QStringLiteral("Can't read this file"));
 
     showAndWait(view, fileItem(folder / "gone.txt"));
     EXPECT_EQ(view.area(), PeekArea::nothingToShow);
