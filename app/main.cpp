@@ -1,18 +1,26 @@
+#include "app/model/AppEnvironment.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/windows/ApplicationIcon.h"
+#include "app/windows/BytemereApp.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));
+    QApplication::setDesktopFileName(QStringLiteral("bytemere"));
     bytemere::installIconTheme();
+    QApplication::setWindowIcon(bytemere::applicationIcon());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Bytemere"));
-    window.resize(1100, 700);
-    window.show();
-    return QApplication::exec();
+    int status = 0;
+    {
+        bytemere::BytemereApp app(bytemere::processEnvironment());
+        app.start();
+        status = QApplication::exec();
+        // Every scan thread is stopped and joined, and every window freed, before the models go.
+        app.shutdown();
+    }
+    return status;
 }

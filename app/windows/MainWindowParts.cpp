@@ -1,6 +1,10 @@
 #include "app/windows/MainWindowParts.h"
 
+#include "app/model/Settings.h"
 #include "app/windows/PlaceholderView.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
 
 namespace bytemere {
 namespace {
@@ -29,6 +33,18 @@ MainWindowParts placeholderParts()
     };
     parts.recommendation = [](const MainWindowContext&, const std::string& ruleID, QWidget* parent) {
         return new PlaceholderView(QString::fromStdString(ruleID), parent);
+    };
+    parts.settingsWindow = [](AppModel&, Settings& settings) -> QWidget* {
+        auto* window = new QWidget;
+        window->setWindowTitle(QStringLiteral("Settings"));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(20, 20, 20, 20);
+        auto* experimental = new QCheckBox(QStringLiteral("Show experimental views"), window);
+        experimental->setChecked(settings.showExperimentalViews());
+        QObject::connect(experimental, &QCheckBox::toggled, &settings, &Settings::setShowExperimentalViews);
+        QObject::connect(&settings, &Settings::showExperimentalViewsChanged, experimental, &QCheckBox::setChecked);
+        layout->addWidget(experimental);
+        return window;
     };
     return parts;
 }

@@ -33,6 +33,8 @@ using CategoryPartFactory
     = std::function<QWidget*(const MainWindowContext& context, FileCategory category, QWidget* parent)>;
 using RecommendationPartFactory
     = std::function<QWidget*(const MainWindowContext& context, const std::string& ruleID, QWidget* parent)>;
+// The settings window.
+using SettingsWindowFactory = std::function<QWidget*(AppModel& app, Settings& settings)>;
 // Runs once when a main window is built, after its columns, toolbar and menus exist: menu commands,
 // shortcuts, event filters.
 using WindowExtension = std::function<void(MainWindow& window, const MainWindowContext& context)>;
@@ -52,6 +54,8 @@ struct MainWindowParts {
     CategoryPartFactory category;
     RecommendationPartFactory recommendation;
     std::vector<WindowExtension> extensions;
+    // The window "settings", opened from the edit menu; kept here so the one list holds every view.
+    SettingsWindowFactory settingsWindow;
 };
 
 // Every part a plain placeholder naming the view it stands for.

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -90,7 +91,7 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     unreadableButton_ = new QPushButton(this);
     unreadableButton_->setFlat(true);
     unreadableButton_->setCursor(Qt::PointingHandCursor);
-    unreadableButton_->setIcon(symbolIcon(QStringLiteral("lock.fill")));
+    unreadableButton_->setIcon(QIcon(symbolPixmap(QStringLiteral("lock.fill"), 16, typography::orange(), devicePixelRatioF())));
     unreadableButton_->setFont(typography::font(TextStyle::caption2));
     typography::setForeground(unreadableButton_, typography::orange());
     unreadableButton_->setToolTip(plainText::toolTip(QString::fromUtf8(ScanStatusTexts::unreadableHelp.data(),
@@ -139,6 +140,15 @@ void ScanStatusFooter::setState(const State& state)
 
     unreadableButton_->setText(plainText::fromBytes(ScanStatusTexts::unreadableCountText(state.inaccessibleCount)));
     unreadableButton_->setVisible(state.inaccessibleCount >= 1);
+}
+
+void ScanStatusFooter::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    // The bar's top edge against the list above it.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
 }
 
 bool ScanStatusFooter::eventFilter(QObject* watched, QEvent* event)

@@ -59,6 +59,7 @@ signals:
     void unreadableRequested();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

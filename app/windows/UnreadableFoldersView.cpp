@@ -49,7 +49,7 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     titleRow->setSpacing(6);
     auto* lock = new QLabel(headerBox);
     const int iconSide = QFontMetrics(typography::font(TextStyle::headline)).height();
-    lock->setPixmap(symbolIcon(QStringLiteral("lock.fill")).pixmap(iconSide, iconSide));
+    lock->setPixmap(symbolPixmap(QStringLiteral("lock.fill"), iconSide, typography::orange(), devicePixelRatioF()));
     header_ = typography::plainLabel({}, TextStyle::headline, Emphasis::primary, headerBox);
     typography::setForeground(header_, typography::orange());
     titleRow->addWidget(lock);

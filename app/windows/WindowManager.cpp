@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace bytemere {
 
 WindowManager::WindowManager(QObject* parent)
@@ -78,6 +80,14 @@ QStringList WindowManager::openWindows() const
         }
     }
     return ids;
+}
+
+void WindowManager::destroyAll()
+{
+    const QHash<QString, QPointer<QWidget>> windows = std::exchange(windows_, {});
+    for (const QPointer<QWidget>& window : windows) {
+        delete window.data();
+    }
 }
 
 void WindowManager::setTerminating() { isTerminating_ = true; }

@@ -42,6 +42,9 @@ public:
     // Identifiers of the windows that are open now, in no particular order.
     [[nodiscard]] QStringList openWindows() const;
 
+    // Frees every window at once, open or closed, without closing it (the application is ending).
+    void destroyAll();
+
     // True from the moment the application is asked to quit; never cleared. Windows that react to
     // being closed read it so that quitting does not reset or reopen anything.
     [[nodiscard]] bool isTerminating() const { return isTerminating_; }

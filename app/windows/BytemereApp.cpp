@@ -1,0 +1,111 @@
+#include "app/windows/BytemereApp.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/LaunchFixture.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/Settings.h"
+#include "app/platform/DesktopIconLoading.h"
+#include "app/platform/FolderChooser.h"
+#include "app/platform/MountedVolumes.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/WelcomeWindow.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace bytemere {
+
+BytemereApp::BytemereApp(const EnvironmentMap& environment, QObject* parent)
+    : BytemereApp(AppModel::makeFromEnvironment(environment, std::make_shared<DesktopIconLoading>()), std::make_unique<Settings>(),
+          defaultMainWindowParts(), true, parent)
+{
+}
+
+BytemereApp::BytemereApp(std::unique_ptr<AppModel> app, std::unique_ptr<Settings> settings, MainWindowParts parts,
+    bool listsVolumes, QObject* parent)
+    : QObject(parent)
+    , app_(std::move(app))
+    , settings_(std::move(settings))
+    , parts_(std::move(parts))
+    , listsVolumes_(listsVolumes)
+{
+    registerWindows();
+}
+
+BytemereApp::~BytemereApp() { shutdown(); }
+
+void BytemereApp::registerWindows()
+{
+    windows_.registerWindow(WindowID::welcome, [this]() -> QWidget* {
+        auto* welcome = new WelcomeWindow(app_->paths().home,
+            listsVolumes_ ? WelcomeWindow::VolumeLister(platform::mountedVolumes) : WelcomeWindow::VolumeLister(),
+            platform::chooseFolder);
+        connect(welcome, &WelcomeWindow::scanRequested, this, &BytemereApp::startScan);
+        return welcome;
+    });
+    windows_.registerWindow(WindowID::main, [this]() -> QWidget* {
+        auto* window = new MainWindow({*app_, *settings_, windows_}, parts_);
+        connect(window, &MainWindow::launched, this, [this] { runLaunchFixture(*app_); });
+        connect(window, &MainWindow::closing, this, &BytemereApp::mainWindowClosing);
+        return window;
+    });
+    if (parts_.settingsWindow) {
+        windows_.registerWindow(WindowID::settings, [this] { return parts_.settingsWindow(*app_, *settings_); });
+    }
+}
+
+void BytemereApp::start()
+{
+    QWidget* first = windows_.open(app_->launchFixture() ? WindowID::main : WindowID::welcome);
+    if (app_->storeNotice() && first != nullptr) {
+        QTimer::singleShot(0, first, [this, first] { showStoreNotice(first); });
+    }
+}
+
+void BytemereApp::startScan(const std::string& folder)
+{
+    app_->startScan(folder);
+    windows_.open(WindowID::main);
+    windows_.dismiss(WindowID::welcome);
+}
+
+void BytemereApp::mainWindowClosing()
+{
+    // Quitting closes every window: the scan stays as it is and nothing reopens.
+    if (windows_.isTerminating() || isShutDown_) {
+        return;
+    }
+    app_->closeScan();
+    // Opened before the main window's close completes, so closing it never quits the application.
+    windows_.open(WindowID::welcome);
+}
+
+void BytemereApp::showStoreNotice(QWidget* over)
+{
+    const std::optional<AppModel::StoreNotice>& notice = app_->storeNotice();
+    if (!notice) {
+        return;
+    }
+    auto* alert = new QMessageBox(QMessageBox::Warning, notice->title, notice->title, QMessageBox::Ok, over);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(
+        QStringLiteral("<p>") + notice->message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</p>"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
+    app_->dismissStoreNotice();
+}
+
+void BytemereApp::shutdown()
+{
+    if (isShutDown_) {
+        return;
+    }
+    isShutDown_ = true;
+    windows_.setTerminating();
+    app_->session().shutdown();
+    windows_.destroyAll();
+}
+
+} // namespace bytemere

@@ -1,0 +1,60 @@
+// The application: builds the app-wide model from the environment, keeps the shared settings and the
+// windows "welcome", "main" and "settings", opens the right one at launch, and swaps them as scans
+// start and end. Quitting never resets the scan or reopens the welcome window.
+#pragma once
+
+#include "app/model/AppEnvironment.h"
+#include "app/windows/MainWindowParts.h"
+#include "app/windows/WindowManager.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+namespace bytemere {
+
+class AppModel;
+class Settings;
+
+class BytemereApp : public QObject {
+    Q_OBJECT
+
+public:
+    // The application of a launch with this environment (BYTEMERE_FIXTURE and the launch options).
+    explicit BytemereApp(const EnvironmentMap& environment, QObject* parent = nullptr);
+    // For tests: a model, settings and parts of their own; volumes are never listed.
+    BytemereApp(std::unique_ptr<AppModel> app, std::unique_ptr<Settings> settings, MainWindowParts parts,
+        bool listsVolumes, QObject* parent = nullptr);
+    // Stops every scan thread, then frees the windows before the models they show.
+    ~BytemereApp() override;
+
+    // Opens the launch window: "main" for a demonstration launch (it scans the demonstration at
+    // once), else "welcome".
+    void start();
+
+    // What the welcome window does with a folder: reset the navigation, scan it, open "main" and
+    // close "welcome".
+    void startScan(const std::string& folder);
+
+    // Stops every scan and frees every window; the models stay until the application is destroyed.
+    void shutdown();
+
+    [[nodiscard]] AppModel& app() const { return *app_; }
+    [[nodiscard]] Settings& settings() const { return *settings_; }
+    [[nodiscard]] WindowManager& windows() { return windows_; }
+
+private:
+    void registerWindows();
+    void mainWindowClosing();
+    void showStoreNotice(QWidget* over);
+
+    std::unique_ptr<AppModel> app_;
+    std::unique_ptr<Settings> settings_;
+    MainWindowParts parts_;
+    bool listsVolumes_ = true;
+    WindowManager windows_;
+    bool isShutDown_ = false;
+};
+
+} // namespace bytemere

@@ -1,0 +1,517 @@
+#include "app/windows/MainWindow.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/Settings.h"
+#include "app/model/StagingModel.h"
+#include "app/windows/BusyIndicator.h"
+#include "app/windows/PlainText.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/ApplicationIcon.h"
+#include "app/windows/Typography.h"
+#include "app/windows/UnreadableFoldersView.h"
+#include "app/windows/WindowManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace bytemere {
+namespace {
+
+// The product's web page, opened by "Check for Updates…".
+constexpr const char* productPage = "https://bytemere.app/";
+
+QString text(std::string_view value) { return plainText::fromBytes(value); }
+
+// The centred "Scanning…" of a scan that has no folder yet.
+QWidget* scanningView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("scanningView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch(1);
+    auto* spinner = new BusyIndicator(32, view);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* label = typography::plainLabel(QStringLiteral("Scanning…"), TextStyle::body, Emphasis::secondary, view);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return view;
+}
+
+// Why the scan could not start, where its folders would be.
+QWidget* failedView(const std::string& message, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("failedView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch(1);
+    auto* symbol = new QLabel(view);
+    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(32, 32));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    auto* label = typography::plainLabel(text(message), TextStyle::body, Emphasis::secondary, view);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return view;
+}
+
+// A one-pixel divider between the columns, drawn in the palette's mid tone.
+class DividerHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Mid));
+    }
+};
+
+class DividedSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new DividerHandle(orientation(), this); }
+};
+
+void fillBackground(QWidget* widget, QPalette::ColorRole role)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, palette.color(role));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+ScanStatusFooter::State footerState(const ScanSessionModel& session)
+{
+    ScanStatusFooter::State state;
+    state.isScanning = session.isScanning();
+    state.progress = session.progress();
+    state.summary = session.summary();
+    if (const DirNode* root = session.root()) {
+        state.root = ScanStatusTexts::Totals {root->totalCount(), root->totalBytes()};
+    }
+    state.inaccessibleCount = session.inaccessibleCount();
+    state.failureMessage = session.failureMessage();
+    return state;
+}
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent)
+    : QMainWindow(parent)
+    , context_(context)
+    , parts_(std::move(parts))
+{
+    setWindowTitle(QStringLiteral("Bytemere"));
+    setWindowIcon(applicationIcon());
+
+    splitter_ = new DividedSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(1);
+
+    sidebarColumn_ = new QWidget(splitter_);
+    sidebarColumn_->setObjectName(QStringLiteral("sidebarColumn"));
+    sidebarColumn_->setMinimumWidth(sidebarMinimumWidth);
+    auto* sidebarLayout = new QVBoxLayout(sidebarColumn_);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->setSpacing(0);
+    if (parts_.sidebar) {
+        sidebarLayout->addWidget(parts_.sidebar(context_, sidebarColumn_), 1);
+    } else {
+        sidebarLayout->addStretch(1);
+    }
+    footer_ = new ScanStatusFooter(context_.app.paths().home, sidebarColumn_);
+    sidebarLayout->addWidget(footer_);
+
+    detailArea_ = new QWidget(splitter_);
+    detailArea_->setObjectName(QStringLiteral("detailArea"));
+    fillBackground(detailArea_, QPalette::Base);
+    detailLayout_ = new QVBoxLayout(detailArea_);
+    detailLayout_->setContentsMargins(0, 0, 0, 0);
+    detailLayout_->setSpacing(0);
+
+    inspectorColumn_ = new QWidget(splitter_);
+    inspectorColumn_->setObjectName(QStringLiteral("inspectorColumn"));
+    inspectorColumn_->setMinimumWidth(inspectorMinimumWidth);
+    inspectorColumn_->setMaximumWidth(inspectorMaximumWidth);
+    auto* inspectorLayout = new QVBoxLayout(inspectorColumn_);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    if (parts_.inspector) {
+        inspectorLayout->addWidget(parts_.inspector(context_, inspectorColumn_));
+    }
+
+    splitter_->addWidget(sidebarColumn_);
+    splitter_->addWidget(detailArea_);
+    splitter_->addWidget(inspectorColumn_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setStretchFactor(2, 0);
+    splitter_->setSizes({sidebarIdealWidth, idealWidth - sidebarIdealWidth - inspectorIdealWidth, inspectorIdealWidth});
+    setCentralWidget(splitter_);
+    splitter_->setMinimumSize(minimumWidth, minimumHeight);
+
+    buildMenus();
+    buildToolbar();
+
+    AppModel& app = context_.app;
+    ScanSessionModel& session = app.session();
+    Settings& settings = context_.settings;
+
+    connect(&app, &AppModel::sidebarSelectionChanged, this, [this] {
+        refreshDetail();
+        refreshModePicker();
+    });
+    connect(&app, &AppModel::mainModeChanged, this, [this] {
+        refreshDetail();
+        refreshModePicker();
+    });
+    connect(&session, &ScanSessionModel::rootChanged, this, [this] {
+        refreshDetail();
+        refreshFooter();
+    });
+    connect(&session, &ScanSessionModel::failureMessageChanged, this, [this] {
+        refreshDetail();
+        refreshFooter();
+    });
+    for (auto signal : {&ScanSessionModel::isScanningChanged, &ScanSessionModel::progressChanged,
+             &ScanSessionModel::summaryChanged, &ScanSessionModel::versionChanged}) {
+        connect(&session, signal, this, &MainWindow::refreshFooter);
+    }
+    connect(&session, &ScanSessionModel::inaccessibleCountChanged, this, [this] {
+        refreshFooter();
+        refreshUnreadableSheet();
+    });
+    connect(&session, &ScanSessionModel::versionChanged, this, &MainWindow::refreshUnreadableSheet);
+
+    connect(footer_, &ScanStatusFooter::stopRequested, this, [this] { context_.app.session().engine().cancel(); });
+    connect(footer_, &ScanStatusFooter::rescanRequested, this, [this] { context_.app.rescan(); });
+    connect(footer_, &ScanStatusFooter::unreadableRequested, this, &MainWindow::showUnreadableFolders);
+
+    connect(&settings, &Settings::inspectorVisibleChanged, this, &MainWindow::refreshColumns);
+    connect(&settings, &Settings::sidebarVisibleChanged, this, &MainWindow::refreshColumns);
+    connect(&settings, &Settings::showExperimentalViewsChanged, this, [this](bool show) {
+        if (!show) {
+            context_.app.setMainMode(modeWithoutExperimental(context_.app.mainMode()));
+        }
+        refreshModePicker();
+    });
+
+    connect(&app.staging(), &StagingModel::noticeChanged, this, &MainWindow::refreshNotice);
+
+    refreshColumns();
+    refreshDetail();
+    refreshModePicker();
+    refreshFooter();
+
+    // The content gets its ideal size; the window's frame adds the menu bar and the toolbar.
+    const int chrome = menuBar()->sizeHint().height() + toolbar_->sizeHint().height();
+    setMinimumSize(minimumWidth, minimumHeight + chrome);
+    resize(idealWidth, idealHeight + chrome);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    for (const WindowExtension& extension : parts_.extensions) {
+        extension(*this, context_);
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    const std::array<std::pair<Menu, QString>, 4> titles {{
+        {Menu::file, QStringLiteral("&File")},
+        {Menu::edit, QStringLiteral("&Edit")},
+        {Menu::view, QStringLiteral("&View")},
+        {Menu::help, QStringLiteral("&Help")},
+    }};
+    for (const auto& [which, title] : titles) {
+        QMenu* created = menuBar()->addMenu(title);
+        menus_[which] = created;
+        menuAnchors_[which] = created->addSeparator();
+    }
+
+    auto* close = menus_[Menu::file]->addAction(QStringLiteral("Close Window"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    auto* quit = menus_[Menu::file]->addAction(QStringLiteral("Quit Bytemere"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, [this] { context_.windows.quit(); });
+
+    auto* settingsAction = menus_[Menu::edit]->addAction(QStringLiteral("Settings…"));
+    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settingsAction->setMenuRole(QAction::PreferencesRole);
+    connect(settingsAction, &QAction::triggered, this, [this] { context_.windows.open(WindowID::settings); });
+
+    auto* updates = menus_[Menu::help]->addAction(QStringLiteral("Check for Updates…"));
+    connect(updates, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QLatin1String(productPage))); });
+}
+
+QMenu* MainWindow::menu(Menu which) const { return menus_.at(which); }
+
+void MainWindow::addCommands(Menu which, const QList<QAction*>& actions)
+{
+    QMenu* target = menus_.at(which);
+    QAction* anchor = menuAnchors_.at(which);
+    for (QAction* action : actions) {
+        if (action == nullptr) {
+            target->insertSeparator(anchor);
+        } else {
+            target->insertAction(anchor, action);
+        }
+    }
+}
+
+void MainWindow::buildToolbar()
+{
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    sidebarAction_ = new QAction(QIcon::fromTheme(QStringLiteral("sidebar-show-symbolic")), QStringLiteral("Sidebar"), this);
+    sidebarAction_->setCheckable(true);
+    sidebarAction_->setToolTip(QStringLiteral("Show or hide the sidebar"));
+    connect(sidebarAction_, &QAction::toggled, this, [this](bool on) { context_.settings.setSidebarVisible(on); });
+    toolbar_->addAction(sidebarAction_);
+
+    auto* leading = new QWidget(toolbar_);
+    leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(leading);
+
+    modePicker_ = new QWidget(toolbar_);
+    modePicker_->setObjectName(QStringLiteral("modePicker"));
+    modePicker_->setAccessibleName(QStringLiteral("View"));
+    auto* pickerLayout = new QHBoxLayout(modePicker_);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(0);
+    modeGroup_ = new QActionGroup(this);
+    modeGroup_->setExclusive(true);
+    for (MainMode mode : allMainModes) {
+        auto* action = new QAction(text(title(mode)), modeGroup_);
+        action->setCheckable(true);
+        action->setData(static_cast<int>(mode));
+        auto* button = new QToolButton(modePicker_);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(false);
+        button->setObjectName(text(title(mode)));
+        pickerLayout->addWidget(button);
+        connect(action, &QAction::triggered, this,
+            [this, mode] { context_.app.setMainMode(mode); });
+    }
+    modePickerAction_ = toolbar_->addWidget(modePicker_);
+
+    auto* trailing = new QWidget(toolbar_);
+    trailing->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(trailing);
+
+    inspectorAction_ = new QAction(symbolIcon(QStringLiteral("sidebar.right")), QStringLiteral("Inspector"), this);
+    inspectorAction_->setCheckable(true);
+    inspectorAction_->setToolTip(QStringLiteral("Show or hide the inspector"));
+    connect(inspectorAction_, &QAction::toggled, this,
+        [this](bool on) { context_.settings.setInspectorVisible(on); });
+    toolbar_->addAction(inspectorAction_);
+
+    menus_[Menu::view]->addAction(sidebarAction_);
+    menus_[Menu::view]->addAction(inspectorAction_);
+}
+
+QStringList MainWindow::modePickerTitles() const
+{
+    QStringList titles;
+    if (!modePickerAction_->isVisible()) {
+        return titles;
+    }
+    for (QAction* action : modeGroup_->actions()) {
+        if (action->isVisible()) {
+            titles.append(action->text());
+        }
+    }
+    return titles;
+}
+
+void MainWindow::refreshModePicker()
+{
+    const AppModel& app = context_.app;
+    modePickerAction_->setVisible(showsModePicker(app.sidebarSelection()));
+    const std::vector<MainMode> offered = offeredModes(context_.settings.showExperimentalViews(), app.mainMode());
+    const QList<QAction*> actions = modeGroup_->actions();
+    const QList<QToolButton*> buttons = modePicker_->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < actions.size(); ++i) {
+        const auto mode = static_cast<MainMode>(actions[i]->data().toInt());
+        const bool isOffered = std::find(offered.begin(), offered.end(), mode) != offered.end();
+        actions[i]->setVisible(isOffered);
+        actions[i]->setChecked(mode == app.mainMode());
+        if (i < buttons.size()) {
+            buttons[i]->setVisible(isOffered);
+        }
+    }
+}
+
+void MainWindow::refreshColumns()
+{
+    const Settings& settings = context_.settings;
+    sidebarColumn_->setVisible(settings.sidebarVisible());
+    inspectorColumn_->setVisible(settings.inspectorVisible());
+    const QSignalBlocker blockSidebar(sidebarAction_);
+    const QSignalBlocker blockInspector(inspectorAction_);
+    sidebarAction_->setChecked(settings.sidebarVisible());
+    inspectorAction_->setChecked(settings.inspectorVisible());
+}
+
+void MainWindow::refreshDetail()
+{
+    const AppModel& app = context_.app;
+    const ScanSessionModel& session = app.session();
+    const DetailContent next
+        = bytemere::detailContent(app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode());
+    if (hasDetail_ && next == detail_) {
+        return;
+    }
+    detail_ = next;
+    hasDetail_ = true;
+    // A view shown anew starts with empty transient state, so the old one goes entirely.
+    while (QLayoutItem* item = detailLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    scopeBar_ = nullptr;
+    detailView_ = makeDetail(detail_);
+    if (detail_.kind == DetailContent::Kind::mode && parts_.scopeBar) {
+        scopeBar_ = parts_.scopeBar(context_, detailArea_);
+        if (scopeBar_ != nullptr) {
+            detailLayout_->addWidget(scopeBar_);
+        }
+    }
+    if (detailView_ != nullptr) {
+        detailLayout_->addWidget(detailView_, 1);
+    } else {
+        detailLayout_->addStretch(1);
+    }
+}
+
+QWidget* MainWindow::makeDetail(const DetailContent& content)
+{
+    QWidget* parent = detailArea_;
+    switch (content.kind) {
+    case DetailContent::Kind::scanning: return scanningView(parent);
+    case DetailContent::Kind::failed: return failedView(content.text, parent);
+    case DetailContent::Kind::mode: {
+        const auto found = parts_.modes.find(content.mode);
+        return found != parts_.modes.end() && found->second ? found->second(context_, parent) : nullptr;
+    }
+    case DetailContent::Kind::recommendations:
+        return parts_.recommendations ? parts_.recommendations(context_, parent) : nullptr;
+    case DetailContent::Kind::staged: return parts_.staged ? parts_.staged(context_, parent) : nullptr;
+    case DetailContent::Kind::category:
+        return parts_.category ? parts_.category(context_, content.category, parent) : nullptr;
+    case DetailContent::Kind::recommendation:
+        return parts_.recommendation ? parts_.recommendation(context_, content.text, parent) : nullptr;
+    }
+    return nullptr;
+}
+
+void MainWindow::refreshFooter() { footer_->setState(footerState(context_.app.session())); }
+
+void MainWindow::showUnreadableFolders()
+{
+    if (unreadableSheet_.isNull()) {
+        unreadableSheet_ = new UnreadableFoldersView(context_.app.paths().home, this);
+        unreadableSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    refreshUnreadableSheet();
+    unreadableSheet_->open();
+}
+
+void MainWindow::refreshUnreadableSheet()
+{
+    if (unreadableSheet_.isNull()) {
+        return;
+    }
+    const ScanSessionModel& session = context_.app.session();
+    std::vector<std::string> paths;
+    for (const DirNode* node : session.unreadableFolders()) {
+        paths.push_back(node->path());
+    }
+    unreadableSheet_->setFolders(std::move(paths), session.inaccessibleCount());
+}
+
+void MainWindow::refreshNotice()
+{
+    StagingModel& staging = context_.app.staging();
+    const std::optional<StagingModel::Notice>& notice = staging.notice();
+    if (!notice) {
+        if (!noticeAlert_.isNull()) {
+            noticeAlert_->close();
+        }
+        return;
+    }
+    if (noticeAlert_.isNull()) {
+        noticeAlert_ = new QMessageBox(this);
+        noticeAlert_->setAttribute(Qt::WA_DeleteOnClose);
+        noticeAlert_->setTextFormat(Qt::PlainText);
+        noticeAlert_->setIcon(QMessageBox::Warning);
+        noticeAlert_->setStandardButtons(QMessageBox::Ok);
+        noticeAlert_->setWindowModality(Qt::WindowModal);
+        // "OK" and every other way of dismissing the alert clear the notice.
+        connect(noticeAlert_, &QMessageBox::finished, this, [this] { context_.app.staging().clearNotice(); });
+    }
+    noticeAlert_->setWindowTitle(notice->title);
+    noticeAlert_->setText(notice->title);
+    // The message names files, so it is escaped; the tags around it mark it as already escaped.
+    noticeAlert_->setInformativeText(
+        QStringLiteral("<p>") + notice->message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</p>"));
+    noticeAlert_->open();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!launched_) {
+        launched_ = true;
+        // The launch task: runs once the window is on screen, on the main thread.
+        QTimer::singleShot(0, this, [this] { emit launched(); });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    emit closing();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace bytemere

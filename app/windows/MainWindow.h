@@ -1,0 +1,124 @@
+// The window of one scan: the sidebar (with the scan status footer at its foot), the detail area
+// chosen by the sidebar selection and the mode, and the inspector, side by side in a splitter under
+// a toolbar with the mode picker and the inspector button. Everything it shows lives in the app-wide
+// model and the settings; its columns come from MainWindowParts.
+#pragma once
+
+#include "app/windows/DetailContent.h"
+#include "app/windows/MainWindowParts.h"
+#include "app/windows/ScanStatusFooter.h"
+#include "app/windows/UnreadableFoldersView.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QVBoxLayout;
+
+namespace bytemere {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Ideal and minimum content sizes and the columns' widths, in device-independent pixels.
+    static constexpr int idealWidth = 1100;
+    static constexpr int idealHeight = 560;
+    static constexpr int minimumWidth = 900;
+    static constexpr int minimumHeight = 560;
+    static constexpr int sidebarMinimumWidth = 220;
+    static constexpr int sidebarIdealWidth = 250;
+    static constexpr int inspectorMinimumWidth = 280;
+    static constexpr int inspectorIdealWidth = 320;
+    static constexpr int inspectorMaximumWidth = 420;
+
+    // The menus of the menu bar. Commands go in with addCommands, before the menu's own last items.
+    enum class Menu { file, edit, view, help };
+
+    MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    [[nodiscard]] const MainWindowContext& context() const { return context_; }
+
+    // Adds actions to a menu: in the file menu before "Quit", elsewhere at the end of the commands
+    // added so far. A nullptr entry adds a separator.
+    void addCommands(Menu menu, const QList<QAction*>& actions);
+    [[nodiscard]] QMenu* menu(Menu menu) const;
+    [[nodiscard]] QToolBar* toolbar() const { return toolbar_; }
+
+    // The columns and what they hold now, for extensions and tests.
+    [[nodiscard]] QSplitter* splitter() const { return splitter_; }
+    [[nodiscard]] QWidget* sidebarColumn() const { return sidebarColumn_; }
+    [[nodiscard]] QWidget* inspectorColumn() const { return inspectorColumn_; }
+    [[nodiscard]] QWidget* detailView() const { return detailView_; }
+    [[nodiscard]] QWidget* scopeBar() const { return scopeBar_; }
+    [[nodiscard]] const DetailContent& detailContent() const { return detail_; }
+    [[nodiscard]] ScanStatusFooter* footer() const { return footer_; }
+    [[nodiscard]] QWidget* modePicker() const { return modePicker_; }
+    // The titles of the picker's segments, in order; empty while the picker is hidden.
+    [[nodiscard]] QStringList modePickerTitles() const;
+    [[nodiscard]] QAction* inspectorAction() const { return inspectorAction_; }
+    [[nodiscard]] QAction* sidebarAction() const { return sidebarAction_; }
+    [[nodiscard]] UnreadableFoldersView* unreadableSheet() const { return unreadableSheet_; }
+    [[nodiscard]] QMessageBox* noticeAlert() const { return noticeAlert_; }
+
+    // Presents the unreadable-folders sheet (the footer's orange button).
+    void showUnreadableFolders();
+
+signals:
+    // The window is on screen for the first time: its launch task runs now.
+    void launched();
+    // The window is closing (not minimising): emitted before the close completes.
+    void closing();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void refreshDetail();
+    void refreshModePicker();
+    void refreshFooter();
+    void refreshUnreadableSheet();
+    void refreshColumns();
+    void refreshNotice();
+    [[nodiscard]] QWidget* makeDetail(const DetailContent& content);
+
+    MainWindowContext context_;
+    MainWindowParts parts_;
+
+    QSplitter* splitter_;
+    QWidget* sidebarColumn_;
+    ScanStatusFooter* footer_;
+    QWidget* detailArea_;
+    QVBoxLayout* detailLayout_;
+    QWidget* inspectorColumn_;
+    QWidget* detailView_ = nullptr;
+    QWidget* scopeBar_ = nullptr;
+    DetailContent detail_;
+    bool hasDetail_ = false;
+
+    QToolBar* toolbar_ = nullptr;
+    QWidget* modePicker_ = nullptr;
+    QAction* modePickerAction_ = nullptr;
+    QActionGroup* modeGroup_ = nullptr;
+    QAction* inspectorAction_ = nullptr;
+    QAction* sidebarAction_ = nullptr;
+    std::map<Menu, QMenu*> menus_;
+    std::map<Menu, QAction*> menuAnchors_;
+
+    QPointer<UnreadableFoldersView> unreadableSheet_;
+    QPointer<QMessageBox> noticeAlert_;
+    bool launched_ = false;
+};
+
+} // namespace bytemere
