@@ -1,0 +1,254 @@
+#include "app/model/AppModel.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/Settings.h"
+#include "app/model/StagingModel.h"
+#include "app/windows/BytemereApp.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/PlaceholderView.h"
+#include "app/windows/WelcomeWindow.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/QtWidgets.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        testing::widgetApplication();
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        std::filesystem::create_directories(home_.home() + "/docs");
+    }
+
+    [[nodiscard]] EnvironmentMap environment(const std::optional<std::string>& fixture = std::nullopt) const
+    {
+        EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+            {"TMPDIR", home_.folder() / "tmp"}};
+        if (fixture) {
+            environment["BYTEMERE_FIXTURE"] = *fixture;
+        }
+        return environment;
+    }
+
+    std::unique_ptr<BytemereApp> makeApp(const std::optional<std::string>& fixture = std::nullopt)
+    {
+        return std::make_unique<BytemereApp>(AppModel::makeFromEnvironment(environment(fixture)),
+            std::make_unique<Settings>(QString::fromStdString(home_.folder() / "settings.ini")),
+            defaultMainWindowParts(), false);
+    }
+
+    static QString detailTitle(const MainWindow& window)
+    {
+        const auto* placeholder = qobject_cast<const PlaceholderView*>(window.detailView());
+        return placeholder != nullptr ? placeholder->title() : window.detailView()->objectName();
+    }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    testing::TemporaryHome home_;
+};
+
+TEST_F(MainWindowTest, NormalLaunchOpensOnlyTheWelcomeWindow)
+{
+    const auto app = makeApp();
+    app->start();
+    EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::welcome});
+    auto* welcome = qobject_cast<WelcomeWindow*>(app->windows().window(WindowID::welcome));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->windowTitle(), QStringLiteral("Welcome to Bytemere"));
+}
+
+TEST_F(MainWindowTest, StartingAScanSwapsTheWindowsAndResetsTheNavigation)
+{
+    const auto app = makeApp();
+    app->start();
+    app->app().setSidebarSelection(SidebarItem::staged());
+    app->app().setScopeNodeID(7);
+    app->startScan(home_.home());
+    settle();
+    EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::main});
+    EXPECT_EQ(app->app().sidebarSelection(), SidebarItem::places());
+    EXPECT_EQ(app->app().scopeNodeID(), std::nullopt);
+
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Bytemere"));
+    EXPECT_GE(window->splitter()->minimumSize().width(), MainWindow::minimumWidth);
+    EXPECT_GE(window->splitter()->minimumSize().height(), MainWindow::minimumHeight);
+    EXPECT_EQ(window->sidebarColumn()->minimumWidth(), MainWindow::sidebarMinimumWidth);
+    EXPECT_EQ(window->inspectorColumn()->minimumWidth(), MainWindow::inspectorMinimumWidth);
+    EXPECT_EQ(window->inspectorColumn()->maximumWidth(), MainWindow::inspectorMaximumWidth);
+
+    if (!app->app().session().hasRoot()) {
+        EXPECT_EQ(window->detailContent().kind, DetailContent::Kind::scanning);
+        ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    }
+    EXPECT_EQ(window->detailContent().kind, DetailContent::Kind::mode);
+    EXPECT_EQ(detailTitle(*window), QStringLiteral("Tree"));
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheScanAndReopensWelcome)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::main});
+    ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    ASSERT_TRUE(app->app().session().hasRoot());
+
+    // Minimising is not closing: the scan stays.
+    QWidget* window = app->windows().window(WindowID::main);
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app->app().session().hasRoot());
+
+    window->close();
+    settle();
+    EXPECT_FALSE(app->app().session().hasRoot());
+    EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::welcome});
+}
+
+TEST_F(MainWindowTest, QuittingKeepsTheScanAndOpensNothing)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    app->windows().setTerminating();
+    app->windows().dismiss(WindowID::main);
+    settle();
+    EXPECT_TRUE(app->app().session().hasRoot());
+    EXPECT_TRUE(app->windows().openWindows().isEmpty());
+}
+
+TEST_F(MainWindowTest, EachSidebarSelectionShowsItsView)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app->app();
+
+    struct Case {
+        std::optional<SidebarItem> selection;
+        QString title;
+        bool picker;
+    };
+    const Case cases[] = {
+        {SidebarItem::places(), QStringLiteral("Tree"), true},
+        {std::nullopt, QStringLiteral("Tree"), false},
+        {SidebarItem::recommendations(), QStringLiteral("Recommendations"), false},
+        {SidebarItem::staged(), QStringLiteral("Staged"), false},
+        {SidebarItem::forCategory(FileCategory::logs), QStringLiteral("Logs"), false},
+        {SidebarItem::forRecommendation("<b>rule</b>"), QStringLiteral("<b>rule</b>"), false},
+    };
+    for (const Case& c : cases) {
+        model.setSidebarSelection(c.selection);
+        settle();
+        EXPECT_EQ(detailTitle(*window), c.title);
+        EXPECT_EQ(!window->modePickerTitles().isEmpty(), c.picker) << c.title.toStdString();
+    }
+
+    model.setSidebarSelection(SidebarItem::places());
+    model.setMainMode(MainMode::blocks);
+    EXPECT_EQ(detailTitle(*window), QStringLiteral("Treemap"));
+}
+
+TEST_F(MainWindowTest, PickerOffersExperimentalModesBySettingOrWhileCurrent)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app->app();
+    Settings& settings = app->settings();
+
+    EXPECT_EQ(window->modePickerTitles(), (QStringList {QStringLiteral("Tree"), QStringLiteral("Treemap")}));
+    model.setMainMode(MainMode::map);
+    EXPECT_EQ(window->modePickerTitles(),
+        (QStringList {QStringLiteral("Tree"), QStringLiteral("Treemap"), QStringLiteral("Voronoi")}));
+
+    settings.setShowExperimentalViews(true);
+    model.setMainMode(MainMode::icicle);
+    EXPECT_EQ(window->modePickerTitles().size(), 4);
+    settings.setShowExperimentalViews(false);
+    EXPECT_EQ(model.mainMode(), MainMode::blocks);
+    EXPECT_EQ(window->modePickerTitles(), (QStringList {QStringLiteral("Tree"), QStringLiteral("Treemap")}));
+
+    model.setMainMode(MainMode::tree);
+    settings.setShowExperimentalViews(true);
+    settings.setShowExperimentalViews(false);
+    EXPECT_EQ(model.mainMode(), MainMode::tree);
+}
+
+TEST_F(MainWindowTest, ColumnsFollowTheSettingsAndTheButtonsStoreThem)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->inspectorColumn()->isVisible());
+    window->inspectorAction()->trigger();
+    EXPECT_FALSE(app->settings().inspectorVisible());
+    EXPECT_FALSE(window->inspectorColumn()->isVisible());
+    app->settings().setSidebarVisible(false);
+    EXPECT_FALSE(window->sidebarColumn()->isVisible());
+    EXPECT_FALSE(window->sidebarAction()->isChecked());
+
+    // The next window opens as the settings say.
+    window->close();
+    settle();
+    app->startScan(home_.home());
+    auto* next = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->inspectorColumn()->isVisible());
+    EXPECT_FALSE(next->sidebarColumn()->isVisible());
+}
+
+TEST_F(MainWindowTest, StagingNoticeShowsOneAlertAndOkClearsIt)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    StagingModel& staging = app->app().staging();
+    staging.setNotice(StagingModel::Notice {QUuid::createUuid(), QStringLiteral("Can't stage <b>x</b>"),
+        QStringLiteral("\"<img src=y>\" is protected.")});
+    QMessageBox* alert = window->noticeAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), QStringLiteral("Can't stage <b>x</b>"));
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("&lt;img src=y&gt;")));
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(staging.notice().has_value());
+}
+
+TEST_F(MainWindowTest, UnreadableSheetFollowsTheSession)
+{
+    const auto app = makeApp("mostly-system");
+    app->start();
+    ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->footer()->unreadableButton()->isVisible());
+    window->footer()->unreadableButton()->click();
+    ASSERT_NE(window->unreadableSheet(), nullptr);
+    EXPECT_EQ(static_cast<std::int64_t>(window->unreadableSheet()->folders().size()),
+        app->app().session().inaccessibleCount());
+    EXPECT_GE(window->unreadableSheet()->folders().size(), 1U);
+}
+
+} // namespace
+} // namespace bytemere
