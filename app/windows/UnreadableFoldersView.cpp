@@ -68,8 +68,13 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setSpacing(3);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(list_, 1);
+    // Inset from the sheet's edges, as an inset list is.
+    auto* listBox = new QVBoxLayout;
+    listBox->setContentsMargins(8, 6, 8, 6);
+    listBox->addWidget(list_);
+    layout->addLayout(listBox, 1);
     layout->addWidget(divider(this));
 
     auto* buttons = new QHBoxLayout;
