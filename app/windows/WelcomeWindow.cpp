@@ -8,6 +8,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -80,6 +82,13 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
     });
 
     setTargets({ScanTargets::home(home_)});
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 WelcomeWindow::~WelcomeWindow()
