@@ -954,6 +954,12 @@ void ScanSessionModel::removeFolder(DirNode* node)
     }
     std::erase_if(ruleDirInstances_, [&](const auto& entry) { return entry.second.path == path; });
 
+    if (removalBatch_) {
+        removalBatch_->folderHashes.insert(PathBytes::hash(path));
+        removalBatch_->folderPaths.insert(path);
+        emit nodesByIDChanged();
+        return;
+    }
     const std::string prefix = path + "/";
     std::erase_if(fileInstances_, [&](const CategoryInstance& file) { return startsWith(file.path, prefix); });
     std::erase_if(fileMeta_, [&](const auto& entry) { return startsWith(entry.first, prefix); });
@@ -977,11 +983,18 @@ bool ScanSessionModel::removeFile(const std::string& path)
         category = instance.category;
         stratum = meta->second.stratum;
         folderID = meta->second.parentID;
-        fileInstances_.erase(fileInstances_.begin() + static_cast<std::ptrdiff_t>(first->second));
+        if (removalBatch_) {
+            removalBatch_->fileInstancePositions.insert(first->second);
+            fileIndex_.erase(first);
+        } else {
+            fileInstances_.erase(fileInstances_.begin() + static_cast<std::ptrdiff_t>(first->second));
+        }
         fileMeta_.erase(meta);
         // A listing may have met the same file: it is gone too, so no lookup finds it again.
         listedFileMeta_.erase(path);
-        rebuildFileIndex();
+        if (!removalBatch_) {
+            rebuildFileIndex();
+        }
     } else if (const auto listed = listedFileMeta_.find(path); listed != listedFileMeta_.end()) {
         bytes = listed->second.file.bytes;
         category = listed->second.file.category;
@@ -1012,6 +1025,54 @@ void ScanSessionModel::rebuildFileIndex()
 
 bool ScanSessionModel::removePath(const std::string& path)
 {
+    if (!takeOutOfTree(path)) {
+        return false;
+    }
+    afterTreeEdit();
+    return true;
+}
+
+std::size_t ScanSessionModel::removePaths(const std::vector<std::string>& paths)
+{
+    removalBatch_.emplace();
+    std::size_t removed = 0;
+    for (const std::string& path : paths) {
+        removed += takeOutOfTree(path) ? 1 : 0;
+    }
+    sweepRemovedFiles();
+    if (removed > 0) {
+        afterTreeEdit();
+    }
+    return removed;
+}
+
+void ScanSessionModel::sweepRemovedFiles()
+{
+    const RemovalBatch batch = std::move(*removalBatch_);
+    removalBatch_.reset();
+    if (batch.fileInstancePositions.empty() && batch.folderPaths.empty()) {
+        return;
+    }
+    const auto insideRemovedFolder = [&batch](std::string_view path) {
+        return PathBytes::hasAncestor(path, batch.folderHashes, batch.folderPaths);
+    };
+    std::vector<CategoryInstance> kept;
+    kept.reserve(fileInstances_.size());
+    for (std::size_t i = 0; i < fileInstances_.size(); ++i) {
+        if (!batch.fileInstancePositions.contains(i) && !insideRemovedFolder(fileInstances_[i].path)) {
+            kept.push_back(std::move(fileInstances_[i]));
+        }
+    }
+    fileInstances_ = std::move(kept);
+    if (!batch.folderPaths.empty()) {
+        std::erase_if(fileMeta_, [&](const auto& entry) { return insideRemovedFolder(entry.first); });
+        std::erase_if(listedFileMeta_, [&](const auto& entry) { return insideRemovedFolder(entry.first); });
+    }
+    rebuildFileIndex();
+}
+
+bool ScanSessionModel::takeOutOfTree(const std::string& path)
+{
     if (DirNode* node = nodeForPath(path)) {
         if (node->parent_ == nullptr) {
             return false; // the scan's root stays
@@ -1021,6 +1082,11 @@ bool ScanSessionModel::removePath(const std::string& path)
         return false;
     }
     removedPaths_.insert(path);
+    return true;
+}
+
+void ScanSessionModel::afterTreeEdit()
+{
     setInaccessibleCount(static_cast<qint64>(inaccessibleIDs_.size()));
     if (root_ != nullptr) {
         setCategoryTotals(root_->bytesByCategory_);
@@ -1033,7 +1099,6 @@ bool ScanSessionModel::removePath(const std::string& path)
     }
     bumpVersion();
     bumpInstancesVersion();
-    return true;
 }
 
 } // namespace bytemere

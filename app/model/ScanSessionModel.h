@@ -31,6 +31,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace bytemere {
@@ -187,6 +188,9 @@ public:
     // folder above it. False, with nothing changed, for the root and for paths the session does not
     // know. Frees the nodes of a removed folder.
     bool removePath(const std::string& path);
+    // The same for several items at once, announced with one change of `version` and of
+    // `instancesVersion` when any was taken out. Answers how many were.
+    std::size_t removePaths(const std::vector<std::string>& paths);
 
     // --- Steps of the event loop, public for tests that feed events directly
 
@@ -265,6 +269,11 @@ private:
     void rebuildFileIndex();
     [[nodiscard]] bool isIndexed(const DirNode* node) const;
     void removeFolder(DirNode* node);
+    // removePath without announcing the change.
+    [[nodiscard]] bool takeOutOfTree(const std::string& path);
+    void afterTreeEdit();
+    // Ends a removePaths batch: drops the files it marked and those inside its folders in one sweep.
+    void sweepRemovedFiles();
     [[nodiscard]] bool removeFile(const std::string& path);
     void subtractUpwards(DirNode* from, std::int64_t bytes, std::int32_t count,
         const CategoryTotals& categories, const std::array<std::int64_t, stratumCount>& strata,
@@ -302,6 +311,14 @@ private:
     std::unordered_map<std::uint32_t, FolderListingEntry> folderListings_;
     std::unordered_map<std::string, ListedFileMeta> listedFileMeta_;
     std::set<std::string, std::less<>> removedPaths_;
+    // While removePaths runs: files and folders taken out, whose instances go in one sweep at its end
+    // instead of one pass over every notable file per item.
+    struct RemovalBatch {
+        std::unordered_set<std::size_t> fileInstancePositions;
+        std::unordered_set<std::string> folderPaths;
+        std::unordered_set<std::uint64_t> folderHashes;
+    };
+    std::optional<RemovalBatch> removalBatch_;
     std::unordered_map<std::string, std::vector<CategoryInstance>> ruleInstancesCache_;
     CacheKey ruleInstancesCacheKey_;
     std::unordered_map<std::string, std::vector<CategoryInstance>> dirInstancesByRule_;

@@ -1,5 +1,8 @@
 #include "app/model/StagingModel.h"
 
+#include "app/model/DirNode.h"
+#include "app/model/ScanSessionModel.h"
+
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingPolicy.h"
@@ -56,6 +59,7 @@ struct StagingModel::Run {
     };
 
     std::vector<Item> items;
+    std::optional<quint64> scanIdentity; // the scan whose tree the run edits
     Report report;
     std::vector<std::string> removed;
 
@@ -370,6 +374,9 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
         run->items.push_back(std::move(item));
     }
     run->report = Report {QUuid::createUuid(), method, 0, 0, 0, {}};
+    if (session_ != nullptr) {
+        run->scanIdentity = session_->scanIdentity();
+    }
 
     Run* state = run.get();
     run_ = std::move(run);
@@ -460,8 +467,11 @@ void StagingModel::drainRemoval()
                 Failure {outcome.permissionDenied ? QString::fromUtf8(platform::texts::removalPermissionDenied) : message,
                          outcome.permissionDenied});
         }
-        // The tree takes the whole slice at once: one change for its views, not one per item.
-        subtractFromTree(gone);
+        // The tree takes the whole slice at once: one change for its views, not one per item. A tree of a
+        // later scan already shows the disk as it is.
+        if (session_ != nullptr && run_->scanIdentity == session_->scanIdentity()) {
+            subtractFromTree(gone);
+        }
         setFailures(std::move(failures));
         setProgress(Progress {progress_->done + static_cast<std::int64_t>(outcomes.size()), progress_->total});
     }
@@ -484,27 +494,49 @@ void StagingModel::finishRemoval()
 
 bool StagingModel::sessionIsScanning() const
 {
-    return false;
+    return session_ != nullptr && session_->isScanning();
 }
 
 std::optional<std::string> StagingModel::scannedRoot() const
 {
-    return std::nullopt;
+    if (session_ == nullptr || session_->root() == nullptr) {
+        return std::nullopt;
+    }
+    return session_->root()->path();
 }
 
-std::optional<std::int64_t> StagingModel::scannedBytes(const std::string& /*path*/) const
+std::optional<std::int64_t> StagingModel::scannedBytes(const std::string& path) const
 {
+    if (session_ == nullptr) {
+        return std::nullopt;
+    }
+    if (const DirNode* node = session_->nodeForPath(path)) {
+        return node->totalBytes();
+    }
+    // A file the tree knows is sized as the tree counts it, so the report agrees with what the tree loses.
+    if (const std::optional<CategoryInstance> file = session_->fileInstanceForPath(path)) {
+        return file->bytes;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> StagingModel::notableFilePaths() const
 {
-    return {};
+    std::vector<std::string> paths;
+    if (session_ != nullptr) {
+        paths.reserve(session_->fileInstances().size());
+        for (const CategoryInstance& instance : session_->fileInstances()) {
+            paths.push_back(instance.path);
+        }
+    }
+    return paths;
 }
 
-void StagingModel::subtractFromTree(const std::vector<std::string>& /*paths*/)
+void StagingModel::subtractFromTree(const std::vector<std::string>& paths)
 {
-    (void)session_;
+    if (session_ != nullptr && !paths.empty()) {
+        session_->removePaths(paths);
+    }
 }
 
 } // namespace bytemere
