@@ -396,6 +396,27 @@ TEST_F(NavigationTest, ClosingTheScanResetsTheNavigationAndTheScanSelection)
     EXPECT_FALSE(model_->session().isScanning());
 }
 
+TEST_F(NavigationTest, RescanningStartsOverWithoutTheOldSelection)
+{
+    model_->setScopeNodeID(1);
+    model_->setMainMode(MainMode::blocks);
+    model_->setTarget(targetAt(home() + "/e", "e"));
+    model_->setSidebarSelection(SidebarItem::staged());
+    model_->setMultiSelection({instanceAt(home() + "/e/g.bin", "g.bin", 1)});
+    model_->setSelectedRecommendationGroup("rule.d");
+    model_->rescan();
+    EXPECT_TRUE(model_->session().isScanning());
+    EXPECT_EQ(model_->scopeNodeID(), std::nullopt);
+    EXPECT_EQ(model_->target(), std::nullopt);
+    EXPECT_EQ(model_->sidebarSelection(), SidebarItem::places());
+    EXPECT_EQ(model_->mainMode(), MainMode::blocks);
+    EXPECT_TRUE(model_->multiSelection().empty());
+    EXPECT_EQ(model_->selectedRecommendationGroup(), std::nullopt);
+    ASSERT_TRUE(testing::waitForSignal(&model_->session(), &ScanSessionModel::scanFinished));
+    ASSERT_NE(model_->session().root(), nullptr);
+    EXPECT_EQ(model_->session().root()->path(), home());
+}
+
 TEST_F(NavigationTest, RemovedPathsLeaveTheSelectionAndTheReviewMarks)
 {
     const std::string h = home();
