@@ -222,7 +222,8 @@ public:
     // --- Recommendations
 
     // The recommendations of the current scan (see makeRecommendations). Kept until the scan's
-    // instances, the review marks or the recognizer database change.
+    // instances, the review marks or the recognizer database change; the reference holds until the next
+    // call.
     [[nodiscard]] const std::vector<Recommendation>& recommendations(bool includeReviewed);
 
     // --- The user's recognizers
