@@ -30,6 +30,23 @@ PeekPanel::PeekPanel(PeekView* view, QWidget* owner, QSettings* settings)
             move(screen->availableGeometry().center() - rect().center());
         }
     }
+
+    // A floating panel belongs to its application: it steps aside while another one is in front.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible()) {
+            hiddenByDeactivation_ = true;
+            hide();
+        } else if (state == Qt::ApplicationActive && hiddenByDeactivation_) {
+            hiddenByDeactivation_ = false;
+            show();
+        }
+    });
+}
+
+void PeekPanel::dismiss()
+{
+    hiddenByDeactivation_ = false;
+    hide();
 }
 
 void PeekPanel::hideEvent(QHideEvent* event)

@@ -25,6 +25,9 @@ public:
 
     [[nodiscard]] PeekView* view() const { return view_; }
 
+    // Hides the panel for good: it does not come back when the application is activated again.
+    void dismiss();
+
 signals:
     void hidden();
 
@@ -34,6 +37,8 @@ protected:
 private:
     PeekView* view_;
     QSettings* settings_;
+    // Hidden while another application is active, to be shown again when this one is.
+    bool hiddenByDeactivation_ = false;
 };
 
 } // namespace bytemere

@@ -232,7 +232,7 @@ void QuickLookController::showPeekPanel(const PeekItem& item)
 void QuickLookController::closePeekPanel()
 {
     if (peekPanel_ != nullptr) {
-        peekPanel_->hide();
+        peekPanel_->dismiss();
     }
     if (escapeFilterInstalled_) {
         qApp->removeEventFilter(this);
