@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,9 @@ public:
     // Allocated bytes of the entries directly inside.
     [[nodiscard]] std::int64_t ownBytes() const noexcept { return ownBytes_; }
     [[nodiscard]] std::int64_t newestMtimeSec() const noexcept { return newestMtimeSec_; }
-    [[nodiscard]] const std::array<std::int64_t, fileCategoryCount>& bytesByCategory() const noexcept
-    {
-        return bytesByCategory_;
-    }
+    // Bytes per file category, indexed by the category's raw value.
+    [[nodiscard]] std::array<std::int64_t, fileCategoryCount> bytesByCategory() const noexcept;
+    [[nodiscard]] std::int64_t bytesInCategory(FileCategory category) const noexcept;
     [[nodiscard]] const std::array<std::int64_t, stratumCount>& bytesByStratum() const noexcept
     {
         return bytesByStratum_;
@@ -65,8 +65,14 @@ public:
 private:
     friend class ScanSessionModel;
 
-    // Per-category totals first: they are the bulk of a node.
-    std::array<std::int64_t, fileCategoryCount> bytesByCategory_ {};
+    void setBytesByCategory(const std::array<std::int64_t, fileCategoryCount>& bytes);
+
+    // Most folders hold bytes of one or two categories: those are kept inline, and only a folder with
+    // more carries the whole per-category list, which would otherwise be the bulk of every node.
+    static constexpr std::uint8_t noCategory = 0xFF;
+    std::unique_ptr<std::array<std::int64_t, fileCategoryCount>> allCategoryBytes_;
+    std::array<std::int64_t, 2> fewCategoryBytes_ {};
+    std::array<std::uint8_t, 2> fewCategories_ { noCategory, noCategory };
     std::array<std::int64_t, stratumCount> bytesByStratum_ {};
     std::int64_t totalBytes_ = 0;
     std::int64_t ownBytes_ = 0;

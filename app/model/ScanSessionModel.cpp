@@ -527,7 +527,7 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
             node->totalCount_ = aggregate.totalCount;
             node->ownBytes_ = aggregate.ownBytes;
             node->newestMtimeSec_ = aggregate.newestMtimeSec;
-            node->bytesByCategory_ = aggregate.bytesByCategory;
+            node->setBytesByCategory(aggregate.bytesByCategory);
             node->bytesByStratum_ = aggregate.bytesByStratum;
             node->ruleID_ = aggregate.ruleID;
             node->flags_ = aggregate.flags;
@@ -551,7 +551,7 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     }
 
     if (root_ != nullptr) {
-        setCategoryTotals(root_->bytesByCategory_);
+        setCategoryTotals(root_->bytesByCategory());
     }
 
     const TimePoint now = clock_();
@@ -914,9 +914,11 @@ void ScanSessionModel::subtractUpwards(DirNode* from, std::int64_t bytes, std::i
     for (DirNode* node = from; node != nullptr; node = node->parent_) {
         node->totalBytes_ = clampedDifference(node->totalBytes_, bytes);
         node->totalCount_ = clampedDifference(node->totalCount_, count);
+        CategoryTotals categoryBytes = node->bytesByCategory();
         for (std::size_t i = 0; i < fileCategoryCount; ++i) {
-            node->bytesByCategory_[i] = clampedDifference(node->bytesByCategory_[i], categories[i]);
+            categoryBytes[i] = clampedDifference(categoryBytes[i], categories[i]);
         }
+        node->setBytesByCategory(categoryBytes);
         for (std::size_t i = 0; i < stratumCount; ++i) {
             node->bytesByStratum_[i] = clampedDifference(node->bytesByStratum_[i], strata[i]);
         }
@@ -934,7 +936,7 @@ void ScanSessionModel::removeFolder(DirNode* node)
     DirNode* parent = node->parent_;
     subtractUpwards(parent, node->totalBytes_, static_cast<std::int32_t>(std::min<std::int64_t>(
                                                    static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
-        node->bytesByCategory_, node->bytesByStratum_, false);
+        node->bytesByCategory(), node->bytesByStratum_, false);
     parent->removeChild(node);
 
     const std::string path = node->path(); // the node is freed below
@@ -1089,7 +1091,7 @@ void ScanSessionModel::afterTreeEdit()
 {
     setInaccessibleCount(static_cast<qint64>(inaccessibleIDs_.size()));
     if (root_ != nullptr) {
-        setCategoryTotals(root_->bytesByCategory_);
+        setCategoryTotals(root_->bytesByCategory());
         if (summary_) {
             ScanSummary updated = *summary_;
             updated.totalBytes = root_->totalBytes_;

@@ -36,7 +36,7 @@ TEST(DirNodeTest, RemoveChildOfAnUnlinkedNodeChangesNothing)
 // The per-category totals are the bulk of a node; the rest stays small.
 TEST(DirNodeTest, StaysCompact)
 {
-    EXPECT_LE(sizeof(DirNode), 384u) << sizeof(DirNode);
+    EXPECT_LE(sizeof(DirNode), 240u) << sizeof(DirNode);
 }
 
 } // namespace

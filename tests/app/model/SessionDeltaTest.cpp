@@ -127,6 +127,36 @@ TEST_F(SessionDeltaTest, CopiesAggregatesAndFollowsTheRootsCategoriesOnEveryDelt
     EXPECT_EQ(session.unreadableFolders(), std::vector<DirNode*> { session.nodeForID(1) });
 }
 
+TEST_F(SessionDeltaTest, KeepsEveryCategoryTotalHoweverManyCategoriesAFolderHolds)
+{
+    ScanDelta records;
+    records.newDirectories = { dirRecord(0, std::nullopt, "/home/u") };
+    session.applyDelta(records);
+
+    using Totals = std::array<std::int64_t, fileCategoryCount>;
+    Totals many {};
+    for (std::size_t i = 0; i < fileCategoryCount; ++i) {
+        many[i] = static_cast<std::int64_t>(i + 1) * 1000;
+    }
+    Totals two {};
+    two[3] = 7;
+    two[21] = 9;
+    Totals one {};
+    one[0] = -1; // not a real total, but kept as given
+    for (const Totals& totals : { Totals {}, one, two, many, two, Totals {}, many }) {
+        DirAggregate update = aggregate(0, 0);
+        update.bytesByCategory = totals;
+        ScanDelta delta;
+        delta.updatedAggregates = { update };
+        session.applyDelta(delta);
+        EXPECT_EQ(session.root()->bytesByCategory(), totals);
+        for (std::size_t i = 0; i < fileCategoryCount; ++i) {
+            EXPECT_EQ(session.root()->bytesInCategory(static_cast<FileCategory>(i)), totals[i]);
+        }
+        EXPECT_EQ(session.categoryTotals(), totals);
+    }
+}
+
 TEST_F(SessionDeltaTest, ThrottlesSnapshotBumpsOfBothCounters)
 {
     struct Step {
