@@ -70,9 +70,7 @@ QuickLookController::~QuickLookController()
     if (escapeFilterInstalled_) {
         qApp->removeEventFilter(this);
     }
-    if (peekPanel_ != nullptr && peekPanel_->parent() == nullptr) {
-        delete peekPanel_;
-    }
+    delete peekPanel_.data();
 }
 
 void QuickLookController::show(const std::vector<PeekItem>& items)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/browse/PeekView.h"
+#include "app/browse/PeekPanel.h"
 #include "app/model/PeekItem.h"
 
 #include <QObject>
@@ -21,7 +22,6 @@ namespace bytemere {
 
 class AppModel;
 class PeekLoader;
-class PeekPanel;
 class SystemPreviewer;
 struct MimeAssociationFolders;
 
@@ -97,7 +97,9 @@ private:
     PeekLoader* loader_;
     std::vector<std::string> panelItems_;
     int panelIndex_ = 0;
-    PeekPanel* peekPanel_ = nullptr;
+    // Floats above `owner_`, which may be destroyed first; its view calls back into this controller, so
+    // it never outlives it.
+    QPointer<PeekPanel> peekPanel_;
     bool escapeFilterInstalled_ = false;
     std::unordered_map<std::string, bool> previewable_;
     std::int64_t generation_ = 0;

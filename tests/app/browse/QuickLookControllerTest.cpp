@@ -247,6 +247,30 @@ TEST_F(QuickLookControllerTest, ToggleCancelsARequestStillInFlight)
     EXPECT_FALSE(controller->isPeekPanelVisible());
 }
 
+TEST_F(QuickLookControllerTest, ThePanelGoesWithWhicheverOfControllerAndWindowGoesFirst)
+{
+    const auto app = makeModel();
+    NoSystemPreviewer previewer;
+    const PeekItem item = file("a.txt");
+    {
+        QWidget window;
+        QPointer<PeekPanel> panel;
+        {
+            QuickLookController controller(*app, previewer, MimeAssociationFolders {}, PeekActions {}, &window);
+            showAndWait(controller, {item});
+            panel = controller.peekPanel();
+            ASSERT_FALSE(panel.isNull());
+        }
+        EXPECT_TRUE(panel.isNull());
+    }
+    auto window = std::make_unique<QWidget>();
+    QuickLookController controller(*app, previewer, MimeAssociationFolders {}, PeekActions {}, window.get());
+    showAndWait(controller, {item});
+    window.reset();
+    EXPECT_EQ(controller.peekPanel(), nullptr);
+    EXPECT_FALSE(controller.isPeekPanelVisible());
+}
+
 // A window that counts the Escape presses that reach it.
 class EscapeCounter final : public QWidget {
 public:
