@@ -179,6 +179,9 @@ public:
     // The scanned folder the target stands for: the node with its nodeID, only while that node still
     // has the target's path (ids restart with every scan); else nullptr.
     [[nodiscard]] DirNode* targetNode(const InspectorTarget& target) const;
+    // The inspector target of a scanned folder, as every view builds it: its totals and flags, the
+    // recognizer of the folder or its nearest ancestor.
+    [[nodiscard]] InspectorTarget targetForNode(const DirNode& node) const;
 
     // --- Navigation
 
@@ -273,7 +276,6 @@ private:
     void notifyMultiSelection(std::vector<CategoryInstance> value);
     [[nodiscard]] std::shared_ptr<const ExplainService> makeExplainService(const HeuristicsDatabase& database) const;
     [[nodiscard]] std::optional<std::string> nearestRuleID(const DirNode& node) const;
-    [[nodiscard]] InspectorTarget targetForNode(const DirNode& node) const;
     void upsertMark(ReviewMark mark);
     void handleVanishedPaths(const std::vector<std::string>& paths);
     void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
