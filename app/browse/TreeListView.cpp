@@ -1,0 +1,324 @@
+#include "app/browse/TreeListView.h"
+
+#include "app/browse/TreeRowDelegate.h"
+#include "app/model/TreeOutlineModel.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/Typography.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int spinnerIntervalMs = 50;
+constexpr double spinnerStepDegrees = 30;
+constexpr int emptySymbolSide = 40;
+
+QWidget* makeEmptyState(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setSpacing(8);
+    layout->addStretch();
+    auto* symbol = new QLabel(panel);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("folder"), emptySymbolSide,
+        typography::foreground(Emphasis::tertiary, panel->palette()), panel->devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    QLabel* title = typography::plainLabel(QStringLiteral("Nothing to show"), TextStyle::title2, Emphasis::primary, panel);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    QLabel* description = typography::plainLabel(
+        QStringLiteral("Scan a folder to see its contents."), TextStyle::body, Emphasis::secondary, panel);
+    description->setAlignment(Qt::AlignCenter);
+    layout->addWidget(description);
+    layout->addStretch();
+    panel->setObjectName(QStringLiteral("treeEmptyState"));
+    return panel;
+}
+
+} // namespace
+
+// --- TreeList
+
+TreeList::TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* parent)
+    : QListView(parent)
+    , model_(model)
+    , actions_(actions)
+    , delegate_(new TreeRowDelegate(model, this))
+{
+    setObjectName(QStringLiteral("treeList"));
+    setModel(&model_);
+    setItemDelegate(delegate_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+
+    // While the model swaps rows, the list's own selection follows the rows it loses; the model's
+    // selection (a row id) is what stands, and is shown again once the rows are rebuilt.
+    const auto changing = [this] { modelChanging_ = true; };
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(&model_, &TreeOutlineModel::rowsRebuilt, this, [this] {
+        modelChanging_ = false;
+        showModelSelection();
+        findScanningRows();
+    });
+    connect(&model_, &TreeOutlineModel::selectionChanged, this, &TreeList::showModelSelection);
+
+    spinner_.setInterval(spinnerIntervalMs);
+    connect(&spinner_, &QTimer::timeout, this, &TreeList::advanceSpinner);
+    findScanningRows();
+}
+
+void TreeList::showModelSelection()
+{
+    if (modelChanging_ || selectionModel() == nullptr) {
+        return;
+    }
+    const int row = model_.selection() ? model_.rowOf(*model_.selection()) : -1;
+    applyingModelSelection_ = true;
+    if (row >= 0) {
+        const QModelIndex index = model_.index(row);
+        if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        }
+    } else if (selectionModel()->hasSelection()) {
+        selectionModel()->clearSelection();
+    }
+    applyingModelSelection_ = false;
+}
+
+void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (applyingModelSelection_ || modelChanging_) {
+        return;
+    }
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    // A cleared selection changes nothing.
+    if (rows.isEmpty() || rows.front().row() >= model_.rowCount()) {
+        return;
+    }
+    model_.setSelection(model_.item(rows.front().row()).id());
+}
+
+void TreeList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        model_.moveSelection(TreeOutlineModel::Move::left);
+        event->accept();
+        return;
+    case Qt::Key_Right:
+        model_.moveSelection(TreeOutlineModel::Move::right);
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (actions_.quickLookKey && actions_.quickLookKey()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (actions_.stageSubject) {
+            actions_.stageSubject();
+        }
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (model_.selection()) {
+            model_.openRow(*model_.selection());
+        }
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+int TreeList::chevronRowAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return -1;
+    }
+    const TreeRowPresentation row = model_.presentation(index.row());
+    if (!row.hasChevron) {
+        return -1;
+    }
+    const TreeRowLayout parts = TreeRowDelegate::layout(visualRect(index), row, 0);
+    return parts.chevron.contains(point) ? index.row() : -1;
+}
+
+void TreeList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (const int row = chevronRowAt(event->position().toPoint()); row >= 0) {
+            // The chevron is a button of its own: it opens or closes without selecting the row.
+            model_.toggleRow(model_.item(row).id());
+            event->accept();
+            return;
+        }
+    }
+    QListView::mousePressEvent(event);
+}
+
+void TreeList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    if (const int row = chevronRowAt(point); row >= 0) {
+        model_.toggleRow(model_.item(row).id());
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(point);
+    if (index.isValid() && index.row() < model_.rowCount()) {
+        model_.openRow(model_.item(index.row()).id());
+    }
+    event->accept();
+}
+
+void TreeList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    const TreeRowMenu menu = model_.rowMenu(model_.item(index.row()).id());
+    if (menu.entries.empty()) {
+        return;
+    }
+    QMenu popup(this);
+    std::vector<std::pair<QAction*, TreeMenuAction>> actions;
+    for (const TreeMenuEntry& entry : menu.entries) {
+        actions.emplace_back(popup.addAction(entry.title), entry.action);
+        if (entry.action == TreeMenuAction::quickLook) {
+            popup.addSeparator();
+        }
+    }
+    QAction* chosen = popup.exec(event->globalPos());
+    for (const auto& [action, what] : actions) {
+        if (action == chosen) {
+            model_.perform(menu, what);
+        }
+    }
+}
+
+void TreeList::findScanningRows()
+{
+    scanningRows_.clear();
+    const std::vector<TreeRowItem>& items = model_.rows().items;
+    for (std::size_t row = 0; row < items.size(); ++row) {
+        if (items[row].isScanningHere) {
+            scanningRows_.push_back(static_cast<int>(row));
+        }
+    }
+    if (scanningRows_.empty()) {
+        spinner_.stop();
+    } else if (!spinner_.isActive()) {
+        spinner_.start();
+    }
+}
+
+void TreeList::advanceSpinner()
+{
+    spinnerAngle_ = std::fmod(spinnerAngle_ + spinnerStepDegrees, 360.0);
+    delegate_->setSpinnerAngle(spinnerAngle_);
+    for (const int row : scanningRows_) {
+        viewport()->update(visualRect(model_.index(row)));
+    }
+}
+
+// --- TreeListView
+
+TreeListView::TreeListView(AppModel& app, TreeListActions actions, QWidget* parent)
+    : QWidget(parent)
+    , actions_(std::move(actions))
+    , model_(new TreeOutlineModel(app, this))
+    , list_(new TreeList(*model_, actions_, this))
+    , emptyState_(makeEmptyState(this))
+    , stack_(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("treeListView"));
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(list_);
+    stack_->addWidget(emptyState_);
+    setFocusProxy(list_);
+
+    connect(model_, &TreeOutlineModel::emptyStateChanged, this, &TreeListView::showContentOrEmptyState);
+    connect(model_, &TreeOutlineModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(model_, &TreeOutlineModel::scrollRequested, this, [this](const TreeRowID& id) {
+        // After the opened rows are laid out.
+        QTimer::singleShot(0, list_, [this, id] {
+            const int row = model_->rowOf(id);
+            if (row >= 0) {
+                list_->scrollTo(model_->index(row), QAbstractItemView::PositionAtCenter);
+            }
+        });
+    });
+    connect(model_, &TreeOutlineModel::quickLookRequested, this, [this](const std::vector<std::string>& paths) {
+        if (actions_.quickLookPaths) {
+            actions_.quickLookPaths(paths);
+        }
+    });
+    showContentOrEmptyState();
+}
+
+TreeListView::~TreeListView() = default;
+
+void TreeListView::setActions(TreeListActions actions)
+{
+    actions_ = std::move(actions);
+}
+
+bool TreeListView::showsEmptyState() const
+{
+    return model_->showsEmptyState();
+}
+
+void TreeListView::showContentOrEmptyState()
+{
+    stack_->setCurrentWidget(model_->showsEmptyState() ? emptyState_ : static_cast<QWidget*>(list_));
+}
+
+void TreeListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    model_->setActive(true);
+    model_->appeared();
+}
+
+void TreeListView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden by its window being minimised, the outline keeps following the tree; replaced by another
+    // view, it rests until it is shown again.
+    if (!event->spontaneous()) {
+        model_->setActive(false);
+    }
+}
+
+} // namespace bytemere

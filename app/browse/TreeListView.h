@@ -1,0 +1,98 @@
+// The Tree mode of the main window: the scope folder as an indented outline over TreeOutlineModel, or
+// "Nothing to show" when there is no scope or it is empty. Keys: the arrows open, close and move, Return
+// zooms in (as a double click does), Space and Delete go to the shared list actions.
+#pragma once
+
+#include "app/model/TreeRows.h"
+
+#include <QListView>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QStackedLayout;
+
+namespace bytemere {
+
+class AppModel;
+class TreeOutlineModel;
+class TreeRowDelegate;
+
+// What the outline hands to the shared list commands; an absent action does nothing.
+struct TreeListActions {
+    // Space: toggles the preview of the current selection; true when a panel was shown or closed.
+    std::function<bool()> quickLookKey;
+    // Delete: stages or unstages the current staging subject.
+    std::function<void()> stageSubject;
+    // The context menu's "Quick Look": previews these absolute paths afresh.
+    std::function<void(const std::vector<std::string>&)> quickLookPaths;
+};
+
+// The list itself: a uniform-height QListView whose rows carry a depth. It turns the outline's input into
+// calls on the model and keeps its single selection in step with the model's, by row id.
+class TreeList final : public QListView {
+    Q_OBJECT
+
+public:
+    TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* parent = nullptr);
+
+    [[nodiscard]] TreeRowDelegate& rowDelegate() const noexcept { return *delegate_; }
+    // The model's selection shown in the list (nothing selected when its row isn't shown).
+    void showModelSelection();
+    // Rows being scanned get a turning busy marker; a timer runs only while there is one.
+    [[nodiscard]] bool isAnimatingScan() const { return spinner_.isActive(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    // The row whose chevron is at `point`; -1 when none.
+    [[nodiscard]] int chevronRowAt(const QPoint& point) const;
+    void findScanningRows();
+    void advanceSpinner();
+
+    TreeOutlineModel& model_;
+    TreeListActions& actions_;
+    TreeRowDelegate* delegate_;
+    QTimer spinner_;
+    std::vector<int> scanningRows_;
+    double spinnerAngle_ = 0;
+    bool applyingModelSelection_ = false;
+    bool modelChanging_ = false;
+};
+
+class TreeListView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `app` must outlive the view.
+    explicit TreeListView(AppModel& app, TreeListActions actions = {}, QWidget* parent = nullptr);
+    ~TreeListView() override;
+
+    void setActions(TreeListActions actions);
+    [[nodiscard]] TreeOutlineModel& model() const noexcept { return *model_; }
+    [[nodiscard]] TreeList& list() const noexcept { return *list_; }
+    [[nodiscard]] bool showsEmptyState() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showContentOrEmptyState();
+
+    TreeListActions actions_;
+    TreeOutlineModel* model_;
+    TreeList* list_;
+    QWidget* emptyState_;
+    QStackedLayout* stack_;
+};
+
+} // namespace bytemere

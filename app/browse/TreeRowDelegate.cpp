@@ -1,0 +1,252 @@
+#include "app/browse/TreeRowDelegate.h"
+
+#include "app/browse/BadgeViews.h"
+#include "app/model/TreeOutlineModel.h"
+#include "app/platform/PaletteColors.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int contentSpacing = 8;
+constexpr int disclosureSpacing = 4;
+constexpr int chevronSide = 10;
+constexpr int rowSymbolSide = 14;
+constexpr int hourglassSide = 13;
+constexpr double dotSide = 8;
+constexpr double spinnerScale = 0.85;
+
+double toneAlpha(RowTone tone)
+{
+    switch (tone) {
+    case RowTone::primary:
+        return 1.0;
+    case RowTone::secondary:
+        return 0.55;
+    case RowTone::tertiary:
+        break;
+    }
+    return 0.35;
+}
+
+QColor toned(QColor base, double alpha)
+{
+    base.setAlphaF(static_cast<float>(base.alphaF() * alpha));
+    return base;
+}
+
+QRect centred(const QRect& slot, int side)
+{
+    return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
+}
+
+QFont nameFont(const QStyleOptionViewItem& option)
+{
+    return option.font;
+}
+
+QFont sizeFont()
+{
+    return typography::font(TextStyle::callout);
+}
+
+} // namespace
+
+TreeRowDelegate::TreeRowDelegate(const TreeOutlineModel& model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , model_(model)
+{
+}
+
+TreeRowLayout TreeRowDelegate::layout(const QRect& rect, const TreeRowPresentation& row, int nameWidth)
+{
+    TreeRowLayout result;
+    const int middle = rect.top() + rect.height() / 2;
+    int x = rect.left() + horizontalMargin + std::max(0, row.depth) * indentPerLevel;
+    result.chevron = QRect(x, middle - disclosureSide / 2, disclosureSide, disclosureSide);
+    x += disclosureSide + disclosureSpacing;
+    result.leading = QRect(x, middle - leadingSide / 2, leadingSide, leadingSide);
+    x += leadingSide + contentSpacing;
+    result.symbol = QRect(x, middle - symbolSide / 2, symbolSide, symbolSide);
+    x += symbolSide + contentSpacing;
+
+    const int right = rect.left() + rect.width() - horizontalMargin;
+    result.size = QRect(right - sizeWidth, rect.top(), sizeWidth, rect.height());
+    result.bar = QRect(result.size.left() - contentSpacing - barWidth, rect.top(), barWidth, rect.height());
+
+    const int badgeCount = (row.reviewBadge ? 1 : 0) + (row.stagedBadge ? 1 : 0);
+    const int badgesWidth = badgeCount * (contentSpacing + badgeSide);
+    // The spacer before the bar keeps at least its minimum width; the name gives way first.
+    const int available = std::max(0, result.bar.left() - contentSpacing - x - badgesWidth);
+    const int shownWidth = std::min(std::max(0, nameWidth), available);
+    result.nameIsCut = nameWidth > available;
+    result.name = QRect(x, rect.top(), shownWidth, rect.height());
+    int badgeX = x + shownWidth;
+    for (int badge = 0; badge < badgeCount; ++badge) {
+        badgeX += contentSpacing;
+        result.badges.emplace_back(badgeX, middle - badgeSide / 2, badgeSide, badgeSide);
+        badgeX += badgeSide;
+    }
+    return result;
+}
+
+QPixmap TreeRowDelegate::symbol(const QString& name, int side, const QColor& color, qreal ratio) const
+{
+    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/')
+        + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
+    if (const auto found = symbols_.constFind(key); found != symbols_.constEnd()) {
+        return *found;
+    }
+    QPixmap pixmap = symbolPixmap(name, side, color, ratio);
+    symbols_.insert(key, pixmap);
+    return pixmap;
+}
+
+QSize TreeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    Q_UNUSED(index);
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 400, rowHeight);
+}
+
+void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+
+    const TreeRowPresentation row = model_.presentation(index.row());
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    const QFont font = nameFont(option);
+    const QFontMetrics metrics(font);
+    const TreeRowLayout parts = layout(option.rect, row, metrics.horizontalAdvance(row.name));
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (row.hasChevron) {
+        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, toned(text, 0.55), ratio);
+        painter->save();
+        painter->translate(QRectF(parts.chevron).center());
+        painter->rotate(row.isExpanded ? 90 : 0);
+        painter->drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevron);
+        painter->restore();
+    }
+
+    painter->setOpacity(row.contentOpacity);
+
+    const QRectF leading(parts.leading);
+    switch (row.indicator) {
+    case RowIndicator::none:
+        break;
+    case RowIndicator::category:
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(toQColor(row.indicatorColor));
+        painter->drawEllipse(QRectF(leading.center().x() - dotSide / 2, leading.center().y() - dotSide / 2,
+            dotSide, dotSide));
+        break;
+    case RowIndicator::pending:
+        painter->drawPixmap(centred(parts.leading, hourglassSide),
+            symbol(QStringLiteral("hourglass"), hourglassSide, toned(text, 0.35), ratio));
+        break;
+    case RowIndicator::scanning: {
+        const double side = leadingSide * spinnerScale - 2;
+        const QRectF ring(leading.center().x() - side / 2, leading.center().y() - side / 2, side, side);
+        QPen pen(toned(text, 0.55), 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        // Qt counts angles counter-clockwise in sixteenths of a degree; the marker turns clockwise.
+        painter->drawArc(ring, static_cast<int>(-spinnerAngle_ * 16), 270 * 16);
+        break;
+    }
+    }
+
+    painter->drawPixmap(centred(parts.symbol, rowSymbolSide),
+        symbol(row.symbol, rowSymbolSide, toned(text, toneAlpha(row.symbolTone)), ratio));
+
+    painter->setFont(font);
+    painter->setPen(toned(text, toneAlpha(row.nameTone)));
+    const QString name = parts.nameIsCut ? metrics.elidedText(row.name, Qt::ElideMiddle, parts.name.width()) : row.name;
+    painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+
+    std::size_t badgeIndex = 0;
+    for (const std::optional<BadgeGlyph>& badge : {row.reviewBadge, row.stagedBadge}) {
+        if (badge && badgeIndex < parts.badges.size()) {
+            painter->drawPixmap(parts.badges[badgeIndex], symbol(badge->symbol, badgeSide, badgeColor(*badge), ratio));
+            ++badgeIndex;
+        }
+    }
+
+    const QRectF track(parts.bar.left(), parts.bar.top() + (parts.bar.height() - barHeight) / 2.0, barWidth, barHeight);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toned(text, 0.12));
+    painter->drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
+    if (row.barHasFill) {
+        QColor fill = toQColor(row.barColor);
+        fill.setAlphaF(0.85F);
+        const double width = std::max(row.barFraction * barWidth, 2.0);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(track.left(), track.top(), width, barHeight), barHeight / 2.0, barHeight / 2.0);
+    }
+
+    painter->setFont(sizeFont());
+    painter->setPen(toned(text, toneAlpha(row.sizeTone)));
+    painter->drawText(parts.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
+
+    painter->restore();
+}
+
+bool TreeRowDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid() || index.row() >= model_.rowCount()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const TreeRowPresentation row = model_.presentation(index.row());
+    const QFontMetrics metrics(nameFont(option));
+    const TreeRowLayout parts = layout(option.rect, row, metrics.horizontalAdvance(row.name));
+    QString tip;
+    if (parts.nameIsCut && parts.name.contains(event->pos())) {
+        tip = plainText::toolTip(row.name);
+    }
+    std::size_t badgeIndex = 0;
+    for (const std::optional<BadgeGlyph>& badge : {row.reviewBadge, row.stagedBadge}) {
+        if (badge && badgeIndex < parts.badges.size()) {
+            if (parts.badges[badgeIndex].contains(event->pos())) {
+                tip = plainText::toolTip(badge->helpText);
+            }
+            ++badgeIndex;
+        }
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view, option.rect);
+    return true;
+}
+
+} // namespace bytemere

@@ -1,0 +1,69 @@
+// Draws the rows of the tree outline in fixed columns, so that names, bars and sizes line up: the
+// chevron, the leading indicator (category dot, busy marker or hourglass), the symbol, the name with its
+// reviewed and staged badges, the size bar in the category's colour and the size. Tooltips give the
+// full name where it is cut and the badges' help.
+#pragma once
+
+#include "app/model/TreeRowPresentation.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+#include <vector>
+
+namespace bytemere {
+
+class TreeOutlineModel;
+
+// Where each part of one row stands, in the row's coordinates.
+struct TreeRowLayout {
+    QRect chevron;  // the disclosure slot; also the chevron's whole hit area
+    QRect leading;  // the indicator slot
+    QRect symbol;
+    QRect name;     // the room the name is drawn in
+    bool nameIsCut = false;
+    std::vector<QRect> badges; // review badge first, then staged; only those present
+    QRect bar;
+    QRect size;
+};
+
+class TreeRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 24;
+    static constexpr int indentPerLevel = 16;
+    static constexpr int disclosureSide = 16;
+    static constexpr int leadingSide = 15;
+    static constexpr int symbolSide = 16;
+    static constexpr int badgeSide = 13;
+    static constexpr int barWidth = 90;
+    static constexpr int barHeight = 5;
+    static constexpr int sizeWidth = 72;
+    static constexpr int horizontalMargin = 8;
+
+    explicit TreeRowDelegate(const TreeOutlineModel& model, QObject* parent = nullptr);
+
+    // The columns of a row inside `rect`, with `nameWidth` the width the full name needs.
+    [[nodiscard]] static TreeRowLayout layout(const QRect& rect, const TreeRowPresentation& row, int nameWidth);
+
+    // The turn of the busy marker, 0 to 360 degrees; the view advances it while a row is being scanned.
+    void setSpinnerAngle(double degrees) { spinnerAngle_ = degrees; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
+private:
+    [[nodiscard]] QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio) const;
+
+    const TreeOutlineModel& model_;
+    double spinnerAngle_ = 0;
+    // Tinted symbols by name, size, colour and pixel ratio: drawing a row never renders an icon again.
+    mutable QHash<QString, QPixmap> symbols_;
+};
+
+} // namespace bytemere

@@ -1,0 +1,200 @@
+#include "app/browse/BadgeViews.h"
+#include "app/browse/TreeListView.h"
+#include "app/browse/TreeRowDelegate.h"
+#include "app/model/AppModel.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/TreeOutlineModel.h"
+
+#include "core/scan/ScanFixture.h"
+#include "tests/support/QtEvents.h"
+#include "tests/support/QtWidgets.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace bytemere {
+namespace {
+
+class TreeListViewTest : public ::testing::Test {
+protected:
+    TreeListViewTest() { testing::widgetApplication(); }
+
+    // The app model of a demonstration launch with its scan finished.
+    [[nodiscard]] std::unique_ptr<AppModel> demonstration(const std::string& name)
+    {
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"},
+            {"BYTEMERE_FIXTURE", name}};
+        std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
+        app->session().scanWithCompletion(app->launchFixture()->rootPath);
+        EXPECT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+        return app;
+    }
+
+    static QPoint rowCentre(const TreeList& list, int row)
+    {
+        return list.visualRect(list.model()->index(row, 0)).center();
+    }
+
+    static QPoint chevronCentre(const TreeList& list, int row)
+    {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        const auto& model = static_cast<const TreeOutlineModel&>(*list.model());
+        return TreeRowDelegate::layout(rect, model.presentation(row), 0).chevron.center();
+    }
+
+    testing::TemporaryHome home_;
+};
+
+TEST_F(TreeListViewTest, KeysMouseAndMenuDriveTheOutline)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    int quickLooks = 0;
+    int stagings = 0;
+    TreeListView view(*app, TreeListActions {[&] {
+                                                 ++quickLooks;
+                                                 return true;
+                                             },
+                                [&] { ++stagings; }, {}});
+    view.resize(760, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TreeList& list = view.list();
+    TreeOutlineModel& model = view.model();
+    ASSERT_FALSE(view.showsEmptyState());
+    ASSERT_GT(model.rowCount(), 2);
+
+    // Clicking a row selects it and makes it the inspector target.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+    ASSERT_TRUE(model.selection());
+    ASSERT_TRUE(app->target());
+    EXPECT_EQ(model.selection(), treeRows::targetRowID(app->target()));
+    EXPECT_TRUE(list.hasFocus());
+
+    // Right opens, and the list keeps the selected row; left closes.
+    const int closedCount = model.rowCount();
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_GT(model.rowCount(), closedCount);
+    EXPECT_EQ(list.selectionModel()->selectedRows().value(0).row(), 0);
+    QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_EQ(model.rowCount(), closedCount);
+
+    // The chevron opens and closes without moving the selection.
+    QTest::keyClick(&list, Qt::Key_Down);
+    const std::optional<TreeRowID> second = model.selection();
+    ASSERT_TRUE(second);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevronCentre(list, 0));
+    EXPECT_GT(model.rowCount(), closedCount);
+    EXPECT_EQ(model.selection(), second);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevronCentre(list, 0));
+    EXPECT_EQ(model.rowCount(), closedCount);
+
+    QTest::keyClick(&list, Qt::Key_Space);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(quickLooks, 1);
+    EXPECT_EQ(stagings, 1);
+
+    // Return zooms into the selected folder; the outline starts again from the new scope.
+    QTest::keyClick(&list, Qt::Key_Up);
+    const TreeRowID first = *model.selection();
+    ASSERT_EQ(first.kind, TreeRowID::Kind::node);
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(app->scopeNodeID(), first.folderID);
+
+    // A scope that is gone shows the empty state.
+    app->setScopeNodeID(4'000'000'000U);
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("treeEmptyState"))->isVisible());
+}
+
+TEST_F(TreeListViewTest, TheSelectionFollowsTheTargetAcrossRebuilds)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    TreeList& list = view.list();
+    TreeOutlineModel& model = view.model();
+
+    // A reveal from elsewhere opens the way down, selects the row in the list and centres it.
+    const std::string deepPath = model.item(0).node->path();
+    app->revealInTree(deepPath);
+    const int row = model.rowOf(*model.selection());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list.selectionModel()->selectedRows().value(0).row(), row);
+
+    // Opening rows above the selection moves its row; the list's selection moves with it.
+    model.toggleFolder(model.item(0).folderID);
+    const int moved = model.rowOf(*model.selection());
+    EXPECT_EQ(list.selectionModel()->selectedRows().value(0).row(), moved);
+}
+
+TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
+{
+    TreeRowPresentation row;
+    row.depth = 2;
+    row.reviewBadge = reviewBadge(ReviewState::reviewed);
+    const TreeRowLayout wide = TreeRowDelegate::layout(QRect(0, 0, 700, 24), row, 120);
+    EXPECT_EQ(wide.chevron.left(), TreeRowDelegate::horizontalMargin + 2 * TreeRowDelegate::indentPerLevel);
+    EXPECT_EQ(wide.size.right(), 700 - TreeRowDelegate::horizontalMargin - 1);
+    EXPECT_EQ(wide.bar.width(), TreeRowDelegate::barWidth);
+    EXPECT_FALSE(wide.nameIsCut);
+    ASSERT_EQ(wide.badges.size(), 1U);
+    EXPECT_GT(wide.badges.front().left(), wide.name.right());
+
+    row.depth = 0;
+    const TreeRowLayout other = TreeRowDelegate::layout(QRect(0, 24, 700, 24), row, 10);
+    EXPECT_EQ(other.bar, wide.bar.translated(0, 24));
+
+    const TreeRowLayout narrow = TreeRowDelegate::layout(QRect(0, 0, 300, 24), row, 400);
+    EXPECT_TRUE(narrow.nameIsCut);
+    EXPECT_LE(narrow.badges.front().right() + 8, narrow.bar.left());
+}
+
+TEST(TreeBadgeViews, NeutralBadgesAreHiddenAndTheOthersCarryTheirHelp)
+{
+    testing::widgetApplication();
+    StagedBadge staged;
+    EXPECT_TRUE(staged.isHidden());
+    staged.setState(StagedState::coveredByAncestor);
+    EXPECT_FALSE(staged.isHidden());
+    EXPECT_TRUE(staged.toolTip().contains(QStringLiteral("Inside a folder staged for deletion")));
+    ReviewBadge review(ReviewState::reviewed);
+    EXPECT_FALSE(review.isHidden());
+    review.setState(ReviewState::notReviewed);
+    EXPECT_TRUE(review.isHidden());
+    EXPECT_TRUE(review.toolTip().isEmpty());
+}
+
+// Offscreen pictures of the outline of every demonstration, with a folder open and a row selected, for
+// people to look at (saved when BYTEMERE_SCREENSHOT_DIR names a folder).
+TEST_F(TreeListViewTest, EveryDemonstrationDrawsItsOutline)
+{
+    for (const ScanFixture& fixture : Fixtures::all()) {
+        std::unique_ptr<AppModel> app = demonstration(fixture.name);
+        TreeListView view(*app);
+        view.resize(760, 560);
+        view.show();
+        TreeOutlineModel& model = view.model();
+        ASSERT_GT(model.rowCount(), 0) << fixture.name;
+        model.toggleFolder(model.item(0).folderID);
+        model.setSelection(model.item(std::min(2, model.rowCount() - 1)).id());
+        const QImage picture = view.grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        const QByteArray folder = qgetenv("BYTEMERE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(folder));
+            picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/tree-offscreen-")
+                + QString::fromStdString(fixture.name) + QStringLiteral(".png"));
+        }
+    }
+}
+
+} // namespace
+} // namespace bytemere
