@@ -262,7 +262,8 @@ TreeListView::TreeListView(AppModel& app, TreeListActions actions, QWidget* pare
     , emptyState_(makeEmptyState(this))
     , stack_(new QStackedLayout(this))
 {
-    setObjectName(QStringLiteral("treeListView"));
+    // Named by its mode, as the main window names the view it shows.
+    setObjectName(QStringLiteral("Tree"));
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(list_);
     stack_->addWidget(emptyState_);

@@ -1,5 +1,6 @@
 #include "app/windows/MainWindowParts.h"
 
+#include "app/browse/TreeListView.h"
 #include "app/model/Settings.h"
 #include "app/windows/PlaceholderView.h"
 
@@ -53,6 +54,9 @@ MainWindowParts defaultMainWindowParts()
 {
     MainWindowParts parts = placeholderParts();
     // Each view built later replaces its placeholder here, one line each.
+    parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
+        return new TreeListView(context.app, {}, parent);
+    };
     return parts;
 }
 
