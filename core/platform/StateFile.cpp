@@ -3,6 +3,7 @@
 #include "core/platform/FileAccess.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,7 +35,7 @@ int fsyncRetrying(int fd)
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error)
+std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error, std::size_t limit)
 {
     error.clear();
     // Non-blocking, so that a FIFO put where a state file belongs cannot hang the program.
@@ -52,6 +53,10 @@ std::optional<std::string> readWholeFile(const std::string& path, std::error_cod
         error = errnoCode(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
         return std::nullopt;
     }
+    if (static_cast<std::uint64_t>(status.st_size) > limit) {
+        error = errnoCode(EFBIG);
+        return std::nullopt;
+    }
     std::string bytes;
     std::vector<char> buffer(64 * 1024);
     while (true) {
@@ -65,6 +70,11 @@ std::optional<std::string> readWholeFile(const std::string& path, std::error_cod
         }
         if (got == 0) {
             break;
+        }
+        // The file may have grown since it was measured.
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) {
+            error = errnoCode(EFBIG);
+            return std::nullopt;
         }
         bytes.append(buffer.data(), static_cast<std::size_t>(got));
     }

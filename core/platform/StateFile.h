@@ -1,6 +1,7 @@
 // Reading, replacing and setting aside the program's own state files (the JSON stores).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,10 +9,14 @@
 
 namespace bytemere::platform {
 
+// Far above any state file the program writes, far below what would exhaust memory when parsed.
+inline constexpr std::size_t stateFileSizeLimit = std::size_t {64} << 20;
+
 // The whole content of the regular file at `path` (symbolic links followed), or nullopt with `error`
 // set to the failing call's errno: ENOENT when there is no file, EISDIR for a folder, EINVAL for
-// anything else that is not a regular file.
-[[nodiscard]] std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error);
+// anything else that is not a regular file, EFBIG for a file larger than `limit` bytes.
+[[nodiscard]] std::optional<std::string> readWholeFile(
+    const std::string& path, std::error_code& error, std::size_t limit = stateFileSizeLimit);
 
 // Replaces the file at `path` with `bytes` so that a reader sees either the old or the new content,
 // never a mix, also across a crash: creates the missing folders, writes a new file (mode 0600) in the

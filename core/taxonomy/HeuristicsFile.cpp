@@ -6,13 +6,15 @@ namespace bytemere {
 
 HeuristicsFile HeuristicsFile::decode(std::string_view json)
 {
-    const nlohmann::json parsed = rulejson::parse(json);
-    const nlohmann::json& object = rulejson::object(parsed);
-    HeuristicsFile file;
-    file.version = rulejson::requiredInt64(object, "version");
-    file.rules = rulejson::requiredList(object, "rules",
-                                        [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
-    return file;
+    return rulejson::wholeFile([&] {
+        const nlohmann::json parsed = rulejson::parse(json);
+        const nlohmann::json& object = rulejson::object(parsed);
+        HeuristicsFile file;
+        file.version = rulejson::requiredInt64(object, "version");
+        file.rules = rulejson::requiredList(object, "rules",
+                                            [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
+        return file;
+    });
 }
 
 } // namespace bytemere

@@ -2,6 +2,8 @@
 
 #include "core/taxonomy/RuleJson.h"
 
+#include <climits>
+
 namespace bytemere {
 
 namespace {
@@ -19,6 +21,23 @@ constexpr std::pair<const char*, MatchSpec::List MatchSpec::*> fields[] = {
     {"restrictToPrefixes", &MatchSpec::restrictToPrefixes},
 };
 
+// No path the system can hold is longer, so a longer text matches nothing; refusing it also keeps
+// one hostile rule from making the prefix index as large as the text times its node size.
+constexpr std::size_t longestRuleText = PATH_MAX;
+
+void checkLengths(std::string_view key, const MatchSpec::List& texts)
+{
+    if (!texts) {
+        return;
+    }
+    for (std::size_t index = 0; index < texts->size(); ++index) {
+        if ((*texts)[index].size() > longestRuleText) {
+            rulejson::fail(std::string(key) + "[" + std::to_string(index) + "]",
+                "longer than the longest path (" + std::to_string(longestRuleText) + " bytes)");
+        }
+    }
+}
+
 } // namespace
 
 void to_json(nlohmann::json& json, const MatchSpec& match)
@@ -35,6 +54,7 @@ void from_json(const nlohmann::json& json, MatchSpec& match)
     MatchSpec decoded;
     for (const auto& [key, field] : fields) {
         decoded.*field = rulejson::optionalStringList(object, key);
+        checkLengths(key, decoded.*field);
     }
     match = std::move(decoded);
 }

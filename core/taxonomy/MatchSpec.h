@@ -27,7 +27,7 @@ struct MatchSpec {
 };
 
 // JSON: each present list as an array of strings (an empty one as []). from_json throws
-// RuleDecodingError.
+// RuleDecodingError, also for a text longer than the longest path (PATH_MAX bytes).
 void to_json(nlohmann::json& json, const MatchSpec& match);
 void from_json(const nlohmann::json& json, MatchSpec& match);
 

@@ -51,7 +51,8 @@ Json parse(std::string_view json)
 {
     try {
         return Json::parse(json);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only syntax: a number beyond the double range ("1e400") throws out_of_range.
         throw RuleDecodingError({}, error.what());
     }
 }

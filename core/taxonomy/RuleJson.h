@@ -40,7 +40,7 @@ const Json& object(const Json& value);
 [[nodiscard]] const Json* optional(const Json& object, std::string_view key);
 
 // Runs `decode` on one nested value; a RuleDecodingError from inside gets `where` put in front
-// of its coding path.
+// of its coding path, and any other JSON error becomes a RuleDecodingError at `where`.
 template <typename Decode>
 auto nested(std::string_view where, Decode&& decode) -> decltype(decode())
 {
@@ -53,6 +53,19 @@ auto nested(std::string_view where, Decode&& decode) -> decltype(decode())
             path += error.codingPath();
         }
         throw RuleDecodingError(std::move(path), error.reason());
+    } catch (const Json::exception& error) {
+        throw RuleDecodingError(std::string(where), error.what());
+    }
+}
+
+// Runs a whole file's `decode`, so that nothing but RuleDecodingError leaves a decoder.
+template <typename Decode>
+auto wholeFile(Decode&& decode) -> decltype(decode())
+{
+    try {
+        return decode();
+    } catch (const Json::exception& error) {
+        throw RuleDecodingError({}, error.what());
     }
 }
 

@@ -6,14 +6,16 @@ namespace bytemere {
 
 UserRecognizersFile UserRecognizersFile::decode(std::string_view json)
 {
-    const nlohmann::json parsed = rulejson::parse(json);
-    const nlohmann::json& object = rulejson::object(parsed);
-    UserRecognizersFile file;
-    file.version = rulejson::requiredInt64(object, "version");
-    file.disabled = rulejson::requiredStringList(object, "disabled");
-    file.rules = rulejson::requiredList(object, "rules",
-                                        [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
-    return file;
+    return rulejson::wholeFile([&] {
+        const nlohmann::json parsed = rulejson::parse(json);
+        const nlohmann::json& object = rulejson::object(parsed);
+        UserRecognizersFile file;
+        file.version = rulejson::requiredInt64(object, "version");
+        file.disabled = rulejson::requiredStringList(object, "disabled");
+        file.rules = rulejson::requiredList(object, "rules",
+                                            [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
+        return file;
+    });
 }
 
 std::string UserRecognizersFile::encode() const

@@ -83,6 +83,7 @@ TEST(ReviewMarkStoreTest, AnythingWrongLoadsAsEmpty)
              std::string("not json"),
              std::string("[]"),
              std::string(R"({"marks": []})"),
+             std::string(R"({"version": 1, "marks": [], "note": 1e400})"),
              std::string(R"({"version": 1})"),
              R"({"version": 1, "marks": [)" + good + R"(, {"path": "~/b"}]})",
              R"({"version": 1, "marks": [)" + good + R"(, {"path": 5, "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})",

@@ -271,6 +271,7 @@ TEST_F(ExplanationCacheFile, DropsAnUnusableFileWholeAndSetsItAsideBeforeSaving)
         nlohmann::json {{"version", 2}, {"entries", {good, badUse}}}.dump(),
         nlohmann::json {{"version", 2}, {"entries", good}}.dump(),
         "{\"version\":2,\"entries\":[",
+        "{\"version\":2,\"entries\":[],\"note\":1e400}",
         "",
         "\xff\xfe",
     };

@@ -59,6 +59,22 @@ TEST(StateFile, ReadsWholeFilesAndNamesWhyOthersFail)
     EXPECT_EQ(error, std::errc::invalid_argument);
 }
 
+TEST(StateFile, RefusesFilesLargerThanTheLimitWithoutReadingThem)
+{
+    TemporaryFolder folder;
+    folder.write("small", "12345");
+    std::error_code error;
+    EXPECT_EQ(readWholeFile(folder / "small", error, 5), "12345");
+    EXPECT_FALSE(readWholeFile(folder / "small", error, 4));
+    EXPECT_EQ(error, std::errc::file_too_large);
+
+    // Sparse, so the test writes nothing: a state file one byte over the limit.
+    folder.write("huge", "");
+    std::filesystem::resize_file(folder / "huge", stateFileSizeLimit + 1);
+    EXPECT_FALSE(readWholeFile(folder / "huge", error));
+    EXPECT_EQ(error, std::errc::file_too_large);
+}
+
 TEST(StateFile, SettingAsideKeepsEveryEarlierCopy)
 {
     TemporaryFolder folder;

@@ -3,6 +3,7 @@
 #include "core/taxonomy/RuleDecodingError.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <nlohmann/json.hpp>
 
 namespace bytemere {
@@ -223,7 +224,7 @@ TEST(HeuristicsFileTest, DecodesWholeFileOrNothing)
     ASSERT_EQ(file.rules.size(), 2U);
     EXPECT_EQ(file.rules[1].id, "b");
 
-    const std::pair<const char*, const char*> broken[] = {
+    const std::pair<std::string, const char*> broken[] = {
         {"", ""},
         {"{", ""},
         {"[]", "expected an object, found array"},
@@ -235,6 +236,13 @@ TEST(HeuristicsFileTest, DecodesWholeFileOrNothing)
         {R"({"version": 1, "rules": [{"id": "a", "title": "A", "explanation": "E", "category": "logs",
             "safety": "disposable", "match": {}}, {"id": "b"}]})",
             "rules[1].title: missing required key"},
+        // Beyond the double range: the parser's out_of_range is a decoding error like any other.
+        {R"({"version": 1, "rules": [], "note": 1e400})", ""},
+        {R"({"version": 1, "rules": [{"id": "a", "title": "A", "explanation": "E", "category": "logs",
+            "safety": "disposable", "match": {}, "extra": [-1e400]}]})", ""},
+        {R"({"version": 1, "rules": [{"id": "a", "title": "A", "explanation": "E", "category": "logs",
+            "safety": "disposable", "match": {"pathPrefixes": ["/)" + std::string(PATH_MAX, 'a') + R"("]}}]})",
+            "rules[0].match.pathPrefixes[0]: longer than the longest path (4096 bytes)"},
     };
     for (const auto& [text, message] : broken) {
         try {
@@ -247,6 +255,10 @@ TEST(HeuristicsFileTest, DecodesWholeFileOrNothing)
         }
     }
     EXPECT_EQ(HeuristicsFile::decode(R"({"version": 2.0, "rules": []})").version, 2);
+    const auto longest = HeuristicsFile::decode(R"({"version": 1, "rules": [{"id": "a", "title": "A",
+        "explanation": "E", "category": "logs", "safety": "disposable",
+        "match": {"globs": ["/)" + std::string(PATH_MAX - 1, 'a') + R"("]}}]})");
+    EXPECT_EQ(longest.rules[0].match.globs->front().size(), std::size_t {PATH_MAX});
     EXPECT_EQ(HeuristicsFile::decode(R"({"version": -9223372036854775808, "rules": []})").version, INT64_MIN);
 }
 

@@ -1,5 +1,6 @@
 #include "core/taxonomy/UserRecognizerStore.h"
 
+#include "core/platform/StateFile.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ TEST_F(UserRecognizerStoreTest, MissingOrUnusableFileLoadsAsEmpty)
         R"({"version": 1, "disabled": "x", "rules": []})",
         R"({"version": 1, "disabled": [], "rules": [{"id": "user.a", "explanation": "E",
             "category": "logs", "safety": "disposable", "match": {}}]})",
+        R"({"version": 1e400, "disabled": [], "rules": []})",
     };
     for (const char* text : unusable) {
         write(file, text);
@@ -119,6 +121,18 @@ TEST_F(UserRecognizerStoreTest, UnusableFileIsSetAsideBeforeASaveReplacesIt)
     store.save(UserRecognizersFile::empty());
     EXPECT_FALSE(fs::exists(folder / "recognizers.json.unreadable-3"));
     EXPECT_TRUE(store.load().rules.empty());
+}
+
+TEST_F(UserRecognizerStoreTest, AnOversizedFileIsNotReadAndIsSetAsideBeforeASave)
+{
+    const fs::path file = folder / "recognizers.json";
+    const UserRecognizerStore store(file.string());
+    write(file, "");
+    // Sparse: nothing is written, and a reader that tried to hold it all would need gigabytes to parse it.
+    fs::resize_file(file, platform::stateFileSizeLimit + 1);
+    EXPECT_TRUE(store.load().rules.empty());
+    store.save(UserRecognizersFile::empty());
+    EXPECT_EQ(fs::file_size(folder / "recognizers.json.unreadable"), platform::stateFileSizeLimit + 1);
 }
 
 TEST_F(UserRecognizerStoreTest, FailedSaveThrowsAndLeavesTheFileAsItWas)
