@@ -3,6 +3,7 @@
 #include "core/platform/PlatformTexts.h"
 #include "core/taxonomy/BundleIdentifier.h"
 #include "core/taxonomy/PathPattern.h"
+#include "core/taxonomy/PlistLimits.h"
 
 #include <array>
 #include <charconv>
@@ -204,7 +205,7 @@ IdentityResolver::Result IdentityResolver::plistIdentity(
     const IdentitySpec::PlistSource& source, const std::string& path) const
 {
     const auto bytes = descriptorBytes(path, source.file);
-    if (!bytes) {
+    if (!bytes || !plistWithinReaderLimits(*bytes)) {
         return {};
     }
     plist_t parsed = nullptr;
