@@ -8,13 +8,24 @@
 
 namespace bytemere {
 
+namespace {
+
+// Every rm in the script stops at file systems mounted inside an item, as the application's own
+// permanent removal does: GNU rm's --one-file-system, given once here so each line keeps its plain form.
+constexpr std::string_view oneFileSystemHeader
+    = "# rm stops at file systems mounted inside an item (--one-file-system), as Bytemere's own removal does.\n"
+      "rm() { command rm --one-file-system \"$@\"; }\n";
+
+} // namespace
+
 RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
                                          std::chrono::system_clock::time_point date, std::string_view home,
                                          const std::vector<std::string>& userFolders)
 {
     RemovalScript script;
     script.text = "#!/bin/sh\n# Items staged in Bytemere, " + isoDate(date)
-        + ".\n# Read this through before running it: rm -rf does not use the Trash.\n";
+        + ".\n# Read this through before running it: rm -rf does not use the Trash.\n"
+        + std::string(oneFileSystemHeader);
     for (const auto& [path, bytes] : items) {
         if (!isNormalAbsolutePath(path)) {
             script.refused.emplace_back(path, StagingPolicy::displayName(path, home)

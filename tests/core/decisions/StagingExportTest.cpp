@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sys/wait.h>
 
 namespace bytemere {
 namespace {
@@ -63,6 +64,8 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
     EXPECT_EQ(script.text, "#!/bin/sh\n"
                            "# Items staged in Bytemere, 2024-05-01T09:30:00Z.\n"
                            "# Read this through before running it: rm -rf does not use the Trash.\n"
+                           "# rm stops at file systems mounted inside an item (--one-file-system), as Bytemere's own removal does.\n"
+                           "rm() { command rm --one-file-system \"$@\"; }\n"
                            "\n"
                            "# 1.5 MB\n"
                            "rm -rf -- '/home/me/Library/Caches/x'\n"
@@ -72,7 +75,9 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
     EXPECT_TRUE(script.refused.empty());
     EXPECT_EQ(StagingExport::shellScript({}, at(0), home).text,
               "#!/bin/sh\n# Items staged in Bytemere, 1970-01-01T00:00:00Z.\n"
-              "# Read this through before running it: rm -rf does not use the Trash.\n");
+              "# Read this through before running it: rm -rf does not use the Trash.\n"
+              "# rm stops at file systems mounted inside an item (--one-file-system), as Bytemere's own removal does.\n"
+              "rm() { command rm --one-file-system \"$@\"; }\n");
 }
 
 TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
@@ -128,6 +133,28 @@ TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderSh)
     EXPECT_EQ(left, kept);
     EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(folder / "x"));
+}
+
+// A file system mounted inside a staged folder is left alone, as the application's own removal leaves it.
+// Mounting needs a private mount namespace (unshare); where the system gives none the test skips.
+TEST(StagingExportTest, ScriptStopsAtAFileSystemMountedInsideAnItem)
+{
+    testing::TemporaryFolder folder;
+    folder.write("staged/own", "x");
+    std::filesystem::create_directories(folder / "staged/mounted");
+    const RemovalScript script = StagingExport::shellScript({{folder / "staged", 1}}, system_clock::now(), "/nonexistent-home");
+    const std::string scriptPath = folder.write("remove.sh", script.text);
+    const std::string mounted = folder / "staged/mounted";
+    // Exit 77: no mount namespace here. Otherwise the file on the mounted file system must outlive the script.
+    const std::string command = "unshare -rm sh -c \"mount -t tmpfs none '" + mounted + "' 2>/dev/null || exit 77; "
+        + "echo keep > '" + mounted + "/file' && sh '" + scriptPath + "' 2>/dev/null; "
+        + "test -f '" + mounted + "/file'\" 2>/dev/null";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no private mount namespace to mount a file system in";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the script removed a file on another file system";
+    EXPECT_FALSE(std::filesystem::exists(folder / "staged/own"));
 }
 
 } // namespace
