@@ -8,7 +8,12 @@ std::string abbreviateHome(std::string_view path, std::string_view home)
         return "~";
     }
     if (path.size() > home.size() && path.starts_with(home) && path[home.size()] == '/') {
-        return "~" + std::string(path.substr(home.size()));
+        // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict inside "~" + std::string.
+        std::string abbreviated;
+        abbreviated.reserve(path.size() - home.size() + 1);
+        abbreviated += '~';
+        abbreviated += path.substr(home.size());
+        return abbreviated;
     }
     return std::string(path);
 }
