@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -262,19 +264,43 @@ TEST_F(RemovalTest, MissingItemsFailWithTheirErrno)
     }
 }
 
+// Root may remove anything, so the removal runs in a child that has dropped to an unprivileged user
+// owning the home folder; the child reports through its exit status.
 TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may remove anything";
-    }
     make("locked/file");
-    fs::permissions(user.home() + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
-    try {
-        remover.remove(user.home() + "/locked/file", RemovalMethod::deletePermanently);
-        ADD_FAILURE();
-    } catch (const RemovalFailure& failure) {
-        EXPECT_TRUE(RemovalError::isPermissionDenied(failure)) << failure.what();
+    if (::geteuid() == 0) {
+        constexpr uid_t nobody = 65534;
+        fs::permissions(user.folder().path(), fs::perms(0711));
+        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
     }
+    fs::permissions(user.home() + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                                   || ::setresuid(65534, 65534, 65534) != 0)) {
+            ::_exit(10);
+        }
+        try {
+            remover.remove(user.home() + "/locked/file", RemovalMethod::deletePermanently);
+            ::_exit(11);
+        } catch (const RemovalFailure& failure) {
+            ::_exit(RemovalError::isPermissionDenied(failure) ? 0 : 12);
+        } catch (...) {
+            ::_exit(13);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: the file was removed, "
+                                         "12: another failure was reported, 13: not a removal failure";
+    EXPECT_TRUE(exists(user.home() + "/locked/file"));
     fs::permissions(user.home() + "/locked", fs::perms::owner_all);
 }
 
