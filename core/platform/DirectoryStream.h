@@ -1,7 +1,7 @@
 // The names in an open folder, read in large batches with getdents64.
 #pragma once
 
-#include "core/scan/ObjType.h"
+#include "core/platform/ObjType.h"
 
 #include <cstddef>
 #include <cstdint>

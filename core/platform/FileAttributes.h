@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/platform/SysResult.h"
-#include "core/scan/ObjType.h"
+#include "core/platform/ObjType.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // One entry of a folder exactly as the file system reported it.
 #pragma once
 
-#include "core/scan/ObjType.h"
+#include "core/platform/ObjType.h"
 
 #include <cstdint>
 #include <string>

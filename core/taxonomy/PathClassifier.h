@@ -2,7 +2,7 @@
 // folder listing.
 #pragma once
 
-#include "core/scan/ObjType.h"
+#include "core/platform/ObjType.h"
 #include "core/taxonomy/Classification.h"
 #include "core/taxonomy/PathExists.h"
 
