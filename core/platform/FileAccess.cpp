@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,40 @@ int openAt(int dirFd, const char* name, int flags, mode_t mode)
     return fd;
 }
 
+int ReachedPath::dirFd() const noexcept
+{
+    return folder.isOpen() ? folder.get() : AT_FDCWD;
+}
+
+SysResult<ReachedPath> reachPath(const std::string& path)
+{
+    if (path.size() < PATH_MAX) {
+        return ReachedPath {FileDescriptor(), path.c_str()};
+    }
+    FileDescriptor folder;
+    std::size_t start = 0;
+    while (path.size() - start >= PATH_MAX) {
+        // The longest piece that ends before a "/" and, with its terminating NUL, fits in PATH_MAX.
+        const std::size_t cut = path.rfind('/', start + PATH_MAX - 1);
+        if (cut == std::string::npos || cut < start) {
+            return SysResult<ReachedPath>::failure(ENAMETOOLONG);
+        }
+        const std::string piece = cut == start ? std::string(path, start, 1) : path.substr(start, cut - start);
+        const int next = openAt(folder.isOpen() ? folder.get() : AT_FDCWD, piece.c_str(),
+                                O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) {
+            return SysResult<ReachedPath>::failure(errno);
+        }
+        folder = FileDescriptor(next);
+        start = cut + 1;
+        while (start < path.size() && path[start] == '/') {
+            ++start;
+        }
+    }
+    // A path that ended in "/" right at a cut names the folder opened last.
+    return ReachedPath {std::move(folder), start == path.size() ? "." : path.c_str() + start};
+}
+
 int writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -41,7 +76,11 @@ int writeAll(int fd, std::string_view bytes)
 
 SysResult<FileDescriptor> openDirectory(const std::string& path)
 {
-    int fd = openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    SysResult<ReachedPath> reached = reachPath(path);
+    if (!reached) {
+        return SysResult<FileDescriptor>::failure(reached.error());
+    }
+    int fd = openAt(reached->dirFd(), reached->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return SysResult<FileDescriptor>::failure(errno);
     }
@@ -54,8 +93,12 @@ namespace {
 // file, none when the open, the status or a read fails or the file is not a regular one.
 std::optional<std::string> readRegularPrefix(const std::string& path, std::size_t count, int extraFlags)
 {
+    SysResult<ReachedPath> reached = reachPath(path);
+    if (!reached) {
+        return std::nullopt;
+    }
     FileDescriptor file(
-        openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags));
+        openAt(reached->dirFd(), reached->name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags));
     if (!file.isOpen()) {
         return std::nullopt;
     }

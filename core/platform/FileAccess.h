@@ -20,6 +20,21 @@ namespace bytemere::platform {
 // errno of the write that failed.
 [[nodiscard]] int writeAll(int fd, std::string_view bytes);
 
+// A path made usable by the *at calls however long it is: `folder` and `name` together name what the
+// path names. A path shorter than PATH_MAX is used whole, from the working folder; a longer one is
+// opened piece by piece, each piece shorter than PATH_MAX, so that what lies below a deep tree can
+// still be reached (the kernel refuses a longer path in one call with ENAMETOOLONG).
+struct ReachedPath {
+    FileDescriptor folder; // not open for a short path
+    const char* name;      // the rest of the path; points into the caller's string
+
+    [[nodiscard]] int dirFd() const noexcept;
+};
+
+// Fails with the errno of the open that failed, or ENAMETOOLONG when a piece holds no "/" early
+// enough to cut it (a single name longer than any file system allows). `path` must outlive the answer.
+[[nodiscard]] SysResult<ReachedPath> reachPath(const std::string& path);
+
 // Opens the folder at `path` for listing: read-only, close-on-exec, refusing a symbolic link at
 // the path (ELOOP) and anything that is not a folder (ENOTDIR). Fails with the call's errno.
 [[nodiscard]] SysResult<FileDescriptor> openDirectory(const std::string& path);

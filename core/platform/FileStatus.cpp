@@ -1,5 +1,7 @@
 #include "core/platform/FileStatus.h"
 
+#include "core/platform/FileAccess.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,7 +91,11 @@ SysResult<FileStatus> statDescriptor(int fd)
 SysResult<FileStatus> statPath(const std::string& path, LinkPolicy links)
 {
     const int noFollow = links == LinkPolicy::describe ? AT_SYMLINK_NOFOLLOW : 0;
-    return callStatx(AT_FDCWD, path.c_str(), noFollow | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, identityMask);
+    const SysResult<ReachedPath> reached = reachPath(path);
+    if (!reached) {
+        return SysResult<FileStatus>::failure(reached.error());
+    }
+    return callStatx(reached->dirFd(), reached->name, noFollow | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, identityMask);
 }
 
 } // namespace bytemere::platform

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -94,6 +97,59 @@ TEST_F(RealDiskScanTest, TotalsMatchTheFilesOnDiskWithHardLinksCountedOnce)
         ASSERT_NE(result.rootAggregate(), nullptr);
         EXPECT_EQ(result.rootAggregate()->totalBytes, expected);
         EXPECT_FALSE(result.summary.wasCancelled);
+    }
+}
+
+// Folders whose path is longer than PATH_MAX cannot be opened by that path in one call; they are
+// scanned all the same. The tree is made and removed relative to open folders for the same reason.
+TEST_F(RealDiskScanTest, FoldersBelowTheLongestPathAreScannedWhole)
+{
+    constexpr int levels = 20;
+    const std::string name(250, 'd');
+    std::int64_t expected = 0;
+    std::string deepest = path("deep");
+    fs::create_directory(deepest);
+    int parent = ::open(deepest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(parent, 0);
+    for (int level = 0; level < levels; ++level) {
+        ASSERT_EQ(::mkdirat(parent, name.c_str(), 0755), 0);
+        const int child = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(parent);
+        ASSERT_GE(child, 0);
+        parent = child;
+        const int file = ::openat(parent, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        const std::string bytes(4096, 'x');
+        ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        struct stat status {};
+        ASSERT_EQ(::fstat(file, &status), 0);
+        ::close(file);
+        expected += static_cast<std::int64_t>(status.st_blocks) * 512;
+        deepest += "/" + name;
+    }
+    ::close(parent);
+    ASSERT_GT(deepest.size(), std::size_t {PATH_MAX});
+    struct Cleanup {
+        std::string tree;
+        ~Cleanup() { (void)std::system(("rm -rf -- '" + tree + "'").c_str()); }
+    } cleanup {path("deep")};
+
+    const RealFileSystem fileSystem;
+    EXPECT_TRUE(fileSystem.dirIdentity(deepest).has_value());
+    EXPECT_TRUE(fileSystem.exists(deepest + "/f"));
+    EXPECT_EQ(fileSystem.readPrefix(deepest + "/f", 3), "xxx");
+
+    for (int readers : {0, 4}) {
+        SCOPED_TRACE(readers);
+        const ScanResult result = scan(path("deep"), readers);
+        ASSERT_FALSE(result.error.has_value());
+        EXPECT_EQ(result.summary.totalCount, 2 * levels);
+        EXPECT_EQ(result.summary.totalBytes, expected);
+        for (const auto& [id, aggregate] : result.aggregates) {
+            EXPECT_FALSE(aggregate.flags.contains(NodeFlags::inaccessible)) << id;
+        }
+        ASSERT_NE(record(result, deepest), nullptr);
+        EXPECT_EQ(result.aggregates.at(record(result, deepest)->id).totalCount, 1);
     }
 }
 
