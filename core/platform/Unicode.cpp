@@ -157,6 +157,27 @@ std::string lowercased(std::string_view text)
     return result;
 }
 
+std::string composed(std::string_view text)
+{
+    if (isSurelyComposed(text)) {
+        return std::string(text);
+    }
+    std::string result;
+    result.reserve(text.size());
+    forEachRun(
+        text,
+        [&](std::string_view run) {
+            const QByteArray normalized = toQString(run).normalized(QString::NormalizationForm_C).toUtf8();
+            result.append(normalized.constData(), static_cast<std::size_t>(normalized.size()));
+            return true;
+        },
+        [&](char byte) {
+            result.push_back(byte);
+            return true;
+        });
+    return result;
+}
+
 bool isLetterOrNumber(char32_t codePoint) noexcept
 {
     if (codePoint < 0x80) {

@@ -1,5 +1,6 @@
-// Unicode text services over UTF-8 std::string: lower-casing, letter-or-number tests and character
-// (extended grapheme cluster) counts. ASCII text takes a fast path that touches no Unicode tables.
+// Unicode text services over UTF-8 std::string: lower-casing, canonical composition, letter-or-number
+// tests and character (extended grapheme cluster) counts. ASCII text takes a fast path that touches no
+// Unicode tables.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,25 @@ namespace bytemere::platform {
     }
     return true;
 }
+
+// Whether `text` is in Unicode normalization form C as it stands, judged by its bytes alone: true when
+// no byte starts a code point at or above U+0300, where the combining marks and every character that
+// composition changes begin (so all ASCII and Latin-1 text). False says nothing either way.
+[[nodiscard]] constexpr bool isSurelyComposed(std::string_view text) noexcept
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0xCC) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `text` in Unicode normalization form C, so that canonically equivalent texts become the same bytes:
+// "é" written precomposed and "e" followed by a combining acute accent both become the first. For
+// comparing texts only; a path is never renamed to this form. Bytes that are not valid UTF-8 are
+// copied unchanged.
+[[nodiscard]] std::string composed(std::string_view text);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values beyond U+10FFFF).
 [[nodiscard]] bool isValidUtf8(std::string_view text) noexcept;

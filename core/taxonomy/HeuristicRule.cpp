@@ -1,5 +1,6 @@
 #include "core/taxonomy/HeuristicRule.h"
 
+#include "core/taxonomy/ComposedText.h"
 #include "core/taxonomy/PathPattern.h"
 #include "core/taxonomy/RuleJson.h"
 
@@ -45,25 +46,27 @@ std::optional<std::string> HeuristicRule::urlValue() const
     return url;
 }
 
-bool HeuristicRule::matchesPathCriteria(std::string_view path) const
+bool HeuristicRule::matchesPathCriteria(std::string_view rawPath) const
 {
+    const ComposedText composedPath(rawPath);
+    const std::string_view path = composedPath.view();
     if (match.pathPrefixes) {
         for (const std::string& prefix : *match.pathPrefixes) {
-            if (path == prefix) {
+            if (path == ComposedText(prefix).view()) {
                 return true;
             }
         }
     }
     if (match.pathSuffixes) {
         for (const std::string& suffix : *match.pathSuffixes) {
-            if (path.ends_with(suffix)) {
+            if (path.ends_with(ComposedText(suffix).view())) {
                 return true;
             }
         }
     }
     if (match.pathPatterns) {
         for (const std::string& pattern : *match.pathPatterns) {
-            if (PathPattern::matches(path, PathPattern::compile(pattern), false)) {
+            if (PathPattern::matches(path, PathPattern::compile(ComposedText(pattern).view()), false)) {
                 return true;
             }
         }

@@ -48,7 +48,8 @@ struct HeuristicRule {
 
     // Whether the rule's own location criteria name exactly this path (not a path inside the
     // location): a pathPrefixes entry equal to it, a pathSuffixes entry it ends with (both as
-    // stored), or a pathPatterns entry matching it without deeper components.
+    // stored), or a pathPatterns entry matching it without deeper components. Texts compare by
+    // canonical equivalence.
     [[nodiscard]] bool matchesPathCriteria(std::string_view path) const;
 
     // Whether an explanation-time match by `criterion` describes the item at `path` itself rather

@@ -1,6 +1,7 @@
 #include "core/taxonomy/HeuristicsDatabase.h"
 
 #include "core/platform/Unicode.h"
+#include "core/taxonomy/ComposedText.h"
 #include "core/taxonomy/ExtensionCategory.h"
 #include "core/taxonomy/HeuristicsFile.h"
 #include "core/taxonomy/PathBytes.h"
@@ -317,11 +318,12 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
         const auto index = static_cast<std::int64_t>(i);
         ruleByID.insert_or_assign(rule.id, i);
         const MatchSpec& match = rule.match;
+        // Every text is indexed in composed form; match() composes what it compares with them.
         for (const std::string& name : match.directoryNames.value_or(std::vector<std::string> {})) {
-            byDirName[name].push_back(index);
+            byDirName[platform::composed(name)].push_back(index);
         }
         for (const std::string& extension : match.extensions.value_or(std::vector<std::string> {})) {
-            std::string lower = platform::lowercased(extension);
+            std::string lower = platform::composed(platform::lowercased(extension));
             longestExtension = std::max(longestExtension, lower.size());
             if (!lower.empty()) {
                 extensionShapes[static_cast<unsigned char>(lower.front())] |= extensionLengthBit(lower.size());
@@ -329,10 +331,10 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
             byExtension[std::move(lower)].push_back(index);
         }
         for (const std::string& prefix : match.pathPrefixes.value_or(std::vector<std::string> {})) {
-            unsorted.push_back({std::string(slashTrimmed(prefix)), index});
+            unsorted.push_back({platform::composed(slashTrimmed(prefix)), index});
         }
         for (const std::string& suffix : match.pathSuffixes.value_or(std::vector<std::string> {})) {
-            const std::string trimmed(slashTrimmed(suffix));
+            const std::string trimmed = platform::composed(slashTrimmed(suffix));
             const auto position = static_cast<std::uint32_t>(suffixes.size());
             if (trimmed.empty()) {
                 emptySuffixes.push_back(position);
@@ -342,11 +344,12 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
             suffixes.push_back({trimmed, trimmed + "/", index});
         }
         for (const std::string& pattern : match.pathPatterns.value_or(std::vector<std::string> {})) {
-            patterns.push_back({PathPattern::compile(pattern), pattern, index});
+            patterns.push_back({PathPattern::compile(platform::composed(pattern)), pattern, index});
         }
-        for (const std::string& glob : match.globs.value_or(std::vector<std::string> {})) {
-            globs.push_back({glob, index});
+        for (const std::string& written : match.globs.value_or(std::vector<std::string> {})) {
+            std::string glob = platform::composed(written);
             globFilters.emplace_back(glob);
+            globs.push_back({std::move(glob), index});
             const auto position = static_cast<std::uint32_t>(globs.size() - 1);
             if (const std::optional<char> last = globFilters.back().lastByte()) {
                 globsByLastByte[static_cast<unsigned char>(*last)].push_back(position);
@@ -459,7 +462,7 @@ const std::vector<std::int64_t>* extensionCandidates(const IndexLists& byExtensi
             found = byExtension.find(platform::lowercased(extension));
         }
     } else {
-        found = byExtension.find(platform::lowercased(extension));
+        found = byExtension.find(platform::composed(platform::lowercased(extension)));
     }
     return found == byExtension.end() ? nullptr : &found->second;
 }
@@ -575,13 +578,18 @@ const std::vector<HeuristicsDatabase::GlobElement>& HeuristicsDatabase::globs() 
     return index_->globs;
 }
 
-bool HeuristicsDatabase::isWithinRestrictedPrefixes(const HeuristicRule& rule, std::string_view path) noexcept
+bool HeuristicsDatabase::isWithinRestrictedPrefixes(const HeuristicRule& rule, std::string_view path)
+{
+    return isWithinRestrictedPrefixesComposed(rule, ComposedText(path).view());
+}
+
+bool HeuristicsDatabase::isWithinRestrictedPrefixesComposed(const HeuristicRule& rule, std::string_view path)
 {
     if (!hasEntries(rule.match.restrictToPrefixes)) {
         return true;
     }
     for (const std::string& entry : *rule.match.restrictToPrefixes) {
-        if (isAtOrBelow(path, slashTrimmed(entry))) {
+        if (isAtOrBelow(path, ComposedText(slashTrimmed(entry)).view())) {
             return true;
         }
     }
@@ -589,6 +597,7 @@ bool HeuristicsDatabase::isWithinRestrictedPrefixes(const HeuristicRule& rule, s
 }
 
 std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::string_view path,
+                                                                         std::string_view diskPath,
                                                                          PathExists exists) const
 {
     const Index& index = *index_;
@@ -634,7 +643,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::st
             return std::nullopt;
         }
         const PrefixElement& element = index.prefixes[*best];
-        if (confirms(index.rules[static_cast<std::size_t>(element.index)], path, exists)) {
+        if (confirms(index.rules[static_cast<std::size_t>(element.index)], diskPath, exists)) {
             return Match {Match::Step::prefix, element.index, *best};
         }
         tried = best;
@@ -642,6 +651,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::st
 }
 
 std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::string_view path,
+                                                                         std::string_view diskPath,
                                                                          PathExists exists) const
 {
     const Index& index = *index_;
@@ -689,7 +699,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::st
         }
         const SuffixElement& element = index.suffixes[*best];
         const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
-        if (isWithinRestrictedPrefixes(rule, path) && confirms(rule, path, exists)) {
+        if (isWithinRestrictedPrefixesComposed(rule, path) && confirms(rule, diskPath, exists)) {
             return Match {Match::Step::suffix, element.index, *best};
         }
         tried = best;
@@ -697,6 +707,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::st
 }
 
 std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(std::string_view path,
+                                                                          std::string_view diskPath,
                                                                           PathExists exists) const
 {
     const Index& index = *index_;
@@ -706,14 +717,15 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(std::s
             continue;
         }
         const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
-        if (isWithinRestrictedPrefixes(rule, path) && confirms(rule, path, exists)) {
+        if (isWithinRestrictedPrefixesComposed(rule, path) && confirms(rule, diskPath, exists)) {
             return Match {Match::Step::pattern, element.index, position};
         }
     }
     return std::nullopt;
 }
 
-std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::string_view path, ObjType type,
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::string_view path,
+                                                                       std::string_view diskPath, ObjType type,
                                                                        PathExists exists) const
 {
     const Index& index = *index_;
@@ -726,7 +738,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::stri
             return std::nullopt;
         }
         const HeuristicRule& rule = index.rules[static_cast<std::size_t>(element.index)];
-        if (isWithinRestrictedPrefixes(rule, path) && confirmsNonFolder(rule, path, type, exists)) {
+        if (isWithinRestrictedPrefixesComposed(rule, path) && confirmsNonFolder(rule, diskPath, type, exists)) {
             return Match {Match::Step::glob, element.index, position};
         }
         return std::nullopt;
@@ -751,6 +763,27 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
                                                     std::optional<std::string_view> extension,
                                                     PathExists exists) const
 {
+    // Texts compare by canonical equivalence: the index holds composed texts, so the entry's are
+    // composed too, while confirming files are looked for under the path as the disk spells it.
+    if (platform::isSurelyComposed(path) && platform::isSurelyComposed(name)
+        && (!extension || platform::isSurelyComposed(*extension))) {
+        return matchComposed(path, path, name, type, extension, exists);
+    }
+    const std::string composedPath = platform::composed(path);
+    const std::string composedName = platform::composed(name);
+    std::optional<std::string> composedExtension;
+    if (extension) {
+        composedExtension = platform::composed(*extension);
+    }
+    return matchComposed(composedPath, path, composedName, type,
+                         composedExtension ? std::optional<std::string_view>(*composedExtension) : std::nullopt, exists);
+}
+
+HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view path, std::string_view diskPath,
+                                                            std::string_view name, ObjType type,
+                                                            std::optional<std::string_view> extension,
+                                                            PathExists exists) const
+{
     const Index& index = *index_;
     const bool folder = type == ObjType::directory;
     // The candidates of a name or extension list, in index order, that pass the restrict test and
@@ -759,8 +792,8 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
                                      Match::Step step) -> std::optional<Match> {
         for (std::size_t position = 0; position < candidates.size(); ++position) {
             const HeuristicRule& rule = index.rules[static_cast<std::size_t>(candidates[position])];
-            if (isWithinRestrictedPrefixes(rule, path)
-                && (folder ? confirms(rule, path, exists) : confirmsNonFolder(rule, path, type, exists))) {
+            if (isWithinRestrictedPrefixesComposed(rule, path)
+                && (folder ? confirms(rule, diskPath, exists) : confirmsNonFolder(rule, diskPath, type, exists))) {
                 return Match {step, candidates[position], position};
             }
         }
@@ -774,7 +807,7 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
     };
 
     if (folder) {
-        if (auto found = matchPrefix(path, exists)) {
+        if (auto found = matchPrefix(path, diskPath, exists)) {
             return *found;
         }
         if (const auto names = index.byDirName.find(name); names != index.byDirName.end()) {
@@ -785,10 +818,10 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
         if (auto found = matchExtension()) {
             return *found;
         }
-        if (auto found = matchSuffix(path, exists)) {
+        if (auto found = matchSuffix(path, diskPath, exists)) {
             return *found;
         }
-        if (auto found = matchPattern(path, exists)) {
+        if (auto found = matchPattern(path, diskPath, exists)) {
             return *found;
         }
         return {};
@@ -797,7 +830,7 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
     if (auto found = matchExtension()) {
         return *found;
     }
-    if (auto found = matchGlob(path, type, exists)) {
+    if (auto found = matchGlob(path, diskPath, type, exists)) {
         return *found;
     }
     if (extension) {

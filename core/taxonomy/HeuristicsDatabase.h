@@ -25,11 +25,11 @@ class FileSystem;
 class HeuristicsDatabase final : public PathClassifier {
 public:
     struct PrefixElement {
-        std::string prefix; // slash-trimmed
+        std::string prefix; // slash-trimmed, composed (Unicode form C)
         std::int64_t index;
     };
     struct SuffixElement {
-        std::string suffix; // slash-trimmed
+        std::string suffix; // slash-trimmed, composed
         std::string withSlash;
         std::int64_t index;
     };
@@ -39,7 +39,7 @@ public:
         std::int64_t index;
     };
     struct GlobElement {
-        std::string pattern;
+        std::string pattern; // composed
         std::int64_t index;
     };
 
@@ -94,7 +94,9 @@ public:
 
     // Folders: prefix, folder name, extension, suffix, pattern, in that order; other entries:
     // extension rule, glob, then the extension table. Allocates nothing unless a rule matches (its
-    // id is copied into the answer), a rule needs a confirming file, or the extension is not ASCII.
+    // id is copied into the answer), a rule needs a confirming file, or the entry's texts hold
+    // characters at or above U+0300 (they are composed for comparing: rule texts match by canonical
+    // equivalence) or the extension is not ASCII.
     [[nodiscard]] Classification classify(std::string_view path, std::string_view name, ObjType type,
                                           std::optional<std::string_view> extension,
                                           PathExists exists) const override;
@@ -103,8 +105,9 @@ public:
     [[nodiscard]] MatchResult explainMatch(std::string_view path, std::string_view name, ObjType type,
                                            std::optional<std::string_view> extension, PathExists exists) const;
 
-    // Whether `path` lies within the rule's restrictToPrefixes (true when it has none).
-    [[nodiscard]] static bool isWithinRestrictedPrefixes(const HeuristicRule& rule, std::string_view path) noexcept;
+    // Whether `path` lies within the rule's restrictToPrefixes (true when it has none), comparing by
+    // canonical equivalence.
+    [[nodiscard]] static bool isWithinRestrictedPrefixes(const HeuristicRule& rule, std::string_view path);
 
     // The indexes, for tests and for explaining which element matched.
     [[nodiscard]] const std::vector<PrefixElement>& prefixes() const noexcept;
@@ -118,10 +121,20 @@ private:
 
     [[nodiscard]] Match match(std::string_view path, std::string_view name, ObjType type,
                               std::optional<std::string_view> extension, PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchPrefix(std::string_view path, PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchSuffix(std::string_view path, PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchPattern(std::string_view path, PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchGlob(std::string_view path, ObjType type, PathExists exists) const;
+    // The steps take `path`, `name` and `extension` in composed form, and `diskPath` as the entry's
+    // own bytes for looking for confirming files.
+    [[nodiscard]] Match matchComposed(std::string_view path, std::string_view diskPath, std::string_view name,
+                                      ObjType type, std::optional<std::string_view> extension,
+                                      PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchPrefix(std::string_view path, std::string_view diskPath,
+                                                   PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchSuffix(std::string_view path, std::string_view diskPath,
+                                                   PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchPattern(std::string_view path, std::string_view diskPath,
+                                                    PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchGlob(std::string_view path, std::string_view diskPath, ObjType type,
+                                                 PathExists exists) const;
+    [[nodiscard]] static bool isWithinRestrictedPrefixesComposed(const HeuristicRule& rule, std::string_view path);
 
     std::shared_ptr<const Index> index_;
 };

@@ -119,5 +119,22 @@ TEST(UnicodeTest, CharacterCountCountsGraphemeClusters)
     }
 }
 
+TEST(UnicodeTest, ComposedMakesCanonicallyEquivalentTextsEqual)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain/ascii", "plain/ascii"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},                      // already composed
+        {"cafe\xCC\x81", "caf\xC3\xA9"},                     // e + combining acute
+        {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xED\x95\x9C"}, // Hangul jamo become one syllable
+        {"\xE2\x84\xAB", "\xC3\x85"},                        // the Angstrom sign is the letter
+        {"e\xCC\x81\xFF" "e\xCC\x81", "\xC3\xA9\xFF\xC3\xA9"},   // invalid bytes kept in place
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(composed(text), expected) << text;
+    }
+    EXPECT_TRUE(isSurelyComposed("caf\xC3\xA9 \xC3\xBF"));
+    EXPECT_FALSE(isSurelyComposed("cafe\xCC\x81"));
+}
+
 } // namespace
 } // namespace bytemere::platform

@@ -1,5 +1,7 @@
 #include "core/taxonomy/HeuristicsDatabase.h"
 
+#include "core/platform/Unicode.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -96,9 +98,59 @@ TEST(HeuristicsDatabaseTest, PrefixesAreOrderedByCharactersNotBytes)
     ASSERT_EQ(database.prefixes().size(), 3U);
     EXPECT_EQ(database.prefixes()[0].prefix, "/abc");
     EXPECT_EQ(database.prefixes()[1].prefix, "/xyz"); // trimmed, then 4 characters, later rule
-    EXPECT_EQ(database.prefixes()[2].prefix, "/e\xCC\x81\xCC\x81\xCC\x81");
+    EXPECT_EQ(database.prefixes()[2].prefix, "/\xC3\xA9\xCC\x81\xCC\x81"); // composed: one accent joins the e
     EXPECT_EQ(ruleOf(database, "/e\xCC\x81\xCC\x81\xCC\x81/x"), "accented");
-    EXPECT_EQ(ruleOf(database, "/e\xCC\x81"), std::nullopt); // byte-exact: no canonical folding
+    EXPECT_EQ(ruleOf(database, "/e\xCC\x81"), std::nullopt); // one accent is not three
+}
+
+// "é" precomposed (U+00E9) and "e" with a combining acute accent (U+0301) are the same text to every
+// criterion, whichever way round rule and path write it; confirming files are looked for under the
+// path as the disk spells it.
+TEST(HeuristicsDatabaseTest, CanonicallyEquivalentTextsMatch)
+{
+    const std::string precomposed = "caf\xC3\xA9";
+    const std::string decomposed = "cafe\xCC\x81";
+    for (const auto& [rule, entry] : {std::pair {precomposed, decomposed}, std::pair {decomposed, precomposed}}) {
+        SCOPED_TRACE(rule);
+        const HeuristicsDatabase database({
+            makeRule("prefix", {.pathPrefixes = List {"/p/" + rule}}),
+            makeRule("name", {.directoryNames = List {rule}}),
+            makeRule("extension", {.extensions = List {rule}}),
+            makeRule("suffix", {.pathSuffixes = List {"/s/" + rule}}),
+            makeRule("pattern", {.pathPatterns = List {"/t/*/" + rule}}),
+            makeRule("glob", {.globs = List {"/g/*" + rule}}),
+            makeRule("restricted", {.directoryNames = List {"r"}, .restrictToPrefixes = List {"/" + rule}}),
+            makeRule("confirmed", {.pathPrefixes = List {"/k/" + rule}, .confirmFiles = List {"marker"}}),
+        });
+        EXPECT_EQ(ruleOf(database, "/p/" + entry + "/below"), "prefix");
+        EXPECT_EQ(ruleOf(database, "/x/" + entry), "name");
+        EXPECT_EQ(ruleOf(database, "/x/file." + entry, ObjType::regular), "extension");
+        EXPECT_EQ(ruleOf(database, "/x/s/" + entry + "/below"), "suffix");
+        EXPECT_EQ(ruleOf(database, "/t/any/" + entry + "/below"), "pattern");
+        EXPECT_EQ(ruleOf(database, "/g/x" + entry, ObjType::regular), "glob");
+        EXPECT_EQ(ruleOf(database, "/" + entry + "/r"), "restricted");
+        EXPECT_EQ(ruleOf(database, "/elsewhere/r"), std::nullopt);
+        const FakeDisk disk {{"/k/" + entry + "/marker"}};
+        EXPECT_EQ(ruleOf(database, "/k/" + entry, ObjType::directory, disk), "confirmed");
+        EXPECT_EQ(disk.asked, (std::vector<std::string> {"/k/" + entry + "/marker"}));
+
+        const HeuristicRule& prefixRule = *database.rule("prefix");
+        EXPECT_TRUE(prefixRule.matchesPathCriteria("/p/" + entry));
+        EXPECT_TRUE(database.rule("suffix")->matchesPathCriteria("/x/s/" + entry));
+        EXPECT_TRUE(database.rule("pattern")->matchesPathCriteria("/t/any/" + entry));
+        EXPECT_TRUE(HeuristicsDatabase::isWithinRestrictedPrefixes(*database.rule("restricted"), "/" + entry));
+    }
+    // Two equivalent prefixes count the same length: the earlier rule wins, as at any equal length.
+    const HeuristicsDatabase both({
+        makeRule("first", {.pathPrefixes = List {"/" + decomposed}}),
+        makeRule("second", {.pathPrefixes = List {"/" + precomposed}}),
+    });
+    EXPECT_EQ(ruleOf(both, "/" + precomposed + "/x"), "first");
+    EXPECT_EQ(ruleOf(both, "/" + decomposed), "first");
+    // Invalid bytes stay as they are and still match only themselves.
+    const HeuristicsDatabase raw({makeRule("raw", {.directoryNames = List {"\xFF" + decomposed}})});
+    EXPECT_EQ(ruleOf(raw, "/x/\xFF" + precomposed), "raw");
+    EXPECT_EQ(ruleOf(raw, "/x/\xFE" + precomposed), std::nullopt);
 }
 
 TEST(HeuristicsDatabaseTest, PrefixEntriesTrimOneSlashAndRootIsSpecial)
@@ -400,8 +452,10 @@ TEST(HeuristicsDatabaseTest, PrefixLookupAgreesWithALinearWalk)
     for (int i = 0; i < 3000; ++i) {
         const std::string path = randomPath(6);
         std::optional<std::string> expected;
+        // The index holds composed prefixes ("c" and a combining accent become one character).
+        const std::string composedPath = platform::composed(path);
         for (const HeuristicsDatabase::PrefixElement& element : database.prefixes()) {
-            const bool applies = path == element.prefix || path.starts_with(element.prefix + "/");
+            const bool applies = composedPath == element.prefix || composedPath.starts_with(element.prefix + "/");
             const HeuristicRule& rule = database.rules()[static_cast<std::size_t>(element.index)];
             const bool confirmed = !rule.match.confirmFiles || disk.present.contains(path + "/ok");
             if (applies && confirmed) {
@@ -448,8 +502,11 @@ TEST(HeuristicsDatabaseTest, SuffixLookupAgreesWithALinearWalk)
     for (int i = 0; i < 4000; ++i) {
         const std::string path = randomText(0, 6);
         std::optional<std::string> expected;
+        // The index holds composed suffixes ("c" and a combining accent become one character).
+        const std::string composedPath = platform::composed(path);
         for (const HeuristicsDatabase::SuffixElement& element : database.suffixes()) {
-            const bool applies = path.ends_with(element.suffix) || path.find(element.withSlash) != std::string::npos;
+            const bool applies = composedPath.ends_with(element.suffix)
+                || composedPath.find(element.withSlash) != std::string::npos;
             const HeuristicRule& rule = database.rules()[static_cast<std::size_t>(element.index)];
             const bool confirmed = !rule.match.confirmFiles || disk.present.contains(path + "/ok");
             if (applies && confirmed && HeuristicsDatabase::isWithinRestrictedPrefixes(rule, path)) {
