@@ -1,0 +1,209 @@
+#include "app/windows/MenuCommands.h"
+
+#include "app/browse/QuickLookController.h"
+#include "app/model/AppCommands.h"
+#include "app/model/AppEnvironment.h"
+#include "app/model/AppModel.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/StagingModel.h"
+#include "app/platform/DefaultApplication.h"
+#include "app/platform/SystemPreviewer.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/WindowManager.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace bytemere {
+namespace {
+
+QString previewWord()
+{
+    constexpr std::string_view word = platform::standIn("Quick Look");
+    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+QKeySequence shortcutOf(const QString& command)
+{
+    for (const CommandShortcut& shortcut : commandShortcuts()) {
+        if (shortcut.command == command) {
+            return shortcut.keys;
+        }
+    }
+    return {};
+}
+
+class StagingKeys final : public QObject {
+public:
+    StagingKeys(QWidget* view, AppModel& app)
+        : QObject(view)
+        , view_(view)
+        , app_(app)
+    {
+        lastTargetPath_ = app.target() ? std::optional<std::string>(app.target()->path) : std::nullopt;
+        connect(&app, &AppModel::targetChanged, this, [this] {
+            const std::optional<std::string> path
+                = app_.target() ? std::optional<std::string>(app_.target()->path) : std::nullopt;
+            const bool changed = path != lastTargetPath_;
+            lastTargetPath_ = path;
+            if (changed && path && view_->isVisible() && !view_->hasFocus()) {
+                view_->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != view_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) {
+            return false;
+        }
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+            toggleStagingSubject(app_);
+            return true;
+        }
+        if (key->key() == Qt::Key_Space) {
+            return toggleQuickLook(previewController(*view_->window(), app_), app_);
+        }
+        return false;
+    }
+
+private:
+    QWidget* view_;
+    AppModel& app_;
+    std::optional<std::string> lastTargetPath_;
+};
+
+} // namespace
+
+std::vector<CommandShortcut> commandShortcuts()
+{
+    return {
+        {QStringLiteral("New Scan"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {QStringLiteral("Preview"), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {QStringLiteral("Home"), QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {QStringLiteral("Recommendations"), QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {QStringLiteral("Stage for Deletion"), QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {QStringLiteral("Up"), QKeySequence(Qt::ALT | Qt::Key_Up)},
+        {QStringLiteral("Stage (item views)"), QKeySequence(Qt::Key_Delete)},
+        {QStringLiteral("Stage (item views, Backspace)"), QKeySequence(Qt::Key_Backspace)},
+        {QStringLiteral("Preview (item views)"), QKeySequence(Qt::Key_Space)},
+        {QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {QStringLiteral("Close Window"), QKeySequence(QKeySequence::Close)},
+        {QStringLiteral("Quit Bytemere"), QKeySequence(QKeySequence::Quit)},
+    };
+}
+
+QuickLookController& previewController(QWidget& window, AppModel& app)
+{
+    if (auto* existing = window.findChild<QuickLookController*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return *existing;
+    }
+    // Linux has no system previewer: the peek panel serves every item.
+    static NoSystemPreviewer previewer;
+    return *new QuickLookController(app, previewer, MimeAssociationFolders::fromEnvironment(processEnvironment()),
+        PeekActions::desktopDefaults(), &window, nullptr, nullptr, &window);
+}
+
+bool toggleQuickLook(QuickLookController& controller, AppModel& app, const std::optional<std::vector<PeekItem>>& items)
+{
+    return controller.toggle(items ? *items : quickLookItems(app));
+}
+
+void installMenuCommands(MainWindow& window, const MainWindowContext& context)
+{
+    AppModel& app = context.app;
+    WindowManager& windows = context.windows;
+    ScanSessionModel& session = app.session();
+    StagingModel& staging = app.staging();
+    QPointer<MainWindow> guard(&window);
+
+    auto* newScan = new QAction(QStringLiteral("New Scan"), &window);
+    newScan->setObjectName(QStringLiteral("newScanCommand"));
+    newScan->setShortcut(shortcutOf(QStringLiteral("New Scan")));
+    QObject::connect(newScan, &QAction::triggered, &window, [&app, &windows] {
+        app.closeScan();
+        windows.open(WindowID::welcome);
+        windows.dismiss(WindowID::main);
+    });
+
+    auto* preview = new QAction(previewWord(), &window);
+    preview->setObjectName(QStringLiteral("previewCommand"));
+    preview->setShortcut(shortcutOf(QStringLiteral("Preview")));
+    QObject::connect(preview, &QAction::triggered, &window,
+        [&app, guard] {
+            if (guard) {
+                toggleQuickLook(previewController(*guard, app), app);
+            }
+        });
+
+    auto* home = new QAction(QStringLiteral("Home"), &window);
+    home->setObjectName(QStringLiteral("homeCommand"));
+    home->setCheckable(true);
+    home->setShortcut(shortcutOf(QStringLiteral("Home")));
+    auto* recommendations = new QAction(QStringLiteral("Recommendations"), &window);
+    recommendations->setObjectName(QStringLiteral("recommendationsCommand"));
+    recommendations->setCheckable(true);
+    recommendations->setShortcut(shortcutOf(QStringLiteral("Recommendations")));
+    for (auto [action, item] : {std::pair {home, SidebarItem::places()},
+             std::pair {recommendations, SidebarItem::recommendations()}}) {
+        // Choosing the toggle always selects and never clears, so the check mark is reset from the model.
+        QObject::connect(action, &QAction::triggered, &window, [&app, &windows, item] {
+            app.setSidebarSelection(item);
+            windows.open(WindowID::main);
+        });
+    }
+
+    auto* stage = new QAction(QStringLiteral("Stage for Deletion"), &window);
+    stage->setObjectName(QStringLiteral("stagingCommand"));
+    stage->setShortcut(shortcutOf(QStringLiteral("Stage for Deletion")));
+    QObject::connect(stage, &QAction::triggered, &window, [&app] { toggleStagingSubject(app); });
+
+    const auto refresh = [&app, &session, &staging, newScan, preview, home, recommendations, stage] {
+        const bool hasScan = session.hasRoot() || session.isScanning();
+        newScan->setEnabled(hasScan);
+        home->setEnabled(hasScan);
+        recommendations->setEnabled(session.hasRoot());
+        home->setChecked(hasScan && app.sidebarSelection() == SidebarItem::places());
+        recommendations->setChecked(hasScan && app.sidebarSelection() == SidebarItem::recommendations());
+        preview->setEnabled(!quickLookItems(app).empty());
+        stage->setText(stagingTitle(app));
+        stage->setEnabled(stagingSubject(app).has_value() && !staging.isRemoving());
+    };
+    for (auto signal : {&AppModel::sidebarSelectionChanged, &AppModel::targetChanged,
+             &AppModel::multiSelectionChanged, &AppModel::selectedRecommendationGroupChanged,
+             &AppModel::reviewIndexChanged, &AppModel::heuristicsChanged}) {
+        QObject::connect(&app, signal, &window, refresh);
+    }
+    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::isScanningChanged,
+             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged}) {
+        QObject::connect(&session, signal, &window, refresh);
+    }
+    QObject::connect(&staging, &StagingModel::fileChanged, &window, refresh);
+    QObject::connect(&staging, &StagingModel::progressChanged, &window, refresh);
+    refresh();
+
+    // Shortcuts work with the menu bar hidden or closed.
+    for (QAction* action : {newScan, preview, home, recommendations, stage}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        window.addAction(action);
+    }
+    window.addCommands(MainWindow::Menu::file, {newScan, nullptr, preview});
+    window.addCommands(MainWindow::Menu::view, {home, recommendations, nullptr});
+    window.addCommands(MainWindow::Menu::edit, {nullptr, stage});
+}
+
+void stagesOnDelete(QWidget* view, AppModel& app)
+{
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    view->installEventFilter(new StagingKeys(view, app));
+}
+
+} // namespace bytemere

@@ -1,0 +1,50 @@
+// The application's own menu commands and keys: "New Scan" and "Preview" in the File menu, the "Home"
+// and "Recommendations" toggles in the View menu, the staging command in the Edit menu, and the Delete,
+// Backspace and Space keys of item views. Every enabled and checked state is recomputed from the
+// models' signals, so a shortcut works without its menu ever opening.
+#pragma once
+
+#include "app/model/PeekItem.h"
+#include "app/windows/MainWindowParts.h"
+
+#include <QKeySequence>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QAction;
+
+namespace bytemere {
+
+class AppModel;
+class QuickLookController;
+
+// One shortcut of the application's commands.
+struct CommandShortcut {
+    QString command;
+    QKeySequence keys;
+};
+
+// Every shortcut the commands and keys use, Linux conventions: Ctrl for Command, Alt+Up to go up a
+// folder (Ctrl with the arrows belongs to item views), both Delete and Backspace stage in item views,
+// nothing on Shift+Delete.
+[[nodiscard]] std::vector<CommandShortcut> commandShortcuts();
+
+// The window's preview controller; built on first use, owned by the window.
+[[nodiscard]] QuickLookController& previewController(QWidget& window, AppModel& app);
+
+// Opens a preview of `items` (the selection's items when none are given) or closes the open one;
+// whether it did anything.
+bool toggleQuickLook(QuickLookController& controller, AppModel& app,
+    const std::optional<std::vector<PeekItem>>& items = std::nullopt);
+
+// The window extension that adds the commands to the menus.
+void installMenuCommands(MainWindow& window, const MainWindowContext& context);
+
+// Routes an item view's keys before the view consumes them: Delete and Backspace stage or unstage
+// the selection; Space previews it, and counts as handled only when a preview opened or closed. Once
+// the target's path changes to another item while the view is shown, the view takes the focus.
+void stagesOnDelete(QWidget* view, AppModel& app);
+
+} // namespace bytemere

@@ -1,0 +1,43 @@
+// The sidebar column: one list of the places, the recommendations and the categories of the scan,
+// bound to the model's sidebar selection. Rows come from sidebarSections (app/model/AppCommands.h) and
+// follow the model; a selection change from anywhere gives the list the keyboard focus.
+#pragma once
+
+#include "app/model/AppCommands.h"
+
+#include <QListWidget>
+
+#include <vector>
+
+namespace bytemere {
+
+class AppModel;
+
+class SidebarView : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit SidebarView(AppModel& app, QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::vector<SidebarSection>& sections() const { return sections_; }
+    // The list row of a sidebar item; nullptr when it has no row.
+    [[nodiscard]] QListWidgetItem* rowItem(const SidebarItem& item) const;
+
+protected:
+    // Up and Down skip the section headers.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refresh();
+    void showSelection();
+    void rebuild();
+    void updateSizes();
+    [[nodiscard]] QWidget* makeRow(const SidebarRow& row);
+
+    AppModel& app_;
+    std::vector<SidebarSection> sections_;
+    bool updating_ = false;
+};
+
+} // namespace bytemere
