@@ -4,9 +4,13 @@
 #include "app/model/MapCellSafety.h"
 #include "app/model/ScanSessionModel.h"
 
+#include <QPromise>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace bytemere {
@@ -32,9 +36,18 @@ std::string truncatedText(double value)
 VoronoiModel::VoronoiModel(QObject* parent)
     : QObject(parent)
 {
+    connect(&relaxWatcher_, &QFutureWatcher<void>::finished, this, &VoronoiModel::finishBackgroundRelax);
 }
 
-VoronoiModel::~VoronoiModel() = default;
+// A relaxation under way holds only its own values; waiting for it (a frame at most) leaves no pool
+// thread working for a model that is gone.
+VoronoiModel::~VoronoiModel()
+{
+    relaxWatcher_.disconnect(this);
+    if (relaxing_) {
+        relaxWatcher_.waitForFinished();
+    }
+}
 
 // --- Setters: each notifies only when the value changes.
 
@@ -193,6 +206,7 @@ void VoronoiModel::update(const DirNode* scope, const HeuristicsDatabase& heuris
         setTopCells({});
         setRenderCells({});
         map_.reset();
+        mapChangedOutsideRelax();
         setHaveScope(false);
         return;
     }
@@ -200,6 +214,7 @@ void VoronoiModel::update(const DirNode* scope, const HeuristicsDatabase& heuris
     const bool newScope = !scopeID_ || *scopeID_ != scope->id() || !haveScope_;
     if (newScope || !map_) {
         map_ = VoronoiTreemap(items.items, rectanglePolygon(width, height));
+        mapChangedOutsideRelax();
         setScopeID(scope->id());
         setHaveScope(true);
         setSize(MapSize {width, height});
@@ -241,6 +256,7 @@ void VoronoiModel::rescale(double width, double height)
     }
     map_->boundary = rectanglePolygon(width, height);
     nestCache_.clear();
+    mapChangedOutsideRelax();
 }
 
 void VoronoiModel::reseed(const std::vector<VoronoiItem>& items)
@@ -275,6 +291,7 @@ void VoronoiModel::reseed(const std::vector<VoronoiItem>& items)
     for (std::size_t i = 0; i < map_->sites.size(); ++i) {
         map_->separateSite(i);
     }
+    mapChangedOutsideRelax();
 }
 
 void VoronoiModel::relax()
@@ -282,16 +299,65 @@ void VoronoiModel::relax()
     if (!map_ || !dirty_) {
         return;
     }
-    VoronoiTreemap relaxed = *map_;
+    apply(relaxed(RelaxJob {*map_, topInfo_, topNestSources(), nestCache_}));
+}
+
+void VoronoiModel::relaxInBackground()
+{
+    if (!map_ || !dirty_ || relaxing_) {
+        return;
+    }
+    relaxing_ = true;
+    relaxingGeneration_ = mapGeneration_;
+    // The cache travels with the job and comes back with the result; a dropped result loses it, and
+    // the next relaxation lays those nested levels out afresh.
+    auto job = std::make_shared<RelaxJob>(RelaxJob {*map_, topInfo_, topNestSources(), std::move(nestCache_)});
+    nestCache_.clear();
+    auto outcome = std::make_shared<std::optional<RelaxResult>>();
+    relaxOutcome_ = outcome;
+    auto promise = std::make_shared<QPromise<void>>();
+    relaxWatcher_.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([job, outcome, promise] {
+        *outcome = relaxed(std::move(*job));
+        promise->finish();
+    });
+}
+
+void VoronoiModel::finishBackgroundRelax()
+{
+    relaxing_ = false;
+    const std::shared_ptr<std::optional<RelaxResult>> outcome = std::move(relaxOutcome_);
+    if (!outcome || !*outcome) {
+        return;
+    }
+    if (relaxingGeneration_ == mapGeneration_) {
+        apply(std::move(**outcome));
+    } else {
+        relaxInBackground();
+    }
+}
+
+void VoronoiModel::apply(RelaxResult result)
+{
+    setTopCells(std::move(result.topCells));
+    map_ = std::move(result.map);
+    setDirty(false);
+    nestCache_ = std::move(result.nestCache);
+    setRenderCells(std::move(result.renderCells));
+}
+
+VoronoiModel::RelaxResult VoronoiModel::relaxed(RelaxJob job)
+{
     for (int step = 0; step < topIterations; ++step) {
-        if (relaxed.iterate(1.0).error < topTolerance) {
+        if (job.map.iterate(1.0).error < topTolerance) {
             break;
         }
     }
-    setTopCells(relaxed.cells());
-    map_ = std::move(relaxed);
-    setDirty(false);
-    buildRenderCells();
+    RelaxResult result {std::move(job.map), {}, {}, std::move(job.nestCache)};
+    result.topCells = result.map.cells();
+    result.renderCells = renderCellsOf(result.topCells, job.topInfo, job.nestSources, result.nestCache);
+    return result;
 }
 
 void VoronoiModel::round(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height,
@@ -308,13 +374,18 @@ void VoronoiModel::round(const DirNode* scope, const HeuristicsDatabase& heurist
     }
     lastRound_ = key;
     update(scope, heuristics, width, height);
-    relax();
+    if (relaxOnWorker_) {
+        relaxInBackground();
+    } else {
+        relax();
+    }
 }
 
 void VoronoiModel::clear()
 {
     setRenderCells({});
     map_.reset();
+    mapChangedOutsideRelax();
     setTopCells({});
     topInfo_.clear();
     topHeadByID_.clear();
@@ -331,85 +402,114 @@ void VoronoiModel::clear()
 
 // --- Drawable cells
 
+std::optional<VoronoiModel::NestSource> VoronoiModel::nestSource(const DirNode* node) const
+{
+    if (node == nullptr || node->flags().contains(NodeFlags::package)) {
+        return std::nullopt;
+    }
+    const auto withBytes = std::count_if(node->children().begin(), node->children().end(),
+        [](const DirNode* child) { return child->totalBytes() >= 1; });
+    if (withBytes < 2) {
+        return std::nullopt;
+    }
+    Items items = topItems(*node, nestTopM);
+    if (items.items.size() < 2) {
+        return std::nullopt;
+    }
+    return NestSource {node->id(), std::move(items.items), std::move(items.infos)};
+}
+
+std::unordered_map<std::int64_t, VoronoiModel::NestSource> VoronoiModel::topNestSources() const
+{
+    std::unordered_map<std::int64_t, NestSource> sources;
+    for (const auto& [id, head] : topHeadByID_) {
+        if (std::optional<NestSource> source = nestSource(head)) {
+            sources.emplace(id, std::move(*source));
+        }
+    }
+    return sources;
+}
+
 void VoronoiModel::buildRenderCells()
 {
+    setRenderCells(renderCellsOf(topCells_, topInfo_, topNestSources(), nestCache_));
+}
+
+std::vector<RenderCell> VoronoiModel::renderCellsOf(const std::vector<VoronoiCell>& topCells,
+    const std::unordered_map<std::int64_t, CellInfo>& topInfo,
+    const std::unordered_map<std::int64_t, NestSource>& nestSources,
+    std::unordered_map<std::uint32_t, NestEntry>& nestCache)
+{
     std::vector<RenderCell> cells;
-    for (const VoronoiCell& cell : topCells_) {
+    for (const VoronoiCell& cell : topCells) {
         if (cell.polygon.size() <= 2) {
             continue;
         }
-        const auto info = topInfo_.find(cell.id);
-        if (info == topInfo_.end()) {
+        const auto info = topInfo.find(cell.id);
+        if (info == topInfo.end()) {
             continue;
         }
         std::vector<RenderCell> nested;
         HsbColor fill = aggregateColor();
         if (!info->second.isOther) {
-            const auto head = topHeadByID_.find(cell.id);
-            nested = nest(head != topHeadByID_.end() ? head->second : nullptr, cell.polygon, 1, cell.area);
+            if (const auto source = nestSources.find(cell.id); source != nestSources.end()) {
+                nested = nestedCells(source->second, cell.polygon, 1, cell.area, nestCache);
+            }
             fill = nodeColor(info->second.category, info->second.nodeID);
         }
         cells.push_back(RenderCell {cell.polygon, cell.polygon, cell.centroid, cell.area, info->second, 0,
             !nested.empty(), fill});
         cells.insert(cells.end(), std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()));
     }
-    setRenderCells(std::move(cells));
+    return cells;
 }
 
 std::vector<RenderCell> VoronoiModel::nest(const DirNode* node, const Polygon& polygon, int depth, double area)
 {
-    if (node == nullptr || depth > maxDepth || area < minNestArea || node->flags().contains(NodeFlags::package)) {
+    if (node == nullptr || depth > maxDepth || area < minNestArea) {
         return {};
     }
-    const auto withBytes = std::count_if(node->children().begin(), node->children().end(),
-        [](const DirNode* child) { return child->totalBytes() >= 1; });
-    if (withBytes < 2) {
-        return {};
-    }
-    const Items items = topItems(*node, nestTopM);
-    if (items.items.size() < 2) {
+    const std::optional<NestSource> source = nestSource(node);
+    return source ? nestedCells(*source, polygon, depth, area, nestCache_) : std::vector<RenderCell> {};
+}
+
+std::vector<RenderCell> VoronoiModel::nestedCells(const NestSource& source, const Polygon& polygon, int depth,
+    double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache)
+{
+    // Nested cells are laid out one level deep: their own folders are never nested again, so the
+    // sources of a nested level need no nodes below it.
+    static_assert(maxDepth == 1);
+    if (depth > maxDepth || area < minNestArea) {
         return {};
     }
     std::string polySig = polygonSignature(polygon);
-    std::string itemsSig = itemsSignature(items.items);
-    if (const auto cached = nestCache_.find(node->id());
-        cached != nestCache_.end() && cached->second.polySig == polySig && cached->second.itemsSig == itemsSig) {
+    std::string itemsSig = itemsSignature(source.items);
+    if (const auto cached = nestCache.find(source.nodeID);
+        cached != nestCache.end() && cached->second.polySig == polySig && cached->second.itemsSig == itemsSig) {
         return cached->second.cells;
     }
 
-    VoronoiTreemap layout(items.items, polygon);
+    VoronoiTreemap layout(source.items, polygon);
     for (int step = 0; step < nestIterations; ++step) {
         if (layout.iterate(1.0).error < nestTolerance) {
             break;
         }
-    }
-    std::unordered_map<std::int64_t, const DirNode*> headByID;
-    for (const DirNode* head : items.heads) {
-        headByID.insert_or_assign(static_cast<std::int64_t>(head->id()), head);
     }
     std::vector<RenderCell> result;
     for (const VoronoiCell& cell : layout.cells()) {
         if (cell.polygon.size() <= 2) {
             continue;
         }
-        const auto info = items.infos.find(cell.id);
-        if (info == items.infos.end()) {
+        const auto info = source.infos.find(cell.id);
+        if (info == source.infos.end()) {
             continue;
         }
-        const DirNode* child = nullptr;
-        if (!info->second.isOther) {
-            if (const auto head = headByID.find(cell.id); head != headByID.end()) {
-                child = head->second;
-            }
-        }
-        std::vector<RenderCell> deeper = nest(child, cell.polygon, depth + 1, cell.area);
         const HsbColor fill
             = info->second.isOther ? aggregateColor() : nodeColor(info->second.category, info->second.nodeID);
         result.push_back(RenderCell {cell.polygon, insetPolygon(cell.polygon, cell.centroid, nestInset),
-            cell.centroid, cell.area, info->second, depth, !deeper.empty(), fill});
-        result.insert(result.end(), std::make_move_iterator(deeper.begin()), std::make_move_iterator(deeper.end()));
+            cell.centroid, cell.area, info->second, depth, false, fill});
     }
-    nestCache_.insert_or_assign(node->id(), NestEntry {std::move(polySig), std::move(itemsSig), result});
+    nestCache.insert_or_assign(source.nodeID, NestEntry {std::move(polySig), std::move(itemsSig), result});
     return result;
 }
 

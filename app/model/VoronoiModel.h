@@ -12,9 +12,11 @@
 #include "core/voronoi/VoronoiSite.h"
 #include "core/voronoi/VoronoiTreemap.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,12 @@ class ScanSessionModel;
 // Lives on the main thread. The view drives it from a repeating layout task: each round it calls
 // `round` (or `update` then `relax`) with the scope folder, the recognizer database and the canvas size,
 // and redraws when renderCells changes. Every property notifies only when its value changes.
+//
+// Relaxing the largest map takes longer than a frame (a fresh top level of 43 sites and some thirty
+// nested layouts of 17), so with `setRelaxOnWorker(true)` a round only reads the tree on the main
+// thread and relaxes a copy of the map on a pool thread; the result is applied on the main thread when
+// it comes back, or dropped (and the work started again) when the map changed meanwhile. The worker
+// sees values only, never a DirNode.
 //
 // The model holds pointers to the DirNodes of the scope's children between `update` and `relax`; both
 // run in one round, and a new scan (a changed scan identity in `round`) clears the model, so it never
@@ -66,6 +74,14 @@ public:
         std::vector<VoronoiItem> items;
         std::unordered_map<std::int64_t, CellInfo> infos;
         std::vector<const DirNode*> heads;
+    };
+
+    // What a nested layout needs of its folder, read from the tree beforehand: the folder's id and its
+    // items with their information.
+    struct NestSource {
+        std::uint32_t nodeID = 0;
+        std::vector<VoronoiItem> items;
+        std::unordered_map<std::int64_t, CellInfo> infos;
     };
 
     static constexpr int topM = 42;              // folders shown at the top level before gathering the rest
@@ -111,6 +127,11 @@ public:
     void update(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height);
     // When the map changed, relaxes it and rebuilds topCells and renderCells; otherwise does nothing.
     void relax();
+    // As `relax`, on a pool thread; does nothing while a relaxation is already under way.
+    void relaxInBackground();
+    [[nodiscard]] bool isRelaxing() const noexcept { return relaxing_; }
+    // Whether `round` relaxes on a pool thread; off at first.
+    void setRelaxOnWorker(bool onWorker) noexcept { relaxOnWorker_ = onWorker; }
     // One layout round of the view: `update` then `relax`, except that the model is first cleared when
     // the scan identity changed (folder ids restart with every scan), and the round is skipped when
     // neither the scope, the tree version, the canvas, the scan nor the database changed since the last.
@@ -146,6 +167,9 @@ public:
     void reseed(const std::vector<VoronoiItem>& items);
     void buildRenderCells();
     [[nodiscard]] std::vector<RenderCell> nest(const DirNode* node, const Polygon& polygon, int depth, double area);
+    // The source of a nested layout of `node`: none without a node, for a package and for a folder with
+    // fewer than 2 children that hold bytes.
+    [[nodiscard]] std::optional<NestSource> nestSource(const DirNode* node) const;
 
 signals:
     void renderCellsChanged();
@@ -167,6 +191,32 @@ private:
 
         bool operator==(const RoundKey&) const = default;
     };
+
+    // Everything a relaxation reads, as values.
+    struct RelaxJob {
+        VoronoiTreemap map;
+        std::unordered_map<std::int64_t, CellInfo> topInfo;
+        std::unordered_map<std::int64_t, NestSource> nestSources; // by top-level site id
+        std::unordered_map<std::uint32_t, NestEntry> nestCache;
+    };
+    struct RelaxResult {
+        VoronoiTreemap map;
+        std::vector<VoronoiCell> topCells;
+        std::vector<RenderCell> renderCells;
+        std::unordered_map<std::uint32_t, NestEntry> nestCache;
+    };
+
+    [[nodiscard]] std::unordered_map<std::int64_t, NestSource> topNestSources() const;
+    [[nodiscard]] static RelaxResult relaxed(RelaxJob job);
+    [[nodiscard]] static std::vector<RenderCell> renderCellsOf(const std::vector<VoronoiCell>& topCells,
+        const std::unordered_map<std::int64_t, CellInfo>& topInfo,
+        const std::unordered_map<std::int64_t, NestSource>& nestSources,
+        std::unordered_map<std::uint32_t, NestEntry>& nestCache);
+    [[nodiscard]] static std::vector<RenderCell> nestedCells(const NestSource& source, const Polygon& polygon,
+        int depth, double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache);
+    void apply(RelaxResult result);
+    void finishBackgroundRelax();
+    void mapChangedOutsideRelax() noexcept { ++mapGeneration_; }
 
     void setRenderCells(std::vector<RenderCell> cells);
     void setTopCells(std::vector<VoronoiCell> cells);
@@ -190,6 +240,15 @@ private:
     std::unordered_map<std::uint32_t, NestEntry> nestCache_;
     std::optional<RoundKey> lastRound_;
     std::optional<std::uint64_t> scanIdentity_;
+    // Raised whenever the map changes other than by a relaxation, so a background result computed from
+    // an older map is dropped.
+    std::uint64_t mapGeneration_ = 0;
+    std::uint64_t relaxingGeneration_ = 0;
+    bool relaxing_ = false;
+    bool relaxOnWorker_ = false;
+    // Where the worker leaves its result; read once the watcher reports the work finished.
+    std::shared_ptr<std::optional<RelaxResult>> relaxOutcome_;
+    QFutureWatcher<void> relaxWatcher_;
 };
 
 // Shrinks a polygon uniformly about `centroid` so that its nearest vertex moves by `inset`; a polygon

@@ -537,5 +537,61 @@ TEST_F(VoronoiModelTest, ACellLeadsToItsFolderOnlyWhileTheFolderHasItsPath)
     EXPECT_EQ(VoronoiModel::nodeForCell(missing, session_), nullptr);
 }
 
+TEST_F(VoronoiModelTest, ARelaxationOnAWorkerGivesWhatRelaxingHereGives)
+{
+    children({60000, 30000, 20000, 9000});
+    folder(10, 1, "/r/c1/a", 30000);
+    folder(11, 1, "/r/c1/b", 20000);
+    VoronoiModel here;
+    here.update(root(), heuristics_, 900, 700);
+    here.relax();
+
+    model_.update(root(), heuristics_, 900, 700);
+    model_.relaxInBackground();
+    EXPECT_TRUE(model_.isRelaxing());
+    EXPECT_TRUE(model_.renderCells().empty());
+    ASSERT_TRUE(testing::waitForSignal(&model_, &VoronoiModel::dirtyChanged));
+    EXPECT_FALSE(model_.isRelaxing());
+    EXPECT_FALSE(model_.dirty());
+    EXPECT_EQ(model_.renderCells(), here.renderCells());
+    EXPECT_EQ(model_.topCells(), here.topCells());
+    EXPECT_EQ(*model_.map(), *here.map());
+    EXPECT_EQ(model_.nestCache(), here.nestCache());
+}
+
+TEST_F(VoronoiModelTest, AWorkerResultForAMapThatChangedMeanwhileIsDroppedAndTheWorkDoneAgain)
+{
+    children({60000, 30000});
+    model_.update(root(), heuristics_, 900, 700);
+    model_.relaxInBackground();
+    folder(3, 0, "/r/c3", 45000);
+    model_.update(root(), heuristics_, 900, 700);
+    model_.relaxInBackground(); // already under way: nothing more starts
+    SignalCount cellsChanged(&model_, &VoronoiModel::renderCellsChanged);
+    ASSERT_TRUE(testing::waitForSignal(&model_, &VoronoiModel::dirtyChanged));
+    EXPECT_FALSE(model_.dirty());
+    EXPECT_EQ(cellsChanged.count(), 1);
+    ASSERT_EQ(model_.renderCells().size(), 3U);
+    EXPECT_EQ(model_.map()->sites.size(), 3U);
+    EXPECT_EQ(model_.renderCells()[1].info.path, "/r/c3");
+}
+
+TEST_F(VoronoiModelTest, ARoundCanRelaxOnAWorker)
+{
+    children({60000, 30000});
+    model_.setRelaxOnWorker(true);
+    model_.round(root(), heuristics_, 900, 700, session_.version(), session_.scanIdentity());
+    EXPECT_TRUE(model_.isRelaxing());
+    ASSERT_TRUE(testing::waitForSignal(&model_, &VoronoiModel::renderCellsChanged));
+    EXPECT_EQ(model_.renderCells().size(), 2U);
+    EXPECT_FALSE(model_.dirty());
+
+    // A model that goes away while its worker runs waits for it.
+    auto leaving = std::make_unique<VoronoiModel>();
+    leaving->update(root(), heuristics_, 900, 700);
+    leaving->relaxInBackground();
+    leaving.reset();
+}
+
 } // namespace
 } // namespace bytemere
