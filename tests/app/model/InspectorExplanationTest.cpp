@@ -1,0 +1,265 @@
+#include "app/model/InspectorExplanation.h"
+
+#include "app/model/ScanSessionModel.h"
+#include "core/scan/InMemoryFileSystem.h"
+#include "tests/app/model/SessionTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+#include <mutex>
+
+namespace bytemere {
+namespace {
+
+InspectorTarget folderTarget(std::string path, std::optional<std::uint32_t> nodeID = std::nullopt)
+{
+    InspectorTarget target;
+    target.name = path.substr(path.rfind('/') + 1);
+    target.path = std::move(path);
+    target.isDirectory = true;
+    target.nodeID = nodeID;
+    return target;
+}
+
+// Answers as scripted; the full answer of a path waits until the test opens that path's gate.
+class ScriptedExplainer {
+public:
+    bool canExplain = true;
+    ExplanationSource quickSource = ExplanationSource::heuristic;
+    ExplanationSource fullSource = ExplanationSource::evidence;
+    std::optional<std::string> unavailable = std::string("model off");
+
+    void hold(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        gates_[path] = std::make_shared<std::promise<void>>();
+    }
+    void release(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        gates_.at(path)->set_value();
+    }
+    [[nodiscard]] int fullCalls() const { return fullCalls_; }
+
+    ExplainCalls calls()
+    {
+        ExplainCalls calls;
+        calls.quickExplanation = [this](const ExplainRequest& request) {
+            return answer("quick " + request.resolvedPath(), quickSource);
+        };
+        calls.canExplain = [this](const ExplainRequest&) { return canExplain; };
+        calls.explanation = [this](const ExplainRequest& request) {
+            std::shared_future<void> gate;
+            {
+                std::lock_guard lock(mutex_);
+                ++fullCalls_;
+                if (auto found = gates_.find(request.resolvedPath()); found != gates_.end()) {
+                    gate = found->second->get_future().share();
+                }
+            }
+            if (gate.valid()) {
+                gate.wait();
+            }
+            return answer("full " + request.resolvedPath() + " " + std::to_string(request.allocatedBytes), fullSource);
+        };
+        calls.unavailableMessage = [this] { return unavailable; };
+        return calls;
+    }
+
+private:
+    static Explanation answer(std::string what, ExplanationSource source)
+    {
+        Explanation explanation;
+        explanation.whatItIs = std::move(what);
+        explanation.source = source;
+        explanation.confidence = 1;
+        return explanation;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<std::promise<void>>> gates_;
+    std::atomic<int> fullCalls_ = 0;
+};
+
+class InspectorExplanationTest : public ::testing::Test {
+protected:
+    InspectorExplanationTest() { testing::qtApplication(); }
+
+    void run(const InspectorTarget& target) { flow.explain(target, makeExplainRequest(target, nullptr, "/home/u")); }
+    void settle()
+    {
+        QSignalSpy settled(&flow, &InspectorExplanation::runSettled);
+        ASSERT_TRUE(settled.wait(5000));
+    }
+    [[nodiscard]] std::string shown() const { return flow.explanation() ? flow.explanation()->whatItIs : "(none)"; }
+
+    ScriptedExplainer script;
+    InspectorExplanation flow { [this] { return script.calls(); } };
+};
+
+TEST_F(InspectorExplanationTest, ShowsTheQuickAnswerThenTheFullOne)
+{
+    std::vector<std::string> seen;
+    std::vector<bool> enriching;
+    QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
+    QObject::connect(&flow, &InspectorExplanation::isEnrichingChanged, [&] { enriching.push_back(flow.isEnriching()); });
+    InspectorTarget target = folderTarget("/home/u/a");
+    target.bytes = 7;
+    run(target);
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::string> { "quick /home/u/a", "full /home/u/a 7" }));
+    EXPECT_EQ(enriching, (std::vector<bool> { true, false }));
+    EXPECT_EQ(flow.modelUnavailableReason(), std::nullopt);
+}
+
+TEST_F(InspectorExplanationTest, ALateAnswerForAnEarlierTargetIsDropped)
+{
+    script.hold("/home/u/a");
+    run(folderTarget("/home/u/a"));
+    QSignalSpy changed(&flow, &InspectorExplanation::explanationChanged);
+    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_EQ(shown(), "quick /home/u/a");
+    EXPECT_TRUE(flow.isEnriching());
+
+    std::vector<std::string> seen;
+    QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
+    run(folderTarget("/home/u/b"));
+    // Until B's quick answer arrives, A's answer stays on screen.
+    EXPECT_EQ(shown(), "quick /home/u/a");
+    script.release("/home/u/a");
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::string> { "quick /home/u/b", "full /home/u/b 0" }));
+    EXPECT_FALSE(flow.isEnriching());
+}
+
+TEST_F(InspectorExplanationTest, OnlyTheLatestRunForTheSamePathIsApplied)
+{
+    InspectorTarget first = folderTarget("/home/u/a");
+    first.bytes = 1;
+    InspectorTarget second = first;
+    second.bytes = 2;
+    script.hold("/home/u/a");
+    run(first);
+    run(second);
+    script.release("/home/u/a");
+    settle();
+    EXPECT_EQ(shown(), "full /home/u/a 2");
+    // The superseded run gave up before its blocking call.
+    EXPECT_EQ(script.fullCalls(), 1);
+}
+
+TEST_F(InspectorExplanationTest, NoTargetClearsTheState)
+{
+    run(folderTarget("/home/u/a"));
+    settle();
+    flow.explain(std::nullopt, {});
+    EXPECT_EQ(flow.explanation(), std::nullopt);
+    EXPECT_FALSE(flow.isEnriching());
+    EXPECT_EQ(flow.modelUnavailableReason(), std::nullopt);
+    EXPECT_EQ(flow.targetPath(), std::nullopt);
+}
+
+TEST_F(InspectorExplanationTest, TheReasonShowsOnlyUnderAFallbackAnswer)
+{
+    struct Case {
+        bool canExplain;
+        ExplanationSource quick;
+        ExplanationSource full;
+        std::optional<std::string> unavailable;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases {
+        { false, ExplanationSource::fallback, ExplanationSource::fallback, "model off", "model off" },
+        { false, ExplanationSource::heuristic, ExplanationSource::fallback, "model off", std::nullopt },
+        { true, ExplanationSource::fallback, ExplanationSource::fallback, "model off", "model off" },
+        { true, ExplanationSource::fallback, ExplanationSource::evidence, "model off", std::nullopt },
+        { true, ExplanationSource::fallback, ExplanationSource::fallback, std::nullopt, std::nullopt },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        script.canExplain = c.canExplain;
+        script.quickSource = c.quick;
+        script.fullSource = c.full;
+        script.unavailable = c.unavailable;
+        run(folderTarget("/home/u/case" + std::to_string(index++)));
+        settle();
+        EXPECT_EQ(flow.modelUnavailableReason(), c.expected) << index;
+        EXPECT_FALSE(flow.isEnriching());
+    }
+}
+
+TEST(ExplainRequestTest, WritesTheHomeFolderAsTilde)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        { "/home/u", "~" },
+        { "/home/u/a/b", "~/a/b" },
+        { "/home/user2/x", "/home/user2/x" },
+        { "/var/log", "/var/log" },
+    };
+    for (const auto& [path, expected] : cases) {
+        InspectorTarget target = folderTarget(path);
+        target.modifiedSec = 5;
+        target.ruleID = "r";
+        target.isMeasured = true;
+        const ExplainRequest request = makeExplainRequest(target, nullptr, "/home/u");
+        EXPECT_EQ(request.path, expected);
+        EXPECT_EQ(request.absolutePath, path);
+        EXPECT_EQ(request.modified, 5.0);
+        EXPECT_EQ(request.ruleID, "r");
+        EXPECT_TRUE(request.isMeasured);
+        EXPECT_TRUE(request.sampleChildNames.empty());
+        EXPECT_EQ(request.shape, std::nullopt);
+    }
+}
+
+TEST(ExplainRequestTest, DescribesTheFolderFromTheTree)
+{
+    testing::qtApplication();
+    testing::FakeClock clock;
+    ScanSessionModel session { HeuristicsDatabase(),  std::make_shared<const InMemoryFileSystem>(), 1800000000,
+        clock.function() };
+    ScanDelta delta;
+    delta.newDirectories.push_back(testing::dirRecord(0, std::nullopt, "/r"));
+    for (std::uint32_t id = 1; id <= 15; ++id) {
+        delta.newDirectories.push_back(testing::dirRecord(id, 0, "/r/c" + std::to_string(id)));
+        // c1 and c2 tie for the largest; the rest shrink.
+        delta.updatedAggregates.push_back(testing::aggregate(id, id <= 2 ? 1000 : 100 - id));
+    }
+    DirAggregate root = testing::aggregate(0, 5000, 40);
+    const std::vector<std::pair<FileCategory, std::int64_t>> shares { { FileCategory::logs, 10 },
+        { FileCategory::media, 300 }, { FileCategory::documents, 300 }, { FileCategory::appCaches, 50 },
+        { FileCategory::buildArtifacts, 20 } };
+    root.bytesByCategory = {};
+    for (const auto& [category, bytes] : shares) {
+        root.bytesByCategory[static_cast<std::size_t>(category)] = bytes;
+    }
+    delta.updatedAggregates.push_back(root);
+    session.applyDelta(delta);
+
+    const DirNode* node = session.nodeForID(0);
+    ASSERT_NE(node, nullptr);
+    const ExplainRequest request = makeExplainRequest(folderTarget("/r", 0), node, "/home/u");
+    ASSERT_EQ(request.sampleChildNames.size(), 12u);
+    EXPECT_EQ(request.sampleChildNames[0], "c1");
+    EXPECT_EQ(request.sampleChildNames[1], "c2");
+    EXPECT_EQ(request.sampleChildNames[11], "c12");
+    ASSERT_TRUE(request.shape);
+    EXPECT_EQ(request.shape->fileCount, 40);
+    EXPECT_EQ(request.shape->childDirectoryCount, 15);
+    EXPECT_EQ(request.shape->largestChildName, "c1");
+    EXPECT_EQ(request.shape->largestChildBytes, 1000);
+    // Ties keep category order: media comes before documents.
+    EXPECT_EQ(request.shape->categories, (std::vector<CategoryShare> { { FileCategory::media, 300 },
+        { FileCategory::documents, 300 }, { FileCategory::appCaches, 50 } }));
+
+    InspectorTarget file = folderTarget("/r");
+    file.isDirectory = false;
+    EXPECT_EQ(makeExplainRequest(file, node, "/home/u").shape, std::nullopt);
+}
+
+} // namespace
+} // namespace bytemere
