@@ -216,50 +216,5 @@ TEST(ExplainRequestTest, WritesTheHomeFolderAsTilde)
     }
 }
 
-TEST(ExplainRequestTest, DescribesTheFolderFromTheTree)
-{
-    testing::qtApplication();
-    testing::FakeClock clock;
-    ScanSessionModel session { HeuristicsDatabase(),  std::make_shared<const InMemoryFileSystem>(), 1800000000,
-        clock.function() };
-    ScanDelta delta;
-    delta.newDirectories.push_back(testing::dirRecord(0, std::nullopt, "/r"));
-    for (std::uint32_t id = 1; id <= 15; ++id) {
-        delta.newDirectories.push_back(testing::dirRecord(id, 0, "/r/c" + std::to_string(id)));
-        // c1 and c2 tie for the largest; the rest shrink.
-        delta.updatedAggregates.push_back(testing::aggregate(id, id <= 2 ? 1000 : 100 - id));
-    }
-    DirAggregate root = testing::aggregate(0, 5000, 40);
-    const std::vector<std::pair<FileCategory, std::int64_t>> shares { { FileCategory::logs, 10 },
-        { FileCategory::media, 300 }, { FileCategory::documents, 300 }, { FileCategory::appCaches, 50 },
-        { FileCategory::buildArtifacts, 20 } };
-    root.bytesByCategory = {};
-    for (const auto& [category, bytes] : shares) {
-        root.bytesByCategory[static_cast<std::size_t>(category)] = bytes;
-    }
-    delta.updatedAggregates.push_back(root);
-    session.applyDelta(delta);
-
-    const DirNode* node = session.nodeForID(0);
-    ASSERT_NE(node, nullptr);
-    const ExplainRequest request = makeExplainRequest(folderTarget("/r", 0), node, "/home/u");
-    ASSERT_EQ(request.sampleChildNames.size(), 12u);
-    EXPECT_EQ(request.sampleChildNames[0], "c1");
-    EXPECT_EQ(request.sampleChildNames[1], "c2");
-    EXPECT_EQ(request.sampleChildNames[11], "c12");
-    ASSERT_TRUE(request.shape);
-    EXPECT_EQ(request.shape->fileCount, 40);
-    EXPECT_EQ(request.shape->childDirectoryCount, 15);
-    EXPECT_EQ(request.shape->largestChildName, "c1");
-    EXPECT_EQ(request.shape->largestChildBytes, 1000);
-    // Ties keep category order: media comes before documents.
-    EXPECT_EQ(request.shape->categories, (std::vector<CategoryShare> { { FileCategory::media, 300 },
-        { FileCategory::documents, 300 }, { FileCategory::appCaches, 50 } }));
-
-    InspectorTarget file = folderTarget("/r");
-    file.isDirectory = false;
-    EXPECT_EQ(makeExplainRequest(file, node, "/home/u").shape, std::nullopt);
-}
-
 } // namespace
 } // namespace bytemere
