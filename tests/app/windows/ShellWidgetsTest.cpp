@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -104,6 +105,28 @@ TEST_F(ShellWidgets, FooterWhileScanning)
     const auto stop = counter(&footer, &ScanStatusFooter::stopRequested);
     footer.stopButton()->click();
     EXPECT_EQ(*stop, 1);
+}
+
+TEST_F(ShellWidgets, PathPopoverShowsTheRecentFolderWithHomeAsTilde)
+{
+    ScanStatusFooter footer("/home/me");
+    footer.show();
+    footer.setState({.isScanning = true,
+        .progress = ScanProgress {.currentPath = "/home/me/src/a", .recentBasePath = "/home/me/src"}});
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(footer.pathLabel(), &enter);
+    ASSERT_TRUE(footer.pathPopover()->isVisible());
+    const auto* shown = footer.pathPopover()->findChild<QLabel*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("~/src"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(footer.pathLabel(), &leave);
+    EXPECT_FALSE(footer.pathPopover()->isVisible());
+
+    // The line goes when the scan ends, and the popover with it.
+    QCoreApplication::sendEvent(footer.pathLabel(), &enter);
+    footer.setState({.summary = ScanSummary {}});
+    EXPECT_FALSE(footer.pathPopover()->isVisible());
 }
 
 TEST_F(ShellWidgets, FooterAfterTheScan)
@@ -199,10 +222,29 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     buttons[2]->click();
     EXPECT_EQ(requested, std::vector<std::string> {volume});
 
+    // Dropping: a file alone is refused; a file with a folder scans the folder.
+    const std::string file = folder.write("notes.txt", "x");
+    const auto drop = [&welcome](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        // As a real drag does: enter, then drop.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&welcome, &enter);
+        EXPECT_TRUE(welcome.isDropTargeted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&welcome, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(file))}));
+    EXPECT_EQ(requested.size(), 1U);
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(file)), QUrl::fromLocalFile(QString::fromStdString(home))}));
+    EXPECT_EQ(requested, (std::vector<std::string> {volume, home}));
+    EXPECT_FALSE(welcome.isDropTargeted());
+
     // Cancelling the folder dialog does nothing.
     welcome.chooseButton()->click();
     EXPECT_EQ(chooserRuns, 1);
-    EXPECT_EQ(requested.size(), 1U);
+    EXPECT_EQ(requested.size(), 2U);
 }
 
 } // namespace
