@@ -1073,8 +1073,10 @@ void ScanSessionModel::sweepRemovedFiles()
     rebuildFileIndex();
 }
 
-bool ScanSessionModel::takeOutOfTree(const std::string& path)
+bool ScanSessionModel::takeOutOfTree(const std::string& requested)
 {
+    // Callers often pass a node's own path, which removing that node frees.
+    const std::string path = requested;
     if (DirNode* node = nodeForPath(path)) {
         if (node->parent_ == nullptr) {
             return false; // the scan's root stays

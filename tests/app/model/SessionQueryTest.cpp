@@ -226,6 +226,15 @@ TEST_F(SessionQueryTest, RemovingAFolderSubtractsItFromEveryAncestor)
     EXPECT_TRUE(session.instancesForRule("objs").empty());
 }
 
+TEST_F(SessionQueryTest, RemovingAFolderByItsNodesOwnPath)
+{
+    // The path lives in the node that the removal frees.
+    const DirNode* sub = session.nodeForID(2);
+    ASSERT_TRUE(session.removePath(sub->path()));
+    EXPECT_TRUE(session.removedPaths().contains("/home/u/proj/sub"));
+    EXPECT_EQ(session.nodeForPath("/home/u/proj/sub"), nullptr);
+}
+
 TEST_F(SessionQueryTest, RemovingAListedFileSubtractsItFromItsAgeBand)
 {
     DirNode* proj = session.nodeForID(1);
