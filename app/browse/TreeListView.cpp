@@ -5,6 +5,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/Typography.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +117,18 @@ void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelec
         return;
     }
     model_.setSelection(model_.item(rows.front().row()).id());
+}
+
+void TreeList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Taking the focus makes the first row current without selecting it; the down arrow should then
+    // select the first row, not the second.
+    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        applyingModelSelection_ = true;
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        applyingModelSelection_ = false;
+    }
 }
 
 void TreeList::keyPressEvent(QKeyEvent* event)
@@ -310,6 +323,12 @@ void TreeListView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     model_->setActive(true);
     model_->appeared();
+    // The outline is the window's main content: it takes the keyboard unless a field holds it (buttons,
+    // such as the mode picker that brought the outline up, don't keep it).
+    const QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
+        list_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TreeListView::hideEvent(QHideEvent* event)

@@ -46,6 +46,7 @@ public:
     [[nodiscard]] bool isAnimatingScan() const { return spinner_.isActive(); }
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

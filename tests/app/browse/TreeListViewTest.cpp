@@ -135,6 +135,21 @@ TEST_F(TreeListViewTest, TheSelectionFollowsTheTargetAcrossRebuilds)
     EXPECT_EQ(list.selectionModel()->selectedRows().value(0).row(), moved);
 }
 
+TEST_F(TreeListViewTest, ShownWithTheKeyboardTheDownArrowSelectsTheFirstRow)
+{
+    std::unique_ptr<AppModel> app = demonstration("long-tail-heavy");
+    TreeListView view(*app);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(view.list().hasFocus());
+    QTest::keyClick(&view.list(), Qt::Key_Down);
+    EXPECT_EQ(view.model().selection(), view.model().item(0).id());
+    QTest::keyClick(&view.list(), Qt::Key_Right);
+    QTest::keyClick(&view.list(), Qt::Key_Down);
+    EXPECT_EQ(view.model().selection(), view.model().item(1).id());
+    EXPECT_EQ(view.model().item(1).depth, 1);
+}
+
 TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
 {
     TreeRowPresentation row;
