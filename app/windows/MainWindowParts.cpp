@@ -1,7 +1,10 @@
 #include "app/windows/MainWindowParts.h"
 
+#include "app/browse/QuickLookController.h"
 #include "app/browse/TreeListView.h"
+#include "app/model/AppCommands.h"
 #include "app/model/Settings.h"
+#include "app/windows/MenuCommands.h"
 #include "app/windows/PlaceholderView.h"
 
 #include <QCheckBox>
@@ -13,6 +16,29 @@ namespace {
 PartFactory placeholder(const QString& title)
 {
     return [title](const MainWindowContext&, QWidget* parent) { return new PlaceholderView(title, parent); };
+}
+
+// The outline's Space, Delete and "Quick Look" menu item, as every list has them.
+TreeListActions treeListActions(QWidget& window, AppModel& app)
+{
+    TreeListActions actions;
+    actions.quickLookKey = [&window, &app] { return toggleQuickLook(previewController(window, app), app); };
+    actions.stageSubject = [&app] { toggleStagingSubject(app); };
+    actions.quickLookPaths = [&window, &app](const std::vector<std::string>& paths) {
+        // Always a fresh preview of these items, whatever was open.
+        QuickLookController& controller = previewController(window, app);
+        controller.advanceGeneration();
+        controller.closeSystemPanel();
+        controller.closePeekPanel();
+        std::vector<PeekItem> items;
+        for (const std::string& path : paths) {
+            if (std::optional<PeekItem> item = peekItem(app, path)) {
+                items.push_back(*item);
+            }
+        }
+        toggleQuickLook(controller, app, items);
+    };
+    return actions;
 }
 
 } // namespace
@@ -55,7 +81,7 @@ MainWindowParts defaultMainWindowParts()
     MainWindowParts parts = placeholderParts();
     // Each view built later replaces its placeholder here, one line each.
     parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        return new TreeListView(context.app, {}, parent);
+        return new TreeListView(context.app, treeListActions(*parent->window(), context.app), parent);
     };
     return parts;
 }
