@@ -40,4 +40,23 @@ bool waitForSignal(const Object* object, Signal signal, int guardMilliseconds = 
     return fired;
 }
 
+// Counts the emissions of one signal for as long as it lives.
+class SignalCount {
+public:
+    template <typename Object, typename Signal>
+    SignalCount(const Object* object, Signal signal)
+        : connection_(QObject::connect(object, signal, [this] { ++count_; }))
+    {
+    }
+    SignalCount(const SignalCount&) = delete;
+    SignalCount& operator=(const SignalCount&) = delete;
+    ~SignalCount() { QObject::disconnect(connection_); }
+
+    [[nodiscard]] int count() const { return count_; }
+
+private:
+    int count_ = 0;
+    QMetaObject::Connection connection_;
+};
+
 } // namespace bytemere::testing

@@ -8,7 +8,6 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,24 +15,7 @@
 namespace bytemere {
 namespace {
 
-// Counts the emissions of one signal for as long as it lives.
-class SignalCount {
-public:
-    template <typename Object, typename Signal>
-    SignalCount(const Object* object, Signal signal)
-        : connection_(QObject::connect(object, signal, [this] { ++count_; }))
-    {
-    }
-    SignalCount(const SignalCount&) = delete;
-    SignalCount& operator=(const SignalCount&) = delete;
-    ~SignalCount() { QObject::disconnect(connection_); }
-
-    [[nodiscard]] int count() const { return count_; }
-
-private:
-    int count_ = 0;
-    QMetaObject::Connection connection_;
-};
+using testing::SignalCount;
 
 constexpr std::int64_t now = 1'700'000'000;
 

@@ -1,6 +1,7 @@
 #include "core/preview/ContentPeek.h"
 
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -177,22 +178,7 @@ TEST_F(ContentPeekReadTest, RefusesWhatIsNotARegularFileAtOnce)
     }
 }
 
-// Runs `check` in a child that has dropped root, so permission bits stop it; the exit code answers.
-int runUnprivileged(const std::function<int()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
-            ::_exit(100);
-        }
-        ::_exit(check());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
+using testing::runUnprivileged;
 
 TEST_F(ContentPeekReadTest, AFileWithoutReadPermissionCannotBeRead)
 {

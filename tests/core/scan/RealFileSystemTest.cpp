@@ -1,6 +1,8 @@
 #include "core/scan/BulkDirectoryReader.h"
 #include "core/scan/RealFileSystem.h"
 
+#include "tests/support/Unprivileged.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -317,23 +319,7 @@ TEST_F(RealFileSystemTest, ConcurrentReadsOfOneFolderAgree)
     }
 }
 
-// Runs `check` in a child process that has dropped root (when it had it), so that permission
-// bits stop it as they stop any user. The child answers through its exit code.
-int runUnprivileged(const std::function<int()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
-            ::_exit(100);
-        }
-        ::_exit(check());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
+using testing::runUnprivileged;
 
 TEST_F(RealFileSystemTest, FoldersWithoutPermissionAreInaccessibleToAnUnprivilegedUser)
 {
