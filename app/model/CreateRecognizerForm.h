@@ -1,0 +1,123 @@
+// What the user types into the create-recognizer sheet, and everything the sheet computes from it:
+// the first values for an inspected item, the footer, whether "Save" is enabled, the rule it saves and
+// the save itself. Plain values and functions, so the sheet's widgets stay thin and tests need none.
+#pragma once
+
+#include "core/explain/Explanation.h"
+#include "core/taxonomy/FileCategory.h"
+#include "core/taxonomy/HeuristicRule.h"
+#include "core/taxonomy/SafetyClass.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace bytemere {
+
+class AppModel;
+class FileSystem;
+
+// What a new recognizer recognizes. Stored by case name.
+enum class RecognizerMode { exactLocation, folderName };
+
+inline constexpr std::array<RecognizerMode, 2> allRecognizerModes {RecognizerMode::exactLocation,
+                                                                   RecognizerMode::folderName};
+
+// "exactLocation".
+[[nodiscard]] std::string_view caseName(RecognizerMode mode) noexcept;
+// The picker's label: "This exact location", "Any folder with this name".
+[[nodiscard]] QString pickerLabel(RecognizerMode mode);
+
+// The item a sheet is opened for.
+struct RecognizerTarget {
+    std::string path; // absolute
+    std::string name;
+    bool isDirectory = true;
+
+    bool operator==(const RecognizerTarget&) const = default;
+};
+
+// The sheet's fields. Texts are UTF-8 bytes; a path or name the user did not edit keeps the bytes the
+// scan gave it.
+struct CreateRecognizerForm {
+    std::string name;
+    RecognizerMode mode = RecognizerMode::exactLocation;
+    std::string location; // "~" for the home folder
+    std::string folderName;
+    std::string confirmFile;
+    FileCategory category = FileCategory::other;
+    SafetyClass safety = SafetyClass::unknown;
+    std::string summary;
+    std::string infoURL;
+    bool saveFailed = false;
+    // True for a file, false for a folder, absent without a target. Fixed when the sheet opens.
+    std::optional<bool> isFileTarget;
+    // The location the sheet was opened with: isFileTarget speaks only for it, so an edited location is
+    // looked up on disk again (a folder saved as a file rule, or the reverse, could never match).
+    std::string openedLocation;
+
+    bool operator==(const CreateRecognizerForm&) const = default;
+
+    // The first values: from the target (its name, its path with "~", its name again as the folder name
+    // of a folder), the category, and an on-device or remote explanation's summary and safety (the
+    // category's default safety stands in for unknown and for every other source). Without a target
+    // every text is empty.
+    [[nodiscard]] static CreateRecognizerForm make(const std::optional<RecognizerTarget>& target,
+                                                   const std::optional<Explanation>& explanation, FileCategory category,
+                                                   std::string_view home);
+};
+
+// Removes white space other than line breaks from both ends.
+[[nodiscard]] std::string trimmedSpacesAndTabs(std::string_view text);
+// Removes white space and line breaks from both ends.
+[[nodiscard]] std::string trimmedWhiteSpaceAndLineBreaks(std::string_view text);
+
+// A backslash before each "*", "?", "[" and "\", so the glob matches exactly the text.
+[[nodiscard]] std::string escapeGlob(std::string_view text);
+
+// Whether the location names a file: the target's kind while the location is the one it was opened
+// with; otherwise whether something that is not a folder exists at the typed path ("~" expanded).
+[[nodiscard]] bool targetIsFile(const CreateRecognizerForm& form, std::string_view home, const FileSystem& fileSystem);
+
+struct RecognizerFooter {
+    QString text;
+    bool isWarning = false; // drawn in orange
+
+    bool operator==(const RecognizerFooter&) const = default;
+};
+
+[[nodiscard]] RecognizerFooter footerText(const CreateRecognizerForm& form, bool isFile);
+
+// A name and the current mode's text, both non-empty once trimmed.
+[[nodiscard]] bool canSave(const CreateRecognizerForm& form);
+
+// The text shown when a rule is refused or its file cannot be written.
+[[nodiscard]] QString saveFailedText();
+
+// The rule the form describes, with an id free among `existingIDs`; nullopt when it must not be saved:
+// an empty title or criterion, a location that is neither absolute nor "~"-based, a folder name that
+// cannot name one folder ("/" inside, ".", ".."), a NUL byte anywhere, or anything the rule file format
+// would not read back the same (text that is not UTF-8, a text longer than the longest path).
+[[nodiscard]] std::optional<HeuristicRule> buildRecognizerRule(const CreateRecognizerForm& form, bool isFile,
+                                                               std::string_view home,
+                                                               std::span<const std::string> existingIDs);
+
+enum class RecognizerSaveResult { saved, refused, writeFailed };
+
+struct RecognizerSaveOutcome {
+    RecognizerSaveResult result = RecognizerSaveResult::refused;
+    std::optional<HeuristicRule> rule; // the saved rule
+
+    [[nodiscard]] bool succeeded() const noexcept { return result == RecognizerSaveResult::saved; }
+};
+
+// "Save": builds the rule against the app's home folder, file system and rule ids, appends it to the
+// user's recognizers and saves them through the app (atomically, by the core). Refused or failed, nothing
+// is written or changed.
+[[nodiscard]] RecognizerSaveOutcome saveRecognizer(AppModel& app, const CreateRecognizerForm& form);
+
+} // namespace bytemere

@@ -1,0 +1,250 @@
+#include "app/recommendations/CreateRecognizerSheet.h"
+
+#include "app/model/AppModel.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int sheetWidth = 440;
+constexpr int padding = 16;
+
+// The picker's words for the safety classes.
+QString safetyLabel(SafetyClass safety)
+{
+    switch (safety) {
+    case SafetyClass::required:
+        return QStringLiteral("Required");
+    case SafetyClass::regenerable:
+        return QStringLiteral("Regenerable");
+    case SafetyClass::disposable:
+        return QStringLiteral("Disposable");
+    case SafetyClass::usuallySafe:
+        return QStringLiteral("Usually Safe");
+    case SafetyClass::userData:
+        return QStringLiteral("User Data");
+    case SafetyClass::unknown:
+        return QStringLiteral("Unknown");
+    }
+    return {};
+}
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A monospaced line edit that keeps `field` equal to what the user types; text the user never touches
+// keeps the bytes it was given.
+QLineEdit* boundLineEdit(std::string& field, bool monospaced, QWidget* parent, const std::function<void()>& changed)
+{
+    auto* edit = new QLineEdit(plainText::fromBytes(field), parent);
+    if (monospaced) {
+        edit->setFont(typography::monospaced(TextStyle::body));
+    }
+    QObject::connect(edit, &QLineEdit::textEdited, parent, [&field, changed](const QString& text) {
+        field = text.toStdString();
+        changed();
+    });
+    return edit;
+}
+
+// Grows with its text from two to four lines.
+void fitLines(QPlainTextEdit* edit)
+{
+    const int lines = std::clamp(static_cast<int>(edit->document()->size().height()), 2, 4);
+    const QMargins margins = edit->contentsMargins();
+    const int height = lines * edit->fontMetrics().lineSpacing() + static_cast<int>(2 * edit->document()->documentMargin())
+        + margins.top() + margins.bottom();
+    edit->setFixedHeight(height);
+}
+
+} // namespace
+
+CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<RecognizerTarget>& target,
+                                             const std::optional<Explanation>& explanation, FileCategory category,
+                                             RecognizerSaved onSaved, QWidget* parent)
+    : QDialog(parent)
+    , app_(app)
+    , onSaved_(std::move(onSaved))
+    , form_(CreateRecognizerForm::make(target, explanation, category, app.ruleHomePath()))
+{
+    setWindowTitle(QStringLiteral("New Recognizer"));
+    setFixedWidth(sheetWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* title = typography::plainLabel(QStringLiteral("New Recognizer"), TextStyle::headline, Emphasis::primary, this);
+    title->setContentsMargins(padding, padding, padding, padding);
+    layout->addWidget(title);
+
+    auto* formHolder = new QWidget(this);
+    formLayout_ = new QFormLayout(formHolder);
+    formLayout_->setContentsMargins(padding, 0, padding, 0);
+    formLayout_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    formLayout_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    buildForm(formLayout_);
+    layout->addWidget(formHolder);
+
+    footer_ = new QLabel(this);
+    footer_->setTextFormat(Qt::PlainText);
+    footer_->setWordWrap(true);
+    footer_->setFont(typography::font(TextStyle::caption));
+    footer_->setContentsMargins(padding, 10, padding, 0);
+    layout->addWidget(footer_);
+
+    failure_ = typography::plainLabel(saveFailedText(), TextStyle::caption, Emphasis::primary, this);
+    typography::setForeground(failure_, QColor::fromRgb(255, 59, 48));
+    failure_->setContentsMargins(padding, 2, padding, 0);
+    failure_->setVisible(false);
+    layout->addWidget(failure_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(padding, padding, padding, padding);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    saveButton_ = new QPushButton(QStringLiteral("Save"), this);
+    saveButton_->setDefault(true);
+    connect(saveButton_, &QPushButton::clicked, this, &CreateRecognizerSheet::save);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(saveButton_);
+    layout->addLayout(buttons);
+
+    refresh();
+}
+
+void CreateRecognizerSheet::buildForm(QFormLayout* layout)
+{
+    const auto changed = [this] { refresh(); };
+    name_ = boundLineEdit(form_.name, false, this, changed);
+    name_->setObjectName(QStringLiteral("name"));
+    layout->addRow(QStringLiteral("Name"), name_);
+
+    modeRow_ = new QWidget(this);
+    auto* modeLayout = new QVBoxLayout(modeRow_);
+    modeLayout->setContentsMargins(0, 0, 0, 0);
+    modeLayout->setSpacing(4);
+    modes_ = new QButtonGroup(this);
+    for (RecognizerMode mode : allRecognizerModes) {
+        auto* button = new QRadioButton(pickerLabel(mode), modeRow_);
+        button->setChecked(mode == form_.mode);
+        modes_->addButton(button, static_cast<int>(mode));
+        modeLayout->addWidget(button);
+    }
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) {
+        form_.mode = static_cast<RecognizerMode>(id);
+        refresh();
+    });
+    layout->addRow(QStringLiteral("Recognize"), modeRow_);
+
+    folderName_ = boundLineEdit(form_.folderName, true, this, changed);
+    folderName_->setObjectName(QStringLiteral("folderName"));
+    layout->addRow(QStringLiteral("Folder name"), folderName_);
+    confirmFile_ = boundLineEdit(form_.confirmFile, true, this, changed);
+    confirmFile_->setPlaceholderText(QStringLiteral("relative path, e.g. project.json"));
+    confirmFile_->setObjectName(QStringLiteral("confirmFile"));
+    layout->addRow(QStringLiteral("Must contain"), confirmFile_);
+    location_ = boundLineEdit(form_.location, true, this, changed);
+    location_->setObjectName(QStringLiteral("location"));
+    layout->addRow(QStringLiteral("Location"), location_);
+
+    category_ = new QComboBox(this);
+    for (FileCategory category : allFileCategories) {
+        category_->addItem(fromView(displayName(category)), static_cast<int>(rawValue(category)));
+    }
+    category_->setCurrentIndex(static_cast<int>(rawValue(form_.category)));
+    connect(category_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { form_.category = allFileCategories.at(static_cast<std::size_t>(index)); });
+    layout->addRow(QStringLiteral("Category"), category_);
+
+    safety_ = new QComboBox(this);
+    for (SafetyClass safety : allSafetyClasses) {
+        safety_->addItem(safetyLabel(safety));
+    }
+    safety_->setCurrentIndex(static_cast<int>(form_.safety));
+    connect(safety_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { form_.safety = allSafetyClasses.at(static_cast<std::size_t>(index)); });
+    layout->addRow(QStringLiteral("Safety"), safety_);
+
+    summary_ = new QPlainTextEdit(this);
+    summary_->setPlainText(plainText::fromBytes(form_.summary));
+    summary_->setTabChangesFocus(true);
+    summary_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    summary_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(summary_, &QPlainTextEdit::textChanged, this, [this] {
+        form_.summary = summary_->toPlainText().toStdString();
+        fitLines(summary_);
+    });
+    fitLines(summary_);
+    layout->addRow(QStringLiteral("Description"), summary_);
+
+    infoURL_ = boundLineEdit(form_.infoURL, false, this, changed);
+    layout->addRow(QStringLiteral("Info URL (optional)"), infoURL_);
+}
+
+void CreateRecognizerSheet::refresh()
+{
+    const bool isFolderName = form_.mode == RecognizerMode::folderName;
+    formLayout_->setRowVisible(modeRow_, form_.isFileTarget != true);
+    formLayout_->setRowVisible(folderName_, isFolderName);
+    formLayout_->setRowVisible(confirmFile_, isFolderName);
+    formLayout_->setRowVisible(location_, !isFolderName);
+
+    const RecognizerFooter footer = footerText(form_, targetIsFile(form_, app_.ruleHomePath(), *app_.fileSystem()));
+    footer_->setText(footer.text);
+    typography::setForeground(footer_, footer.isWarning ? typography::orange()
+                                                        : typography::foreground(Emphasis::secondary, palette()));
+    failure_->setVisible(form_.saveFailed);
+    saveButton_->setEnabled(canSave(form_));
+}
+
+void CreateRecognizerSheet::save()
+{
+    if (!canSave(form_)) {
+        return;
+    }
+    const RecognizerSaveOutcome outcome = saveRecognizer(app_, form_);
+    if (!outcome.succeeded()) {
+        form_.saveFailed = true;
+        refresh();
+        return;
+    }
+    if (onSaved_) {
+        onSaved_(*outcome.rule);
+    }
+    accept();
+}
+
+CreateRecognizerSheet* openCreateRecognizerSheet(QWidget* parent, AppModel& app,
+                                                 const std::optional<RecognizerTarget>& target,
+                                                 const std::optional<Explanation>& explanation, FileCategory category,
+                                                 RecognizerSaved onSaved)
+{
+    QWidget* window = parent != nullptr ? parent->window() : nullptr;
+    auto* sheet = new CreateRecognizerSheet(app, target, explanation, category, std::move(onSaved), window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    sheet->show();
+    return sheet;
+}
+
+} // namespace bytemere
