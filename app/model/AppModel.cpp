@@ -616,13 +616,38 @@ void AppModel::markTargetReviewed(const InspectorTarget& target)
     upsertMark({abbreviateHome(target.path, ruleHomePath_), nowSec(), target.bytes, target.modifiedSec, std::nullopt});
 }
 
-void AppModel::markInstanceReviewed(const CategoryInstance& instance)
+ReviewMark AppModel::instanceMark(const CategoryInstance& instance) const
 {
     if (const DirNode* node = session_->nodeForPath(instance.path)) {
-        markNodeReviewed(*node);
-        return;
+        return {abbreviateHome(node->path(), ruleHomePath_), nowSec(), node->totalBytes(), node->newestMtimeSec(),
+                std::nullopt};
     }
-    upsertMark({abbreviateHome(instance.path, ruleHomePath_), nowSec(), instance.bytes, 0, std::nullopt});
+    return {abbreviateHome(instance.path, ruleHomePath_), nowSec(), instance.bytes, 0, std::nullopt};
+}
+
+void AppModel::markInstanceReviewed(const CategoryInstance& instance)
+{
+    upsertMark(instanceMark(instance));
+}
+
+bool AppModel::markInstancesReviewed(const std::vector<CategoryInstance>& instances)
+{
+    if (instances.empty()) {
+        return true;
+    }
+    ReviewMarksFile file = reviewMarks_;
+    for (const CategoryInstance& instance : instances) {
+        file = file.upserting(instanceMark(instance));
+    }
+    return saveReviewMarks(file);
+}
+
+bool AppModel::removeReviewMarks(const std::vector<std::string>& storedPaths)
+{
+    if (storedPaths.empty()) {
+        return true;
+    }
+    return saveReviewMarks(reviewMarks_.removingPaths({storedPaths.begin(), storedPaths.end()}));
 }
 
 void AppModel::pruneReviewMarks()
@@ -663,8 +688,10 @@ const std::vector<Recommendation>& AppModel::recommendations(bool includeReviewe
     }
     std::optional<std::vector<Recommendation>>& slot = includeReviewed ? cache.withReviewed : cache.withoutReviewed;
     if (!slot) {
+        // The rules that classified the scan on screen: a recognizer saved since takes effect with the
+        // next scan, so its instances and rule texts must not be mixed into this one's.
         slot = makeRecommendations(
-            heuristics_, [this](const std::string& ruleID) { return session_->instancesForRule(ruleID); },
+            session_->heuristics(), [this](const std::string& ruleID) { return session_->instancesForRule(ruleID); },
             reviewIndex_, includeReviewed);
     }
     return *slot;

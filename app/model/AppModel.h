@@ -216,6 +216,12 @@ public:
     void markTargetReviewed(const InspectorTarget& target);
     void markNodeReviewed(const DirNode& node);
     void markInstanceReviewed(const CategoryInstance& instance);
+    // Marks every instance as markInstanceReviewed does, in one write of reviewed.json. False, changing
+    // nothing, when the write fails.
+    bool markInstancesReviewed(const std::vector<CategoryInstance>& instances);
+    // Takes out the marks stored at exactly these paths ("~" form, as in the marks file), in one write.
+    // False, changing nothing, when the write fails.
+    bool removeReviewMarks(const std::vector<std::string>& storedPaths);
     // Drops the marks at or under the scanned root whose items are gone; saves only on a change.
     void pruneReviewMarks();
     // Writes reviewed.json; on success publishes the marks and their index. False, changing nothing,
@@ -224,7 +230,8 @@ public:
 
     // --- Recommendations
 
-    // The recommendations of the current scan (see makeRecommendations). Kept until the scan's
+    // The recommendations of the current scan (see makeRecommendations), by the recognizer database that
+    // classified it (a saved change takes effect with the next scan). Kept until the scan's
     // instances, the review marks or the recognizer database change; the reference holds until the next
     // call.
     [[nodiscard]] const std::vector<Recommendation>& recommendations(bool includeReviewed);
@@ -277,6 +284,7 @@ private:
     [[nodiscard]] std::shared_ptr<const ExplainService> makeExplainService(const HeuristicsDatabase& database) const;
     [[nodiscard]] std::optional<std::string> nearestRuleID(const DirNode& node) const;
     void upsertMark(ReviewMark mark);
+    [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
     void handleVanishedPaths(const std::vector<std::string>& paths);
     void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
     void clearScanSelection();

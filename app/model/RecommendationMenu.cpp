@@ -1,0 +1,103 @@
+#include "app/model/RecommendationMenu.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/StagingModel.h"
+
+namespace bytemere::recommendationMenu {
+
+namespace {
+
+using Action = RecommendationMenuEntry::Action;
+
+QString counted(const QString& one, const QString& many, std::size_t count)
+{
+    return count == 1 ? one : many.arg(count);
+}
+
+} // namespace
+
+RecommendationMenu stagingItems(const std::vector<CategoryInstance>& instances, const StagingIndex& staging)
+{
+    RecommendationMenu menu;
+    if (instances.empty()) {
+        return menu;
+    }
+    std::vector<CategoryInstance> toStage;
+    std::vector<std::string> toUnstage;
+    for (const CategoryInstance& instance : instances) {
+        switch (staging.state(instance.path)) {
+        case StagedState::notStaged:
+            toStage.push_back(instance);
+            break;
+        case StagedState::staged:
+            toUnstage.push_back(instance.path);
+            break;
+        case StagedState::coveredByAncestor:
+            break;
+        }
+    }
+    if (!toStage.empty()) {
+        const QString title = counted(
+            QStringLiteral("Stage for Deletion"), QStringLiteral("Stage %1 Items for Deletion"), toStage.size());
+        menu.push_back({Action::stage, title, std::move(toStage), {}});
+    }
+    if (!toUnstage.empty()) {
+        const QString title = counted(QStringLiteral("Unstage"), QStringLiteral("Unstage %1 Items"), toUnstage.size());
+        menu.push_back({Action::unstage, title, {}, std::move(toUnstage)});
+    }
+    menu.push_back({});
+    return menu;
+}
+
+RecommendationMenu reviewItems(const std::vector<CategoryInstance>& instances, const ReviewIndex& review)
+{
+    RecommendationMenu menu;
+    std::vector<CategoryInstance> unmarked;
+    std::vector<std::string> marked;
+    for (const CategoryInstance& instance : instances) {
+        if (const ReviewMark* mark = review.mark(instance.path)) {
+            marked.push_back(mark->path);
+        } else {
+            unmarked.push_back(instance);
+        }
+    }
+    if (!unmarked.empty()) {
+        const QString title = counted(
+            QStringLiteral("Mark as Reviewed"), QStringLiteral("Mark %1 Items as Reviewed"), unmarked.size());
+        menu.push_back({Action::markReviewed, title, std::move(unmarked), {}});
+    }
+    if (!marked.empty()) {
+        const QString title = counted(
+            QStringLiteral("Remove Reviewed Mark"), QStringLiteral("Remove %1 Reviewed Marks"), marked.size());
+        menu.push_back({Action::removeReviewedMarks, title, {}, std::move(marked)});
+    }
+    return menu;
+}
+
+void perform(AppModel& app, const RecommendationMenuEntry& entry)
+{
+    switch (entry.action) {
+    case Action::divider:
+    case Action::quickLook:
+        return;
+    case Action::showInTree:
+        if (!entry.paths.empty()) {
+            app.revealInTree(entry.paths.front());
+        }
+        return;
+    case Action::stage:
+        app.stageInstances(entry.instances);
+        return;
+    case Action::unstage:
+        app.staging().unstage(entry.paths);
+        return;
+    case Action::markReviewed:
+        (void)app.markInstancesReviewed(entry.instances);
+        return;
+    case Action::removeReviewedMarks:
+        (void)app.removeReviewMarks(entry.paths);
+        return;
+    }
+}
+
+} // namespace bytemere::recommendationMenu
