@@ -6,6 +6,8 @@
 #include "app/model/Settings.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/PlaceholderView.h"
+#include "app/windows/ScopeBar.h"
+#include "app/windows/SidebarView.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -80,6 +82,9 @@ MainWindowParts defaultMainWindowParts()
 {
     MainWindowParts parts = placeholderParts();
     // Each view built later replaces its placeholder here, one line each.
+    parts.sidebar = [](const MainWindowContext& context, QWidget* parent) { return new SidebarView(context.app, parent); };
+    parts.scopeBar = [](const MainWindowContext& context, QWidget* parent) { return new ScopeBar(context.app, parent); };
+    parts.extensions.push_back(installMenuCommands);
     parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new TreeListView(context.app, treeListActions(*parent->window(), context.app), parent);
     };

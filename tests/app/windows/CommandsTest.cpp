@@ -1,0 +1,242 @@
+#include "app/model/AppCommands.h"
+#include "app/model/AppModel.h"
+#include "app/model/DirNode.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/Settings.h"
+#include "app/model/StagingModel.h"
+#include "app/windows/BytemereApp.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/MenuCommands.h"
+#include "app/windows/ScopeBar.h"
+#include "app/windows/SidebarView.h"
+#include "app/windows/WindowManager.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/QtWidgets.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QSet>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandsTest()
+    {
+        testing::widgetApplication();
+        std::filesystem::create_directories(home_.folder() / "tmp");
+    }
+
+    std::unique_ptr<BytemereApp> launch()
+    {
+        auto app = std::make_unique<BytemereApp>(
+            AppModel::makeFromEnvironment({{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+                {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}}),
+            std::make_unique<Settings>(QString::fromStdString(home_.folder() / "settings.ini")),
+            defaultMainWindowParts(), false);
+        app->start();
+        if (!app->app().session().hasRoot() || app->app().session().isScanning()) {
+            EXPECT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+        }
+        return app;
+    }
+
+    static MainWindow* mainWindow(BytemereApp& app)
+    {
+        return qobject_cast<MainWindow*>(app.windows().window(WindowID::main));
+    }
+
+    static QAction* command(const MainWindow& window, const QString& name)
+    {
+        return window.findChild<QAction*>(name);
+    }
+
+    testing::TemporaryHome home_;
+};
+
+TEST(CommandShortcutsTest, NoTwoCommandsShareAShortcutAndNothingIsOnShiftDelete)
+{
+    QSet<QString> seen;
+    for (const CommandShortcut& shortcut : commandShortcuts()) {
+        const QString keys = shortcut.keys.toString(QKeySequence::PortableText);
+        EXPECT_FALSE(keys.isEmpty()) << shortcut.command.toStdString();
+        EXPECT_FALSE(seen.contains(keys)) << keys.toStdString();
+        seen.insert(keys);
+        EXPECT_NE(shortcut.keys, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    }
+}
+
+TEST_F(CommandsTest, TheSidebarFollowsTheModelAndItsRowsAreReachableWithTheArrowKeys)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    auto* sidebar = window->sidebarColumn()->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    window->show();
+    sidebar->setFocus();
+
+    const std::vector<SidebarSection> sections = sidebarSections(app->app());
+    EXPECT_EQ(sidebar->sections(), sections);
+    std::vector<SidebarItem> rows;
+    for (const SidebarSection& section : sections) {
+        for (const SidebarRow& row : section.rows) {
+            rows.push_back(row.item);
+        }
+    }
+    ASSERT_GE(rows.size(), 3U);
+    EXPECT_EQ(app->app().sidebarSelection(), rows.front());
+    // Down visits every row in order, skipping the section headers; Up comes back.
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        press(sidebar, Qt::Key_Down);
+        EXPECT_EQ(app->app().sidebarSelection(), rows[i]) << i;
+    }
+    press(sidebar, Qt::Key_Down);
+    EXPECT_EQ(app->app().sidebarSelection(), rows.back());
+    press(sidebar, Qt::Key_Home);
+    EXPECT_EQ(app->app().sidebarSelection(), rows.front());
+
+    // A selection made elsewhere highlights its row.
+    app->app().setSidebarSelection(SidebarItem::recommendations());
+    EXPECT_EQ(sidebar->currentItem(), sidebar->rowItem(SidebarItem::recommendations()));
+    window->close();
+}
+
+TEST_F(CommandsTest, MenuCommandsHaveTheirShortcutsAndFollowTheModel)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app->app();
+
+    QAction* home = command(*window, QStringLiteral("homeCommand"));
+    QAction* recommendations = command(*window, QStringLiteral("recommendationsCommand"));
+    QAction* newScan = command(*window, QStringLiteral("newScanCommand"));
+    QAction* preview = command(*window, QStringLiteral("previewCommand"));
+    QAction* stage = command(*window, QStringLiteral("stagingCommand"));
+    for (QAction* action : {home, recommendations, newScan, preview, stage}) {
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->shortcut().isEmpty()) << action->text().toStdString();
+    }
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    EXPECT_TRUE(window->menu(MainWindow::Menu::file)->actions().contains(newScan));
+    EXPECT_TRUE(window->menu(MainWindow::Menu::view)->actions().contains(home));
+    EXPECT_TRUE(window->menu(MainWindow::Menu::edit)->actions().contains(stage));
+
+    EXPECT_TRUE(home->isEnabled());
+    EXPECT_TRUE(recommendations->isEnabled());
+    EXPECT_TRUE(home->isChecked());
+    recommendations->trigger();
+    EXPECT_EQ(model.sidebarSelection(), SidebarItem::recommendations());
+    EXPECT_TRUE(recommendations->isChecked());
+    EXPECT_FALSE(home->isChecked());
+    recommendations->trigger(); // choosing it again keeps it
+    EXPECT_EQ(model.sidebarSelection(), SidebarItem::recommendations());
+    EXPECT_TRUE(recommendations->isChecked());
+
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_FALSE(stage->isEnabled());
+    EXPECT_EQ(stage->text(), QStringLiteral("Stage for Deletion"));
+    InspectorTarget target;
+    target.path = model.session().root()->path();
+    target.name = model.session().root()->name();
+    target.isDirectory = true;
+    model.setSidebarSelection(SidebarItem::places());
+    model.setTarget(target);
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(stage->isEnabled());
+
+    newScan->trigger();
+    EXPECT_FALSE(model.session().hasRoot());
+    EXPECT_TRUE(app->windows().openWindows().contains(WindowID::welcome));
+}
+
+TEST_F(CommandsTest, DeleteAndBackspaceOfAnItemViewStageAndSpaceWithNothingIsIgnored)
+{
+    const auto app = launch();
+    AppModel& model = app->app();
+    QListWidget view;
+    stagesOnDelete(&view, model);
+    view.show();
+
+    model.setTarget(std::nullopt);
+    EXPECT_FALSE(toggleQuickLook(previewController(view, model), model));
+
+    // A recommended item, so nothing refuses to stage it.
+    const std::vector<Recommendation>& recommendations = model.recommendations(false);
+    ASSERT_FALSE(recommendations.empty());
+    model.selectInstance(recommendations.front().instances.front());
+    ASSERT_TRUE(model.target().has_value());
+    const InspectorTarget target = *model.target();
+    press(&view, Qt::Key_Delete);
+    EXPECT_EQ(model.staging().index().state(target.path), StagedState::staged);
+    press(&view, Qt::Key_Backspace);
+    EXPECT_EQ(model.staging().index().state(target.path), StagedState::notStaged);
+    press(&view, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(model.staging().index().state(target.path), StagedState::notStaged);
+}
+
+TEST_F(CommandsTest, TheScopeBarFoldsTheMiddleFoldersWhenNarrowAndGoesUp)
+{
+    const auto app = launch();
+    AppModel& model = app->app();
+    QWidget host;
+    host.resize(2000, 40);
+    auto& bar = *new ScopeBar(model, &host);
+    bar.resize(2000, 40);
+    host.show();
+    EXPECT_EQ(bar.shownCrumbs().size(), 1U);
+    EXPECT_FALSE(bar.row().hasMenu());
+    EXPECT_TRUE(bar.upButton()->isHidden());
+
+    // The deepest folder of the demonstration.
+    const DirNode* deepest = model.session().root();
+    std::size_t depth = 1;
+    std::function<void(const DirNode*, std::size_t)> walk = [&](const DirNode* node, std::size_t level) {
+        if (level > depth) {
+            depth = level;
+            deepest = node;
+        }
+        for (const DirNode* child : node->children()) {
+            walk(child, level + 1);
+        }
+    };
+    walk(model.session().root(), 1);
+    ASSERT_GE(depth, 4U);
+    model.setScopeNodeID(deepest->id());
+    EXPECT_FALSE(bar.upButton()->isHidden());
+    EXPECT_EQ(bar.shownCrumbs().size(), depth);
+
+    bar.resize(60, 40);
+    EXPECT_TRUE(bar.row().hasMenu());
+    EXPECT_EQ(bar.row().keep, 1U);
+    EXPECT_EQ(bar.shownCrumbs().size(), 2U);
+    EXPECT_EQ(bar.menuButton()->menu()->actions().size(), static_cast<qsizetype>(depth - 2));
+
+    bar.shownCrumbs().front()->click();
+    EXPECT_EQ(model.scopeNodeID(), std::nullopt);
+    model.setScopeNodeID(deepest->id());
+    bar.upButton()->defaultAction()->trigger();
+    EXPECT_EQ(model.scopeNodeID(), deepest->parentID());
+}
+
+} // namespace
+} // namespace bytemere
