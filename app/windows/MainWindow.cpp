@@ -5,6 +5,7 @@
 #include "app/model/Settings.h"
 #include "app/model/StagingModel.h"
 #include "app/windows/BusyIndicator.h"
+#include "app/windows/MenuCommands.h"
 #include "app/windows/PlainText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/ApplicationIcon.h"
@@ -257,15 +258,15 @@ void MainWindow::buildMenus()
     }
 
     auto* close = menus_[Menu::file]->addAction(QStringLiteral("Close Window"));
-    close->setShortcut(QKeySequence::Close);
+    close->setShortcut(commandShortcut(QStringLiteral("Close Window")));
     connect(close, &QAction::triggered, this, &QWidget::close);
     auto* quit = menus_[Menu::file]->addAction(QStringLiteral("Quit Bytemere"));
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcut(commandShortcut(QStringLiteral("Quit Bytemere")));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, [this] { context_.windows.quit(); });
 
     auto* settingsAction = menus_[Menu::edit]->addAction(QStringLiteral("Settings…"));
-    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settingsAction->setShortcut(commandShortcut(QStringLiteral("Settings…")));
     settingsAction->setMenuRole(QAction::PreferencesRole);
     connect(settingsAction, &QAction::triggered, this, [this] { context_.windows.open(WindowID::settings); });
 

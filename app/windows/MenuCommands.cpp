@@ -25,16 +25,6 @@ QString previewWord()
     return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
 }
 
-QKeySequence shortcutOf(const QString& command)
-{
-    for (const CommandShortcut& shortcut : commandShortcuts()) {
-        if (shortcut.command == command) {
-            return shortcut.keys;
-        }
-    }
-    return {};
-}
-
 class StagingKeys final : public QObject {
 public:
     StagingKeys(QWidget* view, AppModel& app)
@@ -95,9 +85,20 @@ std::vector<CommandShortcut> commandShortcuts()
         {QStringLiteral("Stage (item views, Backspace)"), QKeySequence(Qt::Key_Backspace)},
         {QStringLiteral("Preview (item views)"), QKeySequence(Qt::Key_Space)},
         {QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {QStringLiteral("Close Window"), QKeySequence(QKeySequence::Close)},
-        {QStringLiteral("Quit Bytemere"), QKeySequence(QKeySequence::Quit)},
+        // Spelled out: the standard keys of the platform theme are empty on some platforms.
+        {QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {QStringLiteral("Quit Bytemere"), QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
+}
+
+QKeySequence commandShortcut(const QString& command)
+{
+    for (const CommandShortcut& shortcut : commandShortcuts()) {
+        if (shortcut.command == command) {
+            return shortcut.keys;
+        }
+    }
+    return {};
 }
 
 QuickLookController& previewController(QWidget& window, AppModel& app)
@@ -126,7 +127,7 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
 
     auto* newScan = new QAction(QStringLiteral("New Scan"), &window);
     newScan->setObjectName(QStringLiteral("newScanCommand"));
-    newScan->setShortcut(shortcutOf(QStringLiteral("New Scan")));
+    newScan->setShortcut(commandShortcut(QStringLiteral("New Scan")));
     QObject::connect(newScan, &QAction::triggered, &window, [&app, &windows] {
         app.closeScan();
         windows.open(WindowID::welcome);
@@ -135,7 +136,7 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
 
     auto* preview = new QAction(previewWord(), &window);
     preview->setObjectName(QStringLiteral("previewCommand"));
-    preview->setShortcut(shortcutOf(QStringLiteral("Preview")));
+    preview->setShortcut(commandShortcut(QStringLiteral("Preview")));
     QObject::connect(preview, &QAction::triggered, &window,
         [&app, guard] {
             if (guard) {
@@ -146,14 +147,13 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
     auto* home = new QAction(QStringLiteral("Home"), &window);
     home->setObjectName(QStringLiteral("homeCommand"));
     home->setCheckable(true);
-    home->setShortcut(shortcutOf(QStringLiteral("Home")));
+    home->setShortcut(commandShortcut(QStringLiteral("Home")));
     auto* recommendations = new QAction(QStringLiteral("Recommendations"), &window);
     recommendations->setObjectName(QStringLiteral("recommendationsCommand"));
     recommendations->setCheckable(true);
-    recommendations->setShortcut(shortcutOf(QStringLiteral("Recommendations")));
+    recommendations->setShortcut(commandShortcut(QStringLiteral("Recommendations")));
     for (auto [action, item] : {std::pair {home, SidebarItem::places()},
              std::pair {recommendations, SidebarItem::recommendations()}}) {
-        // Choosing the toggle always selects and never clears, so the check mark is reset from the model.
         QObject::connect(action, &QAction::triggered, &window, [&app, &windows, item] {
             app.setSidebarSelection(item);
             windows.open(WindowID::main);
@@ -162,7 +162,7 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
 
     auto* stage = new QAction(QStringLiteral("Stage for Deletion"), &window);
     stage->setObjectName(QStringLiteral("stagingCommand"));
-    stage->setShortcut(shortcutOf(QStringLiteral("Stage for Deletion")));
+    stage->setShortcut(commandShortcut(QStringLiteral("Stage for Deletion")));
     QObject::connect(stage, &QAction::triggered, &window, [&app] { toggleStagingSubject(app); });
 
     const auto refresh = [&app, &session, &staging, newScan, preview, home, recommendations, stage] {
@@ -187,6 +187,11 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
     }
     QObject::connect(&staging, &StagingModel::fileChanged, &window, refresh);
     QObject::connect(&staging, &StagingModel::progressChanged, &window, refresh);
+    // A checkable action flips its own check mark when chosen, but choosing a toggle always selects and
+    // never clears: choosing the selected one changes no model property, so the mark is put back here.
+    for (QAction* toggle : {home, recommendations}) {
+        QObject::connect(toggle, &QAction::triggered, &window, refresh);
+    }
     refresh();
 
     // Shortcuts work with the menu bar hidden or closed.

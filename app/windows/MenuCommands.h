@@ -31,6 +31,9 @@ struct CommandShortcut {
 // nothing on Shift+Delete.
 [[nodiscard]] std::vector<CommandShortcut> commandShortcuts();
 
+// The keys of one command of that table by its menu title; empty for a command without one.
+[[nodiscard]] QKeySequence commandShortcut(const QString& command);
+
 // The window's preview controller; built on first use, owned by the window.
 [[nodiscard]] QuickLookController& previewController(QWidget& window, AppModel& app);
 

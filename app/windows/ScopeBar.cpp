@@ -4,6 +4,7 @@
 #include "app/model/DirNode.h"
 #include "app/model/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/windows/MenuCommands.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 
@@ -45,8 +46,7 @@ ScopeBar::ScopeBar(AppModel& app, QWidget* parent)
     up_ = new QToolButton(this);
     up_->setObjectName(QStringLiteral("upButton"));
     auto* upAction = new QAction(symbolIcon(QStringLiteral("arrow.up.left")), QStringLiteral("Up"), this);
-    // Ctrl with the arrows belongs to the item views; Linux file managers go up with Alt+Up.
-    upAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    upAction->setShortcut(commandShortcut(QStringLiteral("Up")));
     upAction->setShortcutContext(Qt::WindowShortcut);
     upAction->setToolTip(QStringLiteral("Go to the enclosing folder (Alt+↑)"));
     connect(upAction, &QAction::triggered, this, [this] { app_.scopeUp(); });

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -74,6 +75,7 @@ protected:
 
 TEST(CommandShortcutsTest, NoTwoCommandsShareAShortcutAndNothingIsOnShiftDelete)
 {
+    testing::widgetApplication();
     QSet<QString> seen;
     for (const CommandShortcut& shortcut : commandShortcuts()) {
         const QString keys = shortcut.keys.toString(QKeySequence::PortableText);
@@ -163,6 +165,25 @@ TEST_F(CommandsTest, MenuCommandsHaveTheirShortcutsAndFollowTheModel)
     model.setTarget(target);
     EXPECT_TRUE(preview->isEnabled());
     EXPECT_TRUE(stage->isEnabled());
+
+    // Every key of the window's actions comes from the one table, and no two actions share one.
+    // Views replaced on a selection change go at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSet<QString> used;
+    for (const QAction* action : window->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty()) {
+            continue;
+        }
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        EXPECT_FALSE(used.contains(keys)) << keys.toStdString();
+        used.insert(keys);
+        EXPECT_TRUE(std::ranges::any_of(commandShortcuts(),
+            [&](const CommandShortcut& shortcut) { return shortcut.keys == action->shortcut(); }))
+            << action->text().toStdString();
+    }
+    for (const char* keys : {"Ctrl+N", "Ctrl+Y", "Ctrl+1", "Ctrl+2", "Ctrl+Del", "Alt+Up", "Ctrl+W", "Ctrl+Q"}) {
+        EXPECT_TRUE(used.contains(QString::fromLatin1(keys))) << keys;
+    }
 
     newScan->trigger();
     EXPECT_FALSE(model.session().hasRoot());
