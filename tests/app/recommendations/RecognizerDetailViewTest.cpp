@@ -1,0 +1,91 @@
+#include "app/recommendations/RecognizerDetailView.h"
+#include "app/recommendations/SafetyBadge.h"
+
+#include "tests/app/recommendations/DemonstrationApp.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+QStringList texts(const QWidget& widget, const QString& objectName)
+{
+    QStringList result;
+    for (const QLabel* label : widget.findChildren<QLabel*>(objectName)) {
+        result.push_back(label->text());
+    }
+    return result;
+}
+
+class RecognizerDetailViewTest : public ::testing::Test {
+protected:
+    testing::DemonstrationApp demo_;
+};
+
+TEST_F(RecognizerDetailViewTest, ShowsOnlyThePartsTheRuleHas)
+{
+    HeuristicRule bare;
+    bare.id = "bare";
+    bare.title = "<b>Bare</b>";
+    bare.explanation = "Why.";
+    bare.url = "file:///etc/passwd";
+    bare.match.markerFiles = std::vector<std::string> {"marker"};
+    RecognizerDetailContent content(demo_.app(), bare);
+    EXPECT_EQ(content.findChild<QLabel*>(QStringLiteral("origin")), nullptr);
+    EXPECT_EQ(content.findChild<QLabel*>(QStringLiteral("details")), nullptr);
+    EXPECT_EQ(content.findChild<QToolButton*>(QStringLiteral("learnMore")), nullptr);
+    EXPECT_TRUE(texts(content, QStringLiteral("criteriaLine")).isEmpty());
+    EXPECT_EQ(content.findChild<QWidget*>(QStringLiteral("inThisScan")), nullptr);
+    EXPECT_EQ(content.findChild<SafetyBadge*>()->text(), QStringLiteral("Unknown"));
+    // Titles are data, never markup.
+    bool plain = false;
+    for (const QLabel* label : content.findChildren<QLabel*>()) {
+        plain = plain || (label->text() == QStringLiteral("<b>Bare</b>") && label->textFormat() == Qt::PlainText);
+    }
+    EXPECT_TRUE(plain);
+
+    HeuristicRule full = bare;
+    full.origin = "npm";
+    full.details = "More.";
+    full.url = "https://example.org/why";
+    full.match.directoryNames = std::vector<std::string> {"node_modules"};
+    RecognizerDetailContent shown(demo_.app(), full);
+    EXPECT_EQ(texts(shown, QStringLiteral("origin")), QStringList {QStringLiteral("Created by npm")});
+    EXPECT_EQ(texts(shown, QStringLiteral("details")), QStringList {QStringLiteral("More.")});
+    EXPECT_EQ(texts(shown, QStringLiteral("criteriaLine")), QStringList {QStringLiteral("Folders named  node_modules")});
+    auto* link = shown.findChild<QToolButton*>(QStringLiteral("learnMore"));
+    ASSERT_NE(link, nullptr);
+    QObject::disconnect(&shown, &RecognizerDetailContent::learnMoreRequested, nullptr, nullptr);
+    QSignalSpy opened(&shown, &RecognizerDetailContent::learnMoreRequested);
+    link->click();
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.front().front().toUrl(), QUrl(QStringLiteral("https://example.org/why")));
+}
+
+TEST_F(RecognizerDetailViewTest, InThisScanListsWhatTheRuleMatched)
+{
+    const Recommendation& group = demo_.app().recommendations(false).front();
+    RecognizerDetailSheet sheet(demo_.app(), group.rule);
+    EXPECT_EQ(sheet.size(), QSize(460, 540));
+    const QWidget* section = sheet.findChild<QWidget*>(QStringLiteral("inThisScan"));
+    ASSERT_NE(section, nullptr);
+    const std::vector<CategoryInstance> instances = demo_.app().session().instancesForRule(group.rule.id);
+    EXPECT_EQ(static_cast<std::size_t>(texts(*section, QStringLiteral("scanInstance")).size()),
+              std::min<std::size_t>(instances.size(), 8));
+    EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("moreInstances")), nullptr);
+
+    auto* done = sheet.findChild<QPushButton*>(QStringLiteral("done"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isDefault());
+    sheet.show();
+    done->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace bytemere
