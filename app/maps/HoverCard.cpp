@@ -131,9 +131,8 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
             cornerRadius + grow);
     }
 
-    QColor material = palette.color(QPalette::Window);
-    material.setAlphaF(0.96F);
-    painter.setBrush(material);
+    // Opaque: without the blur of a real material, labels showing through would be unreadable.
+    painter.setBrush(palette.color(QPalette::Window));
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
     QColor separator = palette.color(QPalette::WindowText);
     separator.setAlphaF(0.22F);

@@ -2,6 +2,7 @@
 
 #include "app/browse/QuickLookController.h"
 #include "app/browse/TreeListView.h"
+#include "app/maps/BlockTreemapView.h"
 #include "app/model/AppCommands.h"
 #include "app/model/Settings.h"
 #include "app/windows/MenuCommands.h"
@@ -87,6 +88,11 @@ MainWindowParts defaultMainWindowParts()
     parts.extensions.push_back(installMenuCommands);
     parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new TreeListView(context.app, treeListActions(*parent->window(), context.app), parent);
+    };
+    parts.modes[MainMode::blocks] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
+        auto* view = new BlockTreemapView(context.app, parent);
+        stagesOnDelete(view, context.app);
+        return view;
     };
     return parts;
 }

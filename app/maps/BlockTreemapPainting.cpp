@@ -1,0 +1,170 @@
+#include "app/maps/BlockTreemapPainting.h"
+
+#include "app/model/CategoryPalette.h"
+#include "app/platform/PaletteColors.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+#include "core/platform/LocaleFormat.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+
+namespace bytemere::BlockTreemapPainting {
+namespace {
+
+using Kind = BlockCell::Kind;
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+// The outline of a cell: colour and width, or no pen.
+QPen outlinePen(const BlockCell& cell)
+{
+    const bool top = cell.depth == 0;
+    const QColor strong = withOpacity(Qt::black, 0.6);
+    const QColor faint = withOpacity(Qt::black, 0.25);
+    if (cell.kind == Kind::directory && isReclaimable(cell.safety)) {
+        return QPen(typography::orange(), top ? 2 : 1.5);
+    }
+    if (cell.kind == Kind::directory && cell.subdivided) {
+        return top ? QPen(strong, 1.4) : QPen(Qt::NoPen);
+    }
+    return top ? QPen(strong, 1.4) : QPen(faint, 0.5);
+}
+
+void fill(QPainter& painter, const BlockCell& cell)
+{
+    const QRectF& r = cell.rect;
+    switch (cell.kind) {
+    case Kind::files:
+        painter.fillRect(r, withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.3));
+        return;
+    case Kind::aggregate:
+        painter.fillRect(r, toQColor(aggregateColor()));
+        return;
+    case Kind::directory:
+        if (cell.safety != SafetyClass::required) {
+            painter.fillRect(r, toQColor(nodeColor(cell.category, cell.nodeID)));
+            return;
+        }
+        painter.fillRect(r, withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.6));
+        if (r.width() > 16) {
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+            painter.setPen(QPen(withOpacity(Qt::white, 0.18), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(hatchPainterPath(r));
+            painter.restore();
+        }
+        return;
+    }
+}
+
+void drawCentred(QPainter& painter, const QFont& font, const QString& text, QPointF centre, double maxWidth)
+{
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    const double height = metrics.height();
+    painter.setFont(font);
+    painter.drawText(QRectF(centre.x() - maxWidth / 2, centre.y() - height / 2, maxWidth, height), Qt::AlignCenter, shown);
+}
+
+} // namespace
+
+const QBrush& glossBrush()
+{
+    static const QBrush brush = [] {
+        QLinearGradient gradient(0, 0, 1, 1);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, withOpacity(Qt::white, 0.22));
+        gradient.setColorAt(0.45, Qt::transparent);
+        gradient.setColorAt(1, withOpacity(Qt::black, 0.22));
+        return QBrush(gradient);
+    }();
+    return brush;
+}
+
+void paintCells(QPainter& painter, std::span<const BlockCell> cells)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const BlockCell& cell : cells) {
+        if (!cell.subdivided) {
+            fill(painter, cell);
+            if (cell.kind != Kind::files) {
+                painter.fillRect(cell.rect, glossBrush());
+            }
+        }
+        const QPen pen = outlinePen(cell);
+        if (pen.style() != Qt::NoPen) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(cell.rect);
+        }
+    }
+    painter.restore();
+}
+
+void paintHoverOutline(QPainter& painter, const BlockCell& cell)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cell.rect.adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
+QRectF hoverOutlineRect(const BlockCell& cell) { return cell.rect.adjusted(-1, -1, 1, 1); }
+
+void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPalette& palette)
+{
+    QFont nameFont = typography::font(TextStyle::caption);
+    QFont boldName = nameFont;
+    boldName.setBold(true);
+    const QFont sizeFont = typography::font(TextStyle::caption2);
+    const QColor primary = typography::foreground(Emphasis::primary, palette);
+
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const BlockCell& cell : cells) {
+        const QRectF& r = cell.rect;
+        if (cell.subdivided || r.width() < labelMinWidth || r.height() < labelMinHeight) {
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(r.adjusted(3, 2, -3, -2), Qt::IntersectClip);
+        const QPointF centre = r.center();
+        const bool withSize = r.height() >= sizeLineHeight;
+        const QPointF nameAt = withSize ? centre - QPointF(0, 7) : centre;
+        const double width = r.width() - 6;
+        const QString name = plainText::fromBytes(cell.name);
+        const QString size = withSize ? plainText::fromBytes(platform::fileSizeText(cell.bytes)) : QString();
+        if (cell.kind == Kind::files) {
+            painter.setPen(withOpacity(primary, 0.75));
+            drawCentred(painter, nameFont, name, nameAt, width);
+            if (withSize) {
+                painter.setPen(withOpacity(primary, 0.6));
+                drawCentred(painter, sizeFont, size, centre + QPointF(0, 8), width);
+            }
+        } else {
+            painter.setPen(withOpacity(Qt::black, 0.5));
+            drawCentred(painter, boldName, name, nameAt + QPointF(0.7, 0.7), width);
+            painter.setPen(Qt::white);
+            drawCentred(painter, boldName, name, nameAt, width);
+            if (withSize) {
+                painter.setPen(withOpacity(Qt::white, 0.9));
+                drawCentred(painter, sizeFont, size, centre + QPointF(0, 8), width);
+            }
+        }
+        painter.restore();
+    }
+    painter.restore();
+}
+
+} // namespace bytemere::BlockTreemapPainting

@@ -1,0 +1,38 @@
+// How the block treemap draws its boxes, in the three passes the view stacks: fills and outlines, the
+// outline of the box under the pointer, then the labels. Plain functions, so the view caches their
+// pictures and benchmarks time them without a window.
+#pragma once
+
+#include "app/model/BlockCell.h"
+
+#include <QBrush>
+#include <QRectF>
+
+#include <span>
+
+class QPainter;
+class QPalette;
+
+namespace bytemere::BlockTreemapPainting {
+
+// Labels only on boxes at least this wide and high; the size line only from sizeLineHeight.
+inline constexpr double labelMinWidth = 44;
+inline constexpr double labelMinHeight = 18;
+inline constexpr double sizeLineHeight = 36;
+
+// The gloss over undivided boxes: light at the top left, clear in the middle, dark at the bottom
+// right, in each box's own coordinates. Built once for the process.
+[[nodiscard]] const QBrush& glossBrush();
+
+// Pass 1: fill, hatch, gloss and outline of every cell, in list order.
+void paintCells(QPainter& painter, std::span<const BlockCell> cells);
+
+// Pass 2: the white outline of the hovered cell.
+void paintHoverOutline(QPainter& painter, const BlockCell& cell);
+// The area paintHoverOutline touches.
+[[nodiscard]] QRectF hoverOutlineRect(const BlockCell& cell);
+
+// Pass 3: the name and size of every undivided cell large enough for them.
+void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPalette& palette);
+
+} // namespace bytemere::BlockTreemapPainting
