@@ -2,19 +2,21 @@
 
 #include "app/model/CategoryPalette.h"
 #include "app/model/PathWrapping.h"
+#include "app/model/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/recommendations/SafetyBadge.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bytemere {
 namespace {
@@ -33,32 +35,6 @@ const QString middleDot = QStringLiteral("\u00B7");
 QString fromStd(std::string_view text) { return plainText::fromBytes(text); }
 
 } // namespace
-
-QString safetySymbol(SafetyClass safety)
-{
-    switch (safety) {
-    case SafetyClass::required: return QStringLiteral("lock.shield");
-    case SafetyClass::regenerable: return QStringLiteral("arrow.clockwise");
-    case SafetyClass::disposable: return QStringLiteral("trash");
-    case SafetyClass::usuallySafe: return QStringLiteral("shield.lefthalf.filled");
-    case SafetyClass::userData: return QStringLiteral("person.crop.circle");
-    case SafetyClass::unknown: return QStringLiteral("questionmark.circle");
-    }
-    return QStringLiteral("questionmark.circle");
-}
-
-QColor safetyColor(SafetyClass safety)
-{
-    switch (safety) {
-    case SafetyClass::required: return QColor::fromRgb(255, 59, 48);
-    case SafetyClass::regenerable: return QColor::fromRgb(52, 199, 89);
-    case SafetyClass::disposable: return QColor::fromRgb(48, 176, 199);
-    case SafetyClass::usuallySafe: return typography::orange();
-    case SafetyClass::userData: return QColor::fromRgb(255, 204, 0);
-    case SafetyClass::unknown: return QColor::fromRgb(142, 142, 147);
-    }
-    return QColor::fromRgb(142, 142, 147);
-}
 
 HoverCard::HoverCard(HoverCardContent content, std::string_view home)
     : content_(std::move(content))
@@ -174,8 +150,9 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
     if (content_.safety) {
         drawItem(middleDot, bodyFont_, typography::foreground(Emphasis::tertiary, palette));
         drawItem(categoryText(), captionFont_, secondary);
-        const QPixmap safetyIcon = symbolPixmap(
-            safetySymbol(*content_.safety), static_cast<int>(safetyIconSize_), safetyColor(*content_.safety), ratio);
+        const SafetyBadgeStyle style = safetyBadgeStyle(*content_.safety);
+        const QPixmap safetyIcon
+            = symbolPixmap(style.symbol, static_cast<int>(safetyIconSize_), toQColor(style.color), ratio);
         painter.drawPixmap(QPointF(x, y + (detailRowHeight_ - safetyIconSize_) / 2), safetyIcon);
     }
     y += detailRowHeight_;

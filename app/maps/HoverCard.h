@@ -6,7 +6,6 @@
 #include "core/taxonomy/FileCategory.h"
 #include "core/taxonomy/SafetyClass.h"
 
-#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
@@ -35,10 +34,6 @@ struct HoverCardContent {
 
     bool operator==(const HoverCardContent&) const = default;
 };
-
-// The symbol name and the colour of a safety class on the card.
-[[nodiscard]] QString safetySymbol(SafetyClass safety);
-[[nodiscard]] QColor safetyColor(SafetyClass safety);
 
 class HoverCard {
 public:
