@@ -12,6 +12,7 @@
 #include "core/platform/LocaleFormat.h"
 
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -41,6 +42,7 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     setAttribute(Qt::WA_MacShowFocusRect, false);
 
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+        paintRows();
         if (updating_ || !isRow(current)) {
             return;
         }
@@ -59,6 +61,7 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     ScanSessionModel& session = app.session();
     connect(&app, &AppModel::sidebarSelectionChanged, this, [this] {
         refresh();
+        engaged_ = true;
         setFocus(Qt::OtherFocusReason);
     });
     for (auto signal : {&AppModel::reviewIndexChanged, &AppModel::heuristicsChanged}) {
@@ -128,10 +131,12 @@ void SidebarView::rebuild()
     clear();
     int position = 0;
     for (const SidebarSection& section : sections_) {
-        auto* header = new QListWidgetItem(section.title, this);
+        auto* header = new QListWidgetItem(this);
         header->setFlags(Qt::NoItemFlags);
-        header->setFont(typography::font(TextStyle::subheadline));
-        header->setForeground(typography::foreground(Emphasis::secondary, palette()));
+        header->setData(Qt::AccessibleTextRole, section.title);
+        QWidget* headerWidget = makeHeader(section.title);
+        header->setSizeHint(QSize(0, headerWidget->sizeHint().height()));
+        setItemWidget(header, headerWidget);
         for (const SidebarRow& row : section.rows) {
             auto* item = new QListWidgetItem(this);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -145,6 +150,64 @@ void SidebarView::rebuild()
     updating_ = false;
 }
 
+QWidget* SidebarView::makeHeader(const QString& title)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(QStringLiteral("sidebarHeader"));
+    auto* layout = new QHBoxLayout(widget);
+    // Lined up with the rows' symbols, with air above each section but the first.
+    layout->setContentsMargins(8, count() > 1 ? 10 : 4, 8, 2);
+    auto* label = typography::plainLabel(title, TextStyle::subheadline, Emphasis::secondary, widget);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    layout->addWidget(label);
+    return widget;
+}
+
+const SidebarRow* SidebarView::rowAt(const QListWidgetItem* listItem) const
+{
+    if (!isRow(listItem)) {
+        return nullptr;
+    }
+    int position = listItem->data(itemRole).toInt();
+    for (const SidebarSection& section : sections_) {
+        if (position < static_cast<int>(section.rows.size())) {
+            return &section.rows[static_cast<std::size_t>(position)];
+        }
+        position -= static_cast<int>(section.rows.size());
+    }
+    return nullptr;
+}
+
+void SidebarView::paintRows()
+{
+    const QPalette& colours = palette();
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* listItem = item(i);
+        const SidebarRow* row = rowAt(listItem);
+        QWidget* widget = itemWidget(listItem);
+        if (row == nullptr || widget == nullptr) {
+            continue;
+        }
+        const bool selected = listItem->isSelected();
+        const QColor onHighlight = colours.color(QPalette::HighlightedText);
+        if (auto* symbol = widget->findChild<QLabel*>(QStringLiteral("symbol"))) {
+            const QColor color = selected     ? onHighlight
+                : row->category ? toQColor(categoryColor(*row->category))
+                                : colours.color(QPalette::Highlight);
+            symbol->setPixmap(symbolPixmap(row->symbol, symbolSize, color, devicePixelRatioF()));
+        }
+        if (auto* title = widget->findChild<QLabel*>(QStringLiteral("title"))) {
+            typography::setForeground(title, selected ? onHighlight : colours.color(QPalette::Text));
+        }
+        if (auto* size = widget->findChild<QLabel*>(QStringLiteral("size"))) {
+            typography::setForeground(
+                size, selected ? onHighlight : typography::foreground(Emphasis::secondary, colours));
+        }
+    }
+}
+
 QWidget* SidebarView::makeRow(const SidebarRow& row)
 {
     auto* widget = new QWidget;
@@ -152,11 +215,9 @@ QWidget* SidebarView::makeRow(const SidebarRow& row)
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(8, 2, 8, 2);
     auto* symbol = new QLabel(widget);
+    symbol->setObjectName(QStringLiteral("symbol"));
     symbol->setFixedWidth(symbolFrame);
     symbol->setAlignment(Qt::AlignCenter);
-    const QColor color = row.category ? toQColor(categoryColor(*row.category))
-                                      : palette().color(QPalette::Highlight);
-    symbol->setPixmap(symbolPixmap(row.symbol, symbolSize, color, devicePixelRatioF()));
     layout->addWidget(symbol);
     auto* title = new ElidingLabel(widget, Qt::ElideRight);
     title->setObjectName(QStringLiteral("title"));
@@ -210,6 +271,7 @@ void SidebarView::showSelection()
         setCurrentItem(nullptr);
     }
     updating_ = false;
+    paintRows();
 }
 
 QModelIndex SidebarView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -242,6 +304,30 @@ void SidebarView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void SidebarView::focusInEvent(QFocusEvent* event)
+{
+    // The window hands the keyboard to the first widget of its focus chain when it is first
+    // activated; the sidebar leaves it to the detail column's view until the user comes here.
+    if (event->reason() == Qt::ActiveWindowFocusReason && !engaged_) {
+        clearFocus();
+        return;
+    }
+    engaged_ = true;
+    // The item view makes its first row current on its first focus; the model's selection decides.
+    updating_ = true;
+    QListWidget::focusInEvent(event);
+    updating_ = false;
+    showSelection();
+}
+
+void SidebarView::changeEvent(QEvent* event)
+{
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        paintRows();
+    }
 }
 
 } // namespace bytemere

@@ -27,17 +27,27 @@ protected:
     // Up and Down skip the section headers.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
     void showSelection();
     void rebuild();
     void updateSizes();
+    // Colours of every row for its selection state: on the highlight, symbols and texts take the
+    // highlighted text colour so they stay readable.
+    void paintRows();
     [[nodiscard]] QWidget* makeRow(const SidebarRow& row);
+    [[nodiscard]] QWidget* makeHeader(const QString& title);
+    [[nodiscard]] const SidebarRow* rowAt(const QListWidgetItem* item) const;
 
     AppModel& app_;
     std::vector<SidebarSection> sections_;
     bool updating_ = false;
+    // The list has been given the keyboard on purpose (a click, Tab, a selection change) at least
+    // once; until then the window's first activation does not hand it the keyboard.
+    bool engaged_ = false;
 };
 
 } // namespace bytemere

@@ -119,6 +119,16 @@ TEST_F(CommandsTest, TheSidebarFollowsTheModelAndItsRowsAreReachableWithTheArrow
     // A selection made elsewhere highlights its row.
     app->app().setSidebarSelection(SidebarItem::recommendations());
     EXPECT_EQ(sidebar->currentItem(), sidebar->rowItem(SidebarItem::recommendations()));
+
+    // With no selection no row is highlighted, also once the list has the keyboard; Down then
+    // starts at the first row.
+    app->app().setSidebarSelection(std::nullopt);
+    sidebar->clearFocus();
+    sidebar->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(app->app().sidebarSelection(), std::nullopt);
+    EXPECT_TRUE(sidebar->selectedItems().isEmpty());
+    press(sidebar, Qt::Key_Down);
+    EXPECT_EQ(app->app().sidebarSelection(), rows.front());
     window->close();
 }
 
