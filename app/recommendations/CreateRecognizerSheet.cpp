@@ -84,12 +84,10 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     , form_(CreateRecognizerForm::make(target, explanation, category, app.ruleHomePath()))
 {
     setWindowTitle(QStringLiteral("New Recognizer"));
-    setFixedWidth(sheetWidth);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* title = typography::plainLabel(QStringLiteral("New Recognizer"), TextStyle::headline, Emphasis::primary, this);
     title->setContentsMargins(padding, padding, padding, padding);
@@ -215,6 +213,14 @@ void CreateRecognizerSheet::refresh()
                                                         : typography::foreground(Emphasis::secondary, palette()));
     failure_->setVisible(form_.saveFailed);
     saveButton_->setEnabled(canSave(form_));
+
+    // 440 wide; as high as the rows now shown need, the wrapped footer included.
+    QLayout* sheetLayout = layout();
+    sheetLayout->invalidate();
+    sheetLayout->activate();
+    const int height = sheetLayout->hasHeightForWidth() ? sheetLayout->totalHeightForWidth(sheetWidth)
+                                                        : sheetLayout->totalSizeHint().height();
+    setFixedSize(sheetWidth, height);
 }
 
 void CreateRecognizerSheet::save()

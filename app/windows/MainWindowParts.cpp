@@ -5,6 +5,7 @@
 #include "app/maps/BlockTreemapView.h"
 #include "app/model/AppCommands.h"
 #include "app/model/Settings.h"
+#include "app/recommendations/SettingsView.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/PlaceholderView.h"
 #include "app/windows/ScopeBar.h"
@@ -94,6 +95,7 @@ MainWindowParts defaultMainWindowParts()
         stagesOnDelete(view, context.app);
         return view;
     };
+    parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
     return parts;
 }
 

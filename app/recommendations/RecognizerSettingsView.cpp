@@ -1,0 +1,262 @@
+#include "app/recommendations/RecognizerSettingsView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/CategoryPalette.h"
+#include "app/model/RecognizerSettingsRows.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/platform/PaletteColors.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/recommendations/CreateRecognizerSheet.h"
+#include "app/recommendations/ToggleSwitch.h"
+#include "app/windows/ElidingLabel.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int symbolSize = 16;
+
+// The clickable content of a row: draws only a faint background under the pointer.
+class RowButton final : public QAbstractButton {
+public:
+    explicit RowButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+
+    [[nodiscard]] QSize sizeHint() const override { return layout() != nullptr ? layout()->sizeHint() : QSize(); }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        return layout() != nullptr ? layout()->minimumSize() : QSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (underMouse()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(typography::foreground(Emphasis::quinary, palette()));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(-4, 0, 4, 0), 5, 5);
+        }
+    }
+};
+
+QLabel* sectionHeader(const QString& text, QWidget* parent)
+{
+    QLabel* label = typography::plainLabel(text, TextStyle::subheadline, Emphasis::secondary, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setContentsMargins(0, 10, 0, 4);
+    return label;
+}
+
+QFrame* separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , openDetail_(std::move(openDetail))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll_);
+    listLayout_ = new QVBoxLayout(list);
+    listLayout_->setContentsMargins(16, 4, 16, 10);
+    listLayout_->setSpacing(2);
+    scroll_->setWidget(list);
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(separator(this));
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 10, 10, 10);
+    auto* add = new QPushButton(symbolIcon(QStringLiteral("plus")), QStringLiteral("Add Recognizer…"), this);
+    add->setObjectName(QStringLiteral("addRecognizer"));
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, [this] { openCreateRecognizerSheet(this, app_); });
+    bar->addWidget(add);
+    bar->addStretch(1);
+    bar->addWidget(
+        typography::plainLabel(QStringLiteral("Changes apply to the next scan."), TextStyle::caption, Emphasis::secondary, this));
+    layout->addLayout(bar);
+
+    connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::rebuild);
+    connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this, &RecognizerSettingsView::refreshSizes);
+    rebuild();
+}
+
+void RecognizerSettingsView::rebuild()
+{
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    sizeLabels_.clear();
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* list = scroll_->widget();
+    ScanSessionModel& session = app_.session();
+    const RecognizerSettingsSections sections = recognizerSettingsSections(
+        app_.userRecognizers(), app_.builtInRules(),
+        [&session](const std::string& id) { return session.instancesForRule(id); });
+    if (!sections.user.empty()) {
+        listLayout_->addWidget(sectionHeader(QStringLiteral("Your Recognizers"), list));
+        for (const RecognizerSettingsRow& row : sections.user) {
+            listLayout_->addWidget(makeRow(row, list));
+        }
+    }
+    listLayout_->addWidget(sectionHeader(QStringLiteral("Built-in"), list));
+    for (const RecognizerSettingsRow& row : sections.builtIn) {
+        listLayout_->addWidget(makeRow(row, list));
+    }
+    listLayout_->addStretch(1);
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+void RecognizerSettingsView::refreshSizes()
+{
+    ScanSessionModel& session = app_.session();
+    const RecognizerSettingsSections sections = recognizerSettingsSections(
+        app_.userRecognizers(), app_.builtInRules(),
+        [&session](const std::string& id) { return session.instancesForRule(id); });
+    std::vector<RecognizerSettingsRow> rows = sections.user;
+    rows.insert(rows.end(), sections.builtIn.begin(), sections.builtIn.end());
+    for (std::size_t i = 0; i < rows.size() && i < sizeLabels_.size(); ++i) {
+        QLabel* label = sizeLabels_[i].second;
+        const QString text = matchedSizeText(rows[i].matchedBytes);
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    }
+}
+
+QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidget* parent)
+{
+    auto* rowWidget = new QWidget(parent);
+    rowWidget->setObjectName(QString::fromStdString(row.rule.id));
+    auto* rowLayout = new QHBoxLayout(rowWidget);
+    rowLayout->setContentsMargins(0, 3, 0, 3);
+    rowLayout->setSpacing(10);
+
+    auto* content = new RowButton(rowWidget);
+    content->setObjectName(QStringLiteral("content"));
+    auto* contentLayout = new QHBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(10);
+
+    auto* symbol = new QLabel(content);
+    symbol->setFixedWidth(20);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(symbolPixmap(categorySymbol(row.rule.category), symbolSize,
+                                   toQColor(categoryColor(row.rule.category)), devicePixelRatioF()));
+    contentLayout->addWidget(symbol);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(typography::plainLabel(plainText::fromBytes(row.rule.title), TextStyle::callout,
+                                            Emphasis::primary, content));
+    auto* explanation = new ElidingLabel(content, Qt::ElideRight);
+    explanation->setFont(typography::font(TextStyle::caption));
+    typography::setForeground(explanation, typography::foreground(Emphasis::secondary, palette()));
+    explanation->setFullText(plainText::fromBytes(row.rule.explanation));
+    texts->addWidget(explanation);
+    contentLayout->addLayout(texts, 1);
+    contentLayout->addSpacing(8);
+
+    QLabel* size = typography::plainLabel(matchedSizeText(row.matchedBytes), TextStyle::caption, Emphasis::secondary,
+                                          content);
+    // The desktop's interface fonts draw their digits at one width already.
+    size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    size->setVisible(!size->text().isEmpty());
+    contentLayout->addWidget(size);
+    sizeLabels_.emplace_back(row.rule.id, size);
+
+    const HeuristicRule rule = row.rule;
+    connect(content, &QAbstractButton::clicked, this, [this, rule] {
+        if (openDetail_) {
+            openDetail_(this, rule);
+        }
+    });
+    rowLayout->addWidget(content, 1);
+
+    const std::string id = row.rule.id;
+    if (row.isUserRule) {
+        auto* remove = new QToolButton(rowWidget);
+        remove->setObjectName(QStringLiteral("delete"));
+        remove->setAutoRaise(true);
+        remove->setIcon(symbolIcon(QStringLiteral("trash")));
+        remove->setToolTip(QStringLiteral("Delete this recognizer"));
+        // Queued: the row, and this button, are rebuilt when the save publishes the new file.
+        connect(remove, &QToolButton::clicked, this, [this, id] {
+            QMetaObject::invokeMethod(this, [this, id] { app_.deleteUserRecognizer(id); }, Qt::QueuedConnection);
+        });
+        rowLayout->addWidget(remove);
+    } else {
+        auto* toggle = new ToggleSwitch(ToggleSwitch::Size::mini, rowWidget);
+        toggle->setObjectName(QStringLiteral("switch"));
+        toggle->setAccessibleName(plainText::fromBytes(row.rule.title));
+        toggle->setChecked(row.isEnabled);
+        const QPointer<ToggleSwitch> guard(toggle);
+        connect(toggle, &QAbstractButton::toggled, this, [this, id, guard](bool on) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, on, guard] {
+                    app_.setRecognizerDisabled(id, on);
+                    // A failed save keeps the stored state: the switch shows it again.
+                    const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
+                    const bool stored = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
+                    if (guard && guard->isChecked() != stored) {
+                        const QSignalBlocker blocker(guard.data());
+                        guard->setChecked(stored);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        rowLayout->addWidget(toggle);
+        if (!row.isEnabled) {
+            auto* dimmed = new QGraphicsOpacityEffect(rowWidget);
+            dimmed->setOpacity(0.5);
+            rowWidget->setGraphicsEffect(dimmed);
+        }
+    }
+    return rowWidget;
+}
+
+} // namespace bytemere

@@ -1,0 +1,48 @@
+// The "Recognizers" tab of the settings: the user's own recognizers (each with a delete button) and
+// the built-in ones (each with its switch), what each matched in the current scan, a row click opening
+// the recognizer's detail, and "Add Recognizer…" opening the create-recognizer sheet. Every change goes
+// through AppModel, which saves recognizers.json; scans use it from the next one on.
+#pragma once
+
+#include "core/taxonomy/HeuristicRule.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace bytemere {
+
+class AppModel;
+struct RecognizerSettingsRow;
+
+// Shows the detail of one recognizer over `parent`'s window.
+using RecognizerDetailOpener = std::function<void(QWidget* parent, const HeuristicRule& rule)>;
+
+class RecognizerSettingsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Without an opener a row click does nothing.
+    explicit RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail = {}, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    void refreshSizes();
+    QWidget* makeRow(const RecognizerSettingsRow& row, QWidget* parent);
+
+    AppModel& app_;
+    RecognizerDetailOpener openDetail_;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    // Each row's size label with its rule id, refreshed when the scan's instances change.
+    std::vector<std::pair<std::string, QLabel*>> sizeLabels_;
+};
+
+} // namespace bytemere

@@ -1,0 +1,156 @@
+#include "app/recommendations/ReviewedSettingsView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/ReviewedSettingsRows.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/ElidingLabel.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+namespace {
+
+const QColor green = QColor::fromRgb(52, 199, 89);
+
+QWidget* emptyStateView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(40, 20, 40, 20);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    auto* symbol = new QLabel(view);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle"), 40,
+                                   typography::foreground(Emphasis::secondary, view->palette()), view->devicePixelRatioF()));
+    layout->addWidget(symbol);
+    QLabel* title = typography::plainLabel(QStringLiteral("Nothing reviewed yet"), TextStyle::title3, Emphasis::primary, view);
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    QLabel* description = typography::plainLabel(
+        QStringLiteral("Mark folders as Reviewed from the inspector or a tree row's context menu, and they'll stay quiet "
+                       "in future scans until they change."),
+        TextStyle::body, Emphasis::secondary, view);
+    description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
+    layout->addWidget(description);
+    layout->addStretch(1);
+    return view;
+}
+
+} // namespace
+
+ReviewedSettingsView::ReviewedSettingsView(AppModel& app, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* content = new QWidget(this);
+    stack_ = new QStackedLayout(content);
+    emptyState_ = emptyStateView(content);
+    emptyState_->setObjectName(QStringLiteral("emptyState"));
+    stack_->addWidget(emptyState_);
+    scroll_ = new QScrollArea(content);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll_);
+    listLayout_ = new QVBoxLayout(list);
+    listLayout_->setContentsMargins(16, 8, 16, 8);
+    listLayout_->setSpacing(2);
+    scroll_->setWidget(list);
+    stack_->addWidget(scroll_);
+    layout->addWidget(content, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    layout->addWidget(line);
+
+    auto* note = new QHBoxLayout;
+    note->setContentsMargins(10, 10, 10, 10);
+    note->addStretch(1);
+    note->addWidget(typography::plainLabel(
+        QStringLiteral("Reviewed folders stay dimmed and out of the long tail until you remove the mark."),
+        TextStyle::caption, Emphasis::secondary, this));
+    layout->addLayout(note);
+
+    connect(&app_, &AppModel::reviewMarksChanged, this, &ReviewedSettingsView::rebuild);
+    rebuild();
+}
+
+void ReviewedSettingsView::rebuild()
+{
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const std::vector<ReviewMark> marks = sortedReviewMarks(app_.reviewMarks());
+    stack_->setCurrentWidget(marks.empty() ? emptyState_ : static_cast<QWidget*>(scroll_));
+    QWidget* list = scroll_->widget();
+    for (const ReviewMark& mark : marks) {
+        auto* row = new QWidget(list);
+        row->setObjectName(plainText::fromBytes(mark.path));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->setSpacing(10);
+
+        auto* symbol = new QLabel(row);
+        symbol->setFixedWidth(20);
+        symbol->setAlignment(Qt::AlignCenter);
+        symbol->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 16, green, devicePixelRatioF()));
+        rowLayout->addWidget(symbol);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* path = new ElidingLabel(row, Qt::ElideMiddle);
+        path->setFont(typography::font(TextStyle::callout));
+        path->setFullText(plainText::fromBytes(mark.path));
+        texts->addWidget(path);
+        auto* detail = new ElidingLabel(row, Qt::ElideRight);
+        detail->setFont(typography::font(TextStyle::caption));
+        typography::setForeground(detail, typography::foreground(Emphasis::secondary, palette()));
+        detail->setFullText(reviewedDetailLine(mark));
+        texts->addWidget(detail);
+        rowLayout->addLayout(texts, 1);
+        rowLayout->addSpacing(8);
+
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("remove"));
+        remove->setAutoRaise(true);
+        remove->setIcon(symbolIcon(QStringLiteral("trash")));
+        remove->setToolTip(QStringLiteral("Remove this mark"));
+        const std::string stored = mark.path;
+        // Queued: the list, and this button, are rebuilt when the save publishes the new marks.
+        connect(remove, &QToolButton::clicked, this, [this, stored] {
+            QMetaObject::invokeMethod(this, [this, stored] { (void)removeReviewMark(app_, stored); },
+                                      Qt::QueuedConnection);
+        });
+        rowLayout->addWidget(remove);
+        listLayout_->addWidget(row);
+    }
+    listLayout_->addStretch(1);
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+} // namespace bytemere
