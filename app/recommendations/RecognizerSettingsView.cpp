@@ -7,6 +7,7 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
+#include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
 #include "app/windows/ElidingLabel.h"
 #include "app/windows/PlainText.h"
@@ -87,7 +88,9 @@ QFrame* separator(QWidget* parent)
 RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail, QWidget* parent)
     : QWidget(parent)
     , app_(app)
-    , openDetail_(std::move(openDetail))
+    , openDetail_(openDetail ? std::move(openDetail) : [&app](QWidget* parent, const HeuristicRule& rule) {
+        openRecognizerDetailSheet(parent, app, rule);
+    })
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -29,7 +29,7 @@ class RecognizerSettingsView final : public QWidget {
     Q_OBJECT
 
 public:
-    // Without an opener a row click does nothing.
+    // Without an opener a row click opens the recognizer's detail sheet.
     explicit RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail = {}, QWidget* parent = nullptr);
 
 private:

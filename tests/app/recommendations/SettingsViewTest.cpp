@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Settings.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
+#include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ReviewedSettingsView.h"
 #include "app/recommendations/ToggleSwitch.h"
 #include "core/scan/InMemoryFileSystem.h"
@@ -157,6 +158,17 @@ TEST_F(SettingsViewTest, AddRecognizerOpensAnEmptySheet)
     auto* sheet = view.findChild<CreateRecognizerSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->form(), CreateRecognizerForm {});
+    sheet->close();
+}
+
+TEST_F(SettingsViewTest, ARowOpensTheRecognizersDetailSheet)
+{
+    RecognizerSettingsView view(*app_);
+    const HeuristicRule& rule = app_->builtInRules().front();
+    QTest::mouseClick(row(view, rule.id)->findChild<QAbstractButton*>(QStringLiteral("content")), Qt::LeftButton);
+    auto* sheet = view.findChild<RecognizerDetailSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->view().content().rule().id, rule.id);
     sheet->close();
 }
 
