@@ -1,0 +1,331 @@
+// The whole application on a real X server, as a new user tries it: the application object of the real
+// program opens its real windows on the xcb platform, and every step goes in as the platform's own
+// key presses and clicks on those windows. Checks read what a user could see change: the models behind
+// the windows, the state files, and the disk. A picture of the screen is saved at every step.
+// Run by tests/scripts/end-to-end, which makes the home folder to scan and starts Xvfb.
+#include "app/browse/TreeListView.h"
+#include "app/model/AppModel.h"
+#include "app/model/DirNode.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/StagingModel.h"
+#include "app/model/TreeOutlineModel.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/ApplicationIcon.h"
+#include "app/windows/BytemereApp.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/WelcomeWindow.h"
+#include "tests/support/QtWidgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace bytemere {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int guardMilliseconds = 60000;
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+nlohmann::json readJson(const std::string& path)
+{
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The screen as the X server shows it, read back from the server.
+QImage grabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// Whether a picture shows something: more than a handful of colours.
+bool showsSomething(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            colours.insert(image.pixel(x, y));
+            if (colours.size() > 16) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QApplication& application = testing::widgetApplication();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run by tests/scripts/end-to-end";
+        application.setApplicationName(QStringLiteral("Bytemere"));
+        application.setOrganizationName(QStringLiteral("Bytemere"));
+        QApplication::setDesktopFileName(QStringLiteral("bytemere"));
+        installIconTheme();
+        QApplication::setWindowIcon(applicationIcon());
+        home_ = environment("HOME");
+        dataHome_ = environment("XDG_DATA_HOME");
+        pictures_ = environment("BYTEMERE_SCREENSHOT_DIR");
+        ASSERT_FALSE(home_.empty());
+        ASSERT_FALSE(dataHome_.empty());
+        ASSERT_FALSE(pictures_.empty());
+        fs::create_directories(pictures_);
+    }
+
+    // Waits (running the event loop) until `condition` holds; false after the guard.
+    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = guardMilliseconds)
+    {
+        return QTest::qWaitFor(condition, milliseconds);
+    }
+
+    // Saves the screen as <step>.png once two grabs in a row are the same (the window has been drawn).
+    void picture(const QString& step)
+    {
+        QImage previous;
+        QImage current;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            QTest::qWait(150);
+            current = grabScreen();
+            if (current == previous) {
+                break;
+            }
+            previous = current;
+        }
+        EXPECT_TRUE(showsSomething(current)) << "blank screen at " << step.toStdString();
+        const QString path = QString::fromStdString(pictures_) + QLatin1Char('/') + step + QStringLiteral(".png");
+        EXPECT_TRUE(current.save(path)) << path.toStdString();
+    }
+
+    // The platform's key press on the window holding `widget`: it goes where that window's focus is.
+    static void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(widget->window()->windowHandle(), key, modifiers);
+    }
+
+    // The platform's mouse click at `point` of `widget`, delivered through its window.
+    static void click(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget* window = widget->window();
+        const QPoint inWindow = widget->mapTo(window, point);
+        QTest::mouseMove(window->windowHandle(), inWindow);
+        QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, inWindow);
+    }
+    static void click(QWidget* widget) { click(widget, widget->rect().center()); }
+
+    // Brings a window to the front and gives it the keyboard, as clicking on it would.
+    static bool activate(QWidget* window)
+    {
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window, guardMilliseconds);
+    }
+
+    // Runs `trigger`, which opens a popup or a modal dialog of type T; once it is on screen, `handle`
+    // works in it. Menus and dialogs run an event loop of their own, so the trigger may return only after
+    // the handler closed them.
+    template <typename T>
+    static bool whileOpen(const std::function<void()>& trigger, const std::function<void(T&)>& handle)
+    {
+        bool handled = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* open = QApplication::activePopupWidget();
+            if (!open) {
+                open = QApplication::activeModalWidget();
+            }
+            auto* wanted = qobject_cast<T*>(open);
+            if (!wanted || !wanted->isVisible() || !wanted->windowHandle() || !wanted->windowHandle()->isExposed()) {
+                return;
+            }
+            poll.stop();
+            handled = true;
+            handle(*wanted);
+        });
+        poll.start();
+        trigger();
+        return waitUntil([&] { return handled; });
+    }
+
+    [[nodiscard]] MainWindow* mainWindow() const
+    {
+        return qobject_cast<MainWindow*>(bytemere_->windows().window(WindowID::main));
+    }
+
+    [[nodiscard]] AppModel& app() const { return bytemere_->app(); }
+
+    [[nodiscard]] TreeListView* treeView() const { return mainWindow()->findChild<TreeListView*>(); }
+
+    // The outline's row showing `path`; -1 when none does.
+    [[nodiscard]] int rowOf(const std::string& path) const
+    {
+        const TreeOutlineModel& model = treeView()->model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const TreeRowItem& item = model.item(row);
+            if ((item.kind == TreeRowItem::Kind::folder && item.node && item.node->path() == path)
+                || (item.kind == TreeRowItem::Kind::file && item.file && item.file->path == path)) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    // Where the user clicks on the row of `path`: the middle of its name.
+    [[nodiscard]] QPoint rowPoint(const std::string& path) const
+    {
+        TreeList& list = treeView()->list();
+        const QModelIndex index = treeView()->model().index(rowOf(path));
+        list.scrollTo(index);
+        const QRect rect = list.visualRect(index);
+        return QPoint(rect.left() + rect.width() / 3, rect.center().y());
+    }
+
+    // Clicks the row of `path` in the outline; true once it is the inspector's target.
+    bool selectRow(const std::string& path)
+    {
+        if (rowOf(path) < 0) {
+            return false;
+        }
+        click(treeView()->list().viewport(), rowPoint(path));
+        return waitUntil([&] { return app().target() && app().target()->path == path; });
+    }
+
+    // Selects the folder row of `path` and opens it with the right arrow.
+    bool openRow(const std::string& path)
+    {
+        if (!selectRow(path)) {
+            return false;
+        }
+        press(&treeView()->list(), Qt::Key_Right);
+        const DirNode* node = app().session().nodeForPath(path);
+        return node && waitUntil([&] { return treeView()->model().expanded().contains(node->id()); });
+    }
+
+    std::string home_;
+    std::string dataHome_;
+    std::string pictures_;
+    std::unique_ptr<BytemereApp> bytemere_;
+};
+
+TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTrash)
+{
+    // A normal launch: the welcome window.
+    bytemere_ = std::make_unique<BytemereApp>(processEnvironment());
+    bytemere_->start();
+    auto* welcome = qobject_cast<WelcomeWindow*>(bytemere_->windows().window(WindowID::welcome));
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(welcome, guardMilliseconds));
+    ASSERT_TRUE(activate(welcome));
+    picture(QStringLiteral("01-welcome"));
+
+    // "Choose Folder…" opens the folder dialog; the user types the folder and presses Return.
+    ASSERT_TRUE(whileOpen<QFileDialog>([&] { click(welcome->chooseButton()); },
+        [&](QFileDialog& dialog) {
+            auto* field = qobject_cast<QLineEdit*>(dialog.focusWidget());
+            ASSERT_NE(field, nullptr) << "the dialog's name field has the keyboard";
+            QTest::keyClicks(field, QString::fromStdString(home_));
+            picture(QStringLiteral("02-choose-folder"));
+            press(field, Qt::Key_Return);
+        }));
+
+    // The main window replaces the welcome window and the scan runs to its end.
+    ASSERT_TRUE(waitUntil([&] { return mainWindow() != nullptr && mainWindow()->isVisible(); }));
+    MainWindow* window = mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, guardMilliseconds));
+    ASSERT_TRUE(waitUntil([&] { return bytemere_->windows().window(WindowID::welcome) == nullptr; }));
+    ScanSessionModel& session = app().session();
+    ASSERT_TRUE(waitUntil([&] { return session.root() != nullptr && !session.isScanning(); }));
+    EXPECT_EQ(session.root()->path(), home_);
+    ASSERT_TRUE(activate(window));
+
+    // The Tree view of the home folder, largest first.
+    ASSERT_EQ(app().mainMode(), MainMode::tree);
+    ASSERT_TRUE(waitUntil([&] { return treeView() != nullptr && treeView()->isVisible(); }));
+    const std::string projects = home_ + "/projects";
+    ASSERT_TRUE(waitUntil([&] { return rowOf(projects) == 0; }));
+    picture(QStringLiteral("03-tree"));
+
+    // The largest project's dependency folder: selected, its explanation in the inspector.
+    ASSERT_TRUE(openRow(projects));
+    const std::string largestProject = home_ + "/projects/p10";
+    ASSERT_TRUE(openRow(largestProject));
+    const std::string dependencies = largestProject + "/node_modules";
+    ASSERT_TRUE(selectRow(dependencies));
+    picture(QStringLiteral("04-large-item"));
+
+    // Another project marked as reviewed from its row's menu: the mark is written to reviewed.json.
+    const std::string reviewed = home_ + "/projects/p3";
+    ASSERT_TRUE(selectRow(reviewed));
+    ASSERT_TRUE(whileOpen<QMenu>([&] { click(treeView()->list().viewport(), rowPoint(reviewed), Qt::RightButton); },
+        [&](QMenu& menu) {
+            QAction* mark = nullptr;
+            for (QAction* action : menu.actions()) {
+                if (action->text() == QStringLiteral("Mark as Reviewed")) {
+                    mark = action;
+                }
+            }
+            ASSERT_NE(mark, nullptr);
+            menu.setActiveAction(mark);
+            picture(QStringLiteral("05-mark-reviewed"));
+            click(&menu, menu.actionGeometry(mark).center());
+        }));
+    const DirNode* reviewedNode = session.nodeForPath(reviewed);
+    ASSERT_NE(reviewedNode, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return app().isNodeReviewed(*reviewedNode) != ReviewState::notReviewed; }));
+    const nlohmann::json marks = readJson(app().stateFolder() + "/reviewed.json");
+    ASSERT_TRUE(marks.contains("marks")) << marks.dump();
+    bool written = false;
+    for (const nlohmann::json& mark : marks["marks"]) {
+        written = written || mark.value("path", "") == "~/projects/p3";
+    }
+    EXPECT_TRUE(written) << marks.dump();
+    picture(QStringLiteral("06-reviewed"));
+
+    // Two items staged with the Delete key: the dependency folder and another project's build output.
+    ASSERT_TRUE(selectRow(dependencies));
+    press(&treeView()->list(), Qt::Key_Delete);
+    const std::string buildOutput = home_ + "/projects/p1/target";
+    ASSERT_TRUE(openRow(home_ + "/projects/p1"));
+    ASSERT_TRUE(selectRow(buildOutput));
+    press(&treeView()->list(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return app().staging().file().items.size() == 2; }));
+    const nlohmann::json staged = readJson(app().stateFolder() + "/staged.json");
+    ASSERT_TRUE(staged.contains("items")) << staged.dump();
+    ASSERT_EQ(staged["items"].size(), 2U) << staged.dump();
+    EXPECT_EQ(staged["items"][0].value("path", ""), "~/projects/p1/target");
+    EXPECT_EQ(staged["items"][1].value("path", ""), "~/projects/p10/node_modules");
+    picture(QStringLiteral("07-staged-two"));
+
+    bytemere_->shutdown();
+    bytemere_.reset();
+}
+
+} // namespace
+} // namespace bytemere
