@@ -3,6 +3,8 @@
 #include "app/browse/QuickLookController.h"
 #include "app/browse/TreeListView.h"
 #include "app/maps/BlockTreemapView.h"
+#include "app/maps/IcicleView.h"
+#include "app/maps/TreemapView.h"
 #include "app/model/AppCommands.h"
 #include "app/model/Settings.h"
 #include "app/recommendations/SettingsView.h"
@@ -43,6 +45,15 @@ TreeListActions treeListActions(QWidget& window, AppModel& app)
         toggleQuickLook(controller, app, items);
     };
     return actions;
+}
+
+// A map: Delete and Space act on the selection while its canvas has the focus.
+template <typename View>
+QWidget* mapPart(const MainWindowContext& context, QWidget* parent)
+{
+    auto* view = new View(context.app, parent);
+    stagesOnDelete(&view->canvas(), context.app);
+    return view;
 }
 
 } // namespace
@@ -96,6 +107,8 @@ MainWindowParts defaultMainWindowParts()
         return view;
     };
     parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
+    parts.modes[MainMode::map] = mapPart<TreemapView>;
+    parts.modes[MainMode::icicle] = mapPart<IcicleView>;
     return parts;
 }
 

@@ -1,0 +1,267 @@
+#include "app/maps/IcicleView.h"
+
+#include "app/maps/MapLabels.h"
+#include "app/maps/MapLegendFooter.h"
+#include "app/model/AppModel.h"
+#include "app/model/CategoryPalette.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/platform/PaletteColors.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+#include "core/platform/LocaleFormat.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+namespace {
+
+constexpr double labelMinWidth = 40;
+constexpr double sizeLineMinWidth = 68;
+constexpr double hatchMinWidth = 16;
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+// A line of text from x, vertically centred on y, cut with an ellipsis where the bar's clip ends.
+void drawLine(QPainter& painter, const QString& text, double x, double y, double right)
+{
+    const QFontMetricsF metrics(painter.font());
+    const double width = std::max(right - x, 0.0);
+    const double height = metrics.height();
+    painter.drawText(QRectF(x, y - height / 2, width, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        metrics.elidedText(text, Qt::ElideRight, width));
+}
+
+// The fill a bar is painted with, opacity included.
+QColor barFill(const IcicleCell& cell)
+{
+    switch (cell.kind) {
+    case IcicleCell::Kind::files: return withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.3);
+    case IcicleCell::Kind::aggregate: return toQColor(aggregateColor());
+    case IcicleCell::Kind::directory: break;
+    }
+    const QColor fill = toQColor(nodeColor(cell.category, cell.nodeID));
+    return cell.safety == SafetyClass::required ? withOpacity(fill, 0.6) : fill;
+}
+
+void paintBar(QPainter& painter, const IcicleCell& cell)
+{
+    const QRectF bar = cell.rect.adjusted(0.5, 0, -0.5, 0);
+    if (!(bar.width() > 0)) {
+        return;
+    }
+    const QPen thin(withOpacity(Qt::black, 0.3), 0.5);
+    painter.fillRect(bar, barFill(cell));
+    if (cell.kind == IcicleCell::Kind::directory && cell.safety == SafetyClass::required
+        && bar.width() > hatchMinWidth) {
+        painter.save();
+        painter.setClipRect(bar, Qt::IntersectClip);
+        painter.strokePath(hatchPainterPath(bar), QPen(withOpacity(Qt::white, 0.18), 1));
+        painter.restore();
+    }
+    QPainterPath outline;
+    outline.addRect(bar);
+    if (cell.kind == IcicleCell::Kind::directory && isReclaimable(cell.safety)) {
+        painter.strokePath(outline, QPen(typography::orange(), 1.5));
+    } else {
+        painter.strokePath(outline, thin);
+    }
+}
+
+void paintLabel(QPainter& painter, const IcicleCell& cell, const QPalette& palette)
+{
+    const QRectF& rect = cell.rect;
+    if (rect.width() < labelMinWidth) {
+        return;
+    }
+    painter.save();
+    const QRectF clip = rect.adjusted(3, 2, -3, -2);
+    painter.setClipRect(clip, Qt::IntersectClip);
+    const double x = rect.left() + 7;
+    const double middle = rect.center().y();
+    const bool withSize = rect.width() >= sizeLineMinWidth;
+    const double nameY = withSize ? middle - 7 : middle;
+    const QString name = plainText::fromBytes(cell.name);
+    const QString size = QString::fromStdString(platform::fileSizeText(cell.bytes));
+    const QColor primary = palette.color(QPalette::Text);
+
+    if (cell.kind == IcicleCell::Kind::files) {
+        painter.setFont(typography::font(TextStyle::caption));
+        painter.setPen(withOpacity(primary, 0.75));
+        drawLine(painter, name, x, nameY, clip.right());
+        if (withSize) {
+            painter.setFont(typography::font(TextStyle::caption2));
+            painter.setPen(withOpacity(primary, 0.6));
+            drawLine(painter, size, x, middle + 8, clip.right());
+        }
+    } else {
+        QFont bold = typography::font(TextStyle::caption);
+        bold.setBold(true);
+        painter.setFont(bold);
+        const bool dark = wantsDarkLabel(barFill(cell), mapCanvasBackground(palette));
+        if (!dark) {
+            painter.setPen(withOpacity(Qt::black, 0.5));
+            drawLine(painter, name, x + 0.7, nameY + 0.7, clip.right() + 0.7);
+        }
+        painter.setPen(dark ? withOpacity(Qt::black, 0.85) : QColor(Qt::white));
+        drawLine(painter, name, x, nameY, clip.right());
+        if (withSize) {
+            painter.setFont(typography::font(TextStyle::caption2));
+            painter.setPen(withOpacity(dark ? Qt::black : Qt::white, dark ? 0.7 : 0.9));
+            drawLine(painter, size, x, middle + 8, clip.right());
+        }
+    }
+    painter.restore();
+}
+
+} // namespace
+
+IcicleChart::IcicleChart(AppModel& app, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+{
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const auto redraw = [this] { update(); };
+    ScanSessionModel& session = app.session();
+    connect(&session, &ScanSessionModel::versionChanged, this, redraw);
+    connect(&session, &ScanSessionModel::rootChanged, this, redraw);
+    connect(&session, &ScanSessionModel::scanIdentityChanged, this, redraw);
+    connect(&session, &ScanSessionModel::nodesByIDChanged, this, redraw);
+    connect(&app, &AppModel::scopeNodeIDChanged, this, redraw);
+    connect(&app, &AppModel::heuristicsChanged, this, redraw);
+}
+
+const std::vector<IcicleCell>& IcicleChart::cells()
+{
+    const ScanSessionModel& session = app_.session();
+    return icicleCells(store_, app_.scopeNode(), app_.heuristics(), QSizeF(size()), session.version(),
+        session.scanIdentity());
+}
+
+std::optional<HoverCardContent> IcicleChart::hoverCardContent()
+{
+    if (!hoverPoint_) {
+        return std::nullopt;
+    }
+    const IcicleCell* cell = icicleCellAt(cells(), hoverPoint_->x(), hoverPoint_->y());
+    if (cell == nullptr) {
+        return std::nullopt;
+    }
+    HoverCardContent content {cell->name, cell->bytes, cell->category, cell->safety, std::nullopt};
+    if (cell->kind == IcicleCell::Kind::aggregate) {
+        content.safety.reset();
+    }
+    if (cell->nodeID) {
+        if (const DirNode* node = app_.session().nodeForID(*cell->nodeID)) {
+            content.path = node->path();
+        }
+    }
+    return content;
+}
+
+void IcicleChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), withOpacity(palette().color(QPalette::Base), 0.4));
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const std::vector<IcicleCell>& bars = cells();
+    for (const IcicleCell& cell : bars) {
+        paintBar(painter, cell);
+    }
+    const IcicleCell* hovered = hoverPoint_ ? icicleCellAt(bars, hoverPoint_->x(), hoverPoint_->y()) : nullptr;
+    if (hovered != nullptr) {
+        QPainterPath outline;
+        outline.addRect(hovered->rect.adjusted(1, 1, -1, -1));
+        painter.strokePath(outline, QPen(Qt::white, 2));
+    }
+    for (const IcicleCell& cell : bars) {
+        paintLabel(painter, cell, palette());
+    }
+    if (const std::optional<HoverCardContent> content = hoverCardContent()) {
+        const HoverCard card(*content, app_.paths().home);
+        card.paint(painter, hoverCardPosition(*hoverPoint_, QSizeF(size()), card.size()), palette());
+    }
+}
+
+void IcicleChart::mouseMoveEvent(QMouseEvent* event)
+{
+    hoverPoint_ = event->position();
+    update();
+    QWidget::mouseMoveEvent(event);
+}
+
+void IcicleChart::leaveEvent(QEvent* event)
+{
+    hoverPoint_.reset();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void IcicleChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        doubleClick_ = false;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void IcicleChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        doubleClick_ = true;
+    }
+}
+
+void IcicleChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        if (rect().contains(event->position().toPoint())) {
+            tap(event->position(), doubleClick_);
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void IcicleChart::tap(QPointF point, bool isDoubleClick)
+{
+    const IcicleCell* cell = icicleCellAt(cells(), point.x(), point.y());
+    if (cell == nullptr || !cell->nodeID) {
+        return;
+    }
+    const DirNode* node = app_.session().nodeForID(*cell->nodeID);
+    if (node == nullptr) {
+        return;
+    }
+    if (isDoubleClick) {
+        if (cell->kind == IcicleCell::Kind::directory) {
+            app_.scopeInto(*node);
+        }
+        return;
+    }
+    app_.setTarget(app_.targetForNode(*node));
+}
+
+IcicleView::IcicleView(AppModel& app, QWidget* parent)
+    : QWidget(parent)
+    , chart_(new IcicleChart(app, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(chart_, 1);
+    layout->addWidget(new MapLegendFooter(QString::fromUtf8(hint), this));
+}
+
+} // namespace bytemere

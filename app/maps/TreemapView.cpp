@@ -1,0 +1,409 @@
+#include "app/maps/TreemapView.h"
+
+#include "app/maps/MapLabels.h"
+#include "app/maps/MapLegendFooter.h"
+#include "app/model/AppModel.h"
+#include "app/model/CategoryPalette.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/platform/PaletteColors.h"
+#include "app/windows/BusyIndicator.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+#include "core/platform/LocaleFormat.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace bytemere {
+
+namespace {
+
+constexpr double topLabelMinArea = 3200;
+constexpr double nestedLabelMinArea = 4200;
+constexpr double sizeLineMinArea = 9000;
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+QPainterPath pathOf(const Polygon& polygon)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.moveTo(polygon.front().x, polygon.front().y);
+    for (std::size_t i = 1; i < polygon.size(); ++i) {
+        path.lineTo(polygon[i].x, polygon[i].y);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+bool isHatched(const RenderCell& cell)
+{
+    return !cell.info.isOther && cell.depth == 0 && cell.info.safety == SafetyClass::required;
+}
+
+// The fill a cell is painted with, opacity included.
+QColor cellFill(const RenderCell& cell)
+{
+    const QColor fill = toQColor(cell.fill);
+    return isHatched(cell) ? withOpacity(fill, 0.6) : fill;
+}
+
+void paintCell(QPainter& painter, const RenderCell& cell)
+{
+    const QPainterPath path = pathOf(cell.drawPolygon);
+    if (isHatched(cell)) {
+        painter.fillPath(path, cellFill(cell));
+        const PolygonBounds bounds = polygonBounds(cell.drawPolygon);
+        painter.save();
+        painter.setClipPath(path, Qt::IntersectClip);
+        painter.strokePath(
+            hatchPainterPath(QRectF(bounds.minX, bounds.minY, bounds.maxX - bounds.minX, bounds.maxY - bounds.minY)),
+            QPen(withOpacity(Qt::white, 0.18), 1));
+        painter.restore();
+    } else {
+        painter.fillPath(path, cellFill(cell));
+    }
+    if (cell.depth > 0) {
+        painter.strokePath(path, QPen(withOpacity(Qt::black, 0.22), 0.75));
+    } else if (isReclaimable(cell.info.safety)) {
+        painter.strokePath(path, QPen(typography::orange(), 2));
+    } else {
+        painter.strokePath(path, QPen(withOpacity(Qt::black, 0.6), 1.4));
+    }
+}
+
+QRectF centredLine(const QFont& font, const QString& text, QPointF centre)
+{
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text) + 2;
+    const double height = metrics.height();
+    return {centre.x() - width / 2, centre.y() - height / 2, width, height};
+}
+
+QFont nameFont()
+{
+    QFont font = typography::font(TextStyle::caption);
+    font.setBold(true);
+    return font;
+}
+
+// One cell's label, centred on its centroid, unclipped: the name, and the size below it on large cells.
+struct CellLabel {
+    QString name;
+    QRectF nameRect;
+    std::optional<QString> size;
+    QRectF sizeRect;
+    // What the label stands on: the cell's fill, or for a divided cell the nested cell under the centre.
+    QColor background;
+
+    [[nodiscard]] QRectF bounds() const { return size ? nameRect.united(sizeRect) : nameRect; }
+};
+
+CellLabel labelOf(const std::vector<RenderCell>& cells, std::size_t index)
+{
+    const RenderCell& cell = cells[index];
+    const QPointF centre(cell.centroid.x, cell.centroid.y);
+    CellLabel label;
+    label.name = plainText::fromBytes(cell.info.name);
+    label.nameRect = centredLine(nameFont(), label.name, centre);
+    if (cell.area > sizeLineMinArea) {
+        label.size = QString::fromStdString(platform::fileSizeText(cell.info.bytes));
+        label.sizeRect = centredLine(typography::font(TextStyle::caption2), *label.size, centre + QPointF(0, 14));
+    }
+    label.background = cellFill(cell);
+    for (std::size_t next = index + 1; cell.hasNested && next < cells.size() && cells[next].depth > cell.depth;
+         ++next) {
+        if (polygonContains(cells[next].drawPolygon, cell.centroid)) {
+            label.background = cellFill(cells[next]);
+            break;
+        }
+    }
+    return label;
+}
+
+void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
+{
+    const bool dark = wantsDarkLabel(label.background, canvas);
+    const QFont font = nameFont();
+    painter.setFont(font);
+    if (!dark) {
+        painter.setPen(withOpacity(Qt::black, 0.5));
+        painter.drawText(label.nameRect.translated(0.7, 0.7), Qt::AlignCenter | Qt::TextSingleLine, label.name);
+    }
+    painter.setPen(dark ? withOpacity(Qt::black, 0.85) : QColor(Qt::white));
+    painter.drawText(label.nameRect, Qt::AlignCenter | Qt::TextSingleLine, label.name);
+    if (label.size) {
+        painter.setFont(typography::font(TextStyle::caption2));
+        painter.setPen(withOpacity(dark ? Qt::black : Qt::white, dark ? 0.7 : 0.9));
+        painter.drawText(label.sizeRect, Qt::AlignCenter | Qt::TextSingleLine, *label.size);
+    }
+}
+
+bool hasLabel(const RenderCell& cell)
+{
+    return cell.area > (cell.depth == 0 ? topLabelMinArea : nestedLabelMinArea);
+}
+
+// The labels of the cells that are large enough, none covering another: the cells that show their
+// own colour first, then the divided ones, whose centre lies on their nested cells.
+std::vector<CellLabel> placedLabels(const std::vector<RenderCell>& cells)
+{
+    std::vector<CellLabel> labels(cells.size());
+    std::vector<QRectF> rects(cells.size());
+    std::vector<std::size_t> order;
+    for (const bool divided : {false, true}) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].hasNested == divided && cells[i].drawPolygon.size() >= 3 && hasLabel(cells[i])) {
+                labels[i] = labelOf(cells, i);
+                rects[i] = labels[i].bounds();
+                order.push_back(i);
+            }
+        }
+    }
+    std::vector<CellLabel> placed;
+    for (const std::size_t index : labelsWithoutOverlap(rects, order)) {
+        placed.push_back(std::move(labels[index]));
+    }
+    return placed;
+}
+
+} // namespace
+
+// --- Scanning indicator
+
+ScanningIndicator::ScanningIndicator(QWidget* parent)
+    : QWidget(parent)
+    , spinner_(new BusyIndicator(spinnerSize, this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(spinnerSize + 2 * padding, spinnerSize + 2 * padding);
+    spinner_->move(padding, padding);
+    QPalette light = spinner_->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    spinner_->setPalette(light);
+}
+
+QPointF ScanningIndicator::centreFor(QPointF centroid, QSizeF canvas)
+{
+    return {std::min(std::max(edge, centroid.x()), std::max(edge, canvas.width() - edge)),
+        std::min(std::max(edge, centroid.y() - raise), std::max(edge, canvas.height() - edge))};
+}
+
+void ScanningIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(Qt::black, 0.35));
+    painter.drawEllipse(QRectF(rect()));
+}
+
+// --- Canvas
+
+VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , model_(model)
+    , indicator_(new ScanningIndicator(this))
+{
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    indicator_->hide();
+    connect(&model, &VoronoiModel::renderCellsChanged, this, [this] {
+        placeScanningIndicator();
+        update();
+    });
+    const ScanSessionModel& session = app.session();
+    connect(&session, &ScanSessionModel::progressChanged, this, &VoronoiCanvas::placeScanningIndicator);
+    connect(&session, &ScanSessionModel::isScanningChanged, this, &VoronoiCanvas::placeScanningIndicator);
+}
+
+std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
+{
+    if (!hoverPoint_) {
+        return std::nullopt;
+    }
+    const std::optional<RenderCell> cell = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
+    if (!cell) {
+        return std::nullopt;
+    }
+    const CellInfo& info = cell->info;
+    HoverCardContent content {info.name, info.bytes, info.category, info.safety, std::nullopt};
+    if (info.isOther) {
+        content.safety.reset();
+    }
+    if (const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session())) {
+        content.path = node->path();
+    }
+    return content;
+}
+
+void VoronoiCanvas::placeScanningIndicator()
+{
+    const ScanSessionModel& session = app_.session();
+    std::optional<RenderCell> cell;
+    if (session.isScanning() && session.progress() && !session.progress()->recentBasePath.empty()) {
+        cell = model_.cellForScanPath(session.progress()->recentBasePath);
+    }
+    if (!cell) {
+        indicator_->hide();
+        return;
+    }
+    const QPointF centre = ScanningIndicator::centreFor(QPointF(cell->centroid.x, cell->centroid.y), QSizeF(size()));
+    indicator_->move((centre - QPointF(indicator_->width(), indicator_->height()) / 2).toPoint());
+    indicator_->show();
+}
+
+void VoronoiCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), withOpacity(palette().color(QPalette::Base), 0.4));
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const std::vector<RenderCell>& cells = model_.renderCells();
+    for (const RenderCell& cell : cells) {
+        if (cell.drawPolygon.size() >= 3) {
+            paintCell(painter, cell);
+        }
+    }
+    if (hoverPoint_) {
+        if (const std::optional<RenderCell> hovered = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
+            hovered && hovered->drawPolygon.size() >= 3) {
+            painter.strokePath(pathOf(hovered->drawPolygon), QPen(Qt::white, 2.5));
+        }
+    }
+    const QColor background = mapCanvasBackground(palette());
+    for (const CellLabel& label : placedLabels(cells)) {
+        paintLabel(painter, label, background);
+    }
+    if (const std::optional<HoverCardContent> content = hoverCardContent()) {
+        const HoverCard card(*content, app_.paths().home);
+        card.paint(painter, hoverCardPosition(*hoverPoint_, QSizeF(size()), card.size()), palette());
+    }
+}
+
+void VoronoiCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeScanningIndicator();
+}
+
+void VoronoiCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    hoverPoint_ = event->position();
+    update();
+    QWidget::mouseMoveEvent(event);
+}
+
+void VoronoiCanvas::leaveEvent(QEvent* event)
+{
+    hoverPoint_.reset();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void VoronoiCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        doubleClick_ = false;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void VoronoiCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        doubleClick_ = true;
+    }
+}
+
+void VoronoiCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        if (rect().contains(event->position().toPoint())) {
+            tap(event->position(), doubleClick_);
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void VoronoiCanvas::tap(QPointF point, bool isDoubleClick)
+{
+    const std::optional<RenderCell> cell = model_.hitTest(point.x(), point.y());
+    if (!cell) {
+        return;
+    }
+    // Only while the folder still has the cell's path: ids restart with every scan.
+    const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session());
+    if (node == nullptr) {
+        return;
+    }
+    if (isDoubleClick) {
+        app_.scopeInto(*node);
+    } else {
+        app_.setTarget(app_.targetForNode(*node));
+    }
+}
+
+// --- View
+
+TreemapView::TreemapView(AppModel& app, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , canvas_(new VoronoiCanvas(app, model_, this))
+{
+    // The largest maps take longer to relax than a frame lasts.
+    model_.setRelaxOnWorker(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(canvas_, 1);
+    layout->addWidget(new MapLegendFooter(QString::fromUtf8(hint), this));
+
+    rounds_.setSingleShot(true);
+    rounds_.setTimerType(Qt::PreciseTimer);
+    connect(&rounds_, &QTimer::timeout, this, [this] {
+        layoutRound();
+        rounds_.start(roundInterval());
+    });
+    // The database is replaced in place: the model would not see the change by its address.
+    connect(&app, &AppModel::heuristicsChanged, this, [this] { model_.invalidateRound(); });
+}
+
+int TreemapView::roundInterval() const
+{
+    return app_.session().isScanning() ? scanningRoundInterval : idleRoundInterval;
+}
+
+void TreemapView::layoutRound()
+{
+    const ScanSessionModel& session = app_.session();
+    model_.round(app_.scopeNode(), app_.heuristics(), canvas_->width(), canvas_->height(), session.version(),
+        session.scanIdentity());
+}
+
+void TreemapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The first round once the canvas has its size.
+    rounds_.start(0);
+}
+
+void TreemapView::hideEvent(QHideEvent* event)
+{
+    rounds_.stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace bytemere

@@ -1,0 +1,114 @@
+// The "Voronoi" mode: the scope folder as a weighted Voronoi treemap, one polygonal cell per large
+// child folder sized by its bytes, the larger cells divided again among their own children. A layout
+// round on a timer keeps the map in step with the scanned tree, so it settles while a scan still runs;
+// the relaxation itself runs on a pool thread, so the window never waits for it. A spinner marks the
+// cell of the folder being scanned. Hovering shows the hover card, a click selects a folder for the
+// inspector, a double click zooms into it; the map legend stands below.
+#pragma once
+
+#include "app/maps/HoverCard.h"
+#include "app/model/RenderCell.h"
+#include "app/model/VoronoiModel.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace bytemere {
+
+class AppModel;
+class BusyIndicator;
+
+// The spinner on the cell of the folder being scanned: a small spinner on a dark disc, clear of the
+// canvas edges. It takes no clicks.
+class ScanningIndicator final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int padding = 5;
+    static constexpr int spinnerSize = 16;
+    static constexpr double edge = 16;    // the disc's centre stays this far inside the canvas
+    static constexpr double raise = 26;   // and this far above the cell's centroid
+
+    explicit ScanningIndicator(QWidget* parent = nullptr);
+
+    // Where the disc's centre goes for a cell centred at `centroid` on a canvas of `canvas`.
+    [[nodiscard]] static QPointF centreFor(QPointF centroid, QSizeF canvas);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BusyIndicator* spinner_;
+};
+
+// The map: paints the model's cells, the hover outline, the labels and the hover card, and turns
+// clicks into selection and zoom.
+class VoronoiCanvas final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `app` and `model` must outlive the canvas.
+    VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::optional<QPointF>& hoverPoint() const noexcept { return hoverPoint_; }
+    // What the hover card shows for the cell under the pointer; none when the pointer is off every cell.
+    [[nodiscard]] std::optional<HoverCardContent> hoverCardContent() const;
+    [[nodiscard]] const ScanningIndicator& scanningIndicator() const noexcept { return *indicator_; }
+    // Shows the spinner on the cell of the folder being scanned, or hides it.
+    void placeScanningIndicator();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // A click that ended at `point`: selects the folder under it, or zooms into it on a double click.
+    void tap(QPointF point, bool isDoubleClick);
+
+    AppModel& app_;
+    VoronoiModel& model_;
+    ScanningIndicator* indicator_;
+    std::optional<QPointF> hoverPoint_;
+    bool pressed_ = false;
+    bool doubleClick_ = false;
+};
+
+class TreemapView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* hint = "Hover for details \xC2\xB7 double-click to zoom in";
+    static constexpr int scanningRoundInterval = 200; // milliseconds between rounds while a scan runs
+    static constexpr int idleRoundInterval = 300;
+
+    // `app` must outlive the view.
+    explicit TreemapView(AppModel& app, QWidget* parent = nullptr);
+
+    [[nodiscard]] VoronoiModel& model() noexcept { return model_; }
+    [[nodiscard]] VoronoiCanvas& canvas() const noexcept { return *canvas_; }
+    // The time until the next round, as the scan's state asks for it.
+    [[nodiscard]] int roundInterval() const;
+    [[nodiscard]] bool isRunningRounds() const { return rounds_.isActive(); }
+    // One layout round now: the current scope, tree and canvas size go to the model, which relaxes on
+    // a pool thread when anything changed.
+    void layoutRound();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    AppModel& app_;
+    VoronoiModel model_;
+    VoronoiCanvas* canvas_;
+    QTimer rounds_;
+};
+
+} // namespace bytemere

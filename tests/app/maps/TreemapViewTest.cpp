@@ -1,0 +1,158 @@
+#include "app/maps/TreemapView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/ScanSessionModel.h"
+#include "tests/app/maps/MapTestSupport.h"
+#include "tests/support/QtWidgets.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+class TreemapViewTest : public ::testing::Test {
+protected:
+    TreemapViewTest() { testing::widgetApplication(); }
+
+    // Waits for the rounds to bring cells: the relaxation comes back from a pool thread.
+    static bool waitForCells(TreemapView& view)
+    {
+        for (int attempt = 0; attempt < 20 && view.model().renderCells().empty(); ++attempt) {
+            testing::waitForSignal(&view.model(), &VoronoiModel::renderCellsChanged, 2000);
+        }
+        return !view.model().renderCells().empty();
+    }
+
+    // The first top-level cell that is a folder (the gathering cell has no folder).
+    static std::optional<RenderCell> firstFolderCell(const VoronoiModel& model)
+    {
+        for (const RenderCell& cell : model.renderCells()) {
+            if (cell.depth == 0 && !cell.info.isOther) {
+                return cell;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static QPoint centreOf(const RenderCell& cell) { return QPointF(cell.centroid.x, cell.centroid.y).toPoint(); }
+
+    testing::TemporaryHome home_;
+};
+
+TEST_F(TreemapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
+{
+    std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "busy-developer");
+    TreemapView view(*app);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitForCells(view));
+    EXPECT_TRUE(view.isRunningRounds());
+    EXPECT_EQ(view.roundInterval(), TreemapView::idleRoundInterval);
+    EXPECT_EQ(view.model().scopeID(), app->session().root()->id());
+
+    VoronoiCanvas& canvas = view.canvas();
+    const std::optional<RenderCell> cell = firstFolderCell(view.model());
+    ASSERT_TRUE(cell);
+    // The point under the centroid may lie in one of the cell's nested cells: the card names that one.
+    const std::optional<RenderCell> under = view.model().hitTest(cell->centroid.x, cell->centroid.y);
+    ASSERT_TRUE(under);
+    QTest::mouseMove(&canvas, centreOf(*cell));
+    const std::optional<HoverCardContent> card = canvas.hoverCardContent();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->name, under->info.name);
+    EXPECT_EQ(card->path, under->info.path);
+
+    const DirNode* folder = VoronoiModel::nodeForCell(*under, app->session());
+    ASSERT_NE(folder, nullptr);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, centreOf(*cell));
+    ASSERT_TRUE(app->target());
+    EXPECT_EQ(app->target()->path, folder->path());
+
+    testing::doubleClick(&canvas, centreOf(*cell));
+    const bool zooms = !folder->children().empty() && !folder->flags().contains(NodeFlags::package);
+    EXPECT_EQ(app->scopeNodeID(), zooms ? std::optional<std::uint32_t>(folder->id()) : std::nullopt);
+    if (zooms) {
+        // The next round lays the new scope out.
+        for (int attempt = 0; attempt < 20 && view.model().scopeID() != folder->id(); ++attempt) {
+            testing::waitForSignal(&view.model(), &VoronoiModel::renderCellsChanged, 2000);
+        }
+        EXPECT_EQ(view.model().scopeID(), folder->id());
+    }
+
+    view.hide();
+    EXPECT_FALSE(view.isRunningRounds());
+}
+
+TEST_F(TreemapViewTest, TheGatheringCellShowsACardWithoutSafetyOrPathAndIgnoresClicks)
+{
+    std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "long-tail-heavy");
+    const DirNode* experiments = app->session().nodeForPath("/Users/dev/experiments");
+    ASSERT_NE(experiments, nullptr);
+    app->setMainMode(MainMode::map);
+    app->scopeInto(*experiments);
+    ASSERT_EQ(app->scopeNodeID(), experiments->id());
+
+    TreemapView view(*app);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitForCells(view));
+    std::optional<RenderCell> gathering;
+    for (const RenderCell& cell : view.model().renderCells()) {
+        if (cell.info.isOther) {
+            gathering = cell;
+        }
+    }
+    ASSERT_TRUE(gathering) << "120 projects are more than the map shows";
+    const QPoint centre = centreOf(*gathering);
+    ASSERT_TRUE(view.model().hitTest(centre.x(), centre.y())->info.isOther);
+
+    QTest::mouseMove(&view.canvas(), centre);
+    const std::optional<HoverCardContent> card = view.canvas().hoverCardContent();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->name, gathering->info.name);
+    EXPECT_FALSE(card->safety);
+    EXPECT_FALSE(card->path);
+
+    testing::doubleClick(&view.canvas(), centre);
+    EXPECT_FALSE(app->target());
+    EXPECT_EQ(app->scopeNodeID(), experiments->id());
+}
+
+TEST_F(TreemapViewTest, ANewScanClearsTheMapAndLaysTheNewTreeOut)
+{
+    std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "busy-developer");
+    TreemapView view(*app);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitForCells(view));
+
+    app->session().reset();
+    view.layoutRound();
+    EXPECT_TRUE(view.model().renderCells().empty());
+    app->session().scanWithCompletion(app->launchFixture()->rootPath);
+    ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+    EXPECT_TRUE(waitForCells(view));
+}
+
+TEST_F(TreemapViewTest, TheSpinnerStaysInsideTheCanvas)
+{
+    const QSizeF canvas(400, 300);
+    struct Case {
+        QPointF centroid;
+        QPointF centre;
+    };
+    for (const Case& test : {Case {{200, 150}, {200, 124}}, Case {{200, 10}, {200, 16}},
+             Case {{5, 400}, {16, 284}}, Case {{399, 36}, {384, 16}}}) {
+        EXPECT_EQ(ScanningIndicator::centreFor(test.centroid, canvas), test.centre);
+    }
+    // A canvas smaller than the margins keeps the spinner at the top left margin.
+    EXPECT_EQ(ScanningIndicator::centreFor({100, 100}, QSizeF(20, 20)), QPointF(16, 16));
+}
+
+} // namespace
+} // namespace bytemere
