@@ -83,6 +83,18 @@ QFrame* separator(QWidget* parent)
     return line;
 }
 
+// A switched-off built-in row is drawn at half opacity.
+void setDimmed(QWidget* row, bool dimmed)
+{
+    if (!dimmed) {
+        row->setGraphicsEffect(nullptr);
+    } else if (row->graphicsEffect() == nullptr) {
+        auto* effect = new QGraphicsOpacityEffect(row);
+        effect->setOpacity(0.5);
+        row->setGraphicsEffect(effect);
+    }
+}
+
 } // namespace
 
 RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail, QWidget* parent)
@@ -120,13 +132,43 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
         typography::plainLabel(QStringLiteral("Changes apply to the next scan."), TextStyle::caption, Emphasis::secondary, this));
     layout->addLayout(bar);
 
-    connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::rebuild);
+    connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::refresh);
     connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this, &RecognizerSettingsView::refreshSizes);
     rebuild();
 }
 
+void RecognizerSettingsView::refresh()
+{
+    if (app_.userRecognizers().rules == builtUserRules_) {
+        refreshSwitches();
+    } else {
+        rebuild();
+    }
+}
+
+void RecognizerSettingsView::refreshSwitches()
+{
+    const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
+    for (const HeuristicRule& rule : app_.builtInRules()) {
+        const bool enabled = std::find(disabled.begin(), disabled.end(), rule.id) == disabled.end();
+        for (QWidget* row : scroll_->widget()->findChildren<QWidget*>(QString::fromStdString(rule.id),
+                                                                         Qt::FindDirectChildrenOnly)) {
+            auto* toggle = row->findChild<ToggleSwitch*>(QStringLiteral("switch"));
+            if (toggle == nullptr) {
+                continue;
+            }
+            if (toggle->isChecked() != enabled) {
+                const QSignalBlocker blocker(toggle);
+                toggle->setChecked(enabled);
+            }
+            setDimmed(row, !enabled);
+        }
+    }
+}
+
 void RecognizerSettingsView::rebuild()
 {
+    builtUserRules_ = app_.userRecognizers().rules;
     const int scrolled = scroll_->verticalScrollBar()->value();
     sizeLabels_.clear();
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
@@ -253,11 +295,7 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
                 Qt::QueuedConnection);
         });
         rowLayout->addWidget(toggle);
-        if (!row.isEnabled) {
-            auto* dimmed = new QGraphicsOpacityEffect(rowWidget);
-            dimmed->setOpacity(0.5);
-            rowWidget->setGraphicsEffect(dimmed);
-        }
+        setDimmed(rowWidget, !row.isEnabled);
     }
     return rowWidget;
 }

@@ -33,7 +33,10 @@ public:
     explicit RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail = {}, QWidget* parent = nullptr);
 
 private:
+    // Builds every row anew when the user's own rules changed; otherwise only switches and dimming follow.
+    void refresh();
     void rebuild();
+    void refreshSwitches();
     void refreshSizes();
     QWidget* makeRow(const RecognizerSettingsRow& row, QWidget* parent);
 
@@ -43,6 +46,8 @@ private:
     QVBoxLayout* listLayout_ = nullptr;
     // Each row's size label with its rule id, refreshed when the scan's instances change.
     std::vector<std::pair<std::string, QLabel*>> sizeLabels_;
+    // The user's rules the rows were built from.
+    std::vector<HeuristicRule> builtUserRules_;
 };
 
 } // namespace bytemere
