@@ -4,6 +4,8 @@
 #include "app/model/DirNode.h"
 #include "app/model/PathPresence.h"
 #include "app/model/ScanSessionModel.h"
+#include "app/model/RemovalRequest.h"
+#include "app/model/StagedEntry.h"
 #include "app/model/StagingModel.h"
 #include "app/model/StateFileCheck.h"
 #include "core/decisions/HomePath.h"
@@ -202,6 +204,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
     connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);
     connect(staging_.get(), &StagingModel::pathsRemoved, this, &AppModel::handleRemovedPaths);
     connect(staging_.get(), &StagingModel::pathsVanished, this, &AppModel::handleVanishedPaths);
+    connect(staging_.get(), &StagingModel::removalFinished, this, &AppModel::runDeferredScan);
     // A new or closed scan makes every selected instance stale: the Delete key must never stage an
     // item of the previous scan.
     connect(session_.get(), &ScanSessionModel::scanIdentityChanged, this, &AppModel::clearScanSelection);
@@ -424,6 +427,18 @@ void AppModel::selectInstance(const CategoryInstance& instance)
 
 void AppModel::startScan(const std::string& path)
 {
+    if (staging_->isRemoving()) {
+        if (deferredScan_ != path) {
+            deferredScan_ = path;
+            emit deferredScanChanged();
+        }
+        return;
+    }
+    beginScan(path);
+}
+
+void AppModel::beginScan(const std::string& path)
+{
     setScopeNodeID(std::nullopt);
     setTarget(std::nullopt);
     setSidebarSelection(SidebarItem::places());
@@ -433,6 +448,10 @@ void AppModel::startScan(const std::string& path)
 
 void AppModel::closeScan()
 {
+    if (deferredScan_) {
+        deferredScan_.reset();
+        emit deferredScanChanged();
+    }
     session_->cancel();
     session_->reset();
     setScopeNodeID(std::nullopt);
@@ -468,12 +487,52 @@ void AppModel::rescan()
     if (root == nullptr) {
         return;
     }
-    const std::string path = root->path();
-    setScopeNodeID(std::nullopt);
-    setTarget(std::nullopt);
-    setSidebarSelection(SidebarItem::places());
-    clearScanSelection();
-    session_->scan(path);
+    startScan(root->path());
+}
+
+void AppModel::runDeferredScan()
+{
+    if (!deferredScan_) {
+        return;
+    }
+    const std::string path = std::move(*deferredScan_);
+    deferredScan_.reset();
+    emit deferredScanChanged();
+    startScan(path);
+}
+
+// --- Removal
+
+void AppModel::requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method)
+{
+    std::vector<StagedEntry> entries = stagedEntries(*this);
+    if (paths) {
+        const std::set<std::string, std::less<>> wanted(paths->begin(), paths->end());
+        std::erase_if(entries, [&](const StagedEntry& entry) { return !wanted.contains(entry.path); });
+    }
+    if (entries.empty() || session_->isScanning() || staging_->isRemoving()) {
+        return;
+    }
+    staging_->setPendingRemoval(makePendingRemoval(entries, method));
+}
+
+bool AppModel::confirmRemoval(const StagingModel::PendingRemoval& pending)
+{
+    if (session_->isScanning() || staging_->isRemoving()) {
+        return false;
+    }
+    // Only what the dialog named, less what stopped being staged while it was open.
+    std::vector<std::string> paths;
+    for (const std::string& path : pending.paths) {
+        if (staging_->index().item(path) != nullptr) {
+            paths.push_back(path);
+        }
+    }
+    if (paths.empty()) {
+        return false;
+    }
+    staging_->remove(paths, pending.method);
+    return staging_->isRemoving();
 }
 
 // --- Staging and review
@@ -491,7 +550,12 @@ void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
         candidate.isDataless = node->flags().contains(NodeFlags::dataless);
         candidate.ruleID = nearestRuleID(*node);
         // The category is always the staged folder's own, not that of the folder carrying the rule id.
-        const std::optional<FileCategory> category = dominantCategory(node->bytesByCategory());
+        // A folder with no bytes counted yet (unmeasured, unreadable, reached twice) has no category to
+        // vouch for it: without a rule its safety is unknown.
+        const auto bytes = node->bytesByCategory();
+        const bool countsNothing = std::all_of(bytes.begin(), bytes.end(), [](std::int64_t value) { return value == 0; });
+        const std::optional<FileCategory> category
+            = countsNothing ? std::nullopt : dominantCategory(node->bytesByCategory());
         if (!candidate.ruleID) {
             candidate.safety = safetyWithoutRule(category);
         } else if (const HeuristicRule* rule = heuristics_.rule(*candidate.ruleID)) {

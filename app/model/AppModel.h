@@ -11,6 +11,7 @@
 #include "app/model/MainMode.h"
 #include "app/model/Recommendation.h"
 #include "app/model/SidebarItem.h"
+#include "app/model/StagingModel.h"
 #include "app/model/TreeReveal.h"
 #include "app/model/WorkspaceBundleResolver.h"
 #include "core/decisions/ReviewIndex.h"
@@ -41,7 +42,6 @@ namespace bytemere {
 
 class DirNode;
 class ScanSessionModel;
-class StagingModel;
 
 class AppModel final : public QObject {
     Q_OBJECT
@@ -193,6 +193,7 @@ public:
     // Makes the instance the inspector target.
     void selectInstance(const CategoryInstance& instance);
     // Starts a scan of `path` the way the welcome window does: scope, target and sidebar reset first.
+    // While a removal runs, the scan waits for its end (see deferredScan).
     void startScan(const std::string& path);
     // Cancels and resets the scan, then resets scope, target and sidebar.
     void closeScan();
@@ -201,7 +202,7 @@ public:
     void scopeInto(const DirNode& node);
     // Zooms out by one folder (to the root's id from a child of the root, then to absent).
     void scopeUp();
-    // Scans the current root again; nothing before a scan has a root.
+    // Scans the current root again; nothing before a scan has a root. Waits for a running removal.
     void rescan();
 
     // --- Staging and review
@@ -224,6 +225,20 @@ public:
     bool removeReviewMarks(const std::vector<std::string>& storedPaths);
     // Drops the marks at or under the scanned root whose items are gone; saves only on a change.
     void pruneReviewMarks();
+
+    // --- Removal
+
+    // Prepares the confirmation of removing the staged items at `paths` (all staged items when absent):
+    // the staging model's pending removal, built from their entries in staging-list order. Nothing when
+    // none of the paths is staged, while a scan runs or while a removal runs.
+    void requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method);
+    // The user confirmed `pending`: removes the paths that are still staged, in its order, unless a scan
+    // or a removal runs by now. The staging model checks each item again at its turn. False when nothing
+    // was started.
+    bool confirmRemoval(const StagingModel::PendingRemoval& pending);
+    // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
+    // left it; the path it will scan, meanwhile.
+    [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
     // Writes reviewed.json; on success publishes the marks and their index. False, changing nothing,
     // when the write fails.
     bool saveReviewMarks(const ReviewMarksFile& file);
@@ -273,6 +288,7 @@ signals:
     void multiSelectionChanged();
     void selectedRecommendationGroupChanged();
     void treeRevealChanged();
+    void deferredScanChanged();
 
 private:
     struct RecommendationsCache;
@@ -288,6 +304,8 @@ private:
     void handleVanishedPaths(const std::vector<std::string>& paths);
     void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
     void clearScanSelection();
+    void beginScan(const std::string& path);
+    void runDeferredScan();
 
     const AppPaths paths_;
     std::unique_ptr<IconStore> icons_;
@@ -311,6 +329,7 @@ private:
     std::optional<std::string> launchScope_;
     std::optional<std::string> launchStage_;
     std::optional<StoreNotice> storeNotice_;
+    std::optional<std::string> deferredScan_;
 
     std::optional<SidebarItem> sidebarSelection_ = SidebarItem::places();
     MainMode mainMode_ = MainMode::tree;

@@ -122,6 +122,15 @@ void StagingModel::setPendingRemoval(const std::optional<PendingRemoval>& pendin
     emit pendingRemovalChanged();
 }
 
+void StagingModel::clearLastReport()
+{
+    if (!lastReport_) {
+        return;
+    }
+    lastReport_.reset();
+    emit lastReportChanged();
+}
+
 void StagingModel::setFailures(FailureTable failures)
 {
     if (failures_ == failures) {
@@ -403,7 +412,8 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
                 outcome.error = std::move(*verdict.refusal);
             } else {
                 try {
-                    remover->remove(item.path, item.method);
+                    // Quitting stops a long permanent deletion between its entries.
+                    remover->remove(item.path, item.method, stop);
                 } catch (const std::exception& error) {
                     outcome.error = error.what();
                     outcome.permissionDenied = RemovalError::isPermissionDenied(error);

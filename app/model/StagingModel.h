@@ -136,6 +136,8 @@ public:
     [[nodiscard]] const std::optional<PendingRemoval>& pendingRemoval() const noexcept { return pendingRemoval_; }
     [[nodiscard]] const FailureTable& failures() const noexcept { return failures_; }
     [[nodiscard]] const std::string& home() const noexcept { return services_.home; }
+    // The Trash whose items are deleted from it, never moved to it again.
+    [[nodiscard]] const platform::Trash& trash() const noexcept { return services_.trash; }
 
     // Whether a removal run is under way (progress is present). No staging change is accepted meanwhile.
     [[nodiscard]] bool isRemoving() const noexcept { return progress_.has_value(); }
@@ -143,6 +145,8 @@ public:
     void setNotice(const std::optional<Notice>& notice);
     void clearNotice() { setNotice(std::nullopt); }
     void setPendingRemoval(const std::optional<PendingRemoval>& pending);
+    // Puts the last run's report away (the staged-items screen does when it leaves).
+    void clearLastReport();
 
     // Stages every candidate the policy allows, skipping those already staged or inside a staged folder;
     // refusals become one notice. Returns false, changing nothing, while a removal runs.

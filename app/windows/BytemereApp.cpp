@@ -4,6 +4,7 @@
 #include "app/model/LaunchFixture.h"
 #include "app/model/ScanSessionModel.h"
 #include "app/model/Settings.h"
+#include "app/model/StagingModel.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
 #include "app/platform/MountedVolumes.h"
@@ -104,6 +105,8 @@ void BytemereApp::shutdown()
     }
     isShutDown_ = true;
     windows_.setTerminating();
+    // A removal under way ends after the item it is on; the rest stays staged for next time.
+    app_->staging().stopRemoval();
     app_->session().shutdown();
     windows_.destroyAll();
 }

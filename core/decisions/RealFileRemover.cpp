@@ -24,6 +24,11 @@ RealFileRemover RealFileRemover::forCurrentUser()
 
 void RealFileRemover::remove(const std::string& path, RemovalMethod method)
 {
+    remove(path, method, std::stop_token {});
+}
+
+void RealFileRemover::remove(const std::string& path, RemovalMethod method, std::stop_token stop)
+{
     if (!isNormalAbsolutePath(path)) {
         throw RemovalFailure(StagingPolicy::displayName(path, home_)
                                  + " is not a plain absolute path, so Bytemere won't remove it.",
@@ -35,11 +40,11 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method)
     }
     std::optional<platform::FileError> failure;
     if (trash_.holds(path)) {
-        failure = trash_.eraseFromTrash(path);
+        failure = trash_.eraseFromTrash(path, stop);
     } else if (method == RemovalMethod::moveToTrash) {
         failure = trash_.moveToTrash(path);
     } else {
-        failure = platform::removeTree(path);
+        failure = platform::removeTree(path, stop);
     }
     if (failure) {
         throw RemovalFailure(failure->message, std::error_code(failure->code, std::generic_category()));

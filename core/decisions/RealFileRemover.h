@@ -25,6 +25,9 @@ public:
     // deleted without following links or entering another file system. Failures throw RemovalFailure
     // with the errno of the failing call in the generic category.
     void remove(const std::string& path, RemovalMethod method) override;
+    // Deleting permanently, or from a Trash, stops between entries once `stop` is requested and throws
+    // a RemovalFailure (ECANCELED); moving to the Trash is one rename and is not interrupted.
+    void remove(const std::string& path, RemovalMethod method, std::stop_token stop) override;
 
 private:
     std::string home_;

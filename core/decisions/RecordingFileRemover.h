@@ -30,6 +30,8 @@ public:
 
     explicit RecordingFileRemover(std::set<std::string> failing = {});
 
+    using FileRemover::remove;
+
     // Throws Failure, recording nothing, for a path in `failing` (exact text); otherwise records the call.
     void remove(const std::string& path, RemovalMethod method) override;
 

@@ -26,9 +26,10 @@ struct Level {
 
 class TreeRemover {
 public:
-    TreeRemover(std::string displayName, FileIdentity top)
+    TreeRemover(std::string displayName, FileIdentity top, std::stop_token stop)
         : displayName_(std::move(displayName))
         , top_(top)
+        , stop_(std::move(stop))
     {
     }
 
@@ -45,6 +46,9 @@ public:
             return firstFailure_;
         }
         while (true) {
+            if (stop_.stop_requested()) {
+                return stopped();
+            }
             Level& level = levels.back();
             if (!level.pending.empty()) {
                 std::string child = std::move(level.pending.back());
@@ -150,6 +154,15 @@ private:
         return *firstFailure_;
     }
 
+    FileError stopped()
+    {
+        if (!firstFailure_) {
+            firstFailure_ = FileError {ECANCELED, "Stopped before " + quoted(displayName_)
+                                                      + " was deleted completely; what is left of it is still there."};
+        }
+        return *firstFailure_;
+    }
+
     void failMount(const std::string& inside)
     {
         if (!firstFailure_) {
@@ -161,13 +174,14 @@ private:
 
     std::string displayName_;
     FileIdentity top_;
+    std::stop_token stop_;
     std::optional<FileError> firstFailure_;
     std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
 };
 
 } // namespace
 
-std::optional<FileError> removeTree(const std::string& path)
+std::optional<FileError> removeTree(const std::string& path, std::stop_token stop)
 {
     const auto slash = path.rfind('/');
     if (path.empty() || path.front() != '/' || slash == std::string::npos || slash + 1 == path.size()) {
@@ -200,7 +214,7 @@ std::optional<FileError> removeTree(const std::string& path)
         }
         return std::nullopt;
     }
-    return TreeRemover(name, *identity).run(parent.get(), name);
+    return TreeRemover(name, *identity, std::move(stop)).run(parent.get(), name);
 }
 
 } // namespace bytemere::platform

@@ -4,6 +4,7 @@
 #include "core/platform/FileError.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace bytemere::platform {
@@ -14,6 +15,8 @@ namespace bytemere::platform {
 // device of its own, or a bind or FUSE mount) is left alone with everything above it, and reported. A
 // path that is itself a mount is refused. Whatever can go goes; the first problem is the answer.
 // The folders above the path are found the ordinary way, following links.
-[[nodiscard]] std::optional<FileError> removeTree(const std::string& path);
+// Once `stop` is requested the deletion stops before the next entry and answers ECANCELED, leaving the
+// rest in place: deleting a huge folder never holds up a program that is quitting.
+[[nodiscard]] std::optional<FileError> removeTree(const std::string& path, std::stop_token stop = {});
 
 } // namespace bytemere::platform

@@ -341,13 +341,13 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     return mover.move(parent.get(), TrashChoice {base + "/" + ownName, topdir}, *item);
 }
 
-std::optional<FileError> Trash::eraseFromTrash(const std::string& path) const
+std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::stop_token stop) const
 {
     const std::optional<std::string> trash = folderHolding(path);
     if (!trash) {
         return FileError {EINVAL, "Couldn’t delete " + quoted(path) + " from the Trash: it is not in the Trash."};
     }
-    if (auto failure = removeTree(path)) {
+    if (auto failure = removeTree(path, std::move(stop))) {
         return failure;
     }
     const std::string filesFolder = *trash + "/files";

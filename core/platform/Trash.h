@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,8 @@ public:
 
     // Deletes permanently an object that lies in a Trash, and, when it is a trashed item itself
     // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo".
-    [[nodiscard]] std::optional<FileError> eraseFromTrash(const std::string& path) const;
+    // Stops between entries once `stop` is requested (see removeTree), keeping the .trashinfo.
+    [[nodiscard]] std::optional<FileError> eraseFromTrash(const std::string& path, std::stop_token stop = {}) const;
 
 private:
     std::string homeTrash_;
