@@ -487,7 +487,9 @@ void AppModel::rescan()
     if (root == nullptr) {
         return;
     }
-    startScan(root->path());
+    // A copy: the scan frees the node whose path this is.
+    const std::string path = root->path();
+    startScan(path);
 }
 
 void AppModel::runDeferredScan()

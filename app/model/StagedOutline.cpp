@@ -134,14 +134,21 @@ std::vector<StagedOutlineItem> stagedChildItems(const DirNode& node, ScanSession
 std::vector<StagedOutlineItem> flattenStagedRows(const std::vector<StagedEntry>& entries, const PathSet& expanded,
                                                  ScanSessionModel* session)
 {
+    // Sorted by position, so each entry is copied once, into its row.
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::ranges::stable_sort(order, std::greater<> {}, [&](std::size_t i) { return entries[i].bytes; });
     std::vector<StagedOutlineItem> rows;
     rows.reserve(entries.size());
-    for (const StagedEntry& entry : sortEntries(entries)) {
+    for (const std::size_t position : order) {
+        const StagedEntry& entry = entries[position];
         StagedOutlineItem row;
         row.kind = StagedOutlineItem::Kind::staged;
         row.isExpandable = isStagedExpandable(entry.node);
-        row.entry = entry;
         const bool open = row.isExpandable && session != nullptr && expanded.contains(entry.path);
+        row.entry = entry;
         rows.push_back(std::move(row));
         if (open) {
             appendChildren(*entry.node, 1, expanded, *session, rows);

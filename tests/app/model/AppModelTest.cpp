@@ -475,7 +475,8 @@ TEST_F(StagingActionsTest, FoldersTakeTheirRulesSafetyOrTheirCategorysDefault)
     model_->stageNodes({&node(11), &node(12), &node(13)});
     ASSERT_NE(staged(h + "/mail2"), nullptr);
     EXPECT_EQ(staged(h + "/mail2")->safety, SafetyClass::unknown);
-    EXPECT_EQ(staged(h + "/empty")->safety, SafetyClass::regenerable);
+    // Nothing counted in it: no category vouches for it.
+    EXPECT_EQ(staged(h + "/empty")->safety, SafetyClass::unknown);
     EXPECT_EQ(staged(h + "/mixed")->safety, SafetyClass::disposable);
 }
 

@@ -199,6 +199,24 @@ TEST_F(RemovalTest, DeletesTreesWithoutFollowingLinks)
     EXPECT_FALSE(exists(trashFolder));
 }
 
+TEST_F(RemovalTest, APermanentDeletionAskedToStopLeavesTheItemAndSaysSo)
+{
+    make("big/a/file");
+    make("big/b/file");
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        remover.remove(user.home() + "/big", RemovalMethod::deletePermanently, stop.get_token());
+        ADD_FAILURE() << "a stopped deletion must not report success";
+    } catch (const RemovalFailure& failure) {
+        EXPECT_EQ(failure.code(), std::error_code(ECANCELED, std::generic_category()));
+    }
+    EXPECT_TRUE(exists(user.home() + "/big/a/file"));
+    // Moving to the Trash is one rename: it goes through whatever is asked.
+    remover.remove(user.home() + "/big", RemovalMethod::moveToTrash, stop.get_token());
+    EXPECT_FALSE(exists(user.home() + "/big"));
+}
+
 TEST_F(RemovalTest, DeletesTreesDeeperThanTheDescriptorLimit)
 {
     make("deep/start");
