@@ -8,6 +8,8 @@
 #include "app/model/AppCommands.h"
 #include "app/model/Settings.h"
 #include "app/recommendations/SettingsView.h"
+#include "app/recommendations/RecommendationSummaryView.h"
+#include "app/recommendations/RecommendationsView.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/PlaceholderView.h"
 #include "app/windows/ScopeBar.h"
@@ -109,6 +111,12 @@ MainWindowParts defaultMainWindowParts()
     parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
     parts.modes[MainMode::map] = mapPart<TreemapView>;
     parts.modes[MainMode::icicle] = mapPart<IcicleView>;
+    parts.recommendations = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
+        return new RecommendationsView(context.app, treeListActions(*parent->window(), context.app), parent);
+    };
+    parts.recommendation = [](const MainWindowContext& context, const std::string& ruleID, QWidget* parent) -> QWidget* {
+        return new RecommendationSummaryView(context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
+    };
     return parts;
 }
 

@@ -1,0 +1,339 @@
+#include "app/recommendations/RecommendationSummaryView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/IconStore.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/recommendations/ContentUnavailableView.h"
+#include "app/recommendations/RecognizerDetailView.h"
+#include "app/recommendations/RecommendationRowDelegate.h"
+#include "app/recommendations/SafetyBadge.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+namespace {
+
+constexpr double bigSizePoints = 34;
+
+QLabel* selectableLabel(TextStyle style, Emphasis emphasis, QWidget* parent)
+{
+    QLabel* label = typography::plainLabel({}, style, emphasis, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+// --- RecommendationSummaryList
+
+RecommendationSummaryList::RecommendationSummaryList(
+    RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
+    : QListView(parent)
+    , model_(model)
+    , actions_(actions)
+{
+    setObjectName(QStringLiteral("recommendationSummaryList"));
+    setModel(&model_);
+    RecommendationRowDelegate::Rows rows;
+    rows.isHeader = [](int) { return false; };
+    rows.header = [](int) { return RecommendationHeader {}; };
+    rows.instance = [this](int row) { return model_.row(row); };
+    setItemDelegate(new RecommendationRowDelegate(std::move(rows), icons, *this, 0, this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+
+    const auto changing = [this] { modelChanging_ = true; };
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] {
+        modelChanging_ = false;
+        showModelSelection();
+    });
+    connect(&model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
+    connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
+}
+
+RecommendationSummaryModel::PathSet RecommendationSummaryList::selectedPaths() const
+{
+    RecommendationSummaryModel::PathSet paths;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        if (index.row() < model_.rowCount()) {
+            paths.insert(model_.rowPath(index.row()));
+        }
+    }
+    return paths;
+}
+
+void RecommendationSummaryList::showModelSelection()
+{
+    if (modelChanging_ || selectionModel() == nullptr || selectedPaths() == model_.selection()) {
+        return;
+    }
+    applyingModelSelection_ = true;
+    QItemSelection selection;
+    for (const std::string& path : model_.selection()) {
+        if (const int row = model_.rowOf(path); row >= 0) {
+            selection.select(model_.index(row), model_.index(row));
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!selection.isEmpty()) {
+        selectionModel()->setCurrentIndex(selection.indexes().front(), QItemSelectionModel::NoUpdate);
+    }
+    applyingModelSelection_ = false;
+}
+
+void RecommendationSummaryList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (applyingModelSelection_ || modelChanging_) {
+        return;
+    }
+    model_.setSelection(selectedPaths());
+}
+
+void RecommendationSummaryList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // As in the other lists: the down arrow then selects the first row, not the second.
+    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        applyingModelSelection_ = true;
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        applyingModelSelection_ = false;
+    }
+}
+
+void RecommendationSummaryList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (actions_.quickLookKey && actions_.quickLookKey()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (actions_.stageSubject) {
+            actions_.stageSubject();
+        }
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void RecommendationSummaryList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    // The selected rows when the click is on one of them, else the clicked row alone.
+    RecommendationSummaryModel::PathSet paths = selectedPaths();
+    if (!selectionModel()->isSelected(index)) {
+        paths = {model_.rowPath(index.row())};
+    }
+    const RecommendationMenu entries = model_.rowMenu(paths);
+    if (entries.empty()) {
+        return;
+    }
+    QMenu popup(this);
+    std::vector<std::pair<QAction*, const RecommendationMenuEntry*>> actions;
+    for (const RecommendationMenuEntry& entry : entries) {
+        if (entry.action == RecommendationMenuEntry::Action::divider) {
+            popup.addSeparator();
+        } else {
+            actions.emplace_back(popup.addAction(entry.title), &entry);
+        }
+    }
+    QAction* chosen = popup.exec(event->globalPos());
+    for (const auto& [action, entry] : actions) {
+        if (action != chosen) {
+            continue;
+        }
+        if (entry->action == RecommendationMenuEntry::Action::quickLook) {
+            if (actions_.quickLookPaths) {
+                actions_.quickLookPaths(entry->paths);
+            }
+        } else {
+            model_.perform(*entry);
+        }
+    }
+}
+
+// --- RecommendationSummaryView
+
+RecommendationSummaryView::RecommendationSummaryView(AppModel& app, std::string ruleID, TreeListActions actions, QWidget* parent)
+    : QWidget(parent)
+    , actions_(std::move(actions))
+    , model_(new RecommendationSummaryModel(app, std::move(ruleID), this))
+    , list_(new RecommendationSummaryList(*model_, app.icons(), actions_, this))
+    , content_(new QWidget(this))
+    , emptyState_(new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("Nothing to recommend"),
+          QStringLiteral("This scan has nothing left for this recommendation."), this))
+    , stack_(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("Recommendation"));
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    header_ = new QWidget(content_);
+    header_->setObjectName(QStringLiteral("recommendationHeader"));
+    auto* header = new QVBoxLayout(header_);
+    header->setContentsMargins(16, 16, 16, 12);
+    header->setSpacing(12);
+
+    titleRow_ = new QHBoxLayout;
+    titleRow_->setSpacing(10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    title_ = selectableLabel(TextStyle::title3, Emphasis::primary, header_);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    titles->addWidget(title_);
+    auto* capsules = new QHBoxLayout;
+    capsules->setSpacing(6);
+    safety_ = new Capsule(header_);
+    safety_->setObjectName(QStringLiteral("safetyPhrase"));
+    capsules->addWidget(safety_);
+    category_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, header_);
+    capsules->addWidget(category_);
+    capsules->addStretch(1);
+    titles->addLayout(capsules);
+    titleRow_->addLayout(titles, 1);
+    header->addLayout(titleRow_);
+
+    auto* sizes = new QVBoxLayout;
+    sizes->setSpacing(2);
+    size_ = selectableLabel(TextStyle::body, Emphasis::primary, header_);
+    size_->setObjectName(QStringLiteral("pendingSize"));
+    QFont big = size_->font();
+    big.setPointSizeF(bigSizePoints * typography::font(TextStyle::body).pointSizeF() / 13.0);
+    big.setWeight(QFont::DemiBold);
+    size_->setFont(big);
+    sizes->addWidget(size_);
+    sentence_ = selectableLabel(TextStyle::callout, Emphasis::secondary, header_);
+    sentence_->setObjectName(QStringLiteral("freeSpaceSentence"));
+    sizes->addWidget(sentence_);
+    reviewedNote_ = selectableLabel(TextStyle::caption, Emphasis::tertiary, header_);
+    reviewedNote_->setObjectName(QStringLiteral("reviewedNote"));
+    sizes->addWidget(reviewedNote_);
+    header->addLayout(sizes);
+
+    explanation_ = selectableLabel(TextStyle::callout, Emphasis::primary, header_);
+    header->addWidget(explanation_);
+    details_ = selectableLabel(TextStyle::callout, Emphasis::secondary, header_);
+    details_->setObjectName(QStringLiteral("details"));
+    header->addWidget(details_);
+    learnMore_ = new QToolButton(header_);
+    learnMore_->setObjectName(QStringLiteral("learnMore"));
+    learnMore_->setText(QStringLiteral("Learn more"));
+    learnMore_->setIcon(symbolIcon(QStringLiteral("arrow.up.right.square")));
+    learnMore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    learnMore_->setAutoRaise(true);
+    learnMore_->setFont(typography::font(TextStyle::callout));
+    learnMore_->setCursor(Qt::PointingHandCursor);
+    QPalette linkPalette = learnMore_->palette();
+    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+    learnMore_->setPalette(linkPalette);
+    connect(learnMore_, &QToolButton::clicked, this, [this] {
+        if (!learnMoreAddress_.isEmpty()) {
+            emit learnMoreRequested(QUrl(learnMoreAddress_, QUrl::StrictMode));
+        }
+    });
+    connect(this, &RecommendationSummaryView::learnMoreRequested, this,
+            [](const QUrl& address) { QDesktopServices::openUrl(address); });
+    header->addWidget(learnMore_, 0, Qt::AlignLeft);
+
+    contentLayout->addWidget(header_);
+    contentLayout->addWidget(list_, 1);
+    stack_->addWidget(content_);
+    stack_->addWidget(emptyState_);
+    setFocusProxy(list_);
+
+    connect(model_, &RecommendationSummaryModel::headerChanged, this, &RecommendationSummaryView::refresh);
+    connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
+    connect(model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    refresh();
+}
+
+RecommendationSummaryView::~RecommendationSummaryView() = default;
+
+bool RecommendationSummaryView::showsEmptyState() const
+{
+    return !model_->group().has_value();
+}
+
+void RecommendationSummaryView::refresh()
+{
+    const std::optional<RecommendationSummaryHeader> header = model_->header();
+    stack_->setCurrentWidget(header ? content_ : emptyState_);
+    if (!header) {
+        return;
+    }
+    if (tileCategory_ != header->category) {
+        delete tile_;
+        tile_ = makeCategoryTile(header->category, header_);
+        titleRow_->insertWidget(0, tile_, 0, Qt::AlignVCenter);
+        tileCategory_ = header->category;
+    }
+    title_->setText(header->title);
+    safety_->setCapsuleStyle(capsuleStyles::safetyPhrase(header->safetyPhrase, header->safetyColor, TextStyle::caption, 6,
+                                                         palette().color(QPalette::WindowText)));
+    category_->setText(header->categoryName);
+    size_->setText(header->sizeText);
+    sentence_->setText(header->sentence);
+    reviewedNote_->setVisible(header->reviewedNote.has_value());
+    reviewedNote_->setText(header->reviewedNote.value_or(QString()));
+    explanation_->setText(header->explanation);
+    details_->setVisible(header->details.has_value());
+    details_->setText(header->details.value_or(QString()));
+    learnMoreAddress_ = header->learnMoreAddress.value_or(QString());
+    learnMore_->setVisible(header->learnMoreAddress.has_value());
+    learnMore_->setToolTip(plainText::toolTip(learnMoreAddress_));
+}
+
+void RecommendationSummaryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    model_->appeared();
+    list_->showModelSelection();
+    const QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
+        list_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RecommendationSummaryView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        model_->disappeared();
+    }
+}
+
+} // namespace bytemere

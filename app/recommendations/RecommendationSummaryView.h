@@ -1,0 +1,98 @@
+// The pane of one recommendation: a header naming the rule, what cleaning it up would free and its
+// share of the scan, the explanation and the link; below it every instance, reviewed ones dimmed.
+// Several rows can be selected (they fill the inspector's multiple selection); Space previews, Delete
+// stages or unstages; the context menu previews, shows in the tree, stages and marks reviewed. "Nothing
+// to recommend" when the rule has nothing left in this scan.
+#pragma once
+
+#include "app/browse/TreeListView.h"
+#include "app/model/RecommendationSummaryModel.h"
+
+#include <QListView>
+#include <QWidget>
+
+#include <string>
+
+class QHBoxLayout;
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
+namespace bytemere {
+
+class AppModel;
+class IconStore;
+class Capsule;
+class RecommendationRowDelegate;
+
+class RecommendationSummaryList final : public QListView {
+    Q_OBJECT
+
+public:
+    RecommendationSummaryList(RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions,
+                              QWidget* parent = nullptr);
+
+    void showModelSelection();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    [[nodiscard]] RecommendationSummaryModel::PathSet selectedPaths() const;
+
+    RecommendationSummaryModel& model_;
+    TreeListActions& actions_;
+    bool applyingModelSelection_ = false;
+    bool modelChanging_ = false;
+};
+
+class RecommendationSummaryView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `app` must outlive the view.
+    RecommendationSummaryView(AppModel& app, std::string ruleID, TreeListActions actions = {}, QWidget* parent = nullptr);
+    ~RecommendationSummaryView() override;
+
+    [[nodiscard]] RecommendationSummaryModel& model() const noexcept { return *model_; }
+    [[nodiscard]] RecommendationSummaryList& list() const noexcept { return *list_; }
+    [[nodiscard]] bool showsEmptyState() const;
+
+signals:
+    // "Learn more" was clicked (always an http or https address); opened in the browser unless the
+    // owner disconnects it.
+    void learnMoreRequested(const QUrl& address);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    TreeListActions actions_;
+    RecommendationSummaryModel* model_;
+    RecommendationSummaryList* list_;
+    QWidget* content_;
+    QWidget* header_ = nullptr;
+    QWidget* emptyState_;
+    QStackedLayout* stack_;
+    QWidget* tile_ = nullptr;
+    std::optional<FileCategory> tileCategory_;
+    QHBoxLayout* titleRow_ = nullptr;
+    QLabel* title_ = nullptr;
+    Capsule* safety_ = nullptr;
+    QLabel* category_ = nullptr;
+    QLabel* size_ = nullptr;
+    QLabel* sentence_ = nullptr;
+    QLabel* reviewedNote_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    QLabel* details_ = nullptr;
+    QToolButton* learnMore_ = nullptr;
+    QString learnMoreAddress_;
+};
+
+} // namespace bytemere

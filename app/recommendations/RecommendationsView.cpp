@@ -1,0 +1,312 @@
+#include "app/recommendations/RecommendationsView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/IconStore.h"
+#include "app/model/RecommendationsModel.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/recommendations/ContentUnavailableView.h"
+#include "app/recommendations/RecommendationRowDelegate.h"
+#include "app/windows/Typography.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int barSymbolSide = 22;
+
+// Runs the chosen entry of a menu built from `entries`; the Quick Look entry goes to the host.
+void runMenu(QWidget& owner, const QPoint& globalPos, const RecommendationMenu& entries,
+             const std::function<void(const RecommendationMenuEntry&)>& perform,
+             const std::function<void(const std::vector<std::string>&)>& quickLook)
+{
+    if (entries.empty()) {
+        return;
+    }
+    QMenu popup(&owner);
+    std::vector<std::pair<QAction*, const RecommendationMenuEntry*>> actions;
+    for (const RecommendationMenuEntry& entry : entries) {
+        if (entry.action == RecommendationMenuEntry::Action::divider) {
+            popup.addSeparator();
+            continue;
+        }
+        actions.emplace_back(popup.addAction(entry.title), &entry);
+    }
+    QAction* chosen = popup.exec(globalPos);
+    for (const auto& [action, entry] : actions) {
+        if (action != chosen) {
+            continue;
+        }
+        if (entry->action == RecommendationMenuEntry::Action::quickLook) {
+            if (quickLook) {
+                quickLook(entry->paths);
+            }
+        } else {
+            perform(*entry);
+        }
+    }
+}
+
+} // namespace
+
+// --- RecommendationList
+
+RecommendationList::RecommendationList(RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
+    : QListView(parent)
+    , model_(model)
+    , actions_(actions)
+{
+    setObjectName(QStringLiteral("recommendationList"));
+    setModel(&model_);
+    RecommendationRowDelegate::Rows rows;
+    rows.isHeader = [this](int row) { return model_.isHeader(row); };
+    rows.header = [this](int row) { return model_.header(row); };
+    rows.instance = [this](int row) { return model_.instanceRow(row); };
+    delegate_ = new RecommendationRowDelegate(std::move(rows), icons, *this, RecommendationRowDelegate::explanationIndent, this);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+
+    const auto changing = [this] { modelChanging_ = true; };
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] {
+        modelChanging_ = false;
+        showModelSelection();
+    });
+    connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);
+    connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
+    showModelSelection();
+}
+
+void RecommendationList::showModelSelection()
+{
+    if (modelChanging_ || selectionModel() == nullptr) {
+        return;
+    }
+    const std::optional<RecommendationRowID> selected = model_.selection();
+    const int row = selected ? model_.rowOf(*selected) : -1;
+    applyingModelSelection_ = true;
+    if (row >= 0) {
+        const QModelIndex index = model_.index(row);
+        if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        }
+    } else if (selectionModel()->hasSelection()) {
+        selectionModel()->clearSelection();
+    }
+    applyingModelSelection_ = false;
+}
+
+void RecommendationList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (applyingModelSelection_ || modelChanging_) {
+        return;
+    }
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.front().row() >= model_.rowCount()) {
+        return;
+    }
+    model_.setSelection(model_.rowID(rows.front().row()));
+    // The selection the model settles on (an instance it cannot find keeps the old one).
+    showModelSelection();
+}
+
+void RecommendationList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Taking the focus makes the first row current without selecting it; the down arrow should then
+    // select the first row, not the second.
+    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        applyingModelSelection_ = true;
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        applyingModelSelection_ = false;
+    }
+}
+
+void RecommendationList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        model_.moveSelection(RecommendationsModel::Move::left);
+        event->accept();
+        return;
+    case Qt::Key_Right:
+        model_.moveSelection(RecommendationsModel::Move::right);
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (actions_.quickLookKey && actions_.quickLookKey()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (actions_.stageSubject) {
+            actions_.stageSubject();
+        }
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void RecommendationList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && model_.isHeader(index.row())
+            && RecommendationRowDelegate::chevronRect(visualRect(index)).adjusted(-4, -4, 4, 4).contains(event->position().toPoint())) {
+            // The chevron is a button of its own: it opens or closes without selecting the row.
+            model_.toggleExpanded(model_.rowID(index.row()).text);
+            event->accept();
+            return;
+        }
+    }
+    QListView::mousePressEvent(event);
+}
+
+void RecommendationList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() < model_.rowCount()) {
+        model_.primaryAction(model_.rowID(index.row()));
+    }
+    event->accept();
+}
+
+void RecommendationList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    runMenu(*this, event->globalPos(), model_.rowMenu(model_.rowID(index.row())),
+            [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
+}
+
+// --- RecommendationsView
+
+RecommendationsView::RecommendationsView(AppModel& app, TreeListActions actions, QWidget* parent)
+    : QWidget(parent)
+    , actions_(std::move(actions))
+    , model_(new RecommendationsModel(app, this))
+    , list_(new RecommendationList(*model_, app.icons(), actions_, this))
+    , bar_(new QWidget(this))
+    , barTitles_(new QWidget(bar_))
+    , barSymbol_(new QLabel(bar_))
+    , summary_(nullptr)
+    , showReviewed_(new QCheckBox(QStringLiteral("Show reviewed"), bar_))
+    , emptyState_(new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("No recommendations"),
+          QStringLiteral("Nothing here is recognized as disposable or regenerable — or you've reviewed it all."), this))
+    , stack_(new QStackedLayout)
+{
+    setObjectName(QStringLiteral("Recommendations"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The summary bar on the window's bar colour.
+    bar_->setObjectName(QStringLiteral("recommendationsBar"));
+    bar_->setAutoFillBackground(true);
+    QPalette barPalette = bar_->palette();
+    barPalette.setColor(QPalette::Window, barPalette.color(QPalette::Window).darker(104));
+    bar_->setPalette(barPalette);
+    auto* barLayout = new QHBoxLayout(bar_);
+    barLayout->setContentsMargins(12, 12, 12, 12);
+    barSymbol_->setPixmap(symbolPixmap(QStringLiteral("checklist"), barSymbolSide, palette().color(QPalette::Highlight),
+                                       devicePixelRatioF()));
+    barLayout->addWidget(barSymbol_, 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout(barTitles_);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(2);
+    QLabel* title = typography::plainLabel(QStringLiteral("Recommendations"), TextStyle::title3, Emphasis::primary, barTitles_);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    titles->addWidget(title);
+    summary_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, barTitles_);
+    summary_->setObjectName(QStringLiteral("recommendationsSummary"));
+    summary_->setWordWrap(true);
+    titles->addWidget(summary_);
+    barLayout->addWidget(barTitles_, 1);
+    showReviewed_->setObjectName(QStringLiteral("showReviewed"));
+    showReviewed_->setFocusPolicy(Qt::TabFocus);
+    barLayout->addWidget(showReviewed_, 0, Qt::AlignVCenter);
+    layout->addWidget(bar_);
+
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(list_);
+    stack_->addWidget(emptyState_);
+    layout->addLayout(stack_, 1);
+    setFocusProxy(list_);
+
+    connect(showReviewed_, &QCheckBox::toggled, model_, &RecommendationsModel::setShowReviewed);
+    connect(model_, &RecommendationsModel::emptyStateChanged, this, &RecommendationsView::refresh);
+    connect(model_, &RecommendationsModel::summaryChanged, this, &RecommendationsView::refresh);
+    connect(model_, &RecommendationsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    refresh();
+}
+
+RecommendationsView::~RecommendationsView() = default;
+
+bool RecommendationsView::showsEmptyState() const
+{
+    return model_->isEmpty();
+}
+
+QString RecommendationsView::summaryText() const
+{
+    return summary_->text();
+}
+
+void RecommendationsView::refresh()
+{
+    const bool empty = model_->isEmpty();
+    stack_->setCurrentWidget(empty ? emptyState_ : static_cast<QWidget*>(list_));
+    // Empty, the bar keeps only the "Show reviewed" switch.
+    barSymbol_->setVisible(!empty);
+    barTitles_->setVisible(!empty);
+    summary_->setText(model_->summaryText());
+}
+
+void RecommendationsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    const QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
+        list_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RecommendationsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        model_->disappeared();
+    }
+}
+
+} // namespace bytemere

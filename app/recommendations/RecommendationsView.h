@@ -1,0 +1,82 @@
+// The Recommendations pane: a bar that adds up what the groups would free, above a list of the
+// recommendation groups that open to their instances; "No recommendations" when there is none. The
+// "Show reviewed" switch sits at the bar's trailing edge and stays in the empty state. Keys: left and
+// right close and open groups (left from an instance selects its group), Space previews, Delete stages
+// or unstages; a double click opens or closes a group.
+#pragma once
+
+#include "app/browse/TreeListView.h"
+
+#include <QListView>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QStackedLayout;
+
+namespace bytemere {
+
+class AppModel;
+class IconStore;
+class RecommendationRowDelegate;
+class RecommendationsModel;
+
+// The list itself over the model; keeps its single selection in step with the model's.
+class RecommendationList final : public QListView {
+    Q_OBJECT
+
+public:
+    RecommendationList(RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent = nullptr);
+
+    void showModelSelection();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    RecommendationsModel& model_;
+    TreeListActions& actions_;
+    RecommendationRowDelegate* delegate_;
+    bool applyingModelSelection_ = false;
+    bool modelChanging_ = false;
+};
+
+class RecommendationsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `app` must outlive the view.
+    explicit RecommendationsView(AppModel& app, TreeListActions actions = {}, QWidget* parent = nullptr);
+    ~RecommendationsView() override;
+
+    [[nodiscard]] RecommendationsModel& model() const noexcept { return *model_; }
+    [[nodiscard]] RecommendationList& list() const noexcept { return *list_; }
+    [[nodiscard]] QCheckBox& showReviewedSwitch() const noexcept { return *showReviewed_; }
+    [[nodiscard]] bool showsEmptyState() const;
+    [[nodiscard]] QString summaryText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    TreeListActions actions_;
+    RecommendationsModel* model_;
+    RecommendationList* list_;
+    QWidget* bar_;
+    QWidget* barTitles_;
+    QLabel* barSymbol_;
+    QLabel* summary_;
+    QCheckBox* showReviewed_;
+    QWidget* emptyState_;
+    QStackedLayout* stack_;
+};
+
+} // namespace bytemere
