@@ -197,7 +197,7 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const QFont explanationFont = typography::font(TextStyle::caption);
     const QStringList lines = wrapped(header.explanation, explanationFont, explanationWidth(), 2);
     painter.setFont(explanationFont);
-    painter.setPen(toned(text, 0.55));
+    painter.setPen(toned(text, selected ? 0.8 : 0.55));
     int y = lineTop + line + headerSpacing;
     const int explanationLine = lineHeight(TextStyle::caption);
     for (const QString& shown : lines) {
@@ -258,7 +258,8 @@ void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOpt
 
     const QFont pathFont = typography::font(TextStyle::caption2);
     painter.setFont(pathFont);
-    painter.setPen(toned(text, 0.35));
+    // Faint on a plain row, yet readable on the highlight.
+    painter.setPen(toned(text, selected ? 0.75 : 0.35));
     painter.drawText(QRect(left, top + nameLine + 1, right - left, pathLine),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      QFontMetrics(pathFont).elidedText(row.pathText, Qt::ElideMiddle, right - left));

@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, EachSidebarSelectionShowsItsView)
         {SidebarItem::recommendations(), QStringLiteral("Recommendations"), false},
         {SidebarItem::staged(), QStringLiteral("Staged"), false},
         {SidebarItem::forCategory(FileCategory::logs), QStringLiteral("Logs"), false},
-        {SidebarItem::forRecommendation("<b>rule</b>"), QStringLiteral("<b>rule</b>"), false},
+        {SidebarItem::forRecommendation("<b>rule</b>"), QStringLiteral("Recommendation"), false},
     };
     for (const Case& c : cases) {
         model.setSidebarSelection(c.selection);

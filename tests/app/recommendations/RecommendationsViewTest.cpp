@@ -1,0 +1,144 @@
+#include "app/model/RecommendationSummaryModel.h"
+#include "app/model/RecommendationsModel.h"
+#include "app/model/StagingModel.h"
+#include "app/recommendations/RecommendationRowDelegate.h"
+#include "app/recommendations/RecommendationSummaryView.h"
+#include "app/recommendations/RecommendationsView.h"
+
+#include "tests/app/recommendations/DemonstrationApp.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+using RowID = RecommendationRowID;
+
+class RecommendationsViewTest : public ::testing::Test {
+protected:
+    RecommendationsViewTest()
+    {
+        actions_.quickLookKey = [this] {
+            ++quickLooks_;
+            return true;
+        };
+        actions_.stageSubject = [this] { ++stagings_; };
+    }
+
+    [[nodiscard]] AppModel& app() const { return demo_.app(); }
+
+    testing::DemonstrationApp demo_;
+    TreeListActions actions_;
+    int quickLooks_ = 0;
+    int stagings_ = 0;
+};
+
+TEST_F(RecommendationsViewTest, KeysAndClicksDriveTheList)
+{
+    RecommendationsView view(app(), actions_);
+    view.resize(700, 500);
+    view.show();
+    RecommendationList& list = view.list();
+    ASSERT_FALSE(view.showsEmptyState());
+    EXPECT_EQ(view.summaryText(), view.model().summaryText());
+    const std::string first = view.model().groups().front().rule.id;
+
+    // The down arrow selects the first group; right opens it, left closes it.
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(app().selectedRecommendationGroup(), first);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_TRUE(view.model().expanded().contains(first));
+    QTest::keyClick(&list, Qt::Key_Down);
+    const std::string instance = view.model().groups().front().instances.front().path;
+    ASSERT_TRUE(app().target());
+    EXPECT_EQ(app().target()->path, instance);
+    EXPECT_EQ(app().selectedRecommendationGroup(), std::nullopt);
+    QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_EQ(app().selectedRecommendationGroup(), first);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_FALSE(view.model().expanded().contains(first));
+
+    QTest::keyClick(&list, Qt::Key_Space);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(quickLooks_, 1);
+    EXPECT_EQ(stagings_, 1);
+
+    // A double click on a header opens it; a click on its chevron closes it without selecting.
+    const QRect second = list.visualRect(view.model().index(1));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second.center());
+    const std::string secondID = view.model().rowID(1).text;
+    EXPECT_TRUE(view.model().expanded().contains(secondID));
+    app().setSelectedRecommendationGroup(first);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RecommendationRowDelegate::chevronRect(second).center());
+    EXPECT_FALSE(view.model().expanded().contains(secondID));
+    EXPECT_EQ(app().selectedRecommendationGroup(), first);
+
+    // Leaving the pane clears the group selection.
+    view.hide();
+    EXPECT_EQ(app().selectedRecommendationGroup(), std::nullopt);
+}
+
+TEST_F(RecommendationsViewTest, EverythingReviewedShowsTheEmptyStateWithTheSwitch)
+{
+    RecommendationsView view(app(), actions_);
+    view.show();
+    std::vector<CategoryInstance> everything;
+    for (const Recommendation& group : view.model().groups()) {
+        everything.insert(everything.end(), group.instances.begin(), group.instances.end());
+    }
+    ASSERT_TRUE(app().markInstancesReviewed(everything));
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_TRUE(view.showReviewedSwitch().isVisible());
+    view.showReviewedSwitch().setChecked(true);
+    EXPECT_FALSE(view.showsEmptyState());
+    EXPECT_TRUE(view.model().showReviewed());
+}
+
+TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeader)
+{
+    const Recommendation group = app().recommendations(false).front();
+    RecommendationSummaryView view(app(), group.rule.id, actions_);
+    view.resize(700, 500);
+    view.show();
+    ASSERT_FALSE(view.showsEmptyState());
+    ASSERT_GE(group.instances.size(), 2U);
+    const auto* sentence = view.findChild<QLabel*>(QStringLiteral("freeSpaceSentence"));
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(sentence->text(), view.model().header()->sentence);
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("reviewedNote"))->isVisible());
+    EXPECT_EQ(view.findChild<QToolButton*>(QStringLiteral("learnMore"))->isVisible(),
+              view.model().header()->learnMoreAddress.has_value());
+
+    RecommendationSummaryList& list = view.list();
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_TRUE(app().target());
+    EXPECT_EQ(app().target()->path, group.instances[0].path);
+    QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(app().target()->path, group.instances[1].path);
+    ASSERT_EQ(app().multiSelection().size(), 2U);
+    EXPECT_EQ(app().multiSelection()[0].path, group.instances[0].path);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(stagings_, 1);
+
+    // Marking a row reviewed keeps it listed and adds the note.
+    ASSERT_TRUE(app().markInstancesReviewed({group.instances[0]}));
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("reviewedNote"))->isVisible());
+    EXPECT_EQ(view.model().rowCount(), static_cast<int>(group.instances.size()));
+
+    view.hide();
+    EXPECT_TRUE(app().multiSelection().empty());
+
+    RecommendationSummaryView nothing(app(), "no.such.rule", actions_);
+    EXPECT_TRUE(nothing.showsEmptyState());
+}
+
+} // namespace
+} // namespace bytemere
