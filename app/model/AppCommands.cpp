@@ -6,6 +6,7 @@
 #include "app/model/ScanSessionModel.h"
 #include "app/model/StagingModel.h"
 #include "core/decisions/HomePath.h"
+#include "core/platform/PlatformTexts.h"
 
 #include <algorithm>
 
@@ -81,6 +82,28 @@ std::vector<PeekItem> quickLookItems(const AppModel& app)
         }
     }
     return items;
+}
+
+QString previewMenuTitle(std::size_t count)
+{
+    constexpr std::string_view word = platform::standIn("Quick Look");
+    const QString title = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    return count == 1 ? title : QStringLiteral("%1 %2 Items").arg(title).arg(count);
+}
+
+std::optional<PreviewMenuItem> previewMenuItem(const AppModel& app, const std::vector<std::string>& paths)
+{
+    PreviewMenuItem menuItem;
+    for (const std::string& path : paths) {
+        if (std::optional<PeekItem> item = peekItem(app, path)) {
+            menuItem.items.push_back(std::move(*item));
+        }
+    }
+    if (menuItem.items.empty()) {
+        return std::nullopt;
+    }
+    menuItem.title = previewMenuTitle(menuItem.items.size());
+    return menuItem;
 }
 
 std::optional<Recommendation> recommendationForRule(AppModel& app, const std::string& ruleID)

@@ -31,6 +31,21 @@ class AppModel;
 // one item per selected instance that resolves, in the selection's order.
 [[nodiscard]] std::vector<PeekItem> quickLookItems(const AppModel& app);
 
+// The title of a context menu's preview item: "Preview" for one item, "Preview 3 Items" for more.
+[[nodiscard]] QString previewMenuTitle(std::size_t count);
+
+// A list's context-menu item that previews the items at `paths`, in their order.
+struct PreviewMenuItem {
+    QString title;
+    std::vector<PeekItem> items;
+
+    bool operator==(const PreviewMenuItem&) const = default;
+};
+
+// The preview item for the clicked paths, worked out when the menu is built; none when no path resolves
+// to an item (the menu then has no preview item).
+[[nodiscard]] std::optional<PreviewMenuItem> previewMenuItem(const AppModel& app, const std::vector<std::string>& paths);
+
 // --- Staging
 
 // The first recommendation (reviewed items left out) whose rule has this id.

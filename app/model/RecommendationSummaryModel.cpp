@@ -1,5 +1,6 @@
 #include "app/model/RecommendationSummaryModel.h"
 
+#include "app/model/AppCommands.h"
 #include "app/model/AppModel.h"
 #include "app/model/DirNode.h"
 #include "app/model/RecognizerDetail.h"
@@ -219,8 +220,7 @@ RecommendationMenu RecommendationSummaryModel::rowMenu(const PathSet& paths) con
     for (const CategoryInstance& instance : instances) {
         ordered.push_back(instance.path);
     }
-    const QString quickLook = ordered.size() == 1 ? QStringLiteral("Quick Look")
-                                                  : QStringLiteral("Quick Look %1 Items").arg(ordered.size());
+    const QString quickLook = previewMenuTitle(ordered.size());
     if (!ordered.empty()) {
         menu.push_back({Action::quickLook, quickLook, {}, ordered});
     }

@@ -1,5 +1,6 @@
 #include "app/model/TreeOutlineModel.h"
 
+#include "app/model/AppCommands.h"
 #include "app/model/AppModel.h"
 #include "app/model/CategoryPalette.h"
 #include "app/model/ScanSessionModel.h"
@@ -407,7 +408,7 @@ TreeRowMenu TreeOutlineModel::rowMenu(const TreeRowID& id) const
     }
     menu.path = *path;
     menu.quickLookPaths = {*path};
-    menu.entries.push_back({TreeMenuAction::quickLook, QStringLiteral("Quick Look")});
+    menu.entries.push_back({TreeMenuAction::quickLook, previewMenuTitle(1)});
     switch (app_.staging().index().state(*path)) {
     case StagedState::notStaged:
         menu.entries.push_back({TreeMenuAction::stage, QStringLiteral("Stage for Deletion")});

@@ -26,25 +26,16 @@ PartFactory placeholder(const QString& title)
     return [title](const MainWindowContext&, QWidget* parent) { return new PlaceholderView(title, parent); };
 }
 
-// The outline's Space, Delete and "Quick Look" menu item, as every list has them.
+// The outline's Space, Delete and preview menu item, as every list has them.
 TreeListActions treeListActions(QWidget& window, AppModel& app)
 {
     TreeListActions actions;
     actions.quickLookKey = [&window, &app] { return toggleQuickLook(previewController(window, app), app); };
     actions.stageSubject = [&app] { toggleStagingSubject(app); };
     actions.quickLookPaths = [&window, &app](const std::vector<std::string>& paths) {
-        // Always a fresh preview of these items, whatever was open.
-        QuickLookController& controller = previewController(window, app);
-        controller.advanceGeneration();
-        controller.closeSystemPanel();
-        controller.closePeekPanel();
-        std::vector<PeekItem> items;
-        for (const std::string& path : paths) {
-            if (std::optional<PeekItem> item = peekItem(app, path)) {
-                items.push_back(*item);
-            }
+        if (std::optional<PreviewMenuItem> item = previewMenuItem(app, paths)) {
+            previewInstead(previewController(window, app), app, item->items);
         }
-        toggleQuickLook(controller, app, items);
     };
     return actions;
 }

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 
 namespace bytemere {
@@ -115,6 +116,28 @@ QuickLookController& previewController(QWidget& window, AppModel& app)
 bool toggleQuickLook(QuickLookController& controller, AppModel& app, const std::optional<std::vector<PeekItem>>& items)
 {
     return controller.toggle(items ? *items : quickLookItems(app));
+}
+
+void previewInstead(QuickLookController& controller, AppModel& app, const std::vector<PeekItem>& items)
+{
+    controller.advanceGeneration();
+    controller.closeSystemPanel();
+    controller.closePeekPanel();
+    toggleQuickLook(controller, app, items);
+}
+
+void addPreviewMenuItem(QMenu& menu, QWidget& window, AppModel& app, const std::vector<std::string>& paths)
+{
+    std::optional<PreviewMenuItem> item = previewMenuItem(app, paths);
+    if (!item) {
+        return;
+    }
+    QPointer<QWidget> guard(&window);
+    QObject::connect(menu.addAction(item->title), &QAction::triggered, &window, [guard, &app, items = item->items] {
+        if (guard) {
+            previewInstead(previewController(*guard, app), app, items);
+        }
+    });
 }
 
 void installMenuCommands(MainWindow& window, const MainWindowContext& context)

@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
+class QMenu;
 
 namespace bytemere {
 
@@ -41,6 +43,13 @@ struct CommandShortcut {
 // whether it did anything.
 bool toggleQuickLook(QuickLookController& controller, AppModel& app,
     const std::optional<std::vector<PeekItem>>& items = std::nullopt);
+
+// A context menu's preview item was chosen: whatever preview was open is replaced by these items.
+void previewInstead(QuickLookController& controller, AppModel& app, const std::vector<PeekItem>& items);
+
+// Adds the preview item for the clicked `paths` to a list's context menu ("Preview", "Preview 3 Items");
+// nothing when no path resolves. The preview opens over `window`.
+void addPreviewMenuItem(QMenu& menu, QWidget& window, AppModel& app, const std::vector<std::string>& paths);
 
 // The window extension that adds the commands to the menus.
 void installMenuCommands(MainWindow& window, const MainWindowContext& context);

@@ -264,6 +264,27 @@ TEST_F(AppCommandsTest, PreviewItemsComeFromTheTargetOrEveryMultiSelectedInstanc
     EXPECT_EQ(peekItem(*model_, "/nothing/here"), std::nullopt);
 }
 
+TEST_F(AppCommandsTest, ThePreviewMenuItemCountsTheResolvedPathsAndIsAbsentWithoutAny)
+{
+    feedTree();
+    EXPECT_EQ(previewMenuItem(*model_, {}), std::nullopt);
+    EXPECT_EQ(previewMenuItem(*model_, {"/nothing/here"}), std::nullopt);
+
+    const std::optional<PreviewMenuItem> one = previewMenuItem(*model_, {"/nothing/here", h() + "/a/b"});
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->title, QStringLiteral("Preview"));
+    ASSERT_EQ(one->items.size(), 1U);
+    EXPECT_EQ(one->items.front().nodeID, 2U);
+
+    const std::optional<PreviewMenuItem> three
+        = previewMenuItem(*model_, {h() + "/x", h() + "/a", "/nothing/here", h() + "/a/b/c"});
+    ASSERT_TRUE(three.has_value());
+    EXPECT_EQ(three->title, QStringLiteral("Preview 3 Items"));
+    ASSERT_EQ(three->items.size(), 3U);
+    EXPECT_EQ(three->items[0].path, h() + "/x"); // in the clicked order
+    EXPECT_EQ(three->items[2].path, h() + "/a/b/c");
+}
+
 // --- Staging subject and title
 
 TEST_F(AppCommandsTest, TwoInstancesStageTheRestThenUnstageBoth)

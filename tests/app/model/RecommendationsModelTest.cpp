@@ -317,7 +317,7 @@ TEST_F(RecommendationPaneTest, SummaryMenusMarkManyWithOneWrite)
 
     const RecommendationMenu three = model.rowMenu({a, b, c});
     EXPECT_EQ(shape(three), (std::vector<std::pair<Action, QString>> {
-                                {Action::quickLook, QStringLiteral("Quick Look 3 Items")},
+                                {Action::quickLook, QStringLiteral("Preview 3 Items")},
                                 {Action::divider, {}},
                                 {Action::stage, QStringLiteral("Stage 3 Items for Deletion")},
                                 {Action::divider, {}},
@@ -331,7 +331,7 @@ TEST_F(RecommendationPaneTest, SummaryMenusMarkManyWithOneWrite)
     model.perform({Action::removeReviewedMarks, {}, {}, {app_->reviewIndex().mark(b)->path}});
     const RecommendationMenu two = model.rowMenu({a, b});
     EXPECT_EQ(shape(two), (std::vector<std::pair<Action, QString>> {
-                              {Action::quickLook, QStringLiteral("Quick Look 2 Items")},
+                              {Action::quickLook, QStringLiteral("Preview 2 Items")},
                               {Action::divider, {}},
                               {Action::stage, QStringLiteral("Stage 2 Items for Deletion")},
                               {Action::divider, {}},

@@ -4,6 +4,7 @@
 #include "app/model/ScanSessionModel.h"
 #include "app/model/Settings.h"
 #include "app/model/StagingModel.h"
+#include "app/browse/QuickLookController.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/MenuCommands.h"
@@ -223,6 +224,41 @@ TEST_F(CommandsTest, DeleteAndBackspaceOfAnItemViewStageAndSpaceWithNothingIsIgn
     EXPECT_EQ(model.staging().index().state(target.path), StagedState::notStaged);
     press(&view, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(model.staging().index().state(target.path), StagedState::notStaged);
+}
+
+TEST_F(CommandsTest, TheContextMenuPreviewItemIsAbsentWithoutItemsAndCountsThem)
+{
+    const auto app = launch();
+    AppModel& model = app->app();
+    QWidget window;
+    const std::string root = model.session().root()->path();
+    std::vector<std::string> folders;
+    for (const DirNode* child : model.session().root()->children()) {
+        folders.push_back(child->path());
+    }
+    ASSERT_GE(folders.size(), 3U);
+
+    QMenu none;
+    addPreviewMenuItem(none, window, model, {"/nothing/here"});
+    EXPECT_TRUE(none.actions().isEmpty());
+
+    QMenu three;
+    addPreviewMenuItem(three, window, model, {folders[0], folders[1], "/nothing/here", folders[2]});
+    ASSERT_EQ(three.actions().size(), 1);
+    EXPECT_EQ(three.actions().front()->text(), QStringLiteral("Preview 3 Items"));
+
+    QMenu one;
+    addPreviewMenuItem(one, window, model, {root});
+    ASSERT_EQ(one.actions().size(), 1);
+    EXPECT_EQ(one.actions().front()->text(), QStringLiteral("Preview"));
+    // Choosing it opens the preview; the Space key of a list then closes it whatever the selection.
+    QuickLookController& controller = previewController(window, model);
+    one.actions().front()->trigger();
+    ASSERT_TRUE(testing::waitForSignal(&controller, &QuickLookController::presented));
+    EXPECT_TRUE(controller.isPeekPanelVisible());
+    model.setTarget(std::nullopt);
+    EXPECT_TRUE(toggleQuickLook(controller, model));
+    EXPECT_FALSE(toggleQuickLook(controller, model));
 }
 
 TEST_F(CommandsTest, TheScopeBarFoldsTheMiddleFoldersWhenNarrowAndGoesUp)
