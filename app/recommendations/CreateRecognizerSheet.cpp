@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,10 +45,8 @@ QString safetyLabel(SafetyClass safety)
     return {};
 }
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A monospaced line edit that keeps `field` equal to what the user types; text the user never touches
-// keeps the bytes it was given.
+// A line edit (monospaced for paths and names) that keeps `field` equal to what the user types; text
+// the user never touches keeps the bytes it was given.
 QLineEdit* boundLineEdit(std::string& field, bool monospaced, QWidget* parent, const std::function<void()>& changed)
 {
     auto* edit = new QLineEdit(plainText::fromBytes(field), parent);
@@ -167,7 +164,7 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
 
     category_ = new QComboBox(this);
     for (FileCategory category : allFileCategories) {
-        category_->addItem(fromView(displayName(category)), static_cast<int>(rawValue(category)));
+        category_->addItem(plainText::fromBytes(displayName(category)), static_cast<int>(rawValue(category)));
     }
     category_->setCurrentIndex(static_cast<int>(rawValue(form_.category)));
     connect(category_, &QComboBox::currentIndexChanged, this,
@@ -191,6 +188,7 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
     connect(summary_, &QPlainTextEdit::textChanged, this, [this] {
         form_.summary = summary_->toPlainText().toStdString();
         fitLines(summary_);
+        refresh();
     });
     fitLines(summary_);
     layout->addRow(QStringLiteral("Description"), summary_);

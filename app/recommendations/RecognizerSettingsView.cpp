@@ -222,6 +222,7 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
 
     auto* content = new RowButton(rowWidget);
     content->setObjectName(QStringLiteral("content"));
+    content->setAccessibleName(plainText::fromBytes(row.rule.title));
     auto* contentLayout = new QHBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(10);
