@@ -44,6 +44,8 @@ public:
     // The card for the box under the pointer, and where it goes; absent without one.
     [[nodiscard]] std::optional<HoverCardContent> hoverCardContent();
     [[nodiscard]] std::optional<QRectF> hoverCardRect();
+    // What the hover paints now: the hovered box's outline and the card with its shadow.
+    [[nodiscard]] QRegion hoverRegion();
 
     // A click at `point`: a single click selects the folder of the box, a double click zooms into a
     // folder box. Boxes that gather small items do nothing.
@@ -71,8 +73,6 @@ private:
 
     [[nodiscard]] std::optional<std::size_t> hoveredIndex();
     [[nodiscard]] const HoverCard* hoverCard();
-    // What the hover paints now: the hovered box's outline and the card with its shadow.
-    [[nodiscard]] QRegion hoverRegion();
     void ensurePictures(const std::vector<BlockCell>& cells);
 
     AppModel& app_;
