@@ -218,6 +218,7 @@ VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     indicator_->hide();
     connect(&model, &VoronoiModel::renderCellsChanged, this, [this] {
+        picturesValid_ = false;
         placeScanningIndicator();
         update();
     });
@@ -262,28 +263,54 @@ void VoronoiCanvas::placeScanningIndicator()
     indicator_->show();
 }
 
-void VoronoiCanvas::paintEvent(QPaintEvent*)
+void VoronoiCanvas::ensurePictures()
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(palette().color(QPalette::Base), 0.4));
-    painter.setRenderHint(QPainter::Antialiasing);
-
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (picturesValid_ && cellsPicture_.size() == pixels && cellsPicture_.devicePixelRatio() == ratio) {
+        return;
+    }
     const std::vector<RenderCell>& cells = model_.renderCells();
-    for (const RenderCell& cell : cells) {
-        if (cell.drawPolygon.size() >= 3) {
-            paintCell(painter, cell);
+    cellsPicture_ = QPixmap(pixels);
+    cellsPicture_.setDevicePixelRatio(ratio);
+    cellsPicture_.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&cellsPicture_);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), withOpacity(palette().color(QPalette::Base), 0.4));
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const RenderCell& cell : cells) {
+            if (cell.drawPolygon.size() >= 3) {
+                paintCell(painter, cell);
+            }
         }
     }
+    labelsPicture_ = QPixmap(pixels);
+    labelsPicture_.setDevicePixelRatio(ratio);
+    labelsPicture_.fill(Qt::transparent);
+    {
+        QPainter painter(&labelsPicture_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor background = mapCanvasBackground(palette());
+        for (const CellLabel& label : placedLabels(cells)) {
+            paintLabel(painter, label, background);
+        }
+    }
+    picturesValid_ = true;
+}
+
+void VoronoiCanvas::paintEvent(QPaintEvent*)
+{
+    ensurePictures();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, cellsPicture_);
+    painter.setRenderHint(QPainter::Antialiasing);
     if (hoverPoint_) {
         if (const std::optional<RenderCell> hovered = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
             hovered && hovered->drawPolygon.size() >= 3) {
             painter.strokePath(pathOf(hovered->drawPolygon), QPen(Qt::white, 2.5));
         }
     }
-    const QColor background = mapCanvasBackground(palette());
-    for (const CellLabel& label : placedLabels(cells)) {
-        paintLabel(painter, label, background);
-    }
+    painter.drawPixmap(0, 0, labelsPicture_);
     if (const std::optional<HoverCardContent> content = hoverCardContent()) {
         const HoverCard card(*content, app_.paths().home);
         card.paint(painter, hoverCardPosition(*hoverPoint_, QSizeF(size()), card.size()), palette());
@@ -293,7 +320,17 @@ void VoronoiCanvas::paintEvent(QPaintEvent*)
 void VoronoiCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    picturesValid_ = false;
     placeScanningIndicator();
+}
+
+void VoronoiCanvas::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange) {
+        picturesValid_ = false;
+    }
+    QWidget::changeEvent(event);
 }
 
 void VoronoiCanvas::mouseMoveEvent(QMouseEvent* event)

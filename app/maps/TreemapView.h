@@ -10,6 +10,7 @@
 #include "app/model/RenderCell.h"
 #include "app/model/VoronoiModel.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +63,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,10 +73,17 @@ protected:
 private:
     // A click that ended at `point`: selects the folder under it, or zooms into it on a double click.
     void tap(QPointF point, bool isDoubleClick);
+    // Draws the cells and the labels once per change of the cells, size or palette.
+    void ensurePictures();
 
     AppModel& app_;
     VoronoiModel& model_;
     ScanningIndicator* indicator_;
+    // The cells, then the labels, as last drawn; the pointer's outline and card go between and over
+    // them, so moving the pointer repaints no polygon.
+    QPixmap cellsPicture_;
+    QPixmap labelsPicture_;
+    bool picturesValid_ = false;
     std::optional<QPointF> hoverPoint_;
     bool pressed_ = false;
     bool doubleClick_ = false;

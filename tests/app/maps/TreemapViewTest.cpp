@@ -135,7 +135,11 @@ TEST_F(TreemapViewTest, ANewScanClearsTheMapAndLaysTheNewTreeOut)
     view.layoutRound();
     EXPECT_TRUE(view.model().renderCells().empty());
     app->session().scanWithCompletion(app->launchFixture()->rootPath);
+    // Rounds come faster while the scan runs.
+    ASSERT_TRUE(app->session().isScanning());
+    EXPECT_EQ(view.roundInterval(), TreemapView::scanningRoundInterval);
     ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+    EXPECT_EQ(view.roundInterval(), TreemapView::idleRoundInterval);
     EXPECT_TRUE(waitForCells(view));
 }
 
