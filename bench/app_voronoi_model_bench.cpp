@@ -8,6 +8,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +111,32 @@ void roundDuringScan(benchmark::State& state)
     }
 }
 BENCHMARK(roundDuringScan)->Unit(benchmark::kMillisecond);
+
+// What the window waits for in a round during a scan when the map relaxes on a pool thread, as the
+// map view has it: reading the tree, reseeding, and handing a copy of the map to the pool.
+void mainThreadShareOfAWorkerRound(benchmark::State& state)
+{
+    const auto session = makeSession();
+    VoronoiModel model;
+    model.setRelaxOnWorker(true);
+    std::int64_t growth = 0;
+    std::int64_t version = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (model.isRelaxing()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        growth += 8192;
+        feedTree(*session, growth);
+        ++version;
+        state.ResumeTiming();
+        model.round(session->root(), session->heuristics(), width, height, version, 1);
+    }
+    while (model.isRelaxing()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(mainThreadShareOfAWorkerRound)->Unit(benchmark::kMillisecond);
 
 // Nothing changed: a round that only updates finds the same signature.
 void idleRound(benchmark::State& state)
