@@ -128,6 +128,7 @@ void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPal
     QFont boldName = nameFont;
     boldName.setBold(true);
     const QFont sizeFont = typography::font(TextStyle::caption2);
+    const QFontMetricsF sizeMetrics(sizeFont);
     const QColor primary = typography::foreground(Emphasis::primary, palette);
 
     painter.save();
@@ -140,11 +141,12 @@ void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPal
         painter.save();
         painter.setClipRect(r.adjusted(3, 2, -3, -2), Qt::IntersectClip);
         const QPointF centre = r.center();
-        const bool withSize = r.height() >= sizeLineHeight;
-        const QPointF nameAt = withSize ? centre - QPointF(0, 7) : centre;
         const double width = r.width() - 6;
+        // A size cut short would read as another number: it is shown whole or not at all.
+        const QString size = plainText::fromBytes(platform::fileSizeText(cell.bytes));
+        const bool withSize = r.height() >= sizeLineHeight && sizeMetrics.horizontalAdvance(size) <= width;
+        const QPointF nameAt = withSize ? centre - QPointF(0, 7) : centre;
         const QString name = plainText::fromBytes(cell.name);
-        const QString size = withSize ? plainText::fromBytes(platform::fileSizeText(cell.bytes)) : QString();
         if (cell.kind == Kind::files) {
             painter.setPen(withOpacity(primary, 0.75));
             drawCentred(painter, nameFont, name, nameAt, width);
