@@ -1,5 +1,7 @@
 #include "app/model/RecognizerDetail.h"
 
+#include "app/model/RecommendationTexts.h"
+
 #include "core/decisions/HomePath.h"
 
 #include <algorithm>
@@ -65,9 +67,13 @@ std::optional<ScanSection> scanSection(const std::vector<CategoryInstance>& inst
         return std::nullopt;
     }
     ScanSection section;
+    std::vector<const CategoryInstance*> all;
+    all.reserve(instances.size());
     for (const CategoryInstance& instance : instances) {
-        section.totalBytes += instance.bytes;
+        all.push_back(&instance);
     }
+    // A folder the rule matched inside another it matched is part of that one's bytes already.
+    section.totalBytes = recommendationTexts::outermostBytes(all);
     const std::size_t shown = std::min(instances.size(), shownInstances);
     section.shown.assign(instances.begin(), instances.begin() + static_cast<std::ptrdiff_t>(shown));
     section.moreCount = instances.size() - shown;

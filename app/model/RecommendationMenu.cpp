@@ -1,6 +1,7 @@
 #include "app/model/RecommendationMenu.h"
 
 #include "app/model/AppModel.h"
+#include "app/model/StagingMenuItems.h"
 #include "app/model/StagingModel.h"
 
 namespace bytemere::recommendationMenu {
@@ -18,34 +19,21 @@ QString counted(const QString& one, const QString& many, std::size_t count)
 
 RecommendationMenu stagingItems(const std::vector<CategoryInstance>& instances, const StagingIndex& staging)
 {
+    const StagingMenuItems items = stagingMenuItems(staging, instances);
     RecommendationMenu menu;
-    if (instances.empty()) {
-        return menu;
+    if (!items.toStage.empty()) {
+        menu.push_back({Action::stage, items.stageTitle, items.toStage, {}});
     }
-    std::vector<CategoryInstance> toStage;
-    std::vector<std::string> toUnstage;
-    for (const CategoryInstance& instance : instances) {
-        switch (staging.state(instance.path)) {
-        case StagedState::notStaged:
-            toStage.push_back(instance);
-            break;
-        case StagedState::staged:
-            toUnstage.push_back(instance.path);
-            break;
-        case StagedState::coveredByAncestor:
-            break;
+    if (!items.toUnstage.empty()) {
+        std::vector<std::string> paths;
+        for (const CategoryInstance& instance : items.toUnstage) {
+            paths.push_back(instance.path);
         }
+        menu.push_back({Action::unstage, items.unstageTitle, {}, std::move(paths)});
     }
-    if (!toStage.empty()) {
-        const QString title = counted(
-            QStringLiteral("Stage for Deletion"), QStringLiteral("Stage %1 Items for Deletion"), toStage.size());
-        menu.push_back({Action::stage, title, std::move(toStage), {}});
+    if (items.hasDivider) {
+        menu.push_back({});
     }
-    if (!toUnstage.empty()) {
-        const QString title = counted(QStringLiteral("Unstage"), QStringLiteral("Unstage %1 Items"), toUnstage.size());
-        menu.push_back({Action::unstage, title, {}, std::move(toUnstage)});
-    }
-    menu.push_back({});
     return menu;
 }
 

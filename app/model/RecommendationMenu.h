@@ -39,7 +39,7 @@ using RecommendationMenu = std::vector<RecommendationMenuEntry>;
 
 namespace recommendationMenu {
 
-// The staging items for a list of instances: "Stage for Deletion" (or "Stage 2 Items for Deletion") for
+// The staging menu items (StagingMenuItems) as entries: "Stage for Deletion" (or "Stage 2 Items for Deletion") for
 // those not staged, "Unstage" (or "Unstage 2 Items") for those staged themselves, then a divider;
 // instances inside a staged folder get neither. Nothing at all for no instances.
 [[nodiscard]] RecommendationMenu stagingItems(const std::vector<CategoryInstance>& instances, const StagingIndex& staging);

@@ -202,6 +202,8 @@ TEST(RecognizerDetailTest, TheScanSectionListsEightAndCountsTheRest)
     nine.pop_back();
     EXPECT_EQ(recognizerDetail::scanSection(nine)->moreCount, 0U);
     EXPECT_EQ(recognizerDetail::moreText(3), QStringLiteral("and 3 more"));
+    // A matched folder inside another matched one is already part of its bytes.
+    EXPECT_EQ(recognizerDetail::scanSection({instance("/a", 10), instance("/a/b", 4)})->totalBytes, 10);
 }
 
 // --- Menu items
