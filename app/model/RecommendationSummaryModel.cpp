@@ -83,7 +83,7 @@ RecommendationRow RecommendationSummaryModel::row(int row) const
 {
     const CategoryInstance& instance = group_->instances.at(static_cast<std::size_t>(row));
     return recommendationRows::instanceRow(
-        *group_, instance, app_.staging().index().state(instance.path), app_.paths().home);
+        *group_, instance, app_.staging().index().state(instance.path), app_.ruleHomePath());
 }
 
 const std::string& RecommendationSummaryModel::rowPath(int row) const

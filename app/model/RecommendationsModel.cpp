@@ -101,7 +101,7 @@ RecommendationRow RecommendationsModel::instanceRow(int row) const
     const Recommendation& group = groups_[shown.group];
     const CategoryInstance& instance = group.instances[shown.instance];
     return recommendationRows::instanceRow(
-        group, instance, app_.staging().index().state(instance.path), app_.paths().home);
+        group, instance, app_.staging().index().state(instance.path), app_.ruleHomePath());
 }
 
 QString RecommendationsModel::summaryText() const

@@ -166,7 +166,7 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
     bold.setBold(true);
     heading->setFont(bold);
     criteria->addWidget(heading);
-    for (const QString& line : recognizerDetail::criteriaLines(rule_.match, app_.paths().home)) {
+    for (const QString& line : recognizerDetail::criteriaLines(rule_.match, app_.ruleHomePath())) {
         QLabel* label = selectable(typography::plainLabel(line, TextStyle::caption, Emphasis::secondary, this));
         label->setFont(typography::monospaced(TextStyle::caption));
         label->setObjectName(QStringLiteral("criteriaLine"));
@@ -215,7 +215,7 @@ void RecognizerDetailContent::refreshScanSection()
     header->addStretch(1);
     header->addWidget(total);
     rows->addLayout(header);
-    const std::string& home = app_.paths().home;
+    const std::string& home = app_.ruleHomePath();
     for (const CategoryInstance& instance : section->shown) {
         auto* row = new QHBoxLayout;
         auto* names = new QVBoxLayout;

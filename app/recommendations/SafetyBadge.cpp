@@ -5,6 +5,8 @@
 #include "app/platform/SymbolIcon.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -121,12 +123,21 @@ QFont boldCaption()
     return font;
 }
 
+// Light tints (yellow, light greens) are too faint as text on their own pale fill against a light
+// window: there the text takes a darker shade of the same hue.
+QColor readableText(const QColor& tint)
+{
+    const bool lightWindow = QGuiApplication::palette().color(QPalette::Window).lightnessF() > 0.5F;
+    const double luminance = 0.2126 * tint.redF() + 0.7152 * tint.greenF() + 0.0722 * tint.blueF();
+    return lightWindow && luminance > 0.45 ? tint.darker(100 + static_cast<int>((luminance - 0.3) * 250)) : tint;
+}
+
 } // namespace
 
 CapsuleStyle safetyBadge(SafetyClass safety)
 {
     const SafetyBadgeStyle badge = safetyBadgeStyle(safety);
-    return {badge.label, badge.symbol, boldCaption(), toQColor(badge.color), toQColor(badge.color, 0.2), 8, 3};
+    return {badge.label, badge.symbol, boldCaption(), readableText(toQColor(badge.color)), toQColor(badge.color, 0.2), 8, 3};
 }
 
 CapsuleStyle category(FileCategory category)
@@ -136,7 +147,7 @@ CapsuleStyle category(FileCategory category)
     QColor fill = color;
     fill.setAlphaF(0.2F);
     return {QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), categorySymbol(category),
-            boldCaption(), color, fill, 8, 3};
+            boldCaption(), readableText(color), fill, 8, 3};
 }
 
 CapsuleStyle safetyPhrase(

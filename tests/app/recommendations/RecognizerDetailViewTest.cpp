@@ -3,6 +3,7 @@
 
 #include "tests/app/recommendations/DemonstrationApp.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -78,6 +79,15 @@ TEST_F(RecognizerDetailViewTest, InThisScanListsWhatTheRuleMatched)
     EXPECT_EQ(static_cast<std::size_t>(texts(*section, QStringLiteral("scanInstance")).size()),
               std::min<std::size_t>(instances.size(), 8));
     EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("moreInstances")), nullptr);
+
+    // A picture for people to look at (saved when BYTEMERE_SCREENSHOT_DIR names a folder).
+    sheet.show();
+    const QImage picture = sheet.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QByteArray folder = qgetenv("BYTEMERE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/recognizer-detail-offscreen.png"));
+    }
 
     auto* done = sheet.findChild<QPushButton*>(QStringLiteral("done"));
     ASSERT_NE(done, nullptr);
