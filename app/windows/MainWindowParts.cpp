@@ -10,12 +10,16 @@
 #include "app/recommendations/SettingsView.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
+#include "app/staging/StagedItemsView.h"
+#include "app/staging/StagedSummaryInspector.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/PlaceholderView.h"
 #include "app/windows/ScopeBar.h"
 #include "app/windows/SidebarView.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace bytemere {
@@ -38,6 +42,21 @@ TreeListActions treeListActions(QWidget& window, AppModel& app)
         }
     };
     return actions;
+}
+
+// Opens the folders holding the paths (a few at most), where the items can be found.
+void openHoldingFolders(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> opened;
+    for (const std::string& path : paths) {
+        const auto slash = path.rfind('/');
+        const std::string folder = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+        if (opened.size() >= 5 || std::find(opened.begin(), opened.end(), folder) != opened.end()) {
+            continue;
+        }
+        opened.push_back(folder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    }
 }
 
 // A map: Delete and Space act on the selection while its canvas has the focus.
@@ -100,6 +119,10 @@ MainWindowParts defaultMainWindowParts()
         return view;
     };
     parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
+    parts.staged = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
+        const TreeListActions shared = treeListActions(*parent->window(), context.app);
+        return new StagedItemsView(context.app, {shared.quickLookKey, shared.quickLookPaths, openHoldingFolders}, parent);
+    };
     parts.modes[MainMode::map] = mapPart<TreemapView>;
     parts.modes[MainMode::icicle] = mapPart<IcicleView>;
     parts.recommendations = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
@@ -107,6 +130,10 @@ MainWindowParts defaultMainWindowParts()
     };
     parts.recommendation = [](const MainWindowContext& context, const std::string& ruleID, QWidget* parent) -> QWidget* {
         return new RecommendationSummaryView(context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
+    };
+    // Last, over whatever the inspector part is: the staged summary takes its place while Staged is selected.
+    parts.inspector = [inspector = parts.inspector](const MainWindowContext& context, QWidget* parent) -> QWidget* {
+        return makeInspectorWithStagedSummary(context.app, inspector ? inspector(context, parent) : nullptr, parent);
     };
     return parts;
 }

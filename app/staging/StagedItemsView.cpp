@@ -1,0 +1,596 @@
+#include "app/staging/StagedItemsView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/RemovalRequest.h"
+#include "app/model/StagingModel.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/staging/StagedRowDelegate.h"
+#include "app/windows/Typography.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int placeholderSymbolSide = 40;
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString revealTitle()
+{
+    return fromView(platform::texts::revealInFileManager);
+}
+
+QWidget* makePlaceholder(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("stagedPlaceholder"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setSpacing(8);
+    layout->addStretch();
+    auto* symbol = new QLabel(panel);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("trash"), placeholderSymbolSide,
+                                   typography::foreground(Emphasis::tertiary, panel->palette()),
+                                   panel->devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    QLabel* title = typography::plainLabel(QStringLiteral("Nothing staged"), TextStyle::title2, Emphasis::primary, panel);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    QLabel* description = typography::plainLabel(
+        QStringLiteral("Stage items with the Delete key, the context menu or the inspector. They wait here until "
+                       "you decide what to do with them."),
+        TextStyle::body, Emphasis::secondary, panel);
+    description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
+    // A wrapped label placed with an alignment gets no height for its width: it is given both.
+    description->setFixedWidth(420);
+    description->setMinimumHeight(description->heightForWidth(420));
+    layout->addWidget(description, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return panel;
+}
+
+// The rounded, lightly translucent panel of the progress overlay.
+class OverlayPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.96F);
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+} // namespace
+
+// --- StagedList
+
+StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent)
+    : QListView(parent)
+    , model_(model)
+    , actions_(actions)
+    , delegate_(new StagedRowDelegate(model, this))
+{
+    setObjectName(QStringLiteral("stagedList"));
+    setModel(&model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applyingModelSelection_ = true; });
+    connect(&model_, &StagedItemsModel::rowsRebuilt, this, [this] {
+        applyingModelSelection_ = false;
+        // Rows change height when a failure comes or goes.
+        scheduleDelayedItemsLayout();
+        showModelSelection();
+    });
+    connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
+    connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void StagedList::showModelSelection()
+{
+    if (selectionModel() == nullptr) {
+        return;
+    }
+    QItemSelection wanted;
+    QModelIndex current;
+    for (const std::string& path : model_.selection()) {
+        const int row = model_.rowOf(path);
+        if (row >= 0) {
+            const QModelIndex index = model_.index(row);
+            wanted.select(index, index);
+            current = index;
+        }
+    }
+    applyingModelSelection_ = true;
+    selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid() && !wanted.contains(currentIndex())) {
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+    applyingModelSelection_ = false;
+}
+
+void StagedList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (applyingModelSelection_) {
+        return;
+    }
+    PathSet paths;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        if (index.row() < model_.rowCount()) {
+            paths.insert(model_.row(index.row()).id());
+        }
+    }
+    model_.setSelection(std::move(paths));
+}
+
+void StagedList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // A failure message wraps to the new width.
+    scheduleDelayedItemsLayout();
+}
+
+void StagedList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Taking the focus makes the first row current without selecting it; the down arrow should then
+    // select the first row, not the second.
+    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        applyingModelSelection_ = true;
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        applyingModelSelection_ = false;
+    }
+}
+
+void StagedList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        model_.moveSelection(StagedItemsModel::Move::left);
+        event->accept();
+        return;
+    case Qt::Key_Right:
+        model_.moveSelection(StagedItemsModel::Move::right);
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (actions_.quickLookKey && actions_.quickLookKey()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        model_.unstageSelection();
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+bool StagedList::pressRowButton(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return false;
+    }
+    const StagedRowPresentation row = model_.presentation(index.row());
+    const StagedRowLayout parts = StagedRowDelegate::layout(visualRect(index), row);
+    const std::string path = model_.row(index.row()).id();
+    if (row.hasChevron && parts.chevron.contains(point)) {
+        model_.toggleRow(path);
+        return true;
+    }
+    if (row.hasUnstageButton && parts.unstage.contains(point)) {
+        model_.unstagePaths({path});
+        return true;
+    }
+    if (!parts.reveal.isNull() && parts.reveal.contains(point)) {
+        if (actions_.reveal) {
+            actions_.reveal({path});
+        }
+        return true;
+    }
+    return false;
+}
+
+void StagedList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressRowButton(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void StagedList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressRowButton(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.row() < model_.rowCount()) {
+        model_.toggleRow(model_.row(index.row()).id());
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+QMenu* StagedList::makeRowMenu(const PathSet& paths)
+{
+    const StagedRowMenu contents = model_.rowMenu(paths);
+    if (contents.isEmpty()) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(this);
+    if (!contents.unstagePaths.empty()) {
+        QAction* unstage = menu->addAction(contents.unstageTitle);
+        unstage->setEnabled(contents.canUnstage);
+        connect(unstage, &QAction::triggered, this, [this, paths = contents.unstagePaths] { model_.unstagePaths(paths); });
+    }
+    QAction* reveal = menu->addAction(revealTitle());
+    connect(reveal, &QAction::triggered, this, [this, paths = contents.revealPaths] {
+        if (actions_.reveal) {
+            actions_.reveal(paths);
+        }
+    });
+    QAction* preview = menu->addAction(contents.quickLookTitle);
+    connect(preview, &QAction::triggered, this, [this, paths = contents.revealPaths] {
+        if (actions_.quickLookPaths) {
+            actions_.quickLookPaths(paths);
+        }
+    });
+    if (!contents.removalPaths.empty()) {
+        menu->addSeparator();
+        QAction* trash = menu->addAction(QStringLiteral("Move to Trash\u2026"));
+        QAction* permanently = menu->addAction(QStringLiteral("Delete Permanently\u2026"));
+        trash->setEnabled(contents.canRemove);
+        permanently->setEnabled(contents.canRemove);
+        connect(trash, &QAction::triggered, this, [this, paths = contents.removalPaths] {
+            model_.requestRemoval(paths, RemovalMethod::moveToTrash);
+        });
+        connect(permanently, &QAction::triggered, this, [this, paths = contents.removalPaths] {
+            model_.requestRemoval(paths, RemovalMethod::deletePermanently);
+        });
+    }
+    return menu;
+}
+
+void StagedList::contextMenuEvent(QContextMenuEvent* event)
+{
+    QModelIndex index = indexAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Keyboard && !index.isValid()) {
+        index = currentIndex();
+    }
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    // A click outside the selection selects the clicked row; inside it, the menu is for the selection.
+    const std::string clicked = model_.row(index.row()).id();
+    if (!model_.selection().contains(clicked)) {
+        model_.setSelection(PathSet {clicked});
+    }
+    QMenu* menu = makeRowMenu(model_.selection());
+    if (menu == nullptr) {
+        return;
+    }
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+        ? viewport()->mapToGlobal(visualRect(index).bottomLeft() + QPoint(40, 0))
+        : event->globalPos();
+    menu->exec(at);
+    menu->deleteLater();
+}
+
+// --- StagedItemsView
+
+StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , actions_(std::move(actions))
+    , model_(new StagedItemsModel(app, this))
+    , list_(new StagedList(*model_, actions_, this))
+    , placeholder_(makePlaceholder(this))
+{
+    setObjectName(QStringLiteral("Staged"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("stagedBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(14, 8, 10, 6);
+    barLayout->setSpacing(6);
+    barLayout->addStretch(1);
+
+    moveToTrash_ = new QToolButton(bar);
+    moveToTrash_->setObjectName(QStringLiteral("moveToTrash"));
+    moveToTrash_->setIcon(symbolIcon(QStringLiteral("trash")));
+    moveToTrash_->setText(QStringLiteral("Move to Trash"));
+    moveToTrash_->setAccessibleName(QStringLiteral("Move to Trash"));
+    moveToTrash_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    moveToTrash_->setAutoRaise(true);
+    connect(moveToTrash_, &QToolButton::clicked, this,
+            [this] { model_->requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
+    barLayout->addWidget(moveToTrash_);
+
+    more_ = new QToolButton(bar);
+    more_->setObjectName(QStringLiteral("more"));
+    more_->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
+    more_->setText(QStringLiteral("More"));
+    more_->setAccessibleName(QStringLiteral("More"));
+    more_->setToolTip(QStringLiteral("More"));
+    more_->setAutoRaise(true);
+    more_->setPopupMode(QToolButton::InstantPopup);
+    auto* moreMenu = new QMenu(more_);
+    deletePermanently_ = moreMenu->addAction(QStringLiteral("Delete Permanently\u2026"));
+    connect(deletePermanently_, &QAction::triggered, this,
+            [this] { model_->requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
+    moreMenu->addSeparator();
+    revealAll_ = moreMenu->addAction(QStringLiteral("Reveal All in ") + fromView(platform::standIn("Finder")));
+    connect(revealAll_, &QAction::triggered, this, [this] {
+        if (actions_.reveal) {
+            actions_.reveal(model_->allPaths());
+        }
+    });
+    copyPaths_ = moreMenu->addAction(QStringLiteral("Copy Paths"));
+    connect(copyPaths_, &QAction::triggered, this, &StagedItemsView::copyPaths);
+    saveScript_ = moreMenu->addAction(QStringLiteral("Save as Shell Script\u2026"));
+    connect(saveScript_, &QAction::triggered, this, [this] { saveShellScript(); });
+    moreMenu->addSeparator();
+    unstageAll_ = moreMenu->addAction(QStringLiteral("Unstage All"));
+    connect(unstageAll_, &QAction::triggered, model_, &StagedItemsModel::unstageAll);
+    more_->setMenu(moreMenu);
+    barLayout->addWidget(more_);
+    layout->addWidget(bar);
+
+    auto* content = new QWidget(this);
+    stack_ = new QStackedLayout(content);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(list_);
+    stack_->addWidget(placeholder_);
+    layout->addWidget(content, 1);
+    setFocusProxy(list_);
+
+    overlay_ = new OverlayPanel(this);
+    overlay_->setObjectName(QStringLiteral("removalProgress"));
+    auto* overlayLayout = new QVBoxLayout(overlay_);
+    overlayLayout->setContentsMargins(20, 20, 20, 20);
+    overlayLayout->setSpacing(10);
+    progressBar_ = new QProgressBar(overlay_);
+    progressBar_->setFixedWidth(220);
+    progressBar_->setTextVisible(false);
+    progressBar_->setRange(0, 1000);
+    overlayLayout->addWidget(progressBar_, 0, Qt::AlignHCenter);
+    progressText_ = typography::plainLabel({}, TextStyle::callout, Emphasis::secondary, overlay_);
+    progressText_->setAlignment(Qt::AlignCenter);
+    overlayLayout->addWidget(progressText_, 0, Qt::AlignHCenter);
+    overlay_->hide();
+
+    connect(model_, &StagedItemsModel::stateChanged, this, &StagedItemsView::refresh);
+    connect(model_, &StagedItemsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(&app_.staging(), &StagingModel::progressChanged, this, &StagedItemsView::refresh);
+    connect(&app_.staging(), &StagingModel::pendingRemovalChanged, this, &StagedItemsView::refreshConfirmation);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible()) {
+            model_->applicationActivated();
+        }
+    });
+    refresh();
+    refreshConfirmation();
+}
+
+StagedItemsView::~StagedItemsView()
+{
+    if (!confirmation_.isNull()) {
+        confirmation_->disconnect(this);
+        confirmation_->deleteLater();
+        app_.staging().setPendingRemoval(std::nullopt);
+    }
+}
+
+bool StagedItemsView::showsPlaceholder() const
+{
+    return stack_->currentWidget() == placeholder_;
+}
+
+void StagedItemsView::refresh()
+{
+    stack_->setCurrentWidget(model_->isEmpty() ? placeholder_ : static_cast<QWidget*>(list_));
+    const StagedToolbarState state = model_->toolbarState();
+    moveToTrash_->setEnabled(state.moveToTrashEnabled);
+    moveToTrash_->setToolTip(state.moveToTrashHelp);
+    more_->setEnabled(state.moreEnabled);
+    deletePermanently_->setEnabled(state.deletePermanentlyEnabled);
+    unstageAll_->setEnabled(state.unstageAllEnabled);
+
+    const std::optional<StagingModel::Progress>& progress = app_.staging().progress();
+    overlay_->setVisible(progress.has_value());
+    if (progress) {
+        progressBar_->setValue(static_cast<int>(removalProgressFraction(*progress) * 1000));
+        progressText_->setText(removalProgressText(*progress));
+        placeOverlay();
+        overlay_->raise();
+    }
+}
+
+void StagedItemsView::placeOverlay()
+{
+    overlay_->adjustSize();
+    const QSize size = overlay_->sizeHint();
+    overlay_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+}
+
+void StagedItemsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlay();
+}
+
+void StagedItemsView::refreshConfirmation()
+{
+    const std::optional<StagingModel::PendingRemoval>& pending = app_.staging().pendingRemoval();
+    if (!pending) {
+        if (!confirmation_.isNull()) {
+            confirmation_->close();
+        }
+        return;
+    }
+    if (!confirmation_.isNull()) {
+        confirmation_->disconnect(this);
+        confirmation_->close();
+        confirmation_->deleteLater();
+    }
+    auto* box = new QMessageBox(this);
+    confirmation_ = box;
+    box->setObjectName(QStringLiteral("removalConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(pending->method == RemovalMethod::deletePermanently ? QMessageBox::Warning : QMessageBox::Question);
+    box->setWindowTitle(pending->title);
+    box->setText(pending->title);
+    // The message is shown as written: the tags only mark it as already escaped.
+    box->setInformativeText(QStringLiteral("<p>") + pending->message.toHtmlEscaped() + QStringLiteral("</p>"));
+    QPushButton* confirm = pending->method == RemovalMethod::deletePermanently
+        ? box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole)
+        : box->addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirmRemoval"));
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelRemoval"));
+    // Return never destroys anything by accident.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, confirm, request = *pending] {
+        const bool confirmed = box->clickedButton() == confirm;
+        app_.staging().setPendingRemoval(std::nullopt);
+        if (confirmed) {
+            app_.confirmRemoval(request);
+        }
+    });
+    box->open();
+}
+
+void StagedItemsView::copyPaths()
+{
+    QGuiApplication::clipboard()->setText(model_->copyPathsText());
+}
+
+std::optional<QString> StagedItemsView::writeShellScript(const QString& path) const
+{
+    const RemovalScript script = app_.staging().exportScript();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    // The path bytes as they are: no conversion may turn one name into another.
+    const auto size = static_cast<qint64>(script.text.size());
+    if (file.write(script.text.data(), size) != size) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    QFile written(path);
+    if (!written.setPermissions(written.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
+        return written.errorString();
+    }
+    return std::nullopt;
+}
+
+bool StagedItemsView::saveShellScript()
+{
+    QFileDialog dialog(this, QStringLiteral("Save as Shell Script"));
+    dialog.setObjectName(QStringLiteral("saveScriptDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog's own kind, so the message can sit inside it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(QStringLiteral("bytemere-staged.sh"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        QLabel* message = typography::plainLabel(
+            QStringLiteral("The script removes each staged item with rm -rf. Read it before you run it."),
+            TextStyle::callout, Emphasis::secondary, &dialog);
+        message->setWordWrap(true);
+        grid->addWidget(message, grid->rowCount(), 0, 1, -1);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    const QString path = dialog.selectedFiles().front();
+    if (const std::optional<QString> error = writeShellScript(path)) {
+        // The user must never believe a script exists that does not.
+        QMessageBox failure(QMessageBox::Warning, QStringLiteral("Couldn\u2019t save the script"),
+                            QStringLiteral("Couldn\u2019t save the script"), QMessageBox::Ok, this);
+        failure.setTextFormat(Qt::PlainText);
+        failure.setInformativeText(QStringLiteral("<p>") + (path + QStringLiteral(": ") + *error).toHtmlEscaped()
+                                   + QStringLiteral("</p>"));
+        failure.exec();
+        return false;
+    }
+    return true;
+}
+
+void StagedItemsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        model_->appeared();
+        list_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void StagedItemsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        model_->disappeared();
+    }
+}
+
+} // namespace bytemere

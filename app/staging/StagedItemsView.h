@@ -1,0 +1,121 @@
+// The Staged detail view: everything staged as an outline over StagedItemsModel, or "Nothing staged";
+// its bar with "Move to Trash" and the More menu; the removal confirmation, the progress overlay while a
+// removal runs. Keys: the arrows open, close and climb, Space previews, Delete unstages.
+#pragma once
+
+#include "app/model/StagedItemsModel.h"
+
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+
+class QProgressBar;
+class QStackedLayout;
+class QToolButton;
+
+namespace bytemere {
+
+class AppModel;
+class StagedRowDelegate;
+
+// What the list hands to the window's services; an absent action does nothing.
+struct StagedItemsActions {
+    // Space: toggles the preview of the current selection; true when a panel was shown or closed.
+    std::function<bool()> quickLookKey;
+    // The row menu's preview item: previews these absolute paths afresh.
+    std::function<void(const std::vector<std::string>&)> quickLookPaths;
+    // Shows these absolute paths in the file manager.
+    std::function<void(const std::vector<std::string>&)> reveal;
+};
+
+class StagedList final : public QListView {
+    Q_OBJECT
+
+public:
+    StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent = nullptr);
+
+    [[nodiscard]] StagedRowDelegate& rowDelegate() const noexcept { return *delegate_; }
+    // The model's selection shown in the list.
+    void showModelSelection();
+    // Builds the row menu for the selection the click leaves (nullptr when there is none); the caller owns it.
+    [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Handles a press on a row's own buttons; true when it was one.
+    bool pressRowButton(const QPoint& point);
+
+    StagedItemsModel& model_;
+    StagedItemsActions& actions_;
+    StagedRowDelegate* delegate_;
+    bool applyingModelSelection_ = false;
+};
+
+class StagedItemsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `app` must outlive the view.
+    explicit StagedItemsView(AppModel& app, StagedItemsActions actions = {}, QWidget* parent = nullptr);
+    ~StagedItemsView() override;
+
+    [[nodiscard]] StagedItemsModel& model() const noexcept { return *model_; }
+    [[nodiscard]] StagedList& list() const noexcept { return *list_; }
+    [[nodiscard]] bool showsPlaceholder() const;
+    [[nodiscard]] QToolButton* moveToTrashButton() const noexcept { return moveToTrash_; }
+    [[nodiscard]] QToolButton* moreButton() const noexcept { return more_; }
+    [[nodiscard]] QWidget* progressOverlay() const noexcept { return overlay_; }
+    [[nodiscard]] QMessageBox* confirmation() const noexcept { return confirmation_; }
+
+    // The More menu's actions.
+    void copyPaths();
+    // Asks where, then writes the script there; false when it was not written (cancelled or failed).
+    bool saveShellScript();
+    // Writes the staged items' script to `path` atomically with its run bit; the error text when it fails.
+    [[nodiscard]] std::optional<QString> writeShellScript(const QString& path) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void refreshConfirmation();
+    void placeOverlay();
+
+    AppModel& app_;
+    StagedItemsActions actions_;
+    StagedItemsModel* model_;
+    StagedList* list_;
+    QWidget* placeholder_;
+    QStackedLayout* stack_;
+    QToolButton* moveToTrash_;
+    QToolButton* more_;
+    QAction* deletePermanently_;
+    QAction* revealAll_;
+    QAction* copyPaths_;
+    QAction* saveScript_;
+    QAction* unstageAll_;
+    QWidget* overlay_;
+    QProgressBar* progressBar_;
+    QLabel* progressText_;
+    QPointer<QMessageBox> confirmation_;
+};
+
+} // namespace bytemere

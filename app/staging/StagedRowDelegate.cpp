@@ -1,0 +1,308 @@
+#include "app/staging/StagedRowDelegate.h"
+
+#include "app/model/StagedItemsModel.h"
+#include "app/platform/PaletteColors.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace bytemere {
+
+namespace {
+
+constexpr int spacing = 8;
+constexpr int disclosureSpacing = 4;
+constexpr int chevronSide = 10;
+constexpr int markSymbolSide = 14;
+constexpr int kindSymbolSide = 14;
+constexpr double dotSide = 8;
+constexpr int barHeight = 5;
+constexpr int failureIndent = 15 + 8 + 20 + 8;
+constexpr int failureSymbolSide = 12;
+
+QColor toned(QColor base, double alpha)
+{
+    base.setAlphaF(static_cast<float>(base.alphaF() * alpha));
+    return base;
+}
+
+QRect centred(const QRect& slot, int side)
+{
+    return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
+}
+
+QFont captionFont()
+{
+    return typography::font(TextStyle::caption);
+}
+
+QString revealText()
+{
+    constexpr std::string_view text = platform::texts::revealInFileManager;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int contentLeft(const QRect& rect, const StagedRowPresentation& row)
+{
+    return rect.left() + StagedRowDelegate::horizontalMargin + std::max(0, row.depth) * StagedRowDelegate::indentPerLevel
+        + StagedRowDelegate::disclosureSide + disclosureSpacing;
+}
+
+// The failure message's room: under the name, to the row's right margin.
+QRect failureRoom(const QRect& rect, const StagedRowPresentation& row)
+{
+    const int left = contentLeft(rect, row) + failureIndent + failureSymbolSide + 4;
+    const int right = rect.right() - StagedRowDelegate::horizontalMargin;
+    return QRect(left, rect.top() + StagedRowDelegate::lineHeight, std::max(40, right - left), 0);
+}
+
+int failureTextHeight(const QString& message, int width)
+{
+    const QFontMetrics metrics(captionFont());
+    return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, message).height();
+}
+
+} // namespace
+
+QColor riskColor(RiskTint tint, const QPalette& palette)
+{
+    switch (tint) {
+    case RiskTint::green: return QColor(52, 199, 89);
+    case RiskTint::orange: return typography::orange();
+    case RiskTint::gray: return QColor(142, 142, 147);
+    case RiskTint::yellow: return QColor(230, 180, 0); // the desktop yellow, deepened to read on white
+    case RiskTint::secondary: break;
+    }
+    return typography::foreground(Emphasis::secondary, palette);
+}
+
+StagedRowDelegate::StagedRowDelegate(const StagedItemsModel& model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , model_(model)
+{
+}
+
+StagedRowLayout StagedRowDelegate::layout(const QRect& rect, const StagedRowPresentation& row)
+{
+    StagedRowLayout parts;
+    const QRect line(rect.left(), rect.top(), rect.width(), lineHeight);
+    const int middle = line.top() + line.height() / 2;
+    int x = rect.left() + horizontalMargin + std::max(0, row.depth) * indentPerLevel;
+    parts.chevron = QRect(x, middle - disclosureSide / 2, disclosureSide, disclosureSide);
+    x += disclosureSide + disclosureSpacing;
+    parts.mark = QRect(x, line.top(), markWidth, line.height());
+    x += markWidth + spacing;
+    parts.kind = QRect(x, line.top(), kindWidth, line.height());
+    x += kindWidth + spacing;
+
+    int right = line.right() - horizontalMargin + 1;
+    parts.unstage = QRect(right - unstageSide, middle - unstageSide / 2, unstageSide, unstageSide);
+    right -= unstageSide + spacing;
+    parts.size = QRect(right - sizeWidth, line.top(), sizeWidth, line.height());
+    right -= sizeWidth + spacing;
+    parts.bar = QRect(right - barWidth, line.top(), barWidth, line.height());
+    right -= barWidth + spacing;
+    if (row.earlierSize) {
+        const int width = QFontMetrics(captionFont()).horizontalAdvance(*row.earlierSize);
+        parts.earlier = QRect(right - width, line.top(), width, line.height());
+        right -= width + spacing;
+    }
+    // The flexible space keeps at least 8 points; the name gives way first.
+    parts.name = QRect(x, line.top(), std::max(0, right - x), line.height());
+    if (!row.hasUnstageButton) {
+        parts.unstage = QRect();
+    }
+    if (row.failure) {
+        const QRect room = failureRoom(rect, row);
+        const int height = failureTextHeight(row.failure->message, room.width());
+        parts.failure = QRect(room.left(), room.top(), room.width(), height);
+        if (row.failure->needsFinder) {
+            const QFontMetrics metrics(captionFont());
+            parts.reveal = QRect(room.left() - failureSymbolSide - 4, parts.failure.bottom() + 3,
+                                 metrics.horizontalAdvance(revealText()) + 2, metrics.height());
+        }
+    }
+    return parts;
+}
+
+int StagedRowDelegate::rowHeight(const StagedRowPresentation& row, int width)
+{
+    if (!row.failure) {
+        return lineHeight;
+    }
+    const QRect room = failureRoom(QRect(0, 0, width, lineHeight), row);
+    int height = lineHeight + failureTextHeight(row.failure->message, room.width()) + 4;
+    if (row.failure->needsFinder) {
+        height += QFontMetrics(captionFont()).height() + 3;
+    }
+    return height + 4;
+}
+
+QPixmap StagedRowDelegate::symbol(const QString& name, int side, const QColor& color, qreal ratio) const
+{
+    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/')
+        + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
+    if (const auto found = symbols_.constFind(key); found != symbols_.constEnd()) {
+        return *found;
+    }
+    QPixmap pixmap = symbolPixmap(name, side, color, ratio);
+    symbols_.insert(key, pixmap);
+    return pixmap;
+}
+
+QSize StagedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        width = view->viewport()->width();
+    }
+    width = width > 0 ? width : 600;
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return QSize(width, lineHeight);
+    }
+    return QSize(width, rowHeight(model_.presentation(index.row()), width));
+}
+
+void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+
+    const StagedRowPresentation row = model_.presentation(index.row());
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    const StagedRowLayout parts = layout(option.rect, row);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (row.hasChevron) {
+        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, toned(text, 0.55), ratio);
+        painter->save();
+        painter->translate(QRectF(parts.chevron).center());
+        painter->rotate(row.isExpanded ? 90 : 0);
+        painter->drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevron);
+        painter->restore();
+    }
+
+    if (row.mark == StagedMark::risk) {
+        const QColor tint = selected ? text : riskColor(row.riskTint, option.palette);
+        painter->drawPixmap(centred(parts.mark, markSymbolSide), symbol(row.riskSymbol, markSymbolSide, tint, ratio));
+    } else {
+        const QPointF centre = QRectF(parts.mark).center();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(toQColor(row.dotColor));
+        painter->drawEllipse(QRectF(centre.x() - dotSide / 2, centre.y() - dotSide / 2, dotSide, dotSide));
+    }
+    painter->drawPixmap(centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, toned(text, 0.55), ratio));
+
+    // Parent path in the secondary tone, then the name; cut in the middle as one line when too long.
+    const QFontMetrics metrics(option.font);
+    painter->setFont(option.font);
+    const QString whole = row.parentText + row.nameText;
+    if (metrics.horizontalAdvance(whole) <= parts.name.width()) {
+        painter->setPen(toned(text, 0.55));
+        painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.parentText);
+        const int nameLeft = parts.name.left() + metrics.horizontalAdvance(row.parentText);
+        painter->setPen(text);
+        painter->drawText(QRect(nameLeft, parts.name.top(), parts.name.right() - nameLeft + 1, parts.name.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.nameText);
+    } else {
+        // The name keeps as much room as it can; the parent path is cut first, down to a short lead.
+        const int room = parts.name.width();
+        const int parentRoom = std::min(metrics.horizontalAdvance(row.parentText),
+                                        std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
+        const QString parent = metrics.elidedText(row.parentText, Qt::ElideMiddle, parentRoom);
+        const QString name = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
+        painter->setPen(toned(text, 0.55));
+        painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parent);
+        const int nameLeft = parts.name.left() + metrics.horizontalAdvance(parent);
+        painter->setPen(text);
+        painter->drawText(QRect(nameLeft, parts.name.top(), parts.name.right() - nameLeft + 1, parts.name.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    }
+
+    if (row.earlierSize) {
+        painter->setFont(captionFont());
+        painter->setPen(toned(text, 0.35));
+        painter->drawText(parts.earlier, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, *row.earlierSize);
+    }
+
+    const QRectF track(parts.bar.left(), parts.bar.top() + (parts.bar.height() - barHeight) / 2.0, barWidth, barHeight);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toned(text, 0.12));
+    painter->drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
+    if (row.barHasFill) {
+        const double width = std::max(row.barFraction * barWidth, 2.0);
+        painter->setBrush(toQColor(row.barColor));
+        painter->drawRoundedRect(QRectF(track.left(), track.top(), width, barHeight), barHeight / 2.0, barHeight / 2.0);
+    }
+
+    painter->setFont(typography::font(TextStyle::callout));
+    painter->setPen(toned(text, 0.55));
+    painter->drawText(parts.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
+
+    if (row.hasUnstageButton) {
+        const bool enabled = !model_.isRemoving();
+        painter->drawPixmap(parts.unstage, symbol(QStringLiteral("xmark.circle.fill"), unstageSide,
+                                                  toned(text, enabled ? 0.35 : 0.15), ratio));
+    }
+
+    if (row.failure) {
+        const QColor orange = typography::orange();
+        const QRect icon(parts.failure.left() - failureSymbolSide - 4, parts.failure.top() + 1, failureSymbolSide,
+                         failureSymbolSide);
+        painter->drawPixmap(icon, symbol(QStringLiteral("exclamationmark.triangle.fill"), failureSymbolSide, orange, ratio));
+        painter->setFont(captionFont());
+        painter->setPen(selected ? text : orange);
+        painter->drawText(parts.failure, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.failure->message);
+        if (!parts.reveal.isNull()) {
+            QFont link = captionFont();
+            link.setUnderline(true);
+            painter->setFont(link);
+            painter->setPen(selected ? text : option.palette.color(QPalette::Link));
+            painter->drawText(parts.reveal, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, revealText());
+        }
+    }
+    painter->restore();
+}
+
+bool StagedRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid() || index.row() >= model_.rowCount()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const StagedRowPresentation row = model_.presentation(index.row());
+    const StagedRowLayout parts = layout(option.rect, row);
+    QString tip = row.toolTip;
+    if (row.mark == StagedMark::risk && parts.mark.contains(event->pos())) {
+        tip = row.riskTitle;
+    } else if (!parts.earlier.isNull() && parts.earlier.contains(event->pos())) {
+        tip = QStringLiteral("Size when you staged it");
+    } else if (!parts.unstage.isNull() && parts.unstage.contains(event->pos())) {
+        tip = QStringLiteral("Unstage");
+    }
+    QToolTip::showText(event->globalPos(), plainText::toolTip(tip), view, option.rect);
+    return true;
+}
+
+} // namespace bytemere

@@ -1,0 +1,37 @@
+// What the inspector shows while Staged is selected in the sidebar: the staged total split by risk group
+// with a composition bar, the two removal actions for everything staged, and the last removal's report.
+// Rebuilt from the models whenever the staging list, the removal run, the report or the scan changes.
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+class QScrollArea;
+
+namespace bytemere {
+
+class AppModel;
+
+class StagedSummaryInspector final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `app` must outlive the view.
+    explicit StagedSummaryInspector(AppModel& app, QWidget* parent = nullptr);
+
+    // The content now shown (rebuilt on every change).
+    [[nodiscard]] QWidget* body() const noexcept { return body_; }
+
+private:
+    void rebuild();
+
+    AppModel& app_;
+    QScrollArea* scroll_;
+    QWidget* body_ = nullptr;
+};
+
+// The inspector column of the main window: `inspector` (whatever the window's inspector part is), and in
+// its place the staged summary while Staged is selected in the sidebar.
+[[nodiscard]] QWidget* makeInspectorWithStagedSummary(AppModel& app, QWidget* inspector, QWidget* parent);
+
+} // namespace bytemere
