@@ -1,0 +1,200 @@
+// The Staged view and the staged summary, assembled offscreen over the busy developer's demonstration:
+// the placeholder, the rows, the confirmation's texts and buttons, a confirmed removal and its report,
+// the row buttons and the removal script on disk.
+#include "app/staging/StagedItemsView.h"
+#include "app/staging/StagedSummaryInspector.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/LaunchFixture.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/StagingModel.h"
+#include "app/staging/StagedRowDelegate.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/QtWidgets.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace bytemere {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string dev = "/Users/dev";
+const std::string caches = dev + "/Library/Caches";
+const std::string modules = dev + "/src/webapp/node_modules";
+const std::string movie = dev + "/Movies/Screen Recording 2026-03-21 at 10.14.02.mov";
+
+class StagedItemsViewTest : public ::testing::Test {
+protected:
+    StagedItemsViewTest()
+    {
+        testing::widgetApplication();
+        fs::create_directories(home_.folder() / "tmp");
+        EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+                                    {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}};
+        app_ = AppModel::makeFromEnvironment(environment);
+        runLaunchFixture(*app_);
+        EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+        QCoreApplication::processEvents();
+        app_->setSidebarSelection(SidebarItem::staged());
+    }
+
+    void stageThree()
+    {
+        const auto candidate = [](const std::string& path, bool isDirectory, SafetyClass safety) {
+            return StagingModel::Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), 1,
+                                            isDirectory, std::nullopt, safety, false};
+        };
+        app_->staging().stage({candidate(caches, true, SafetyClass::regenerable),
+                               candidate(modules, true, SafetyClass::usuallySafe),
+                               candidate(movie, false, SafetyClass::userData)});
+    }
+
+    template <typename Widget>
+    static Widget* child(const QWidget& parent, const QString& name)
+    {
+        return parent.findChild<Widget*>(name);
+    }
+
+    testing::TemporaryHome home_;
+    std::unique_ptr<AppModel> app_;
+};
+
+TEST_F(StagedItemsViewTest, ShowsThePlaceholderUntilSomethingIsStaged)
+{
+    StagedItemsView view(*app_);
+    view.resize(700, 500);
+    view.show();
+    EXPECT_TRUE(view.showsPlaceholder());
+    EXPECT_FALSE(view.moveToTrashButton()->isEnabled());
+    EXPECT_FALSE(view.moreButton()->isEnabled());
+
+    stageThree();
+    EXPECT_FALSE(view.showsPlaceholder());
+    EXPECT_EQ(view.list().model()->rowCount(), 3);
+    EXPECT_TRUE(view.moveToTrashButton()->isEnabled());
+    EXPECT_EQ(view.moveToTrashButton()->toolTip(), "Move everything staged to the Trash");
+}
+
+TEST_F(StagedItemsViewTest, TheRowButtonsOpenAndUnstage)
+{
+    stageThree();
+    StagedItemsView view(*app_);
+    view.resize(800, 500);
+    view.show();
+    const int row = view.model().rowOf(caches);
+    const QRect rect = view.list().visualRect(view.list().model()->index(row, 0));
+    const StagedRowLayout parts = StagedRowDelegate::layout(rect, view.model().presentation(row));
+    QTest::mouseClick(view.list().viewport(), Qt::LeftButton, {}, parts.chevron.center());
+    EXPECT_TRUE(view.model().expanded().contains(caches));
+    QTest::mouseClick(view.list().viewport(), Qt::LeftButton, {}, parts.unstage.center());
+    EXPECT_EQ(app_->staging().index().item(caches), nullptr);
+    EXPECT_EQ(view.model().rowOf(caches), -1);
+}
+
+TEST_F(StagedItemsViewTest, ConfirmationDefaultsToCancelAndCancellingKeepsEverything)
+{
+    stageThree();
+    StagedItemsView view(*app_);
+    view.show();
+    view.model().requestRemoval(std::nullopt, RemovalMethod::deletePermanently);
+    QMessageBox* box = view.confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), app_->staging().pendingRemoval()->title);
+    EXPECT_TRUE(box->text().startsWith("Delete 3 items ("));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    auto* confirm = box->findChild<QPushButton*>(QStringLiteral("confirmRemoval"));
+    auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelRemoval"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(confirm->text(), "Delete Permanently");
+    EXPECT_EQ(box->buttonRole(confirm), QMessageBox::DestructiveRole);
+    EXPECT_EQ(box->defaultButton(), cancel);
+
+    cancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app_->staging().pendingRemoval());
+    EXPECT_FALSE(app_->staging().isRemoving());
+    EXPECT_EQ(app_->staging().file().items.size(), 3U);
+}
+
+TEST_F(StagedItemsViewTest, AConfirmedRemovalShowsProgressThenTheReport)
+{
+    stageThree();
+    QWidget window;
+    StagedItemsView view(*app_, {}, &window);
+    StagedSummaryInspector summary(*app_, &window);
+    window.show();
+    EXPECT_EQ(child<QLabel>(summary, QStringLiteral("stagedCount"))->text(), "3 items");
+
+    view.model().requestRemoval(std::vector<std::string> {modules, movie}, RemovalMethod::moveToTrash);
+    ASSERT_NE(view.confirmation(), nullptr);
+    EXPECT_EQ(view.confirmation()->findChild<QPushButton*>(QStringLiteral("confirmRemoval"))->text(), "Move to Trash");
+    view.confirmation()->findChild<QPushButton*>(QStringLiteral("confirmRemoval"))->click();
+    EXPECT_TRUE(app_->staging().isRemoving());
+    EXPECT_TRUE(view.progressOverlay()->isVisible());
+    EXPECT_FALSE(view.moveToTrashButton()->isEnabled());
+    ASSERT_TRUE(testing::waitForSignal(&app_->staging(), &StagingModel::removalFinished));
+
+    EXPECT_FALSE(view.progressOverlay()->isVisible());
+    EXPECT_EQ(view.list().model()->rowCount(), 1);
+    EXPECT_EQ(child<QLabel>(summary, QStringLiteral("stagedCount"))->text(), "1 item");
+    const QLabel* success = child<QLabel>(summary, QStringLiteral("reportSuccess"));
+    ASSERT_NE(success, nullptr);
+    EXPECT_TRUE(success->text().startsWith("Moved 2 items ("));
+    EXPECT_NE(child<QLabel>(summary, QStringLiteral("reportTrashNote")), nullptr);
+
+    // Leaving the screen puts the report away.
+    view.hide();
+    EXPECT_FALSE(app_->staging().lastReport());
+    EXPECT_EQ(child<QLabel>(summary, QStringLiteral("reportSuccess")), nullptr);
+}
+
+TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
+{
+    stageThree();
+    StagedSummaryInspector summary(*app_);
+    summary.show();
+    EXPECT_TRUE(child<QPushButton>(summary, QStringLiteral("moveAllToTrash"))->isEnabled());
+    app_->rescan();
+    ASSERT_TRUE(app_->session().isScanning());
+    EXPECT_FALSE(child<QPushButton>(summary, QStringLiteral("moveAllToTrash"))->isEnabled());
+    EXPECT_NE(child<QLabel>(summary, QStringLiteral("removalWaits")), nullptr);
+    ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+}
+
+TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
+{
+    const std::string odd = dev + "/caf\xE9 \xFF";
+    app_->staging().stage({StagingModel::Candidate {odd, QStringLiteral("odd"), 1, false, std::nullopt,
+                                                    SafetyClass::unknown, false}});
+    StagedItemsView view(*app_);
+    const std::string path = home_.folder() / "script.sh";
+    ASSERT_FALSE(view.writeShellScript(QString::fromStdString(path)).has_value());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("rm -rf -- '" + odd + "'"), std::string::npos);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_NE(status.st_mode & S_IXUSR, 0U);
+
+    const std::optional<QString> failure = view.writeShellScript(QString::fromStdString(home_.folder() / "missing/x.sh"));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->isEmpty());
+    EXPECT_FALSE(fs::exists(home_.folder() / "missing/x.sh"));
+}
+
+} // namespace
+} // namespace bytemere
