@@ -8,6 +8,7 @@
 #include "tests/app/recommendations/DemonstrationApp.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +19,17 @@ namespace bytemere {
 namespace {
 
 using RowID = RecommendationRowID;
+
+// Saves a picture of `widget` for people to look at, when BYTEMERE_SCREENSHOT_DIR names a folder.
+void savePicture(QWidget& widget, const QString& name)
+{
+    const QImage picture = widget.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QByteArray folder = qgetenv("BYTEMERE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + name + QStringLiteral(".png"));
+    }
+}
 
 class RecommendationsViewTest : public ::testing::Test {
 protected:
@@ -96,9 +108,13 @@ TEST_F(RecommendationsViewTest, EverythingReviewedShowsTheEmptyStateWithTheSwitc
     ASSERT_TRUE(app().markInstancesReviewed(everything));
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_TRUE(view.showReviewedSwitch().isVisible());
+    savePicture(view, QStringLiteral("recommendations-offscreen-all-reviewed"));
     view.showReviewedSwitch().setChecked(true);
     EXPECT_FALSE(view.showsEmptyState());
     EXPECT_TRUE(view.model().showReviewed());
+    view.resize(700, 500);
+    view.model().toggleExpanded(view.model().groups().front().rule.id);
+    savePicture(view, QStringLiteral("recommendations-offscreen-reviewed-shown"));
 }
 
 TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeader)
@@ -132,6 +148,7 @@ TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeade
     ASSERT_TRUE(app().markInstancesReviewed({group.instances[0]}));
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("reviewedNote"))->isVisible());
     EXPECT_EQ(view.model().rowCount(), static_cast<int>(group.instances.size()));
+    savePicture(view, QStringLiteral("recommendation-offscreen-one-reviewed"));
 
     view.hide();
     EXPECT_TRUE(app().multiSelection().empty());
