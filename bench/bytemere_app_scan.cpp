@@ -1,0 +1,269 @@
+// The whole application scanning a folder, measured from inside: the real application object opens
+// its main window on the folder (Tree view) and scans it, while a timer on the main thread probes how
+// long the thread is kept from its event loop; after the scan every view is opened once (Tree,
+// Treemap, Voronoi, Icicle with the experimental views on, then the recommendations, with the
+// largest folder in the inspector), and the process's peak memory is read. Prints JSON.
+//
+//   bytemere-app-scan [--home DIR] <folder>
+//
+// The settings, state files and caches go to a temporary folder, never the user's; --home sets the
+// home folder the rules read "~" as (give the folder itself to scan it as a user's home). Runs on any
+// Qt platform: offscreen by default, or xcb under Xvfb.
+#include "app/model/AppModel.h"
+#include "app/model/DirNode.h"
+#include "app/model/ScanSessionModel.h"
+#include "app/model/Settings.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/BytemereApp.h"
+#include "app/windows/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void usage()
+{
+    std::fprintf(stderr, "usage: bytemere-app-scan [--home DIR] <folder>\n");
+    std::exit(2);
+}
+
+long peakResidentKiB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // KiB on Linux
+}
+
+// Runs the event loop for `milliseconds`, so views lay out, paint and take their workers' results.
+void settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A timer that should fire every `intervalMs` on the main thread: the longest gap between two of its
+// firings, less the interval, is the longest stretch the thread was busy (or waiting for a core).
+class BusyProbe {
+public:
+    static constexpr int intervalMs = 2;
+
+    BusyProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(intervalMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double gap = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+            clock_.restart();
+            const double busy = gap - intervalMs;
+            longestMs_ = std::max(longestMs_, busy);
+            if (busy > 16) {
+                ++over16_;
+                stretches_.push_back({static_cast<double>(since_.nsecsElapsed()) / 1e6 - gap, busy});
+            }
+            if (busy > 50) {
+                ++over50_;
+            }
+        });
+    }
+
+    void start()
+    {
+        since_.start();
+        clock_.start();
+        timer_.start();
+    }
+    // Started with start(): the origin of every stretch's time.
+    [[nodiscard]] const QElapsedTimer& since() const { return since_; }
+    // The longest stretch that began after `afterMs`.
+    [[nodiscard]] double longestAfter(double afterMs) const
+    {
+        double longest = 0;
+        for (const auto& [at, busy] : stretches_) {
+            if (at > afterMs) {
+                longest = std::max(longest, busy);
+            }
+        }
+        return longest;
+    }
+    void stop() { timer_.stop(); }
+
+    [[nodiscard]] double longestMs() const { return longestMs_; }
+    [[nodiscard]] int over16() const { return over16_; }
+    [[nodiscard]] int over50() const { return over50_; }
+    // Every stretch over 16 ms: when it began (ms after start) and how long it lasted.
+    [[nodiscard]] nlohmann::json stretches() const
+    {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& [at, busy] : stretches_) {
+            list.push_back({{"atMs", std::round(at)}, {"busyMs", std::round(busy)}});
+        }
+        return list;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    QElapsedTimer since_;
+    std::vector<std::pair<double, double>> stretches_;
+    double longestMs_ = 0;
+    int over16_ = 0;
+    int over50_ = 0;
+};
+
+// Notes when a window is painted for the first time.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {}
+
+    [[nodiscard]] std::optional<double> atMs() const { return atMs_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !atMs_) {
+            atMs_ = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& clock_;
+    std::optional<double> atMs_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder;
+    std::string home;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--home" && i + 1 < argc) {
+            home = argv[++i];
+        } else if (folder.empty() && !arg.starts_with("-")) {
+            folder = arg;
+        } else {
+            usage();
+        }
+    }
+    if (folder.empty()) {
+        usage();
+    }
+    folder = std::filesystem::absolute(folder).lexically_normal().string();
+    if (!home.empty()) {
+        home = std::filesystem::absolute(home).lexically_normal().string();
+    }
+
+    // The user's settings and state files stay untouched: everything the application writes goes here.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "bytemere-app-scan: no temporary folder\n");
+        return 1;
+    }
+    const QByteArray scratchPath = scratch.path().toLocal8Bit();
+    qputenv("XDG_CONFIG_HOME", scratchPath + "/config");
+    qputenv("XDG_DATA_HOME", scratchPath + "/data");
+    qputenv("XDG_CACHE_HOME", scratchPath + "/cache");
+    if (!home.empty()) {
+        qputenv("HOME", QByteArray::fromStdString(home));
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Bytemere"));
+    QApplication::setOrganizationName(QStringLiteral("Bytemere"));
+    bytemere::installIconTheme();
+
+    nlohmann::json result;
+    {
+        bytemere::BytemereApp bytemere(bytemere::processEnvironment());
+        bytemere::ScanSessionModel& session = bytemere.app().session();
+        BusyProbe probe;
+        QElapsedTimer clock;
+        QEventLoop scanning;
+        // Ends with the scan, finished or failed.
+        QObject::connect(&session, &bytemere::ScanSessionModel::isScanningChanged, &scanning, [&] {
+            if (!session.isScanning()) {
+                scanning.quit();
+            }
+        });
+        probe.start();
+        clock.start();
+        bytemere.startScan(folder);
+        // Building the window is part of the click that starts the scan; its first paint follows.
+        FirstPaint firstPaint(probe.since());
+        if (QWidget* opened = bytemere.windows().window(bytemere::WindowID::main)) {
+            opened->installEventFilter(&firstPaint);
+        }
+        scanning.exec();
+        const double scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        probe.stop();
+        const long afterScanKiB = peakResidentKiB();
+
+        auto* window = qobject_cast<bytemere::MainWindow*>(bytemere.windows().window(bytemere::WindowID::main));
+        bytemere::AppModel& app = bytemere.app();
+        const bytemere::DirNode* root = session.root();
+        if (window == nullptr || root == nullptr) {
+            std::fprintf(stderr, "bytemere-app-scan: the scan of %s did not finish\n", folder.c_str());
+            return 1;
+        }
+        result["folder"] = folder;
+        result["platform"] = QGuiApplication::platformName().toStdString();
+        result["totalBytes"] = root->totalBytes();
+        result["scanSeconds"] = scanSeconds;
+        result["longestBusyMs"] = probe.longestMs();
+        result["busyOver16Ms"] = probe.over16();
+        result["busyOver50Ms"] = probe.over50();
+        result["busyStretches"] = probe.stretches();
+        // While the scan streams in, once the window has been built and painted the first time.
+        result["windowFirstPaintMs"] = firstPaint.atMs().value_or(-1);
+        result["longestBusyWhileStreamingMs"]
+            = firstPaint.atMs() ? probe.longestAfter(*firstPaint.atMs()) : probe.longestMs();
+        result["peakRssAfterScanKiB"] = afterScanKiB;
+
+        // Every view once, the largest folder in the inspector.
+        bytemere.settings().setShowExperimentalViews(true);
+        const bytemere::DirNode* largest = nullptr;
+        for (const bytemere::DirNode* child : root->children()) {
+            if (largest == nullptr || child->totalBytes() > largest->totalBytes()) {
+                largest = child;
+            }
+        }
+        if (largest != nullptr) {
+            app.setTarget(app.targetForNode(*largest));
+        }
+        nlohmann::json views = nlohmann::json::object();
+        for (bytemere::MainMode mode : bytemere::allMainModes) {
+            app.setMainMode(mode);
+            settle(1500);
+            views[std::string(bytemere::title(mode))] = peakResidentKiB();
+        }
+        app.setSidebarSelection(bytemere::SidebarItem::recommendations());
+        settle(1500);
+        views["Recommendations"] = peakResidentKiB();
+        result["peakRssAfterEachViewKiB"] = views;
+        result["peakRssKiB"] = peakResidentKiB();
+        bytemere.shutdown();
+    }
+    std::cout << result.dump() << '\n';
+    return 0;
+}
