@@ -164,6 +164,14 @@ void RecommendationList::keyPressEvent(QKeyEvent* event)
         }
         event->accept();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The list's primary action, as a double click.
+        if (const std::optional<RecommendationRowID> selected = model_.selection()) {
+            model_.primaryAction(*selected);
+        }
+        event->accept();
+        return;
     default:
         QListView::keyPressEvent(event);
     }

@@ -2,7 +2,7 @@
 // recommendation groups that open to their instances; "No recommendations" when there is none. The
 // "Show reviewed" switch sits at the bar's trailing edge and stays in the empty state. Keys: left and
 // right close and open groups (left from an instance selects its group), Space previews, Delete stages
-// or unstages; a double click opens or closes a group.
+// or unstages; a double click or Return opens or closes a group.
 #pragma once
 
 #include "app/browse/TreeListView.h"

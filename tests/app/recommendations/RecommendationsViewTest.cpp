@@ -76,6 +76,10 @@ TEST_F(RecommendationsViewTest, KeysAndClicksDriveTheList)
     EXPECT_EQ(list.currentIndex().row(), 0);
     QTest::keyClick(&list, Qt::Key_Left);
     EXPECT_FALSE(view.model().expanded().contains(first));
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_TRUE(view.model().expanded().contains(first));
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_FALSE(view.model().expanded().contains(first));
 
     QTest::keyClick(&list, Qt::Key_Space);
     QTest::keyClick(&list, Qt::Key_Delete);
