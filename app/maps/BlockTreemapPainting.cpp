@@ -55,6 +55,7 @@ void fill(QPainter& painter, const BlockCell& cell)
         painter.fillRect(r, withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.6));
         if (r.width() > 16) {
             painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setClipRect(r, Qt::IntersectClip);
             painter.setPen(QPen(withOpacity(Qt::white, 0.18), 1));
             painter.setBrush(Qt::NoBrush);
@@ -92,9 +93,12 @@ const QBrush& glossBrush()
 void paintCells(QPainter& painter, std::span<const BlockCell> cells)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
     for (const BlockCell& cell : cells) {
         if (!cell.subdivided) {
+            // Fills without antialiasing: boxes of fractional size still tile exactly (each pixel
+            // goes to the box holding its centre), at half the cost of a map with thousands of boxes.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             fill(painter, cell);
             if (cell.kind != Kind::files) {
                 painter.fillRect(cell.rect, glossBrush());
@@ -102,8 +106,8 @@ void paintCells(QPainter& painter, std::span<const BlockCell> cells)
         }
         const QPen pen = outlinePen(cell);
         if (pen.style() != Qt::NoPen) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
             painter.drawRect(cell.rect);
         }
     }
