@@ -4,6 +4,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/BlockLayout.h"
 #include "app/model/ScanSessionModel.h"
+#include "app/windows/MenuCommands.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
@@ -130,8 +131,12 @@ TEST_F(BlockTreemapViewTest, ClicksSelectAndDoubleClicksZoomIntoFolders)
             && !node->flags().contains(NodeFlags::package) && !cell.subdivided;
     });
     ASSERT_TRUE(parent);
+    // As in the main window: the view takes the keys, and a click on the map gives it the focus.
+    stagesOnDelete(&view, *app);
+    view.activateWindow();
     const QPoint at = pointIn(cells, *parent).toPoint();
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(view.hasFocus());
     ASSERT_TRUE(app->target());
     EXPECT_EQ(app->target()->nodeID, cells[*parent].nodeID);
     EXPECT_FALSE(app->scopeNodeID());
