@@ -17,7 +17,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -91,15 +90,10 @@ private:
 StagedSummaryInspector::StagedSummaryInspector(AppModel& app, QWidget* parent)
     : QWidget(parent)
     , app_(app)
-    , scroll_(new QScrollArea(this))
+    , layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("stagedSummary"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(scroll_);
+    layout_->setContentsMargins(0, 0, 0, 0);
 
     StagingModel& staging = app_.staging();
     ScanSessionModel& session = app_.session();
@@ -120,7 +114,7 @@ void StagedSummaryInspector::rebuild()
     const std::optional<StagingModel::Report>& report = app_.staging().lastReport();
     const bool isScanning = app_.session().isScanning();
 
-    auto* body = new QWidget;
+    auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("stagedSummaryBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(margin, margin, margin, margin);
@@ -244,11 +238,14 @@ void StagedSummaryInspector::rebuild()
     }
     column->addStretch(1);
 
+    // A button of the old body may be the sender of this change: it goes once its handler is done.
+    if (body_ != nullptr) {
+        layout_->removeWidget(body_);
+        body_->hide();
+        body_->deleteLater();
+    }
     body_ = body;
-    // The old body goes with the swap; the scroll position is kept where it can be.
-    const int scrolled = scroll_->verticalScrollBar() != nullptr ? scroll_->verticalScrollBar()->value() : 0;
-    scroll_->setWidget(body);
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    layout_->addWidget(body);
 }
 
 QWidget* makeInspectorWithStagedSummary(AppModel& app, QWidget* inspector, QWidget* parent)
@@ -259,7 +256,11 @@ QWidget* makeInspectorWithStagedSummary(AppModel& app, QWidget* inspector, QWidg
         inspector = new QWidget(stack);
     }
     stack->addWidget(inspector);
-    auto* summary = new StagedSummaryInspector(app, stack);
+    auto* summary = new QScrollArea(stack);
+    summary->setWidgetResizable(true);
+    summary->setFrameShape(QFrame::NoFrame);
+    summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summary->setWidget(new StagedSummaryInspector(app));
     stack->addWidget(summary);
     const auto follow = [&app, stack, inspector, summary] {
         const bool staged = app.sidebarSelection() == SidebarItem::staged();

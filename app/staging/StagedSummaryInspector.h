@@ -1,12 +1,12 @@
 // What the inspector shows while Staged is selected in the sidebar: the staged total split by risk group
 // with a composition bar, the two removal actions for everything staged, and the last removal's report.
 // Rebuilt from the models whenever the staging list, the removal run, the report or the scan changes.
+// It scrolls with whatever column holds it.
 #pragma once
 
 #include <QWidget>
 
-class QPushButton;
-class QScrollArea;
+class QVBoxLayout;
 
 namespace bytemere {
 
@@ -26,12 +26,12 @@ private:
     void rebuild();
 
     AppModel& app_;
-    QScrollArea* scroll_;
+    QVBoxLayout* layout_;
     QWidget* body_ = nullptr;
 };
 
 // The inspector column of the main window: `inspector` (whatever the window's inspector part is), and in
-// its place the staged summary while Staged is selected in the sidebar.
+// its place the staged summary, in a scroll view, while Staged is selected in the sidebar.
 [[nodiscard]] QWidget* makeInspectorWithStagedSummary(AppModel& app, QWidget* inspector, QWidget* parent);
 
 } // namespace bytemere

@@ -137,7 +137,7 @@ TEST_F(StagedItemsViewTest, AConfirmedRemovalShowsProgressThenTheReport)
     StagedItemsView view(*app_, {}, &window);
     StagedSummaryInspector summary(*app_, &window);
     window.show();
-    EXPECT_EQ(child<QLabel>(summary, QStringLiteral("stagedCount"))->text(), "3 items");
+    EXPECT_EQ(child<QLabel>(*summary.body(), QStringLiteral("stagedCount"))->text(), "3 items");
 
     view.model().requestRemoval(std::vector<std::string> {modules, movie}, RemovalMethod::moveToTrash);
     ASSERT_NE(view.confirmation(), nullptr);
@@ -150,16 +150,16 @@ TEST_F(StagedItemsViewTest, AConfirmedRemovalShowsProgressThenTheReport)
 
     EXPECT_FALSE(view.progressOverlay()->isVisible());
     EXPECT_EQ(view.list().model()->rowCount(), 1);
-    EXPECT_EQ(child<QLabel>(summary, QStringLiteral("stagedCount"))->text(), "1 item");
-    const QLabel* success = child<QLabel>(summary, QStringLiteral("reportSuccess"));
+    EXPECT_EQ(child<QLabel>(*summary.body(), QStringLiteral("stagedCount"))->text(), "1 item");
+    const QLabel* success = child<QLabel>(*summary.body(), QStringLiteral("reportSuccess"));
     ASSERT_NE(success, nullptr);
     EXPECT_TRUE(success->text().startsWith("Moved 2 items ("));
-    EXPECT_NE(child<QLabel>(summary, QStringLiteral("reportTrashNote")), nullptr);
+    EXPECT_NE(child<QLabel>(*summary.body(), QStringLiteral("reportTrashNote")), nullptr);
 
     // Leaving the screen puts the report away.
     view.hide();
     EXPECT_FALSE(app_->staging().lastReport());
-    EXPECT_EQ(child<QLabel>(summary, QStringLiteral("reportSuccess")), nullptr);
+    EXPECT_EQ(child<QLabel>(*summary.body(), QStringLiteral("reportSuccess")), nullptr);
 }
 
 TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
@@ -167,11 +167,11 @@ TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
     stageThree();
     StagedSummaryInspector summary(*app_);
     summary.show();
-    EXPECT_TRUE(child<QPushButton>(summary, QStringLiteral("moveAllToTrash"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"))->isEnabled());
     app_->rescan();
     ASSERT_TRUE(app_->session().isScanning());
-    EXPECT_FALSE(child<QPushButton>(summary, QStringLiteral("moveAllToTrash"))->isEnabled());
-    EXPECT_NE(child<QLabel>(summary, QStringLiteral("removalWaits")), nullptr);
+    EXPECT_FALSE(child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"))->isEnabled());
+    EXPECT_NE(child<QLabel>(*summary.body(), QStringLiteral("removalWaits")), nullptr);
     ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
 }
 
