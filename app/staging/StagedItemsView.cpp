@@ -44,6 +44,19 @@ QString revealTitle()
     return fromView(platform::texts::revealInFileManager);
 }
 
+// A bar symbol that visibly fades when its button is disabled.
+QIcon barIcon(const QString& name, const QWidget& widget)
+{
+    constexpr int side = 18;
+    const qreal ratio = widget.devicePixelRatioF();
+    QIcon icon;
+    icon.addPixmap(symbolPixmap(name, side, typography::foreground(Emphasis::primary, widget.palette()), ratio),
+                   QIcon::Normal);
+    icon.addPixmap(symbolPixmap(name, side, typography::foreground(Emphasis::quaternary, widget.palette()), ratio),
+                   QIcon::Disabled);
+    return icon;
+}
+
 QWidget* makePlaceholder(QWidget* parent)
 {
     auto* panel = new QWidget(parent);
@@ -348,7 +361,7 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
 
     moveToTrash_ = new QToolButton(bar);
     moveToTrash_->setObjectName(QStringLiteral("moveToTrash"));
-    moveToTrash_->setIcon(symbolIcon(QStringLiteral("trash")));
+    moveToTrash_->setIcon(barIcon(QStringLiteral("trash"), *bar));
     moveToTrash_->setText(QStringLiteral("Move to Trash"));
     moveToTrash_->setAccessibleName(QStringLiteral("Move to Trash"));
     moveToTrash_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -359,7 +372,7 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
 
     more_ = new QToolButton(bar);
     more_->setObjectName(QStringLiteral("more"));
-    more_->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
+    more_->setIcon(barIcon(QStringLiteral("ellipsis.circle"), *bar));
     more_->setText(QStringLiteral("More"));
     more_->setAccessibleName(QStringLiteral("More"));
     more_->setToolTip(QStringLiteral("More"));

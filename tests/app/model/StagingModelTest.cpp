@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <stop_token>
 #include <unistd.h>
 
 namespace bytemere {
@@ -521,6 +523,51 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     StagingModel again(std::move(services), nullptr);
     again.pruneVanished();
     EXPECT_THAT(savedPaths(), IsEmpty());
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// A removal that runs until it is asked to stop, as deleting a huge folder would, then fails as stopped.
+class EndlessRemover final : public FileRemover {
+public:
+    void remove(const std::string& /*path*/, RemovalMethod /*method*/) override {}
+
+    void remove(const std::string& /*path*/, RemovalMethod /*method*/, std::stop_token stop) override
+    {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        std::condition_variable_any wait;
+        wait.wait(lock, stop, [] { return false; });
+        throw std::runtime_error("stopped");
+    }
+
+    void waitUntilEntered()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entered_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+};
+
+TEST_F(StagingModelTest, QuittingStopsALongRemovalInsideItsItemAndKeepsTheRestStaged)
+{
+    auto endless = std::make_shared<EndlessRemover>();
+    remover = endless;
+    auto model = makeModel();
+    model->stage({candidate("huge"), candidate("next")});
+    model->remove({home + "/huge", home + "/next"}, RemovalMethod::deletePermanently);
+    endless->waitUntilEntered();
+    model.reset(); // returns only because the item under way stops when asked
+    EXPECT_EQ(savedPaths(), (std::vector<std::string> {"~/huge", "~/next"}));
 }
 
 } // namespace
