@@ -86,6 +86,11 @@ void WindowManager::destroyAll()
 {
     const QHash<QString, QPointer<QWidget>> windows = std::exchange(windows_, {});
     for (const QPointer<QWidget>& window : windows) {
+        // Hidden while still whole: views that react to being hidden (clearing a report, a selection)
+        // must not do it from the window's destructor, after the window's own parts are gone.
+        if (!window.isNull()) {
+            window->hide();
+        }
         delete window.data();
     }
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,38 @@ TEST_F(ShellWidgets, WindowManagerKeepsOneWindowPerIdentifier)
     windows.dismiss(WindowID::welcome);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows.openWindows().isEmpty());
+}
+
+// A window type of its own, so a child can tell whether the window is still whole when it is hidden.
+class WholeWindow final : public QWidget {};
+
+class HideWatcher final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::optional<bool> windowWholeWhenHidden;
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        // Inside QWidget's destructor the window is a plain QWidget again.
+        windowWholeWhenHidden = dynamic_cast<WholeWindow*>(window()) != nullptr;
+    }
+};
+
+TEST_F(ShellWidgets, WindowsAreHiddenWhileWholeBeforeTheyAreFreedAtTheEnd)
+{
+    WindowManager windows;
+    std::optional<bool> whole;
+    windows.registerWindow(WindowID::main, [&] {
+        auto* window = new WholeWindow;
+        auto* watcher = new HideWatcher(window);
+        QObject::connect(watcher, &QObject::destroyed, [&whole, watcher] { whole = watcher->windowWholeWhenHidden; });
+        return window;
+    });
+    windows.open(WindowID::main);
+    windows.destroyAll();
+    EXPECT_EQ(whole, std::optional<bool>(true));
 }
 
 TEST_F(ShellWidgets, QuitRequestMarksTerminatingBeforeWindowsClose)
