@@ -10,9 +10,11 @@
 #include "app/model/StagingModel.h"
 #include "app/model/TreeOutlineModel.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/staging/StagedItemsView.h"
 #include "app/windows/ApplicationIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/SidebarView.h"
 #include "app/windows/WelcomeWindow.h"
 #include "tests/support/QtWidgets.h"
 
@@ -23,12 +25,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -36,8 +40,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace bytemere {
 namespace {
@@ -77,6 +85,34 @@ bool showsSomething(const QImage& image)
         }
     }
     return false;
+}
+
+// The allocated bytes on disk under `path`, each file counted once however many links it has.
+std::int64_t allocatedBytes(const fs::path& path)
+{
+    std::int64_t total = 0;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
+            && seen.insert({status.st_dev, status.st_ino}).second) {
+            total += static_cast<std::int64_t>(status.st_blocks) * 512;
+        }
+    }
+    return total;
+}
+
+// The original path a .trashinfo file records.
+std::string trashedFrom(const fs::path& info)
+{
+    std::ifstream in(info);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with("Path=")) {
+            return QUrl::fromPercentEncoding(QByteArray::fromStdString(line.substr(5))).toStdString();
+        }
+    }
+    return {};
 }
 
 class EndToEnd : public ::testing::Test {
@@ -309,11 +345,18 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     picture(QStringLiteral("06-reviewed"));
 
     // Two items staged with the Delete key: the dependency folder and another project's build output.
+    const std::int64_t totalBefore = session.root()->totalBytes();
     ASSERT_TRUE(selectRow(dependencies));
     press(&treeView()->list(), Qt::Key_Delete);
     const std::string buildOutput = home_ + "/projects/p1/target";
     ASSERT_TRUE(openRow(home_ + "/projects/p1"));
     ASSERT_TRUE(selectRow(buildOutput));
+    std::int64_t stagedBytes = 0;
+    for (const std::string& path : {dependencies, buildOutput}) {
+        const DirNode* node = session.nodeForPath(path);
+        ASSERT_NE(node, nullptr) << path;
+        stagedBytes += node->totalBytes();
+    }
     press(&treeView()->list(), Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return app().staging().file().items.size() == 2; }));
     const nlohmann::json staged = readJson(app().stateFolder() + "/staged.json");
@@ -322,6 +365,57 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     EXPECT_EQ(staged["items"][0].value("path", ""), "~/projects/p1/target");
     EXPECT_EQ(staged["items"][1].value("path", ""), "~/projects/p10/node_modules");
     picture(QStringLiteral("07-staged-two"));
+
+    // The sidebar's "Staged" row opens the staged items.
+    auto* sidebar = window->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    QListWidgetItem* stagedRow = sidebar->rowItem(SidebarItem::staged());
+    ASSERT_NE(stagedRow, nullptr);
+    click(sidebar->viewport(), sidebar->visualItemRect(stagedRow).center());
+    ASSERT_TRUE(waitUntil([&] { return app().sidebarSelection() == SidebarItem::staged(); }));
+    StagedItemsView* stagedView = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        stagedView = window->findChild<StagedItemsView*>();
+        return stagedView != nullptr && stagedView->isVisible() && !stagedView->showsPlaceholder();
+    }));
+    picture(QStringLiteral("08-staged"));
+
+    // "Move to Trash", confirmed: both items leave the disk for the Trash, and the tree.
+    QToolButton* moveToTrash = stagedView->moveToTrashButton();
+    ASSERT_TRUE(waitUntil([&] { return moveToTrash->isEnabled(); }));
+    ASSERT_TRUE(whileOpen<QMessageBox>([&] { click(moveToTrash); },
+        [&](QMessageBox& confirmation) {
+            QAbstractButton* confirm = nullptr;
+            for (QAbstractButton* button : confirmation.buttons()) {
+                if (button->text() == QStringLiteral("Move to Trash")) {
+                    confirm = button;
+                }
+            }
+            ASSERT_NE(confirm, nullptr);
+            picture(QStringLiteral("09-confirm-move-to-trash"));
+            click(confirm);
+        }));
+    ASSERT_TRUE(waitUntil([&] {
+        return app().staging().lastReport().has_value() && !app().staging().progress().has_value();
+    }));
+    EXPECT_TRUE(app().staging().file().items.empty());
+    picture(QStringLiteral("10-moved-to-trash"));
+
+    const fs::path trash = fs::path(dataHome_) / "Trash";
+    std::int64_t trashedBytes = 0;
+    for (const std::string& path : {dependencies, buildOutput}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+        EXPECT_EQ(session.nodeForPath(path), nullptr) << path;
+        const std::string name = fs::path(path).filename();
+        const fs::path trashed = trash / "files" / name;
+        ASSERT_TRUE(fs::is_directory(trashed)) << trashed;
+        EXPECT_EQ(trashedFrom(trash / "info" / (name + ".trashinfo")), path);
+        trashedBytes += allocatedBytes(trashed);
+    }
+    EXPECT_EQ(session.root()->totalBytes(), totalBefore - stagedBytes);
+    // On disk the items hold at least what the tree counted for them: a file linked from elsewhere in the
+    // tree is counted once, at its other path.
+    EXPECT_GE(trashedBytes, stagedBytes);
 
     bytemere_->shutdown();
     bytemere_.reset();
