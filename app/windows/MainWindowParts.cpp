@@ -1,5 +1,6 @@
 #include "app/windows/MainWindowParts.h"
 
+#include "app/browse/CategoryListView.h"
 #include "app/browse/QuickLookController.h"
 #include "app/browse/TreeListView.h"
 #include "app/maps/BlockTreemapView.h"
@@ -110,6 +111,9 @@ MainWindowParts defaultMainWindowParts()
     parts.sidebar = [](const MainWindowContext& context, QWidget* parent) { return new SidebarView(context.app, parent); };
     parts.scopeBar = [](const MainWindowContext& context, QWidget* parent) { return new ScopeBar(context.app, parent); };
     parts.extensions.push_back(installMenuCommands);
+    parts.category = [](const MainWindowContext& context, FileCategory category, QWidget* parent) -> QWidget* {
+        return new CategoryListView(context.app, category, treeListActions(*parent->window(), context.app), parent);
+    };
     parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new TreeListView(context.app, treeListActions(*parent->window(), context.app), parent);
     };
