@@ -5,6 +5,7 @@
 // Run by tests/scripts/end-to-end, which makes the home folder to scan and starts Xvfb.
 #include "app/browse/TreeListView.h"
 #include "app/model/AppModel.h"
+#include "app/model/Settings.h"
 #include "app/model/DirNode.h"
 #include "app/model/ScanSessionModel.h"
 #include "app/model/StagingModel.h"
@@ -14,6 +15,7 @@
 #include "app/windows/ApplicationIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/PlaceholderView.h"
 #include "app/windows/SidebarView.h"
 #include "app/windows/WelcomeWindow.h"
 #include "tests/support/QtWidgets.h"
@@ -141,9 +143,11 @@ protected:
         return QTest::qWaitFor(condition, milliseconds);
     }
 
-    // Saves the screen as <step>.png once two grabs in a row are the same (the window has been drawn).
-    void picture(const QString& step)
+    // Saves the screen as <number>-<step>.png, numbered in the order taken, once two grabs in a row are
+    // the same (the window has been drawn).
+    void picture(const QString& name)
     {
+        const QString step = QStringLiteral("%1-%2").arg(++pictures_taken_, 2, 10, QLatin1Char('0')).arg(name);
         QImage previous;
         QImage current;
         for (int attempt = 0; attempt < 40; ++attempt) {
@@ -217,7 +221,33 @@ protected:
 
     [[nodiscard]] AppModel& app() const { return bytemere_->app(); }
 
-    [[nodiscard]] TreeListView* treeView() const { return mainWindow()->findChild<TreeListView*>(); }
+    // Clicks the mode picker's segment of `mode`; true once its view is on screen.
+    bool showMode(MainMode mode)
+    {
+        const std::string_view name = title(mode);
+        auto* segment = mainWindow()->modePicker()->findChild<QToolButton*>(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        if (segment == nullptr || !segment->isVisible()) {
+            return false;
+        }
+        click(segment);
+        return waitUntil([&] {
+            QWidget* view = mainWindow()->detailView();
+            return app().mainMode() == mode && view != nullptr && view->isVisible()
+                && qobject_cast<PlaceholderView*>(view) == nullptr && view->findChild<PlaceholderView*>() == nullptr;
+        });
+    }
+
+    // The outline on screen (a view left behind may linger until its deferred deletion).
+    [[nodiscard]] TreeListView* treeView() const
+    {
+        for (TreeListView* view : mainWindow()->findChildren<TreeListView*>()) {
+            if (view->isVisible()) {
+                return view;
+            }
+        }
+        return nullptr;
+    }
 
     // The outline's row showing `path`; -1 when none does.
     [[nodiscard]] int rowOf(const std::string& path) const
@@ -267,6 +297,7 @@ protected:
     std::string home_;
     std::string dataHome_;
     std::string pictures_;
+    int pictures_taken_ = 0;
     std::unique_ptr<BytemereApp> bytemere_;
 };
 
@@ -279,7 +310,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_NE(welcome, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(welcome, guardMilliseconds));
     ASSERT_TRUE(activate(welcome));
-    picture(QStringLiteral("01-welcome"));
+    picture(QStringLiteral("welcome"));
 
     // "Choose Folder…" opens the folder dialog; the user types the folder and presses Return.
     ASSERT_TRUE(whileOpen<QFileDialog>([&] { click(welcome->chooseButton()); },
@@ -287,7 +318,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             auto* field = qobject_cast<QLineEdit*>(dialog.focusWidget());
             ASSERT_NE(field, nullptr) << "the dialog's name field has the keyboard";
             QTest::keyClicks(field, QString::fromStdString(home_));
-            picture(QStringLiteral("02-choose-folder"));
+            picture(QStringLiteral("choose-folder"));
             press(field, Qt::Key_Return);
         }));
 
@@ -306,7 +337,41 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_TRUE(waitUntil([&] { return treeView() != nullptr && treeView()->isVisible(); }));
     const std::string projects = home_ + "/projects";
     ASSERT_TRUE(waitUntil([&] { return rowOf(projects) == 0; }));
-    picture(QStringLiteral("03-tree"));
+    picture(QStringLiteral("tree"));
+
+    // The Treemap; then, with "Show experimental views" switched on in the settings window, the Voronoi
+    // map and the Icicle chart; then back to the Tree.
+    ASSERT_TRUE(showMode(MainMode::blocks));
+    picture(QStringLiteral("treemap"));
+    press(window, Qt::Key_Comma, Qt::ControlModifier);
+    QWidget* settingsWindow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settingsWindow = bytemere_->windows().window(WindowID::settings);
+        return settingsWindow != nullptr && settingsWindow->windowHandle() != nullptr
+            && settingsWindow->windowHandle()->isExposed();
+    }));
+    ASSERT_TRUE(activate(settingsWindow));
+    QAbstractButton* experimental = nullptr;
+    for (QAbstractButton* button : settingsWindow->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()
+            && (button->accessibleName() == QStringLiteral("Show experimental views")
+                || button->text() == QStringLiteral("Show experimental views"))) {
+            experimental = button;
+        }
+    }
+    ASSERT_NE(experimental, nullptr);
+    click(experimental);
+    ASSERT_TRUE(waitUntil([&] { return bytemere_->settings().showExperimentalViews(); }));
+    picture(QStringLiteral("settings-experimental-views"));
+    press(settingsWindow, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return bytemere_->windows().window(WindowID::settings) == nullptr; }));
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(showMode(MainMode::map));
+    picture(QStringLiteral("voronoi"));
+    ASSERT_TRUE(showMode(MainMode::icicle));
+    picture(QStringLiteral("icicle"));
+    ASSERT_TRUE(showMode(MainMode::tree));
+    ASSERT_TRUE(waitUntil([&] { return treeView() != nullptr && treeView()->isVisible(); }));
 
     // The largest project's dependency folder: selected, its explanation in the inspector.
     ASSERT_TRUE(openRow(projects));
@@ -314,7 +379,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_TRUE(openRow(largestProject));
     const std::string dependencies = largestProject + "/node_modules";
     ASSERT_TRUE(selectRow(dependencies));
-    picture(QStringLiteral("04-large-item"));
+    picture(QStringLiteral("large-item"));
 
     // Another project marked as reviewed from its row's menu: the mark is written to reviewed.json.
     const std::string reviewed = home_ + "/projects/p3";
@@ -329,7 +394,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             }
             ASSERT_NE(mark, nullptr);
             menu.setActiveAction(mark);
-            picture(QStringLiteral("05-mark-reviewed"));
+            picture(QStringLiteral("mark-reviewed"));
             click(&menu, menu.actionGeometry(mark).center());
         }));
     const DirNode* reviewedNode = session.nodeForPath(reviewed);
@@ -342,7 +407,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
         written = written || mark.value("path", "") == "~/projects/p3";
     }
     EXPECT_TRUE(written) << marks.dump();
-    picture(QStringLiteral("06-reviewed"));
+    picture(QStringLiteral("reviewed"));
 
     // Two items staged with the Delete key: the dependency folder and another project's build output.
     const std::int64_t totalBefore = session.root()->totalBytes();
@@ -364,7 +429,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_EQ(staged["items"].size(), 2U) << staged.dump();
     EXPECT_EQ(staged["items"][0].value("path", ""), "~/projects/p1/target");
     EXPECT_EQ(staged["items"][1].value("path", ""), "~/projects/p10/node_modules");
-    picture(QStringLiteral("07-staged-two"));
+    picture(QStringLiteral("staged-two"));
 
     // The sidebar's "Staged" row opens the staged items.
     auto* sidebar = window->findChild<SidebarView*>();
@@ -378,7 +443,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
         stagedView = window->findChild<StagedItemsView*>();
         return stagedView != nullptr && stagedView->isVisible() && !stagedView->showsPlaceholder();
     }));
-    picture(QStringLiteral("08-staged"));
+    picture(QStringLiteral("staged"));
 
     // "Move to Trash", confirmed: both items leave the disk for the Trash, and the tree.
     QToolButton* moveToTrash = stagedView->moveToTrashButton();
@@ -392,14 +457,14 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
                 }
             }
             ASSERT_NE(confirm, nullptr);
-            picture(QStringLiteral("09-confirm-move-to-trash"));
+            picture(QStringLiteral("confirm-move-to-trash"));
             click(confirm);
         }));
     ASSERT_TRUE(waitUntil([&] {
         return app().staging().lastReport().has_value() && !app().staging().progress().has_value();
     }));
     EXPECT_TRUE(app().staging().file().items.empty());
-    picture(QStringLiteral("10-moved-to-trash"));
+    picture(QStringLiteral("moved-to-trash"));
 
     const fs::path trash = fs::path(dataHome_) / "Trash";
     std::int64_t trashedBytes = 0;
