@@ -67,12 +67,8 @@ QVariant StagedItemsModel::data(const QModelIndex& index, int role) const
 
 int StagedItemsModel::rowOf(std::string_view path) const
 {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].id() == path) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const auto found = rowIndex_.find(path);
+    return found == rowIndex_.end() ? -1 : found->second;
 }
 
 StagedRowPresentation StagedItemsModel::presentation(int index) const
@@ -106,14 +102,22 @@ void StagedItemsModel::rebuild()
     const bool sameRows = std::ranges::equal(next, rows_, [](const StagedOutlineItem& a, const StagedOutlineItem& b) {
         return a.id() == b.id() && a.depth == b.depth;
     });
+    const auto reindex = [this] {
+        rowIndex_.clear();
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            rowIndex_.emplace(rows_[i].id(), static_cast<int>(i));
+        }
+    };
     if (sameRows) {
         rows_ = std::move(next);
+        reindex();
         if (!rows_.empty()) {
             emit dataChanged(index(0), index(rowCount() - 1));
         }
     } else {
         beginResetModel();
         rows_ = std::move(next);
+        reindex();
         endResetModel();
     }
     // Selected rows that left the list leave the selection.
@@ -164,7 +168,8 @@ void StagedItemsModel::setSelection(PathSet selection)
     std::vector<CategoryInstance> selectedEntries;
     bool allEntries = true;
     for (const std::string& path : selection_) {
-        if (std::ranges::find(entries_, path, &StagedEntry::path) == entries_.end()) {
+        const int index = rowOf(path);
+        if (index < 0 || row(index).kind != StagedOutlineItem::Kind::staged) {
             allEntries = false;
         }
     }
@@ -251,13 +256,21 @@ void StagedItemsModel::unstageSelection()
     if (isRemoving()) {
         return;
     }
+    // The entry at a selected path, else the one at the nearest folder above it.
+    std::set<std::string_view> entryPaths;
+    for (const StagedEntry& entry : entries_) {
+        entryPaths.insert(entry.path);
+    }
     std::set<std::string, std::less<>> owners;
     for (const std::string& selected : selection_) {
-        for (const StagedEntry& entry : entries_) {
-            if (isAtOrUnder(selected, entry.path)) {
-                owners.insert(entry.path);
+        std::string_view candidate = selected;
+        while (!candidate.empty()) {
+            if (entryPaths.contains(candidate)) {
+                owners.emplace(candidate);
                 break;
             }
+            const auto slash = candidate.rfind('/');
+            candidate = slash == std::string_view::npos || slash == 0 ? std::string_view() : candidate.substr(0, slash);
         }
     }
     if (owners.empty()) {
@@ -336,7 +349,7 @@ StagedRowMenu StagedItemsModel::rowMenu(const PathSet& paths) const
         }
     }
     for (const std::string& path : paths) {
-        if (std::ranges::find(menu.revealPaths, path) == menu.revealPaths.end()) {
+        if (rowOf(path) < 0) {
             menu.revealPaths.push_back(path);
         }
     }

@@ -13,6 +13,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace bytemere {
@@ -134,6 +136,8 @@ private:
     AppModel& app_;
     std::vector<StagedEntry> entries_;
     std::vector<StagedOutlineItem> rows_;
+    // Row by path, so that selections of thousands of rows are matched in linear time.
+    std::unordered_map<std::string_view, int> rowIndex_;
     std::int64_t totalBytes_ = 0;
     PathSet selection_;
     PathSet expanded_;
