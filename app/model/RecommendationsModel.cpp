@@ -61,13 +61,25 @@ int RecommendationsModel::rowCount(const QModelIndex& parent) const
 
 QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
     const Recommendation& group = groups_[row.group];
-    return row.id.kind == RecommendationRowID::Kind::group ? text(group.rule.title)
-                                                           : text(group.instances[row.instance].name);
+    const bool isGroup = row.id.kind == RecommendationRowID::Kind::group;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return isGroup ? text(group.rule.title) : text(group.instances[row.instance].name);
+    case Qt::AccessibleDescriptionRole:
+        // What the header's chevron does, as its label says it.
+        if (isGroup) {
+            return expanded_.contains(group.rule.id) ? QStringLiteral("Collapse") : QStringLiteral("Expand");
+        }
+        return {};
+    default:
+        return {};
+    }
 }
 
 int RecommendationsModel::rowOf(const RecommendationRowID& id) const

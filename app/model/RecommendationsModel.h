@@ -79,7 +79,8 @@ public:
     // --- The list
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // Display: a header's title or an instance's name.
+    // Display and accessible text: a header's title or an instance's name; accessible description of a
+    // header: "Collapse" when open, else "Expand".
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const RecommendationRowID& rowID(int row) const { return rows_.at(static_cast<std::size_t>(row)).id; }

@@ -92,8 +92,10 @@ TEST_F(RecommendationPaneTest, GroupsOpenAndCloseAndTheBarSumsWhatTheyFree)
     const int header = model.rowOf(RowID::group(group.rule.id));
     ASSERT_GE(header, 0);
     EXPECT_FALSE(model.header(header).isExpanded);
+    EXPECT_EQ(model.data(model.index(header), Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Expand"));
     model.primaryAction(RowID::group(group.rule.id));
     EXPECT_TRUE(model.header(header).isExpanded);
+    EXPECT_EQ(model.data(model.index(header), Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Collapse"));
     EXPECT_EQ(model.rowCount(), static_cast<int>(model.groups().size() + group.instances.size()));
     const int first = model.rowOf(RowID::instance(group.instances.front().path));
     EXPECT_EQ(first, header + 1);
