@@ -1,14 +1,16 @@
 // The whole application scanning a folder, measured from inside: the real application object opens
 // its main window on the folder (Tree view) and scans it, while a timer on the main thread probes how
 // long the thread is kept from its event loop; after the scan every view is opened once (Tree,
-// Treemap, Voronoi, Icicle with the experimental views on, then the recommendations, with the
-// largest folder in the inspector), and the process's peak memory is read. Prints JSON.
+// Treemap, Voronoi, Icicle with the experimental views on, then the recommendations, the largest
+// category and the staged items, with the largest folder in the inspector), and the process's peak
+// memory is read. Prints JSON.
 //
 //   bytemere-app-scan [--home DIR] <folder>
 //
 // The settings, state files and caches go to a temporary folder, never the user's; --home sets the
 // home folder the rules read "~" as (give the folder itself to scan it as a user's home). Runs on any
 // Qt platform: offscreen by default, or xcb under Xvfb.
+#include "app/model/AppCommands.h"
 #include "app/model/AppModel.h"
 #include "app/model/DirNode.h"
 #include "app/model/ScanSessionModel.h"
@@ -260,6 +262,19 @@ int main(int argc, char** argv)
         app.setSidebarSelection(bytemere::SidebarItem::recommendations());
         settle(1500);
         views["Recommendations"] = peakResidentKiB();
+        // The largest category's list of places.
+        for (const bytemere::SidebarSection& section : bytemere::sidebarSections(app)) {
+            for (const bytemere::SidebarRow& row : section.rows) {
+                if (row.item.kind == bytemere::SidebarItem::Kind::category && !views.contains("Category")) {
+                    app.setSidebarSelection(row.item);
+                    settle(1500);
+                    views["Category"] = peakResidentKiB();
+                }
+            }
+        }
+        app.setSidebarSelection(bytemere::SidebarItem::staged());
+        settle(1500);
+        views["Staged"] = peakResidentKiB();
         result["peakRssAfterEachViewKiB"] = views;
         result["peakRssKiB"] = peakResidentKiB();
         bytemere.shutdown();
