@@ -301,6 +301,7 @@ void MainWindow::buildToolbar()
 
     sidebarAction_ = new QAction(QIcon::fromTheme(QStringLiteral("sidebar-show-symbolic")), QStringLiteral("Sidebar"), this);
     sidebarAction_->setCheckable(true);
+    sidebarAction_->setShortcut(commandShortcut(QStringLiteral("Sidebar")));
     sidebarAction_->setToolTip(QStringLiteral("Show or hide the sidebar"));
     connect(sidebarAction_, &QAction::toggled, this, [this](bool on) { context_.settings.setSidebarVisible(on); });
     toolbar_->addAction(sidebarAction_);
@@ -338,6 +339,7 @@ void MainWindow::buildToolbar()
 
     inspectorAction_ = new QAction(symbolIcon(QStringLiteral("sidebar.right")), QStringLiteral("Inspector"), this);
     inspectorAction_->setCheckable(true);
+    inspectorAction_->setShortcut(commandShortcut(QStringLiteral("Inspector")));
     inspectorAction_->setToolTip(QStringLiteral("Show or hide the inspector"));
     connect(inspectorAction_, &QAction::toggled, this,
         [this](bool on) { context_.settings.setInspectorVisible(on); });

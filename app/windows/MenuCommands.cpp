@@ -86,6 +86,9 @@ std::vector<CommandShortcut> commandShortcuts()
         {QStringLiteral("Stage (item views, Backspace)"), QKeySequence(Qt::Key_Backspace)},
         {QStringLiteral("Preview (item views)"), QKeySequence(Qt::Key_Space)},
         {QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        // The file managers' keys: F9 shows or hides the side panel, Ctrl+I shows an item's properties.
+        {QStringLiteral("Sidebar"), QKeySequence(Qt::Key_F9)},
+        {QStringLiteral("Inspector"), QKeySequence(Qt::CTRL | Qt::Key_I)},
         // Spelled out: the standard keys of the platform theme are empty on some platforms.
         {QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W)},
         {QStringLiteral("Quit Bytemere"), QKeySequence(Qt::CTRL | Qt::Key_Q)},

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QApplication>
 #include <QKeyEvent>
@@ -192,8 +193,17 @@ TEST_F(CommandsTest, MenuCommandsHaveTheirShortcutsAndFollowTheModel)
             [&](const CommandShortcut& shortcut) { return shortcut.keys == action->shortcut(); }))
             << action->text().toStdString();
     }
-    for (const char* keys : {"Ctrl+N", "Ctrl+Y", "Ctrl+1", "Ctrl+2", "Ctrl+Del", "Alt+Up", "Ctrl+W", "Ctrl+Q"}) {
+    for (const char* keys : {"Ctrl+N", "Ctrl+Y", "Ctrl+1", "Ctrl+2", "Ctrl+Del", "Alt+Up", "Ctrl+W", "Ctrl+Q", "F9",
+             "Ctrl+I"}) {
         EXPECT_TRUE(used.contains(QString::fromLatin1(keys))) << keys;
+    }
+    // Every command of the menu bar has its keys, but the one that only opens a web page.
+    for (const QAction* menu : window->menuBar()->actions()) {
+        for (const QAction* action : menu->menu()->actions()) {
+            if (!action->isSeparator() && action->text() != QStringLiteral("Check for Updates…")) {
+                EXPECT_FALSE(action->shortcut().isEmpty()) << action->text().toStdString();
+            }
+        }
     }
 
     newScan->trigger();
