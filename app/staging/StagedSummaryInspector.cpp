@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace bytemere {
@@ -98,12 +99,24 @@ StagedSummaryInspector::StagedSummaryInspector(AppModel& app, QWidget* parent)
     StagingModel& staging = app_.staging();
     ScanSessionModel& session = app_.session();
     for (auto signal : {&StagingModel::fileChanged, &StagingModel::lastReportChanged, &StagingModel::progressChanged}) {
-        connect(&staging, signal, this, &StagedSummaryInspector::rebuild);
+        connect(&staging, signal, this, &StagedSummaryInspector::scheduleRebuild);
     }
-    connect(&session, &ScanSessionModel::versionChanged, this, &StagedSummaryInspector::rebuild);
-    connect(&session, &ScanSessionModel::isScanningChanged, this, &StagedSummaryInspector::rebuild);
-    connect(&app_, &AppModel::heuristicsChanged, this, &StagedSummaryInspector::rebuild);
+    connect(&session, &ScanSessionModel::versionChanged, this, &StagedSummaryInspector::scheduleRebuild);
+    connect(&session, &ScanSessionModel::isScanningChanged, this, &StagedSummaryInspector::scheduleRebuild);
+    connect(&app_, &AppModel::heuristicsChanged, this, &StagedSummaryInspector::scheduleRebuild);
     rebuild();
+}
+
+void StagedSummaryInspector::scheduleRebuild()
+{
+    if (rebuildPending_) {
+        return;
+    }
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPending_ = false;
+        rebuild();
+    });
 }
 
 void StagedSummaryInspector::rebuild()

@@ -23,11 +23,15 @@ public:
     [[nodiscard]] QWidget* body() const noexcept { return body_; }
 
 private:
+    // Changes come in bursts (a removal ends with several): the summary is rebuilt once, on the next turn,
+    // and never while the window around it is being torn down.
+    void scheduleRebuild();
     void rebuild();
 
     AppModel& app_;
     QVBoxLayout* layout_;
     QWidget* body_ = nullptr;
+    bool rebuildPending_ = false;
 };
 
 // The inspector column of the main window: `inspector` (whatever the window's inspector part is), and in

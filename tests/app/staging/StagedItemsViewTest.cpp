@@ -15,6 +15,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -147,6 +149,7 @@ TEST_F(StagedItemsViewTest, AConfirmedRemovalShowsProgressThenTheReport)
     EXPECT_TRUE(view.progressOverlay()->isVisible());
     EXPECT_FALSE(view.moveToTrashButton()->isEnabled());
     ASSERT_TRUE(testing::waitForSignal(&app_->staging(), &StagingModel::removalFinished));
+    QCoreApplication::processEvents();
 
     EXPECT_FALSE(view.progressOverlay()->isVisible());
     EXPECT_EQ(view.list().model()->rowCount(), 1);
@@ -158,6 +161,7 @@ TEST_F(StagedItemsViewTest, AConfirmedRemovalShowsProgressThenTheReport)
 
     // Leaving the screen puts the report away.
     view.hide();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(app_->staging().lastReport());
     EXPECT_EQ(child<QLabel>(*summary.body(), QStringLiteral("reportSuccess")), nullptr);
 }
@@ -170,6 +174,7 @@ TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
     EXPECT_TRUE(child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"))->isEnabled());
     app_->rescan();
     ASSERT_TRUE(app_->session().isScanning());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"))->isEnabled());
     EXPECT_NE(child<QLabel>(*summary.body(), QStringLiteral("removalWaits")), nullptr);
     ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
@@ -194,6 +199,68 @@ TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->isEmpty());
     EXPECT_FALSE(fs::exists(home_.folder() / "missing/x.sh"));
+}
+
+
+TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSaysSo)
+{
+    testing::widgetApplication();
+    testing::TemporaryHome home;
+    fs::create_directories(home.folder() / "tmp");
+    fs::create_directories(home.home() + "/work/build");
+    std::ofstream(home.home() + "/work/build/out.o") << std::string(40000, 'x');
+    const EnvironmentMap environment {{"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()},
+                                      {"TMPDIR", home.folder() / "tmp"}};
+    const std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
+    app->startScan(home.home());
+    ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+    const std::string gone = home.home() + "/work/vanished.log";
+    app->stageNodes({app->session().nodeForPath(home.home() + "/work/build")});
+    app->staging().stage({StagingModel::Candidate {gone, QStringLiteral("vanished.log"), 2048, false, std::nullopt,
+                                                   SafetyClass::disposable, false}});
+    app->setSidebarSelection(SidebarItem::staged());
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new StagedItemsView(*app, {}, &window);
+    layout->addWidget(view, 1);
+    QWidget* inspector = makeInspectorWithStagedSummary(*app, nullptr, &window);
+    inspector->setFixedWidth(320);
+    layout->addWidget(inspector);
+    window.resize(1000, 420);
+    window.show();
+    // Shown, the view drops what is gone from the disk; the failure needs it still listed.
+    app->staging().stage({StagingModel::Candidate {gone, QStringLiteral("vanished.log"), 2048, false, std::nullopt,
+                                                   SafetyClass::disposable, false}});
+
+    view->model().requestRemoval(std::nullopt, RemovalMethod::moveToTrash);
+    ASSERT_NE(view->confirmation(), nullptr);
+    view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmRemoval"))->click();
+    ASSERT_TRUE(testing::waitForSignal(&app->staging(), &StagingModel::removalFinished));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(view->model().entries().size(), 1U);
+    const int row = view->model().rowOf(gone);
+    ASSERT_GE(row, 0);
+    const StagedRowPresentation shown = view->model().presentation(row);
+    ASSERT_TRUE(shown.failure.has_value());
+    EXPECT_FALSE(shown.failure->message.isEmpty());
+    EXPECT_GT(view->list().visualRect(view->list().model()->index(row, 0)).height(), StagedRowDelegate::lineHeight);
+    const auto* summary = inspector->findChild<StagedSummaryInspector*>();
+    ASSERT_NE(summary, nullptr);
+    const auto* failure = summary->body()->findChild<QLabel*>(QStringLiteral("reportFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->text(), QStringLiteral("1 item couldn\u2019t be removed and is still staged."));
+
+    // A picture for people to look at (saved when BYTEMERE_SCREENSHOT_DIR names a folder).
+    QCoreApplication::processEvents();
+    const QImage picture = window.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QByteArray folder = qgetenv("BYTEMERE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/staged-failure-offscreen.png"));
+    }
 }
 
 } // namespace
