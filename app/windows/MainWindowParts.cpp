@@ -1,6 +1,7 @@
 #include "app/windows/MainWindowParts.h"
 
 #include "app/browse/CategoryListView.h"
+#include "app/browse/InspectorView.h"
 #include "app/browse/QuickLookController.h"
 #include "app/browse/TreeListView.h"
 #include "app/maps/BlockTreemapView.h"
@@ -8,6 +9,7 @@
 #include "app/maps/TreemapView.h"
 #include "app/model/AppCommands.h"
 #include "app/model/Settings.h"
+#include "app/platform/FileRevealer.h"
 #include "app/recommendations/SettingsView.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
@@ -134,6 +136,10 @@ MainWindowParts defaultMainWindowParts()
     };
     parts.recommendation = [](const MainWindowContext& context, const std::string& ruleID, QWidget* parent) -> QWidget* {
         return new RecommendationSummaryView(context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
+    };
+    parts.inspector = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
+        static DesktopFileRevealer revealer;
+        return new InspectorView(context.app, revealer, parent);
     };
     // Last, over whatever the inspector part is: the staged summary takes its place while Staged is selected.
     parts.inspector = [inspector = parts.inspector](const MainWindowContext& context, QWidget* parent) -> QWidget* {

@@ -79,3 +79,11 @@ inline constexpr std::string_view unreadableFoldersExplanation
       "permissions that keep Bytemere out.";
 
 } // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// The inspector's size of an item whose contents live only in cloud storage.
+inline constexpr std::string_view noneOnThisComputer = "None on this computer";
+inline constexpr std::string_view storedInCloudNotDownloaded = "Stored in cloud storage and not downloaded.";
+
+} // namespace bytemere::platform::texts

@@ -1,0 +1,176 @@
+#include "app/browse/MultiSelectionInspector.h"
+
+#include "app/browse/WrappingText.h"
+#include "app/model/AppModel.h"
+#include "app/model/SelectionSummary.h"
+#include "app/model/StagingModel.h"
+#include "app/platform/FileRevealer.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/PlainText.h"
+#include "app/windows/Typography.h"
+#include "core/platform/LocaleFormat.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace bytemere {
+namespace {
+
+QString bytesText(std::int64_t bytes)
+{
+    return QString::fromStdString(platform::fileSizeText(bytes));
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QPushButton* wideButton(const QString& text, const QString& symbol, QWidget* parent)
+{
+    auto* button = new QPushButton(symbolIcon(symbol), text, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(button->sizeHint().height() + 8);
+    return button;
+}
+
+} // namespace
+
+MultiSelectionInspector::MultiSelectionInspector(AppModel& app, FileRevealer& revealer,
+    std::vector<CategoryInstance> instances, std::int64_t listedLimit, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , revealer_(revealer)
+    , instances_(std::move(instances))
+    , listedLimit_(listedLimit)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&app_, &AppModel::reviewIndexChanged, this, &MultiSelectionInspector::rebuild);
+    connect(&app_.staging(), &StagingModel::fileChanged, this, &MultiSelectionInspector::rebuild);
+    rebuild();
+}
+
+void MultiSelectionInspector::rebuild()
+{
+    if (content_ != nullptr) {
+        // A button of the old content may be the sender of this change: delete it later.
+        content_->hide();
+        content_->deleteLater();
+    }
+    stage_ = mark_ = reveal_ = nullptr;
+    content_ = new QWidget(this);
+    layout()->addWidget(content_);
+
+    const SelectionSummary summary
+        = summarizeSelection(instances_, app_.reviewIndex(), app_.staging().index(), listedLimit_);
+    const auto count = static_cast<std::int64_t>(instances_.size());
+
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* icon = new QLabel(content_);
+    const int iconSize = QFontMetrics(typography::font(TextStyle::largeTitle)).height();
+    icon->setPixmap(symbolPixmap(QStringLiteral("square.stack.fill"), iconSize, palette().color(QPalette::Highlight),
+        devicePixelRatioF()));
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(typography::plainLabel(QStringLiteral("%1 items selected").arg(count), TextStyle::headline,
+        Emphasis::primary, content_));
+    QLabel* total = typography::plainLabel(bytesText(summary.totalBytes), TextStyle::title2, Emphasis::primary, content_);
+    QFont totalFont = typography::monospaced(TextStyle::title2);
+    totalFont.setBold(true);
+    total->setFont(totalFont);
+    titles->addWidget(total);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    column->addWidget(divider(content_));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    if (summary.largest) {
+        grid->addWidget(
+            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content_), row, 0,
+            Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(new WrappingText(plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ")
+                                + bytesText(summary.largest->bytes),
+                            TextStyle::callout, Emphasis::primary, content_),
+            row++, 1);
+    }
+    if (summary.reviewedCount > 0) {
+        grid->addWidget(
+            typography::plainLabel(QStringLiteral("Reviewed"), TextStyle::callout, Emphasis::secondary, content_), row,
+            0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(typography::plainLabel(QStringLiteral("%1 of %2").arg(summary.reviewedCount).arg(count),
+                            TextStyle::callout, Emphasis::primary, content_),
+            row++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    column->addWidget(divider(content_));
+
+    auto* list = new QVBoxLayout;
+    list->setSpacing(6);
+    for (const CategoryInstance& item : summary.listed) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new WrappingText(plainText::fromBytes(item.name), TextStyle::callout, Emphasis::primary, content_), 1);
+        QLabel* size = typography::plainLabel(bytesText(item.bytes), TextStyle::callout, Emphasis::secondary, content_);
+        size->setFont(typography::monospaced(TextStyle::callout));
+        line->addWidget(size, 0, Qt::AlignTop);
+        list->addLayout(line);
+    }
+    if (summary.moreCount > 0) {
+        list->addWidget(typography::plainLabel(
+            QStringLiteral("and %1 more").arg(summary.moreCount), TextStyle::caption, Emphasis::tertiary, content_));
+    }
+    column->addLayout(list);
+    column->addStretch(1);
+
+    if (!summary.unstaged.empty()) {
+        const QString text = summary.unstaged.size() == instances_.size()
+            ? QStringLiteral("Stage All for Deletion")
+            : QStringLiteral("Stage %1 for Deletion").arg(static_cast<qint64>(summary.unstaged.size()));
+        stage_ = wideButton(text, QStringLiteral("trash"), content_);
+        connect(stage_, &QPushButton::clicked, this, [this, items = summary.unstaged] { app_.stageInstances(items); });
+        column->addWidget(stage_);
+    }
+    if (!summary.unreviewed.empty()) {
+        const QString text = summary.unreviewed.size() == instances_.size()
+            ? QStringLiteral("Mark All as Reviewed")
+            : QStringLiteral("Mark %1 as Reviewed").arg(static_cast<qint64>(summary.unreviewed.size()));
+        mark_ = wideButton(text, QStringLiteral("checkmark.circle"), content_);
+        connect(mark_, &QPushButton::clicked, this, [this, items = summary.unreviewed] {
+            for (const CategoryInstance& item : items) {
+                app_.markInstanceReviewed(item);
+            }
+        });
+        column->addWidget(mark_);
+    }
+    reveal_ = wideButton(plainText::fromBytes(platform::texts::revealInFileManager),
+        QStringLiteral("arrow.up.forward.app"), content_);
+    connect(reveal_, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> paths;
+        for (const CategoryInstance& item : instances_) {
+            paths.push_back(item.path);
+        }
+        revealer_.reveal(paths);
+    });
+    column->addWidget(reveal_);
+}
+
+} // namespace bytemere
