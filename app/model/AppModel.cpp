@@ -208,6 +208,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
     // A new or closed scan makes every selected instance stale: the Delete key must never stage an
     // item of the previous scan.
     connect(session_.get(), &ScanSessionModel::scanIdentityChanged, this, &AppModel::clearScanSelection);
+    connect(session_.get(), &ScanSessionModel::versionChanged, this, &AppModel::refreshTargetFromTree);
 }
 
 AppModel::~AppModel()
@@ -377,6 +378,25 @@ InspectorTarget AppModel::targetForNode(const DirNode& node) const
     return target;
 }
 
+void AppModel::refreshTargetFromTree()
+{
+    if (!target_) {
+        return;
+    }
+    const DirNode* node = targetNode(*target_);
+    if (node == nullptr) {
+        return;
+    }
+    const InspectorTarget current = targetForNode(*node);
+    InspectorTarget refreshed = *target_;
+    refreshed.bytes = current.bytes;
+    refreshed.modifiedSec = current.modifiedSec;
+    refreshed.isMeasured = current.isMeasured;
+    refreshed.isDataless = current.isDataless;
+    refreshed.isAlreadyCounted = current.isAlreadyCounted;
+    setTarget(refreshed);
+}
+
 void AppModel::revealInTree(const std::string& path)
 {
     DirNode* node = session_->nodeForPath(path);
@@ -418,7 +438,7 @@ void AppModel::selectInstance(const CategoryInstance& instance)
     target.name = instance.name;
     target.isDirectory = instance.isDirectory;
     target.bytes = instance.bytes;
-    target.modifiedSec = node != nullptr ? node->newestMtimeSec() : 0;
+    target.modifiedSec = node != nullptr ? node->newestMtimeSec() : session_->fileModifiedSec(instance.path);
     target.ruleID = instance.ruleID;
     target.nodeID = node != nullptr ? std::optional<std::uint32_t>(node->id()) : std::nullopt;
     target.isMeasured = node == nullptr || node->flags().contains(NodeFlags::measured);

@@ -182,6 +182,10 @@ public:
     // The inspector target of a scanned folder, as every view builds it: its totals and flags, the
     // recognizer of the folder or its nearest ancestor.
     [[nodiscard]] InspectorTarget targetForNode(const DirNode& node) const;
+    // Brings a folder target's sizes, date and flags up to date with its node while that node still
+    // has the target's path; notifies only on a change. Runs on every change of the tree, so a folder
+    // selected during the scan stops measuring once measured and follows removals inside it.
+    void refreshTargetFromTree();
 
     // --- Navigation
 

@@ -121,6 +121,10 @@ void InspectorExplanation::clear()
 {
     ++*generation_;
     targetPath_.reset();
+    request_.reset();
+    shownRun_ = 0;
+    shownIsFull_ = false;
+    shownRuleID_.reset();
     setExplanation(std::nullopt);
     setEnriching(false);
     setReason(std::nullopt);
@@ -132,8 +136,16 @@ void InspectorExplanation::explain(const std::optional<InspectorTarget>& target,
         clear();
         return;
     }
+    if (targetPath_ == target->path && request_ == request) {
+        return;
+    }
     const std::uint64_t generation = ++*generation_;
+    if (targetPath_ != target->path) {
+        targetSince_ = generation;
+        shownIsFull_ = false;
+    }
     targetPath_ = target->path;
+    request_ = request;
     const std::string path = target->path;
     const ExplainCalls calls = calls_ ? calls_() : explainCallsFor(nullptr, nullptr);
     const std::shared_ptr<std::atomic<std::uint64_t>> counter = generation_;
@@ -162,17 +174,22 @@ void InspectorExplanation::explain(const std::optional<InspectorTarget>& target,
         if (full.source == ExplanationSource::fallback && !superseded() && calls.unavailableMessage) {
             reason = calls.unavailableMessage();
         }
-        QMetaObject::invokeMethod(self.data(), [self, generation, path, full = std::move(full), reason] {
+        QMetaObject::invokeMethod(self.data(), [self, generation, path, ruleID = request.ruleID, full = std::move(full), reason] {
             if (self) {
-                self->applyFull(generation, path, full, reason);
+                self->applyFull(generation, path, ruleID, full, reason);
             }
         }, Qt::QueuedConnection);
     });
 }
 
+bool InspectorExplanation::isLatest(std::uint64_t generation) const
+{
+    return generation == generation_->load();
+}
+
 bool InspectorExplanation::isCurrent(std::uint64_t generation, const std::string& path) const
 {
-    return generation == generation_->load() && targetPath_ == path;
+    return isLatest(generation) && targetPath_ == path;
 }
 
 void InspectorExplanation::applyQuick(std::uint64_t generation, const std::string& path, const QuickResult& result)
@@ -180,24 +197,41 @@ void InspectorExplanation::applyQuick(std::uint64_t generation, const std::strin
     if (!isCurrent(generation, path)) {
         return;
     }
-    setExplanation(result.quick);
+    // A full answer for this target stays until this run's full one replaces it, unless the
+    // recognizer changed or no full answer will come.
+    const bool keepFull = shownIsFull_ && result.canExplain && request_ && shownRuleID_ == request_->ruleID;
+    if (!keepFull) {
+        shownRuleID_ = request_ ? request_->ruleID : std::nullopt;
+        setExplanation(result.quick);
+        setReason(result.reason);
+        shownRun_ = generation;
+        shownIsFull_ = false;
+    }
     setEnriching(result.canExplain);
-    setReason(result.reason);
     if (!result.canExplain) {
         emit runSettled();
     }
 }
 
-void InspectorExplanation::applyFull(std::uint64_t generation, const std::string& path, const Explanation& full,
-    const std::optional<std::string>& reason)
+void InspectorExplanation::applyFull(std::uint64_t generation, const std::string& path,
+    const std::optional<std::string>& ruleID, const Explanation& full, const std::optional<std::string>& reason)
 {
-    if (!isCurrent(generation, path)) {
+    // An earlier run for the same target may still show its answer, never over a later run's.
+    if (targetPath_ != path || generation < targetSince_ || generation < shownRun_) {
         return;
     }
-    setEnriching(false);
+    const bool latest = isLatest(generation);
+    if (latest) {
+        setEnriching(false);
+    }
+    shownRun_ = generation;
+    shownIsFull_ = true;
+    shownRuleID_ = ruleID;
     setExplanation(full);
     setReason(full.source == ExplanationSource::fallback ? reason : std::nullopt);
-    emit runSettled();
+    if (latest) {
+        emit runSettled();
+    }
 }
 
 void InspectorExplanation::setExplanation(std::optional<Explanation> value)

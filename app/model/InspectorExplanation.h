@@ -78,7 +78,11 @@ public:
     [[nodiscard]] const std::optional<std::string>& targetPath() const noexcept { return targetPath_; }
 
     // Starts a run for the target (absent clears the state at once). The previous answer stays shown
-    // until the new quick answer arrives; every earlier run's results are dropped from now on.
+    // until the new quick answer arrives; earlier runs for other targets are dropped from now on. A run
+    // for the same target (its sizes changed as the scan went on) keeps a full answer on screen rather
+    // than going back to the quick one, unless the recognizer changed; a full answer of an earlier run
+    // for it is still shown when it comes first, but never replaces a later run's. The same request as
+    // the latest run's starts nothing.
     void explain(const std::optional<InspectorTarget>& target, const ExplainRequest& request);
     // Clears the state: no target.
     void clear();
@@ -102,9 +106,10 @@ private:
     };
 
     void applyQuick(std::uint64_t generation, const std::string& path, const QuickResult& result);
-    void applyFull(std::uint64_t generation, const std::string& path, const Explanation& full,
-        const std::optional<std::string>& reason);
+    void applyFull(std::uint64_t generation, const std::string& path, const std::optional<std::string>& ruleID,
+        const Explanation& full, const std::optional<std::string>& reason);
     [[nodiscard]] bool isCurrent(std::uint64_t generation, const std::string& path) const;
+    [[nodiscard]] bool isLatest(std::uint64_t generation) const;
     void setExplanation(std::optional<Explanation> value);
     void setEnriching(bool value);
     void setReason(std::optional<std::string> value);
@@ -114,6 +119,13 @@ private:
     bool isEnriching_ = false;
     std::optional<std::string> modelUnavailableReason_;
     std::optional<std::string> targetPath_;
+    std::optional<ExplainRequest> request_;
+    // The first run for the present target, and the run whose answer is shown (0 for none).
+    std::uint64_t targetSince_ = 0;
+    std::uint64_t shownRun_ = 0;
+    bool shownIsFull_ = false;
+    // The recognizer of the request whose answer is shown.
+    std::optional<std::string> shownRuleID_;
     // Bumped by every run and clear; a worker reads it before each blocking call.
     std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     QThreadPool pool_;

@@ -544,7 +544,7 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     }
 
     for (const FileRecord& file : delta.notableFiles) {
-        fileMeta_.insert_or_assign(file.path, FileMeta { file.parentID, file.stratum });
+        fileMeta_.insert_or_assign(file.path, FileMeta { file.parentID, file.stratum, file.modifiedSec });
         fileIndex_.try_emplace(file.path, fileInstances_.size());
         fileInstances_.push_back(
             CategoryInstance { file.path, file.name, file.allocatedBytes, file.category, file.safety, file.ruleID, false });
@@ -769,6 +769,18 @@ std::optional<CategoryInstance> ScanSessionModel::fileInstanceForPath(std::strin
         return listed->second.file;
     }
     return std::nullopt;
+}
+
+std::int64_t ScanSessionModel::fileModifiedSec(std::string_view path) const
+{
+    const std::string key(path);
+    if (const auto found = fileMeta_.find(key); found != fileMeta_.end()) {
+        return found->second.modifiedSec;
+    }
+    if (const auto listed = listedFileMeta_.find(key); listed != listedFileMeta_.end()) {
+        return listed->second.modifiedSec;
+    }
+    return 0;
 }
 
 std::vector<CategoryInstance> ScanSessionModel::filesInFolder(const DirNode& node)

@@ -56,10 +56,11 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using CategoryTotals = std::array<std::int64_t, fileCategoryCount>;
 
-    // Folder and age band of a notable file.
+    // Folder, age band and modification time of a notable file.
     struct FileMeta {
         std::uint32_t parentID = 0;
         Stratum stratum = Stratum::active;
+        std::int64_t modifiedSec = 0;
 
         bool operator==(const FileMeta&) const = default;
     };
@@ -168,6 +169,8 @@ public:
     [[nodiscard]] DirNode* nodeForPath(std::string_view path) const;
     // The notable file at `path`, else the file of an on-demand listing at `path`.
     [[nodiscard]] std::optional<CategoryInstance> fileInstanceForPath(std::string_view path) const;
+    // The modification time the scan or a listing read for the file at `path`; 0 when it knows none.
+    [[nodiscard]] std::int64_t fileModifiedSec(std::string_view path) const;
     // The notable files of at least 1 MiB directly in `node`, largest first.
     [[nodiscard]] std::vector<CategoryInstance> filesInFolder(const DirNode& node);
     // The folder instances of a recognizer followed by its files outside them, largest first.

@@ -87,3 +87,14 @@ inline constexpr std::string_view noneOnThisComputer = "None on this computer";
 inline constexpr std::string_view storedInCloudNotDownloaded = "Stored in cloud storage and not downloaded.";
 
 } // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// The details sheet's notes on where an answer came from and on an item nothing identifies.
+inline constexpr std::string_view onDeviceModelSourceNote
+    = "Written by the on-device model from the facts below. It can be wrong; check the facts rather than the phrasing.";
+inline constexpr std::string_view noSupportingFactsDetail
+    = "Nothing on this computer identifies this item — no recognizer matched it, Linux has no record of where it "
+      "came from, and it holds no marker file that names it. Treat any description of it as a guess.";
+
+} // namespace bytemere::platform::texts

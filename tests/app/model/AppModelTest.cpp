@@ -312,6 +312,37 @@ TEST_F(NavigationTest, SelectingAnInstanceTakesTheFolderFacts)
                                                   std::nullopt, true, false, false}));
 }
 
+TEST_F(NavigationTest, AFileTargetCarriesTheModificationTimeTheScanRead)
+{
+    model_->revealInTree(home() + "/e/g.bin");
+    ASSERT_TRUE(model_->target().has_value());
+    EXPECT_EQ(model_->target()->modifiedSec, 60);
+    model_->selectInstance(instanceAt(home() + "/a/b.app/c/f.bin", "f.bin", 2'000'000));
+    EXPECT_EQ(model_->target()->modifiedSec, 50);
+}
+
+TEST_F(NavigationTest, AFolderTargetFollowsItsNodeWhileTheNodeKeepsItsPath)
+{
+    model_->setTarget(model_->targetForNode(node(1)));
+    model_->updateTarget([](InspectorTarget& target) { target.ruleID = "kept"; });
+    const SignalCount targetSpy(model_.get(), &AppModel::targetChanged);
+    model_->refreshTargetFromTree();
+    EXPECT_EQ(targetSpy.count(), 0); // nothing changed
+
+    ASSERT_EQ(model_->session().removePaths({home() + "/a/d"}), 1U);
+    ASSERT_TRUE(model_->target().has_value());
+    EXPECT_EQ(model_->target()->bytes, 500);
+    EXPECT_EQ(model_->target()->ruleID, "kept"); // only sizes, date and flags follow the tree
+    EXPECT_EQ(targetSpy.count(), 1);
+
+    // A target whose id now names another folder is left alone.
+    InspectorTarget stale = model_->targetForNode(node(5));
+    stale.path = home() + "/gone";
+    model_->setTarget(stale);
+    model_->refreshTargetFromTree();
+    EXPECT_EQ(model_->target(), stale);
+}
+
 TEST_F(NavigationTest, ScopingIntoAndUp)
 {
     model_->scopeInto(node(2)); // a package

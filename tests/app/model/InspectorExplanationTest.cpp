@@ -4,10 +4,12 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "tests/app/model/SessionTestSupport.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
@@ -25,7 +27,8 @@ InspectorTarget folderTarget(std::string path, std::optional<std::uint32_t> node
     return target;
 }
 
-// Answers as scripted; the full answer of a path waits until the test opens that path's gate.
+// Answers as scripted. A call waits while the test holds its gate: the full answer's gate is named by
+// the path, or by the path, "#" and the size; the quick answer's by "quick " and the path.
 class ScriptedExplainer {
 public:
     bool canExplain = true;
@@ -33,37 +36,39 @@ public:
     ExplanationSource fullSource = ExplanationSource::evidence;
     std::optional<std::string> unavailable = std::string("model off");
 
-    void hold(const std::string& path)
+    void hold(const std::string& gate)
     {
         std::lock_guard lock(mutex_);
-        gates_[path] = std::make_shared<std::promise<void>>();
+        gates_[gate] = std::make_shared<std::promise<void>>();
     }
-    void release(const std::string& path)
+    void release(const std::string& gate)
     {
         std::lock_guard lock(mutex_);
-        gates_.at(path)->set_value();
+        gates_.at(gate)->set_value();
     }
     [[nodiscard]] int fullCalls() const { return fullCalls_; }
+    // Blocks until the full answer has been asked for `count` times.
+    void waitForFullCalls(int count)
+    {
+        std::unique_lock lock(mutex_);
+        called_.wait(lock, [&] { return fullCalls_ >= count; });
+    }
 
     ExplainCalls calls()
     {
         ExplainCalls calls;
         calls.quickExplanation = [this](const ExplainRequest& request) {
+            wait({"quick " + request.resolvedPath()});
             return answer("quick " + request.resolvedPath(), quickSource);
         };
         calls.canExplain = [this](const ExplainRequest&) { return canExplain; };
         calls.explanation = [this](const ExplainRequest& request) {
-            std::shared_future<void> gate;
             {
                 std::lock_guard lock(mutex_);
                 ++fullCalls_;
-                if (auto found = gates_.find(request.resolvedPath()); found != gates_.end()) {
-                    gate = found->second->get_future().share();
-                }
             }
-            if (gate.valid()) {
-                gate.wait();
-            }
+            called_.notify_all();
+            wait({request.resolvedPath(), request.resolvedPath() + "#" + std::to_string(request.allocatedBytes)});
             return answer("full " + request.resolvedPath() + " " + std::to_string(request.allocatedBytes), fullSource);
         };
         calls.unavailableMessage = [this] { return unavailable; };
@@ -71,6 +76,21 @@ public:
     }
 
 private:
+    void wait(const std::vector<std::string>& names)
+    {
+        std::vector<std::shared_future<void>> held;
+        {
+            std::lock_guard lock(mutex_);
+            for (const std::string& name : names) {
+                if (auto found = gates_.find(name); found != gates_.end()) {
+                    held.push_back(futures_.try_emplace(name, found->second->get_future().share()).first->second);
+                }
+            }
+        }
+        for (const std::shared_future<void>& gate : held) {
+            gate.wait();
+        }
+    }
     static Explanation answer(std::string what, ExplanationSource source)
     {
         Explanation explanation;
@@ -82,6 +102,8 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<std::promise<void>>> gates_;
+    std::map<std::string, std::shared_future<void>> futures_;
+    std::condition_variable called_;
     std::atomic<int> fullCalls_ = 0;
 };
 
@@ -136,20 +158,81 @@ TEST_F(InspectorExplanationTest, ALateAnswerForAnEarlierTargetIsDropped)
     EXPECT_FALSE(flow.isEnriching());
 }
 
-TEST_F(InspectorExplanationTest, OnlyTheLatestRunForTheSamePathIsApplied)
+TEST_F(InspectorExplanationTest, ASupersededRunGivesUpBeforeItsNextBlockingCall)
 {
     InspectorTarget first = folderTarget("/home/u/a");
     first.bytes = 1;
     InspectorTarget second = first;
     second.bytes = 2;
-    script.hold("/home/u/a");
+    script.hold("quick /home/u/a");
     run(first);
     run(second);
-    script.release("/home/u/a");
+    script.release("quick /home/u/a");
     settle();
     EXPECT_EQ(shown(), "full /home/u/a 2");
-    // The superseded run gave up before its blocking call.
     EXPECT_EQ(script.fullCalls(), 1);
+}
+
+TEST_F(InspectorExplanationTest, TheSameRequestAgainStartsNothing)
+{
+    const InspectorTarget target = folderTarget("/home/u/a");
+    run(target);
+    settle();
+    QSignalSpy changed(&flow, &InspectorExplanation::explanationChanged);
+    run(target);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(script.fullCalls(), 1);
+}
+
+// A folder measured while selected gets a new target with each change of its size: its full answer
+// stays on screen instead of flickering back to the quick one each time.
+TEST_F(InspectorExplanationTest, ASizeChangeKeepsTheFullAnswerUntilTheNewOneArrives)
+{
+    InspectorTarget target = folderTarget("/home/u/a");
+    target.bytes = 1;
+    run(target);
+    settle();
+    ASSERT_EQ(shown(), "full /home/u/a 1");
+
+    std::vector<std::string> seen;
+    std::vector<bool> enriching;
+    QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
+    QObject::connect(&flow, &InspectorExplanation::isEnrichingChanged, [&] { enriching.push_back(flow.isEnriching()); });
+    target.bytes = 2;
+    run(target);
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::string> {"full /home/u/a 2"}));
+    EXPECT_EQ(enriching, (std::vector<bool> {true, false}));
+
+    // A new recognizer for the same folder shows its quick answer at once.
+    seen.clear();
+    target.ruleID = "new-rule";
+    run(target);
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::string> {"quick /home/u/a", "full /home/u/a 2"}));
+}
+
+// While the worker reads the disk for an earlier size, later sizes queue behind it: the earlier full
+// answer is still shown when it arrives first, but never over a later one.
+TEST_F(InspectorExplanationTest, AnEarlierRunsFullAnswerNeverReplacesALaterOne)
+{
+    InspectorTarget target = folderTarget("/home/u/a");
+    target.bytes = 1;
+    script.hold("/home/u/a#1");
+    run(target);
+    script.waitForFullCalls(1);
+    std::vector<std::string> seen;
+    QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
+    target.bytes = 2;
+    run(target);
+    target.bytes = 3;
+    run(target);
+    script.release("/home/u/a#1");
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::string> {"full /home/u/a 1", "full /home/u/a 3"}));
+    EXPECT_FALSE(flow.isEnriching());
+    EXPECT_EQ(script.fullCalls(), 2);
 }
 
 TEST_F(InspectorExplanationTest, NoTargetClearsTheState)

@@ -323,13 +323,16 @@ TEST_F(SessionDeltaTest, NotableFilesAreRecordedInArrivalOrder)
     delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
     delta.notableFiles = { fileRecord(1, 1, "/home/u/a/one.iso", 3 << 20, FileCategory::archivesInstallers),
         fileRecord(2, 0, "/home/u/two.log", 200000, FileCategory::logs, "deps", Stratum::dormant) };
+    delta.notableFiles[1].modifiedSec = 1'600'000'000;
     session.applyDelta(delta);
 
     ASSERT_EQ(session.fileInstances().size(), 2u);
     EXPECT_EQ(session.fileInstances()[0].path, "/home/u/a/one.iso");
     EXPECT_FALSE(session.fileInstances()[0].isDirectory);
     EXPECT_EQ(session.fileMeta().at("/home/u/two.log"),
-        (ScanSessionModel::FileMeta { 0, Stratum::dormant }));
+        (ScanSessionModel::FileMeta { 0, Stratum::dormant, 1'600'000'000 }));
+    EXPECT_EQ(session.fileModifiedSec("/home/u/two.log"), 1'600'000'000);
+    EXPECT_EQ(session.fileModifiedSec("/home/u/three"), 0);
     EXPECT_EQ(session.fileInstanceForPath("/home/u/two.log")->ruleID, std::optional<std::string>("deps"));
     EXPECT_FALSE(session.fileInstanceForPath("/home/u/three"));
 }
