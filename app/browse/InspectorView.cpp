@@ -1,134 +1,77 @@
 #include "app/browse/InspectorView.h"
 
+#include "app/browse/BadgeViews.h"
+#include "app/browse/DetailsSheet.h"
 #include "app/browse/InspectorTexts.h"
+#include "app/browse/InspectorWidgets.h"
 #include "app/browse/MultiSelectionInspector.h"
 #include "app/browse/WrappingText.h"
 #include "app/model/AppModel.h"
+#include "app/model/CategorySafety.h"
+#include "app/model/DirNode.h"
 #include "app/model/InspectorExplanation.h"
 #include "app/model/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/BusyIndicator.h"
-#include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 #include "core/decisions/ReviewMark.h"
-#include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
 #include "core/taxonomy/SafetyClass.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace bytemere {
+
+using namespace inspector;
+
 namespace {
 
 constexpr int listedLimit = 8;
 
-QString text(std::string_view bytes)
+QVBoxLayout* panelColumn(QWidget* panel)
 {
-    return plainText::fromBytes(bytes);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(14);
+    return column;
 }
 
-QString bytesText(std::int64_t bytes)
+// A divider inset by 14 on both sides, between the staged summary and what follows it.
+QWidget* insetDivider(QWidget* parent)
 {
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
-
-QString dateText(std::int64_t seconds)
-{
-    return QString::fromStdString(platform::abbreviatedDate(static_cast<double>(seconds)));
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLabel* boldLabel(const QString& value, QWidget* parent)
-{
-    QLabel* label = typography::plainLabel(value, TextStyle::callout, Emphasis::primary, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* symbolLabel(const QString& symbol, TextStyle style, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    const int size = QFontMetrics(typography::font(style)).height();
-    label->setPixmap(symbolPixmap(symbol, size, color, parent->devicePixelRatioF()));
-    return label;
-}
-
-// A symbol and a text in one row, the way a label with an icon reads.
-QWidget* iconText(const QString& symbol, const QString& value, TextStyle style, Emphasis emphasis, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    QLabel* label = typography::plainLabel(value, style, emphasis, row);
-    layout->addWidget(symbolLabel(symbol, style, typography::foreground(emphasis, row->palette()), row));
-    layout->addWidget(label, 1);
-    return row;
-}
-
-QPushButton* wideButton(const QString& value, const QString& symbol, QWidget* parent)
-{
-    auto* button = new QPushButton(symbolIcon(symbol), value, parent);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeight(button->sizeHint().height() + 8);
-    return button;
-}
-
-QPushButton* linkButton(const QString& value, QWidget* parent)
-{
-    auto* button = new QPushButton(value, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(typography::font(TextStyle::callout));
-    QPalette colours = button->palette();
-    colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
-    button->setPalette(colours);
-    return button;
-}
-
-// A rounded box filled with `fill`, holding `content`'s layout padded by 10.
-QFrame* roundedBox(const QColor& fill, QWidget* parent)
-{
-    auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("roundedBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#roundedBox { background: rgba(%1, %2, %3, %4); border-radius: 8px; }")
-                           .arg(fill.red())
-                           .arg(fill.green())
-                           .arg(fill.blue())
-                           .arg(fill.alphaF()));
-    return box;
-}
-
-QColor quaternaryFill(const QPalette& palette)
-{
-    QColor fill = typography::foreground(Emphasis::quaternary, palette);
-    fill.setAlphaF(fill.alphaF() * 0.5F);
-    return fill;
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->addWidget(divider(holder));
+    return holder;
 }
 
 } // namespace
 
-InspectorView::InspectorView(AppModel& app, FileRevealer& revealer, QWidget* parent)
+FileCategory suggestedCategory(const DirNode* node)
+{
+    if (node == nullptr) {
+        return FileCategory::other;
+    }
+    return dominantCategory(node->bytesByCategory()).value_or(FileCategory::other);
+}
+
+InspectorView::InspectorView(AppModel& app, FileRevealer& revealer, QWidget* parent, Parts parts)
     : QWidget(parent)
     , app_(app)
     , revealer_(revealer)
+    , parts_(std::move(parts))
     , explanation_(InspectorExplanation::attach(app, this))
     , scroll_(new QScrollArea(this))
 {
@@ -157,38 +100,98 @@ QWidget* InspectorView::body() const
     return scroll_->widget();
 }
 
+const HeuristicRule* InspectorView::targetRule() const
+{
+    const std::optional<InspectorTarget>& target = app_.target();
+    return target && target->ruleID ? app_.heuristics().rule(*target->ruleID) : nullptr;
+}
+
+void InspectorView::showDetails()
+{
+    if (!app_.target()) {
+        return;
+    }
+    if (details_ == nullptr) {
+        details_ = new DetailsSheet(app_, *explanation_, this, parts_.recognizerContent);
+        details_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    details_->open();
+}
+
 void InspectorView::rebuild()
 {
+    const bool staged = app_.sidebarSelection() == SidebarItem::staged();
+    const bool multiple = app_.multiSelection().size() >= 2;
+    std::string key = staged ? "staged" : multiple ? "multiple" : app_.target() ? "item" : "empty";
+    if (!multiple && app_.target()) {
+        key += ":" + app_.target()->path;
+    }
+    const int kept = key == bodyKey_ ? scroll_->verticalScrollBar()->value() : 0;
+    bodyKey_ = key;
+
     // A button of the old body may be the sender of this change: it goes once its handler is done.
     if (QWidget* old = scroll_->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
     QWidget* body = nullptr;
-    if (app_.multiSelection().size() >= 2) {
+    if (staged) {
+        body = stagedContent();
+    } else if (multiple) {
         body = new MultiSelectionInspector(app_, revealer_, app_.multiSelection(), listedLimit);
     } else if (app_.target()) {
         body = itemPanel(nullptr);
     } else {
-        body = emptyState(nullptr);
+        body = emptyState();
     }
     scroll_->setWidget(body);
+    if (kept > 0) {
+        // The scroll range follows the new body's layout on the next turn.
+        QTimer::singleShot(0, scroll_, [scroll = QPointer<QScrollArea>(scroll_), kept] {
+            if (scroll) {
+                scroll->verticalScrollBar()->setValue(kept);
+            }
+        });
+    }
 }
 
-QWidget* InspectorView::emptyState(QWidget* parent)
+QWidget* InspectorView::stagedContent()
 {
-    auto* empty = new QWidget(parent);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("stagedContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (parts_.stagedSummary) {
+        column->addWidget(parts_.stagedSummary(content));
+    }
+    if (app_.multiSelection().size() >= 2) {
+        column->addWidget(insetDivider(content));
+        column->addWidget(new MultiSelectionInspector(app_, revealer_, app_.multiSelection(), listedLimit, content));
+    } else if (app_.target()) {
+        column->addWidget(insetDivider(content));
+        column->addWidget(itemPanel(content));
+    }
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* InspectorView::emptyState()
+{
+    auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("noSelection"));
     auto* column = new QVBoxLayout(empty);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(8);
     column->addStretch(1);
-    QLabel* icon = symbolLabel(QStringLiteral("sidebar.right"), TextStyle::largeTitle,
-        typography::foreground(Emphasis::secondary, empty->palette()), empty);
+    const int iconSize = QFontMetrics(typography::font(TextStyle::largeTitle)).height() * 3 / 2;
+    auto* icon = new QLabel(empty);
+    icon->setPixmap(symbolPixmap(QStringLiteral("sidebar.right"), iconSize,
+        typography::foreground(Emphasis::secondary, empty->palette()), devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = typography::plainLabel(QStringLiteral("No selection"), TextStyle::title3, Emphasis::primary, empty);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    column->addWidget(title, 0, Qt::AlignHCenter);
+    QLabel* title = boldLabel(QStringLiteral("No selection"), TextStyle::title3, empty);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
     QLabel* description = typography::plainLabel(
         QStringLiteral("Select an item to see why it's here."), TextStyle::callout, Emphasis::secondary, empty);
     description->setWordWrap(true);
@@ -203,9 +206,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
     const InspectorTarget target = *app_.target();
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("itemPanel"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(14);
+    QVBoxLayout* column = panelColumn(panel);
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -215,12 +216,14 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* name = new WrappingText(text(target.name.empty() ? target.path : target.name), TextStyle::headline,
-        Emphasis::primary, panel);
+    auto* name = new WrappingText(
+        text(target.name.empty() ? target.path : target.name), TextStyle::headline, Emphasis::primary, panel);
     name->setObjectName(QStringLiteral("targetName"));
+    name->setMaximumLines(2);
     titles->addWidget(name);
     auto* path = new WrappingText(text(target.path), TextStyle::caption, Emphasis::secondary, panel);
     path->setObjectName(QStringLiteral("targetPath"));
+    path->setMaximumLines(3);
     titles->addWidget(path);
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -236,12 +239,12 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
             Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row++, 1);
     };
-    auto explainedSize = [&](std::string_view title, const QString& detail) {
+    auto explainedSize = [&](const QString& title, const QString& detail) {
         auto* cell = new QWidget(panel);
         auto* cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(2);
-        cellColumn->addWidget(boldLabel(text(title), cell));
+        cellColumn->addWidget(boldLabel(title, TextStyle::callout, cell));
         QLabel* note = typography::plainLabel(detail, TextStyle::caption, Emphasis::secondary, cell);
         note->setWordWrap(true);
         cellColumn->addWidget(note);
@@ -249,12 +252,12 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
     };
     QWidget* size = nullptr;
     if (target.isDataless) {
-        size = explainedSize(platform::texts::noneOnThisComputer, text(platform::texts::storedInCloudNotDownloaded));
+        size = explainedSize(text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded));
     } else if (target.isAlreadyCounted) {
-        size = explainedSize("Counted elsewhere",
+        size = explainedSize(QStringLiteral("Counted elsewhere"),
             QStringLiteral("Another path leads to this same folder; its size is shown there."));
     } else if (target.isMeasured) {
-        size = boldLabel(bytesText(target.bytes), panel);
+        size = boldLabel(bytesText(target.bytes), TextStyle::callout, panel);
     } else {
         size = new QWidget(panel);
         auto* measuring = new QHBoxLayout(size);
@@ -265,7 +268,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
             measuring->addWidget(typography::plainLabel(
                 QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
         } else {
-            measuring->addWidget(boldLabel(bytesText(target.bytes), size));
+            measuring->addWidget(boldLabel(bytesText(target.bytes), TextStyle::callout, size));
             measuring->addWidget(new BusyIndicator(10, size));
         }
         measuring->addStretch(1);
@@ -273,8 +276,9 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
     size->setObjectName(QStringLiteral("sizeValue"));
     addRow(QStringLiteral("Size on disk"), size);
     if (target.modifiedSec >= 1) {
-        addRow(QStringLiteral("Last touched"),
-            typography::plainLabel(dateText(target.modifiedSec), TextStyle::callout, Emphasis::primary, panel));
+        QLabel* date = typography::plainLabel(dateText(target.modifiedSec), TextStyle::callout, Emphasis::primary, panel);
+        date->setObjectName(QStringLiteral("lastTouched"));
+        addRow(QStringLiteral("Last touched"), date);
     }
     if (const std::optional<Explanation>& answer = explanation_->explanation()) {
         auto* safety = new QWidget(panel);
@@ -282,7 +286,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         auto* safetyRow = new QHBoxLayout(safety);
         safetyRow->setContentsMargins(0, 0, 0, 0);
         safetyRow->setSpacing(6);
-        safetyRow->addWidget(boldLabel(text(displayName(answer->suggestedSafety)), safety));
+        safetyRow->addWidget(boldLabel(text(displayName(answer->suggestedSafety)), TextStyle::callout, safety));
         if (answer->isSafetyEstimated()) {
             safetyRow->addWidget(
                 typography::plainLabel(QStringLiteral("estimated"), TextStyle::caption2, Emphasis::tertiary, safety));
@@ -296,97 +300,108 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
 
     column->addWidget(explanationBox(panel));
     column->addStretch(1);
+    column->addWidget(stagingBox(target, panel));
+    column->addWidget(reviewBox(target, panel));
 
-    // Staging box.
+    QPushButton* reveal
+        = wideButton(text(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), panel);
+    reveal->setObjectName(QStringLiteral("revealButton"));
+    connect(reveal, &QPushButton::clicked, this,
+        [this, path = target.path] { revealer_.reveal(std::vector<std::string> {path}); });
+    column->addWidget(reveal);
+    return panel;
+}
+
+QWidget* InspectorView::stagingBox(const InspectorTarget& target, QWidget* parent)
+{
     switch (app_.staging().index().state(target.path)) {
     case StagedState::notStaged: {
-        QPushButton* stage = wideButton(QStringLiteral("Stage for Deletion"), QStringLiteral("trash"), panel);
+        QPushButton* stage = wideButton(QStringLiteral("Stage for Deletion"), QStringLiteral("trash"), parent);
         stage->setObjectName(QStringLiteral("stageButton"));
         connect(stage, &QPushButton::clicked, this, [this, target] { app_.stageTarget(target); });
-        column->addWidget(stage);
-        break;
+        return stage;
     }
     case StagedState::staged: {
-        QFrame* box = roundedBox(QColor(255, 149, 0, 31), panel);
+        QFrame* box = roundedBox(QColor(255, 149, 0, 31), parent);
         box->setObjectName(QStringLiteral("stagedBox"));
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(6);
-        line->addWidget(symbolLabel(QStringLiteral("trash.circle.fill"), TextStyle::callout, typography::orange(), box));
+        line->addWidget(new StagedBadge(StagedState::staged, box));
         line->addWidget(
             typography::plainLabel(QStringLiteral("Staged for deletion"), TextStyle::callout, Emphasis::primary, box));
         line->addStretch(1);
         QPushButton* unstage = linkButton(QStringLiteral("Unstage"), box);
         unstage->setObjectName(QStringLiteral("unstageButton"));
         connect(unstage, &QPushButton::clicked, this,
-            [this, path = target.path] { app_.staging().unstage(std::vector<std::string> { path }); });
+            [this, path = target.path] { app_.staging().unstage(std::vector<std::string> {path}); });
         line->addWidget(unstage);
-        column->addWidget(box);
-        break;
+        return box;
     }
     case StagedState::coveredByAncestor:
-        column->addWidget(iconText(QStringLiteral("trash.circle"), QStringLiteral("Inside a folder staged for deletion"),
-            TextStyle::caption, Emphasis::secondary, panel));
         break;
     }
+    QWidget* covered = iconText(QStringLiteral("trash.circle"), QStringLiteral("Inside a folder staged for deletion"),
+        TextStyle::caption, Emphasis::secondary, parent);
+    covered->setObjectName(QStringLiteral("coveredByStaged"));
+    return covered;
+}
 
-    // Review box.
+QWidget* InspectorView::reviewBox(const InspectorTarget& target, QWidget* parent)
+{
     const ReviewState review = app_.isTargetReviewed(target);
-    if (const ReviewMark* stored = app_.reviewIndex().mark(target.path)) {
-        const ReviewMark mark = *stored;
-        QFrame* box = roundedBox(quaternaryFill(panel->palette()), panel);
-        box->setObjectName(QStringLiteral("reviewedBox"));
-        auto* boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 10, 10, 10);
-        boxColumn->setSpacing(6);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        line->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), TextStyle::callout,
-            review == ReviewState::reviewed ? QColor(52, 199, 89) : typography::foreground(Emphasis::secondary, box->palette()),
-            box));
-        line->addWidget(typography::plainLabel(
-            QStringLiteral("Reviewed ") + (mark.reviewedAt < 1 ? QStringLiteral("—") : dateText(mark.reviewedAt)),
-            TextStyle::callout, Emphasis::primary, box));
-        line->addStretch(1);
-        QPushButton* remove = linkButton(QStringLiteral("Remove"), box);
-        remove->setObjectName(QStringLiteral("removeMarkButton"));
-        connect(remove, &QPushButton::clicked, this,
-            [this, storedPath = mark.path] { app_.saveReviewMarks(app_.reviewMarks().removing(storedPath)); });
-        line->addWidget(remove);
-        boxColumn->addLayout(line);
-        if (ReviewMark::sizeChangedSignificantly(mark, target.bytes)) {
-            QLabel* change = typography::plainLabel(QStringLiteral("Was ") + bytesText(mark.bytesAtReview)
-                    + QStringLiteral(" when reviewed — now ") + bytesText(target.bytes) + QStringLiteral("."),
-                TextStyle::caption, Emphasis::secondary, box);
-            change->setWordWrap(true);
-            boxColumn->addWidget(change);
+    const ReviewMark* stored = app_.reviewIndex().mark(target.path);
+    if (stored == nullptr) {
+        if (review == ReviewState::notReviewed) {
+            QPushButton* mark = wideButton(QStringLiteral("Mark as Reviewed"), QStringLiteral("checkmark.circle"), parent);
+            mark->setObjectName(QStringLiteral("markButton"));
+            connect(mark, &QPushButton::clicked, this, [this, target] { app_.markTargetReviewed(target); });
+            return mark;
         }
-        if (mark.note && !mark.note->empty()) {
-            boxColumn->addWidget(new WrappingText(text(*mark.note), TextStyle::caption, Emphasis::secondary, box));
-        }
-        column->addWidget(box);
-    } else if (review == ReviewState::notReviewed) {
-        QPushButton* markButton = wideButton(QStringLiteral("Mark as Reviewed"), QStringLiteral("checkmark.circle"), panel);
-        markButton->setObjectName(QStringLiteral("markButton"));
-        connect(markButton, &QPushButton::clicked, this, [this, target] { app_.markTargetReviewed(target); });
-        column->addWidget(markButton);
-    } else {
-        column->addWidget(iconText(QStringLiteral("checkmark.circle"), QStringLiteral("Inside a folder you've reviewed"),
-            TextStyle::caption, Emphasis::secondary, panel));
+        QWidget* inside = iconText(QStringLiteral("checkmark.circle"), QStringLiteral("Inside a folder you've reviewed"),
+            TextStyle::caption, Emphasis::secondary, parent);
+        inside->setObjectName(QStringLiteral("insideReviewed"));
+        return inside;
     }
-
-    QPushButton* reveal
-        = wideButton(text(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), panel);
-    reveal->setObjectName(QStringLiteral("revealButton"));
-    connect(reveal, &QPushButton::clicked, this,
-        [this, path = target.path] { revealer_.reveal(std::vector<std::string> { path }); });
-    column->addWidget(reveal);
-    return panel;
+    const ReviewMark mark = *stored;
+    QFrame* box = roundedBox(quaternaryFill(parent->palette()), parent);
+    box->setObjectName(QStringLiteral("reviewedBox"));
+    auto* boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(10, 10, 10, 10);
+    boxColumn->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(new ReviewBadge(review, box));
+    QLabel* when = typography::plainLabel(
+        QStringLiteral("Reviewed ") + (mark.reviewedAt < 1 ? QStringLiteral("—") : dateText(mark.reviewedAt)),
+        TextStyle::callout, Emphasis::primary, box);
+    when->setObjectName(QStringLiteral("reviewedAt"));
+    line->addWidget(when);
+    line->addStretch(1);
+    QPushButton* remove = linkButton(QStringLiteral("Remove"), box);
+    remove->setObjectName(QStringLiteral("removeMarkButton"));
+    connect(remove, &QPushButton::clicked, this,
+        [this, storedPath = mark.path] { (void)app_.saveReviewMarks(app_.reviewMarks().removing(storedPath)); });
+    line->addWidget(remove);
+    boxColumn->addLayout(line);
+    if (ReviewMark::sizeChangedSignificantly(mark, target.bytes)) {
+        QLabel* change = typography::plainLabel(QStringLiteral("Was ") + bytesText(mark.bytesAtReview)
+                + QStringLiteral(" when reviewed — now ") + bytesText(target.bytes) + QStringLiteral("."),
+            TextStyle::caption, Emphasis::secondary, box);
+        change->setObjectName(QStringLiteral("sizeChange"));
+        change->setWordWrap(true);
+        boxColumn->addWidget(change);
+    }
+    if (mark.note && !mark.note->empty()) {
+        boxColumn->addWidget(new WrappingText(text(*mark.note), TextStyle::caption, Emphasis::secondary, box));
+    }
+    return box;
 }
 
 QWidget* InspectorView::explanationBox(QWidget* parent)
 {
     const std::optional<Explanation>& answer = explanation_->explanation();
+    const HeuristicRule* rule = targetRule();
     QFrame* box = roundedBox(quaternaryFill(parent->palette()), parent);
     box->setObjectName(QStringLiteral("explanationBox"));
     auto* column = new QVBoxLayout(box);
@@ -394,17 +409,31 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
     column->setSpacing(8);
 
     auto* header = new QHBoxLayout;
-    QLabel* title = typography::plainLabel(QStringLiteral("Why is this here?"), TextStyle::subheadline, Emphasis::primary, box);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    header->addWidget(title);
+    header->addWidget(boldLabel(QStringLiteral("Why is this here?"), TextStyle::subheadline, box));
     header->addStretch(1);
     if (answer) {
         const SourceLabel source = sourceLabel(answer->source);
         QWidget* label = iconText(source.symbol, source.text, TextStyle::caption2, Emphasis::secondary, box);
         label->setObjectName(QStringLiteral("sourceLabel"));
         header->addWidget(label);
+    }
+    if (rule == nullptr && answer && !explanation_->isEnriching() && parts_.createRecognizer) {
+        auto* menuButton = new QToolButton(box);
+        menuButton->setObjectName(QStringLiteral("createRecognizerMenu"));
+        menuButton->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
+        menuButton->setAutoRaise(true);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+        menuButton->setToolTip(QStringLiteral("Create a recognizer for this location"));
+        auto* menu = new QMenu(menuButton);
+        menu->addAction(QStringLiteral("Create Recognizer…"), this, [this] {
+            if (const std::optional<InspectorTarget>& target = app_.target()) {
+                parts_.createRecognizer(window(), *target, explanation_->explanation(),
+                    suggestedCategory(app_.targetNode(*target)));
+            }
+        });
+        menuButton->setMenu(menu);
+        header->addWidget(menuButton);
     }
     column->addLayout(header);
 
@@ -423,7 +452,6 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
             grid->setContentsMargins(0, 2, 0, 0);
             grid->setVerticalSpacing(3);
             grid->setHorizontalSpacing(6);
-            grid->setColumnMinimumWidth(0, 92);
             int row = 0;
             for (const Evidence& fact : facts) {
                 QLabel* label = typography::plainLabel(text(fact.label), TextStyle::caption, Emphasis::tertiary, box);
@@ -457,6 +485,13 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
             text(*explanation_->modelUnavailableReason()), TextStyle::caption, Emphasis::tertiary, box);
         reason->setObjectName(QStringLiteral("unavailableReason"));
         column->addWidget(reason);
+    }
+    if (answer || rule != nullptr) {
+        QPushButton* more = linkButton(QStringLiteral("Learn More…"), box);
+        more->setObjectName(QStringLiteral("learnMoreButton"));
+        connect(more, &QPushButton::clicked, this, &InspectorView::showDetails);
+        column->addSpacing(2);
+        column->addWidget(more, 0, Qt::AlignLeft);
     }
     return box;
 }

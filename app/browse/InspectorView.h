@@ -1,38 +1,81 @@
 // The inspector column: the item panel of the target with its "Why is this here?" box, the inspector
-// of a multiple selection, or "No selection". Rebuilt from the app-wide model whenever the selection,
-// the target, the staged items, the review marks or the explanation change.
+// of a multiple selection, the staged items' summary, or "No selection". Rebuilt from the app-wide
+// model whenever the selection, the target, the staged items, the review marks or the explanation
+// change; the details sheet opens from its "Learn More…" button.
 #pragma once
 
+#include "app/browse/DetailsSheet.h"
+#include "app/model/InspectorTarget.h"
+#include "core/explain/Explanation.h"
+#include "core/taxonomy/FileCategory.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 class QScrollArea;
 
 namespace bytemere {
 
 class AppModel;
+class DirNode;
 class FileRevealer;
 class InspectorExplanation;
+struct HeuristicRule;
+
+// The category a new recognizer for the target starts with: the one holding most of its folder's
+// bytes (the first of equal largest), `other` without a folder node.
+[[nodiscard]] FileCategory suggestedCategory(const DirNode* node);
 
 class InspectorView final : public QWidget {
     Q_OBJECT
 
 public:
-    InspectorView(AppModel& app, FileRevealer& revealer, QWidget* parent = nullptr);
+    // Views the inspector shows but other parts of the application build. Each may be left empty.
+    struct Parts {
+        // The summary of the staged items, on top while the Staged sidebar item is selected.
+        std::function<QWidget*(QWidget* parent)> stagedSummary;
+        // The view of the recognizer that matched the item, in the details sheet.
+        std::function<QWidget*(const HeuristicRule& rule, QWidget* parent)> recognizerContent;
+        // Opens the sheet that creates a recognizer for the target; the "Create Recognizer…" menu shows
+        // only with it.
+        std::function<void(QWidget* parent, const InspectorTarget& target,
+            const std::optional<Explanation>& explanation, FileCategory suggested)>
+            createRecognizer;
+    };
+
+    InspectorView(AppModel& app, FileRevealer& revealer, QWidget* parent = nullptr, Parts parts = {});
 
     [[nodiscard]] InspectorExplanation& explanation() const { return *explanation_; }
-    // The body now shown (item panel, multiple-selection inspector or the empty state).
+    // The body now shown (item panel, multiple-selection inspector, staged content or the empty state).
     [[nodiscard]] QWidget* body() const;
+    // The details sheet while it is open, else null.
+    [[nodiscard]] DetailsSheet* detailsSheet() const { return details_; }
+
+    // Opens the details sheet of the target (window-modal); nothing without a target.
+    void showDetails();
 
 private:
     void rebuild();
     [[nodiscard]] QWidget* itemPanel(QWidget* parent);
     [[nodiscard]] QWidget* explanationBox(QWidget* parent);
-    [[nodiscard]] QWidget* emptyState(QWidget* parent);
+    [[nodiscard]] QWidget* stagingBox(const InspectorTarget& target, QWidget* parent);
+    [[nodiscard]] QWidget* reviewBox(const InspectorTarget& target, QWidget* parent);
+    [[nodiscard]] QWidget* stagedContent();
+    [[nodiscard]] QWidget* emptyState();
+    [[nodiscard]] const HeuristicRule* targetRule() const;
 
     AppModel& app_;
     FileRevealer& revealer_;
+    Parts parts_;
     InspectorExplanation* explanation_;
     QScrollArea* scroll_;
+    QPointer<DetailsSheet> details_;
+    // What the body shows (its kind and item): a rebuild of the same keeps the scroll position.
+    std::string bodyKey_;
 };
 
 } // namespace bytemere

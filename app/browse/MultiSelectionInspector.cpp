@@ -1,14 +1,14 @@
 #include "app/browse/MultiSelectionInspector.h"
 
-#include "app/browse/WrappingText.h"
+#include "app/browse/InspectorWidgets.h"
 #include "app/model/AppModel.h"
 #include "app/model/SelectionSummary.h"
 #include "app/model/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/windows/ElidingLabel.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
-#include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QFontMetrics>
@@ -20,30 +20,8 @@
 #include <QVBoxLayout>
 
 namespace bytemere {
-namespace {
 
-QString bytesText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QPushButton* wideButton(const QString& text, const QString& symbol, QWidget* parent)
-{
-    auto* button = new QPushButton(symbolIcon(symbol), text, parent);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeight(button->sizeHint().height() + 8);
-    return button;
-}
-
-} // namespace
+using namespace inspector;
 
 MultiSelectionInspector::MultiSelectionInspector(AppModel& app, FileRevealer& revealer,
     std::vector<CategoryInstance> instances, std::int64_t listedLimit, QWidget* parent)
@@ -107,10 +85,12 @@ void MultiSelectionInspector::rebuild()
         grid->addWidget(
             typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content_), row, 0,
             Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(new WrappingText(plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ")
-                                + bytesText(summary.largest->bytes),
-                            TextStyle::callout, Emphasis::primary, content_),
-            row++, 1);
+        auto* largest = new ElidingLabel(content_);
+        typography::apply(largest, TextStyle::callout);
+        largest->setObjectName(QStringLiteral("largest"));
+        largest->setFullText(
+            plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + bytesText(summary.largest->bytes));
+        grid->addWidget(largest, row++, 1);
     }
     if (summary.reviewedCount > 0) {
         grid->addWidget(
@@ -128,10 +108,13 @@ void MultiSelectionInspector::rebuild()
     list->setSpacing(6);
     for (const CategoryInstance& item : summary.listed) {
         auto* line = new QHBoxLayout;
-        line->addWidget(new WrappingText(plainText::fromBytes(item.name), TextStyle::callout, Emphasis::primary, content_), 1);
+        auto* name = new ElidingLabel(content_);
+        typography::apply(name, TextStyle::callout);
+        name->setFullText(plainText::fromBytes(item.name));
+        line->addWidget(name, 1);
         QLabel* size = typography::plainLabel(bytesText(item.bytes), TextStyle::callout, Emphasis::secondary, content_);
         size->setFont(typography::monospaced(TextStyle::callout));
-        line->addWidget(size, 0, Qt::AlignTop);
+        line->addWidget(size, 0, Qt::AlignBaseline);
         list->addLayout(line);
     }
     if (summary.moreCount > 0) {

@@ -1,8 +1,11 @@
 #include "app/browse/WrappingText.h"
 
+#include "app/windows/PlainText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bytemere {
@@ -50,9 +53,19 @@ void WrappingText::resizeEvent(QResizeEvent* event)
     fitHeight();
 }
 
+void WrappingText::setMaximumLines(int lines)
+{
+    maximumLines_ = lines;
+    setToolTip(lines > 0 ? plainText::toolTip(toPlainText()) : QString());
+    fitHeight();
+}
+
 void WrappingText::fitHeight()
 {
-    const int height = static_cast<int>(std::ceil(document()->size().height())) + 2 * frameWidth();
+    int height = static_cast<int>(std::ceil(document()->size().height())) + 2 * frameWidth();
+    if (maximumLines_ > 0) {
+        height = std::min(height, maximumLines_ * fontMetrics().lineSpacing() + 2 * frameWidth());
+    }
     if (height != this->height() || minimumHeight() != height) {
         setFixedHeight(std::max(height, fontMetrics().height()));
     }

@@ -16,6 +16,9 @@ public:
         QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const { return toPlainText(); }
+    // Shows at most this many lines (the rest is cut off; the whole text stays selectable and in the
+    // tooltip). 0, the default, shows every line.
+    void setMaximumLines(int lines);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -24,6 +27,8 @@ protected:
 
 private:
     void fitHeight();
+
+    int maximumLines_ = 0;
 };
 
 } // namespace bytemere

@@ -1,0 +1,52 @@
+// The sheet with everything known about the inspected item: its sizes and date, how sure the answer
+// is and where it came from, its safety, the recognizer that matched it and every fact by kind. "Copy"
+// puts a plain-text summary on the clipboard; "Done" (Return) closes it. It follows the inspector while
+// open: a fuller answer or the end of loading shows at once.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QScrollArea;
+class QLabel;
+
+namespace bytemere {
+
+class AppModel;
+class InspectorExplanation;
+struct HeuristicRule;
+
+class DetailsSheet final : public QDialog {
+    Q_OBJECT
+
+public:
+    // The view of a recognizer above the item's details; without one, the rule's title and explanation.
+    using RecognizerContent = std::function<QWidget*(const HeuristicRule& rule, QWidget* parent)>;
+
+    DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent = nullptr,
+        RecognizerContent recognizerContent = {});
+
+    [[nodiscard]] bool receiptsExpanded() const noexcept { return receiptsExpanded_; }
+    // The body now shown, for tests.
+    [[nodiscard]] QWidget* body() const;
+
+    // Writes the summary of the item to the clipboard.
+    void copySummary() const;
+
+private:
+    void rebuild();
+    void updateIcon();
+    [[nodiscard]] QWidget* detailsBlock(QWidget* parent) const;
+
+    AppModel& app_;
+    const InspectorExplanation& explanation_;
+    RecognizerContent recognizerContent_;
+    bool receiptsExpanded_ = false;
+    QLabel* icon_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* path_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+};
+
+} // namespace bytemere

@@ -1,0 +1,127 @@
+#include "app/browse/InspectorWidgets.h"
+
+#include "app/platform/SymbolIcon.h"
+#include "app/windows/PlainText.h"
+#include "core/platform/LocaleFormat.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace bytemere::inspector {
+namespace {
+
+// Painted rather than styled with a sheet, so the children keep the application's own style.
+class RoundedBox final : public QFrame {
+public:
+    RoundedBox(const QColor& fill, QWidget* parent)
+        : QFrame(parent)
+        , fill_(fill)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    QColor fill_;
+};
+
+} // namespace
+
+QString text(std::string_view bytes)
+{
+    return plainText::fromBytes(bytes);
+}
+
+QString bytesText(std::int64_t bytes)
+{
+    return QString::fromStdString(platform::fileSizeText(bytes));
+}
+
+QString dateText(std::int64_t seconds)
+{
+    return QString::fromStdString(platform::abbreviatedDate(static_cast<double>(seconds)));
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel* boldLabel(const QString& value, TextStyle style, QWidget* parent)
+{
+    QLabel* label = typography::plainLabel(value, style, Emphasis::primary, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* symbolLabel(const QString& symbol, TextStyle style, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    const int size = QFontMetrics(typography::font(style)).height();
+    label->setPixmap(symbolPixmap(symbol, size, color, parent->devicePixelRatioF()));
+    return label;
+}
+
+QWidget* iconText(const QString& symbol, const QString& value, TextStyle style, Emphasis emphasis, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel* label = typography::plainLabel(value, style, emphasis, row);
+    layout->addWidget(symbolLabel(symbol, style, typography::foreground(emphasis, row->palette()), row));
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QPushButton* wideButton(const QString& value, const QString& symbol, QWidget* parent)
+{
+    auto* button = new QPushButton(symbolIcon(symbol), value, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(button->sizeHint().height() + 8);
+    return button;
+}
+
+QPushButton* linkButton(const QString& value, QWidget* parent)
+{
+    auto* button = new QPushButton(value, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(typography::font(TextStyle::callout));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
+    button->setPalette(colours);
+    return button;
+}
+
+QFrame* roundedBox(const QColor& fill, QWidget* parent)
+{
+    return new RoundedBox(fill, parent);
+}
+
+QColor quaternaryFill(const QPalette& palette)
+{
+    QColor fill = typography::foreground(Emphasis::quaternary, palette);
+    fill.setAlphaF(fill.alphaF() * 0.5F);
+    return fill;
+}
+
+} // namespace bytemere::inspector
