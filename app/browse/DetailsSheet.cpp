@@ -8,6 +8,7 @@
 #include "app/model/InspectorExplanation.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/recommendations/RecognizerDetailView.h"
 #include "app/windows/BusyIndicator.h"
 #include "app/windows/Typography.h"
 #include "core/platform/PlatformTexts.h"
@@ -68,12 +69,10 @@ QLabel* sectionTitle(const QString& title, QWidget* parent)
 
 } // namespace
 
-DetailsSheet::DetailsSheet(
-    AppModel& app, const InspectorExplanation& explanation, QWidget* parent, RecognizerContent recognizerContent)
+DetailsSheet::DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent)
     : QDialog(parent)
     , app_(app)
     , explanation_(explanation)
-    , recognizerContent_(std::move(recognizerContent))
 {
     setObjectName(QStringLiteral("detailsSheet"));
     setWindowModality(Qt::WindowModal);
@@ -208,19 +207,7 @@ void DetailsSheet::rebuild()
         }
         column->addWidget(detailsBlock(body));
     } else {
-        if (recognizerContent_) {
-            column->addWidget(recognizerContent_(*rule, body));
-        } else {
-            auto* recognizer = new QWidget(body);
-            recognizer->setObjectName(QStringLiteral("recognizer"));
-            auto* recognizerColumn = new QVBoxLayout(recognizer);
-            recognizerColumn->setContentsMargins(0, 0, 0, 0);
-            recognizerColumn->setSpacing(6);
-            recognizerColumn->addWidget(new WrappingText(text(rule->title), TextStyle::headline, Emphasis::primary, recognizer));
-            recognizerColumn->addWidget(
-                new WrappingText(text(rule->explanation), TextStyle::callout, Emphasis::secondary, recognizer));
-            column->addWidget(recognizer);
-        }
+        column->addWidget(new RecognizerDetailContent(app_, *rule, body));
         auto* disclosure = new QToolButton(body);
         disclosure->setObjectName(QStringLiteral("allDetails"));
         disclosure->setText(QStringLiteral("All Details"));

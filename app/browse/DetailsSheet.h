@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QScrollArea;
 class QLabel;
 
@@ -15,17 +13,12 @@ namespace bytemere {
 
 class AppModel;
 class InspectorExplanation;
-struct HeuristicRule;
 
 class DetailsSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    // The view of a recognizer above the item's details; without one, the rule's title and explanation.
-    using RecognizerContent = std::function<QWidget*(const HeuristicRule& rule, QWidget* parent)>;
-
-    DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent = nullptr,
-        RecognizerContent recognizerContent = {});
+    DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent = nullptr);
 
     [[nodiscard]] bool receiptsExpanded() const noexcept { return receiptsExpanded_; }
     // The body now shown, for tests.
@@ -41,7 +34,6 @@ private:
 
     AppModel& app_;
     const InspectorExplanation& explanation_;
-    RecognizerContent recognizerContent_;
     bool receiptsExpanded_ = false;
     QLabel* icon_ = nullptr;
     QLabel* name_ = nullptr;

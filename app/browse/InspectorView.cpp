@@ -13,6 +13,7 @@
 #include "app/model/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/recommendations/SafetyBadge.h"
 #include "app/windows/BusyIndicator.h"
 #include "app/windows/Typography.h"
 #include "core/decisions/ReviewMark.h"
@@ -112,7 +113,7 @@ void InspectorView::showDetails()
         return;
     }
     if (details_ == nullptr) {
-        details_ = new DetailsSheet(app_, *explanation_, this, parts_.recognizerContent);
+        details_ = new DetailsSheet(app_, *explanation_, this);
         details_->setAttribute(Qt::WA_DeleteOnClose);
     }
     details_->open();
@@ -286,7 +287,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         auto* safetyRow = new QHBoxLayout(safety);
         safetyRow->setContentsMargins(0, 0, 0, 0);
         safetyRow->setSpacing(6);
-        safetyRow->addWidget(boldLabel(text(displayName(answer->suggestedSafety)), TextStyle::callout, safety));
+        safetyRow->addWidget(new SafetyBadge(answer->suggestedSafety, safety));
         if (answer->isSafetyEstimated()) {
             safetyRow->addWidget(
                 typography::plainLabel(QStringLiteral("estimated"), TextStyle::caption2, Emphasis::tertiary, safety));

@@ -38,8 +38,6 @@ public:
     struct Parts {
         // The summary of the staged items, on top while the Staged sidebar item is selected.
         std::function<QWidget*(QWidget* parent)> stagedSummary;
-        // The view of the recognizer that matched the item, in the details sheet.
-        std::function<QWidget*(const HeuristicRule& rule, QWidget* parent)> recognizerContent;
         // Opens the sheet that creates a recognizer for the target; the "Create Recognizer…" menu shows
         // only with it.
         std::function<void(QWidget* parent, const InspectorTarget& target,
