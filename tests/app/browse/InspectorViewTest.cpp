@@ -1,3 +1,4 @@
+#include "app/browse/DetailsSheet.h"
 #include "app/browse/InspectorView.h"
 #include "app/browse/MultiSelectionInspector.h"
 #include "app/browse/WrappingText.h"
@@ -5,12 +6,19 @@
 #include "app/model/InspectorExplanation.h"
 #include "app/model/StagingModel.h"
 #include "app/platform/FileRevealer.h"
+#include "app/recommendations/RecognizerDetailView.h"
+#include "app/windows/BusyIndicator.h"
+#include "core/decisions/ReviewMarksFile.h"
+#include "core/platform/LocaleFormat.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +70,15 @@ protected:
         ASSERT_TRUE(settled.wait(5000));
     }
     template <typename T> T* find(const char* name) const { return view_->body()->findChild<T*>(QString::fromUtf8(name)); }
+    // Every label text under `widget`.
+    static QStringList texts(const QWidget* widget)
+    {
+        QStringList result;
+        for (const QLabel* label : widget->findChildren<QLabel*>()) {
+            result.append(label->text());
+        }
+        return result;
+    }
 
     testing::TemporaryHome home_;
     FakeRevealer revealer_;
@@ -151,6 +168,154 @@ TEST_F(InspectorViewTest, TwoSelectedItemsShowTheMultipleSelectionInspector)
     multi = qobject_cast<MultiSelectionInspector*>(view_->body());
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi->markButton(), nullptr);
+}
+
+TEST_F(InspectorViewTest, TheSizeRowTellsWhatIsKnownOfTheSize)
+{
+    struct Case {
+        bool dataless;
+        bool alreadyCounted;
+        bool measured;
+        std::int64_t bytes;
+        QString shown;
+        int spinners;
+    };
+    const std::vector<Case> cases {
+        {true, true, true, 5000, QStringLiteral("None on this computer"), 0},
+        {false, true, true, 5000, QStringLiteral("Counted elsewhere"), 0},
+        {false, false, true, 5000, QString::fromStdString(platform::fileSizeText(5000)), 0},
+        {false, false, false, 5000, QString::fromStdString(platform::fileSizeText(5000)), 1},
+        {false, false, false, 0, QStringLiteral("Measuring…"), 1},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        InspectorTarget item = target("item" + std::to_string(index++));
+        item.isDataless = c.dataless;
+        item.isAlreadyCounted = c.alreadyCounted;
+        item.isMeasured = c.measured;
+        item.bytes = c.bytes;
+        app_->setTarget(item);
+        QWidget* size = find<QWidget>("sizeValue");
+        ASSERT_NE(size, nullptr);
+        QStringList shown = texts(size);
+        if (auto* label = qobject_cast<QLabel*>(size)) {
+            shown.append(label->text());
+        }
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.join(u'|').toStdString();
+        EXPECT_EQ(size->findChildren<BusyIndicator*>().size(), c.spinners) << index;
+        settle();
+    }
+}
+
+TEST_F(InspectorViewTest, LastTouchedShowsOnlyForAKnownDate)
+{
+    InspectorTarget item = target("a");
+    app_->setTarget(item);
+    EXPECT_EQ(find<QLabel>("lastTouched"), nullptr);
+    settle();
+    item.modifiedSec = 1'600'000'000;
+    app_->setTarget(item);
+    ASSERT_NE(find<QLabel>("lastTouched"), nullptr);
+    EXPECT_EQ(find<QLabel>("lastTouched")->text(), QString::fromStdString(platform::abbreviatedDate(1'600'000'000)));
+    settle();
+}
+
+TEST_F(InspectorViewTest, AReviewMarkShowsItsDateOrADash)
+{
+    const InspectorTarget item = target("reviewed");
+    ReviewMarksFile marks;
+    marks.marks.push_back(ReviewMark {"~/reviewed", 0, 100, 0, std::nullopt});
+    ASSERT_TRUE(app_->saveReviewMarks(marks));
+    app_->setTarget(item);
+    ASSERT_NE(find<QLabel>("reviewedAt"), nullptr);
+    EXPECT_EQ(find<QLabel>("reviewedAt")->text(), QStringLiteral("Reviewed —"));
+    EXPECT_EQ(find<QPushButton>("markButton"), nullptr);
+    find<QPushButton>("removeMarkButton")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app_->reviewMarks().marks.empty());
+    EXPECT_NE(find<QPushButton>("markButton"), nullptr);
+    settle();
+}
+
+TEST_F(InspectorViewTest, LearnMoreOpensTheDetailsSheetWhoseCopyWritesTheSummary)
+{
+    InspectorTarget item = target("<i>cache</i>");
+    item.bytes = 2048;
+    item.isMeasured = true;
+    app_->setTarget(item);
+    settle();
+    ASSERT_NE(find<QPushButton>("learnMoreButton"), nullptr);
+    find<QPushButton>("learnMoreButton")->click();
+    DetailsSheet* sheet = view_->detailsSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("path"))->text(), QStringLiteral("~/<i>cache</i>"));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("path"))->textFormat(), Qt::PlainText);
+    EXPECT_NE(sheet->body()->findChild<QWidget*>(QStringLiteral("explanationBlock")), nullptr);
+    EXPECT_NE(sheet->body()->findChild<QWidget*>(QStringLiteral("detailsBlock")), nullptr);
+
+    sheet->findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("~/<i>cache</i>\nSize: "))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("\nWhat it is: "))) << copied.toStdString();
+
+    sheet->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view_->detailsSheet(), nullptr);
+}
+
+TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed)
+{
+    const std::vector<std::string> ids = app_->allRuleIDs();
+    ASSERT_FALSE(ids.empty());
+    InspectorTarget item = target("matched");
+    item.ruleID = ids.front();
+    app_->setTarget(item);
+    settle();
+    view_->showDetails();
+    DetailsSheet* sheet = view_->detailsSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->body()->findChild<RecognizerDetailContent*>(), nullptr);
+    EXPECT_EQ(sheet->body()->findChild<QWidget*>(QStringLiteral("explanationBlock")), nullptr);
+    QWidget* details = sheet->body()->findChild<QWidget*>(QStringLiteral("detailsBlock"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isHidden());
+    sheet->body()->findChild<QToolButton*>(QStringLiteral("allDetails"))->click();
+    EXPECT_TRUE(sheet->receiptsExpanded());
+    EXPECT_FALSE(details->isHidden());
+    sheet->close();
+}
+
+TEST_F(InspectorViewTest, TheStagedItemShowsItsSummaryAboveTheSelection)
+{
+    InspectorView::Parts parts;
+    parts.stagedSummary = [](QWidget* parent) {
+        auto* summary = new QWidget(parent);
+        summary->setObjectName(QStringLiteral("summary"));
+        return summary;
+    };
+    view_ = std::make_unique<InspectorView>(*app_, revealer_, nullptr, parts);
+    app_->setSidebarSelection(SidebarItem::staged());
+    EXPECT_EQ(view_->body()->objectName(), "stagedContent");
+    EXPECT_NE(find<QWidget>("summary"), nullptr);
+    EXPECT_EQ(find<QWidget>("itemPanel"), nullptr);
+
+    app_->setTarget(target("a"));
+    EXPECT_NE(find<QWidget>("summary"), nullptr);
+    EXPECT_NE(find<QWidget>("itemPanel"), nullptr);
+    settle();
+
+    std::vector<CategoryInstance> items(2);
+    items[0].path = home_.home() + "/a";
+    items[1].path = home_.home() + "/b";
+    app_->setMultiSelection(items);
+    EXPECT_NE(view_->body()->findChild<MultiSelectionInspector*>(), nullptr);
+    EXPECT_EQ(find<QWidget>("itemPanel"), nullptr);
+}
+
+TEST(SuggestedCategoryTest, WithoutAFolderNodeItIsOther)
+{
+    EXPECT_EQ(suggestedCategory(nullptr), FileCategory::other);
 }
 
 TEST(FileRevealerTest, OpensEachParentFolderOnceUpToTheLimit)
