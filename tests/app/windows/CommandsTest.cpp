@@ -162,6 +162,8 @@ TEST_F(CommandsTest, MenuCommandsHaveTheirShortcutsAndFollowTheModel)
     EXPECT_EQ(model.sidebarSelection(), SidebarItem::recommendations());
     EXPECT_TRUE(recommendations->isChecked());
     EXPECT_FALSE(home->isChecked());
+    // The sidebar takes the keyboard after a selection made from the menu.
+    EXPECT_EQ(window->focusWidget(), window->sidebarColumn()->findChild<SidebarView*>());
     recommendations->trigger(); // choosing it again keeps it
     EXPECT_EQ(model.sidebarSelection(), SidebarItem::recommendations());
     EXPECT_TRUE(recommendations->isChecked());
