@@ -16,8 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -259,29 +257,6 @@ void StagedSummaryInspector::rebuild()
     }
     body_ = body;
     layout_->addWidget(body);
-}
-
-QWidget* makeInspectorWithStagedSummary(AppModel& app, QWidget* inspector, QWidget* parent)
-{
-    auto* stack = new QStackedWidget(parent);
-    stack->setObjectName(QStringLiteral("inspectorStack"));
-    if (inspector == nullptr) {
-        inspector = new QWidget(stack);
-    }
-    stack->addWidget(inspector);
-    auto* summary = new QScrollArea(stack);
-    summary->setWidgetResizable(true);
-    summary->setFrameShape(QFrame::NoFrame);
-    summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    summary->setWidget(new StagedSummaryInspector(app));
-    stack->addWidget(summary);
-    const auto follow = [&app, stack, inspector, summary] {
-        const bool staged = app.sidebarSelection() == SidebarItem::staged();
-        stack->setCurrentWidget(staged ? static_cast<QWidget*>(summary) : inspector);
-    };
-    QObject::connect(&app, &AppModel::sidebarSelectionChanged, stack, follow);
-    follow();
-    return stack;
 }
 
 } // namespace bytemere

@@ -34,8 +34,4 @@ private:
     bool rebuildPending_ = false;
 };
 
-// The inspector column of the main window: `inspector` (whatever the window's inspector part is), and in
-// its place the staged summary, in a scroll view, while Staged is selected in the sidebar.
-[[nodiscard]] QWidget* makeInspectorWithStagedSummary(AppModel& app, QWidget* inspector, QWidget* parent);
-
 } // namespace bytemere

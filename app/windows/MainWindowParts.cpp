@@ -21,8 +21,6 @@
 #include "app/windows/SidebarView.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace bytemere {
@@ -47,19 +45,11 @@ TreeListActions treeListActions(QWidget& window, AppModel& app)
     return actions;
 }
 
-// Opens the folders holding the paths (a few at most), where the items can be found.
-void openHoldingFolders(const std::vector<std::string>& paths)
+// The file manager, for every view that reveals items.
+FileRevealer& desktopRevealer()
 {
-    std::vector<std::string> opened;
-    for (const std::string& path : paths) {
-        const auto slash = path.rfind('/');
-        const std::string folder = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-        if (opened.size() >= 5 || std::find(opened.begin(), opened.end(), folder) != opened.end()) {
-            continue;
-        }
-        opened.push_back(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
-    }
+    static DesktopFileRevealer revealer;
+    return revealer;
 }
 
 // A map: Delete and Space act on the selection while its canvas has the focus.
@@ -127,7 +117,8 @@ MainWindowParts defaultMainWindowParts()
     parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
     parts.staged = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         const TreeListActions shared = treeListActions(*parent->window(), context.app);
-        return new StagedItemsView(context.app, {shared.quickLookKey, shared.quickLookPaths, openHoldingFolders}, parent);
+        const auto reveal = [](const std::vector<std::string>& paths) { desktopRevealer().reveal(paths); };
+        return new StagedItemsView(context.app, {shared.quickLookKey, shared.quickLookPaths, reveal}, parent);
     };
     parts.modes[MainMode::map] = mapPart<TreemapView>;
     parts.modes[MainMode::icicle] = mapPart<IcicleView>;
@@ -138,12 +129,11 @@ MainWindowParts defaultMainWindowParts()
         return new RecommendationSummaryView(context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
     };
     parts.inspector = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        static DesktopFileRevealer revealer;
-        return new InspectorView(context.app, revealer, parent);
-    };
-    // Last, over whatever the inspector part is: the staged summary takes its place while Staged is selected.
-    parts.inspector = [inspector = parts.inspector](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        return makeInspectorWithStagedSummary(context.app, inspector ? inspector(context, parent) : nullptr, parent);
+        InspectorView::Parts inspectorParts;
+        inspectorParts.stagedSummary = [&app = context.app](QWidget* holder) -> QWidget* {
+            return new StagedSummaryInspector(app, holder);
+        };
+        return new InspectorView(context.app, desktopRevealer(), parent, std::move(inspectorParts));
     };
     return parts;
 }

@@ -225,9 +225,9 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new StagedItemsView(*app, {}, &window);
     layout->addWidget(view, 1);
-    QWidget* inspector = makeInspectorWithStagedSummary(*app, nullptr, &window);
+    auto* inspector = new StagedSummaryInspector(*app, &window);
     inspector->setFixedWidth(320);
-    layout->addWidget(inspector);
+    layout->addWidget(inspector, 0, Qt::AlignTop);
     window.resize(1000, 420);
     window.show();
     // Shown, the view drops what is gone from the disk; the failure needs it still listed.
@@ -247,9 +247,7 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     ASSERT_TRUE(shown.failure.has_value());
     EXPECT_FALSE(shown.failure->message.isEmpty());
     EXPECT_GT(view->list().visualRect(view->list().model()->index(row, 0)).height(), StagedRowDelegate::lineHeight);
-    const auto* summary = inspector->findChild<StagedSummaryInspector*>();
-    ASSERT_NE(summary, nullptr);
-    const auto* failure = summary->body()->findChild<QLabel*>(QStringLiteral("reportFailure"));
+    const auto* failure = inspector->body()->findChild<QLabel*>(QStringLiteral("reportFailure"));
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->text(), QStringLiteral("1 item couldn\u2019t be removed and is still staged."));
 
