@@ -13,6 +13,7 @@
 #include "app/model/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/SafetyBadge.h"
 #include "app/windows/BusyIndicator.h"
 #include "app/windows/Typography.h"
@@ -117,6 +118,21 @@ void InspectorView::showDetails()
         details_->setAttribute(Qt::WA_DeleteOnClose);
     }
     details_->open();
+}
+
+void InspectorView::showCreateRecognizer()
+{
+    const std::optional<InspectorTarget>& target = app_.target();
+    if (!target) {
+        return;
+    }
+    const RecognizerTarget location {target->path, target->name, target->isDirectory};
+    openCreateRecognizerSheet(this, app_, location, explanation_->explanation(),
+        suggestedCategory(app_.targetNode(*target)), [this](const HeuristicRule& rule) {
+            if (app_.target()) {
+                app_.updateTarget([&rule](InspectorTarget& changed) { changed.ruleID = rule.id; });
+            }
+        });
 }
 
 void InspectorView::rebuild()
@@ -418,7 +434,7 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
         label->setObjectName(QStringLiteral("sourceLabel"));
         header->addWidget(label);
     }
-    if (rule == nullptr && answer && !explanation_->isEnriching() && parts_.createRecognizer) {
+    if (rule == nullptr && answer && !explanation_->isEnriching()) {
         auto* menuButton = new QToolButton(box);
         menuButton->setObjectName(QStringLiteral("createRecognizerMenu"));
         menuButton->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
@@ -427,12 +443,7 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
         menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
         menuButton->setToolTip(QStringLiteral("Create a recognizer for this location"));
         auto* menu = new QMenu(menuButton);
-        menu->addAction(QStringLiteral("Create Recognizer…"), this, [this] {
-            if (const std::optional<InspectorTarget>& target = app_.target()) {
-                parts_.createRecognizer(window(), *target, explanation_->explanation(),
-                    suggestedCategory(app_.targetNode(*target)));
-            }
-        });
+        menu->addAction(QStringLiteral("Create Recognizer…"), this, &InspectorView::showCreateRecognizer);
         menuButton->setMenu(menu);
         header->addWidget(menuButton);
     }

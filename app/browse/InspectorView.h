@@ -38,11 +38,6 @@ public:
     struct Parts {
         // The summary of the staged items, on top while the Staged sidebar item is selected.
         std::function<QWidget*(QWidget* parent)> stagedSummary;
-        // Opens the sheet that creates a recognizer for the target; the "Create Recognizer…" menu shows
-        // only with it.
-        std::function<void(QWidget* parent, const InspectorTarget& target,
-            const std::optional<Explanation>& explanation, FileCategory suggested)>
-            createRecognizer;
     };
 
     InspectorView(AppModel& app, FileRevealer& revealer, QWidget* parent = nullptr, Parts parts = {});
@@ -55,6 +50,9 @@ public:
 
     // Opens the details sheet of the target (window-modal); nothing without a target.
     void showDetails();
+    // Opens the sheet that creates a recognizer for the target, prefilled from it and its answer; the
+    // saved recognizer becomes the target's, so its explanation follows. Nothing without a target.
+    void showCreateRecognizer();
 
 private:
     void rebuild();

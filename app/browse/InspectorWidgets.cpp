@@ -106,9 +106,10 @@ QPushButton* linkButton(const QString& value, QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(typography::font(TextStyle::callout));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QPalette colours = button->palette();
-    colours.setColor(QPalette::ButtonText, colours.color(QPalette::Link));
-    button->setPalette(colours);
+    // No frame or padding: the text lines up with the texts above it, as a link does.
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; padding: 1px 0px; color: palette(link); text-align: left; }"
+        "QPushButton:focus { text-decoration: underline; }"));
     return button;
 }
 

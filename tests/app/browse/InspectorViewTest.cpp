@@ -6,6 +6,7 @@
 #include "app/model/InspectorExplanation.h"
 #include "app/model/StagingModel.h"
 #include "app/platform/FileRevealer.h"
+#include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/windows/BusyIndicator.h"
 #include "core/decisions/ReviewMarksFile.h"
@@ -311,6 +312,25 @@ TEST_F(InspectorViewTest, TheStagedItemShowsItsSummaryAboveTheSelection)
     app_->setMultiSelection(items);
     EXPECT_NE(view_->body()->findChild<MultiSelectionInspector*>(), nullptr);
     EXPECT_EQ(find<QWidget>("itemPanel"), nullptr);
+}
+
+TEST_F(InspectorViewTest, ARecognizerCreatedForTheTargetBecomesItsOwn)
+{
+    InspectorTarget item = target("unknown-folder");
+    item.bytes = 4096;
+    item.isMeasured = true;
+    app_->setTarget(item);
+    settle();
+    ASSERT_NE(find<QToolButton>("createRecognizerMenu"), nullptr);
+    view_->showCreateRecognizer();
+    auto* sheet = view_->findChild<CreateRecognizerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->save();
+    ASSERT_TRUE(app_->target()->ruleID.has_value());
+    EXPECT_NE(app_->heuristics().rule(*app_->target()->ruleID), nullptr);
+    settle();
+    // A target with a recognizer of its own offers no new one.
+    EXPECT_EQ(find<QToolButton>("createRecognizerMenu"), nullptr);
 }
 
 TEST(SuggestedCategoryTest, WithoutAFolderNodeItIsOther)
