@@ -137,11 +137,9 @@ void MultiSelectionInspector::rebuild()
             ? QStringLiteral("Mark All as Reviewed")
             : QStringLiteral("Mark %1 as Reviewed").arg(static_cast<qint64>(summary.unreviewed.size()));
         mark_ = wideButton(text, QStringLiteral("checkmark.circle"), content_);
-        connect(mark_, &QPushButton::clicked, this, [this, items = summary.unreviewed] {
-            for (const CategoryInstance& item : items) {
-                app_.markInstanceReviewed(item);
-            }
-        });
+        // One write of the review marks for the whole selection, not one per item.
+        connect(mark_, &QPushButton::clicked, this,
+            [this, items = summary.unreviewed] { (void)app_.markInstancesReviewed(items); });
         column->addWidget(mark_);
     }
     reveal_ = wideButton(plainText::fromBytes(platform::texts::revealInFileManager),

@@ -164,7 +164,10 @@ TEST_F(InspectorViewTest, TwoSelectedItemsShowTheMultipleSelectionInspector)
     multi->revealButton()->click();
     ASSERT_EQ(revealer_.revealed.size(), 1u);
     EXPECT_EQ(revealer_.revealed[0].size(), 3u);
+    QSignalSpy marksSaved(app_.get(), &AppModel::reviewMarksChanged);
     multi->markButton()->click();
+    EXPECT_EQ(marksSaved.count(), 1); // one write for the three items
+    EXPECT_EQ(app_->reviewMarks().marks.size(), 3U);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     multi = qobject_cast<MultiSelectionInspector*>(view_->body());
     ASSERT_NE(multi, nullptr);
