@@ -3,8 +3,11 @@
 // key presses and clicks on those windows. Checks read what a user could see change: the models behind
 // the windows, the state files, and the disk. A picture of the screen is saved at every step.
 // Run by tests/scripts/end-to-end, which makes the home folder to scan and starts Xvfb.
+#include "app/browse/InspectorView.h"
 #include "app/browse/TreeListView.h"
+#include "app/browse/WrappingText.h"
 #include "app/model/AppModel.h"
+#include "app/model/InspectorExplanation.h"
 #include "app/model/Settings.h"
 #include "app/model/DirNode.h"
 #include "app/model/ScanSessionModel.h"
@@ -18,6 +21,7 @@
 #include "app/windows/PlaceholderView.h"
 #include "app/windows/SidebarView.h"
 #include "app/windows/WelcomeWindow.h"
+#include "core/explain/Explanation.h"
 #include "tests/support/QtWidgets.h"
 
 #include <QAbstractButton>
@@ -238,6 +242,18 @@ protected:
         });
     }
 
+    // The widget of type T on screen in `window`.
+    template <typename T>
+    static T* visible(QWidget* window)
+    {
+        for (T* widget : window->findChildren<T*>()) {
+            if (widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
     // The outline on screen (a view left behind may linger until its deferred deletion).
     [[nodiscard]] TreeListView* treeView() const
     {
@@ -379,6 +395,28 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_TRUE(openRow(largestProject));
     const std::string dependencies = largestProject + "/node_modules";
     ASSERT_TRUE(selectRow(dependencies));
+    // Its answer in the inspector's "Why is this here?" box, from the recognizer of dependency folders.
+    WrappingText* whatItIs = nullptr;
+    WrappingText* whyItExists = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const InspectorView* inspector = visible<InspectorView>(window);
+        if (inspector == nullptr || !inspector->explanation().explanation()) {
+            return false;
+        }
+        const Explanation& answer = *inspector->explanation().explanation();
+        const QList<WrappingText*> texts = inspector->findChildren<WrappingText*>();
+        whatItIs = whyItExists = nullptr;
+        for (WrappingText* text : texts) {
+            if (text->isVisible() && text->text() == QString::fromStdString(answer.whatItIs)) {
+                whatItIs = text;
+            } else if (text->isVisible() && text->text() == QString::fromStdString(answer.whyItExists)) {
+                whyItExists = text;
+            }
+        }
+        return whatItIs != nullptr && whyItExists != nullptr;
+    }));
+    EXPECT_EQ(whatItIs->text(), QStringLiteral("Node.js dependencies"));
+    EXPECT_TRUE(whyItExists->text().contains(QStringLiteral("npm install"))) << whyItExists->text().toStdString();
     picture(QStringLiteral("large-item"));
 
     // Another project marked as reviewed from its row's menu: the mark is written to reviewed.json.
