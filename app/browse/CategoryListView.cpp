@@ -219,6 +219,16 @@ void CategoryList::selectionChanged(const QItemSelection& selected, const QItemS
     }
 }
 
+void CategoryList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // The item view makes its first row current on its first focus; with nothing selected, the
+    // first Down selects the first row instead of skipping it.
+    if (selectionModel()->selectedRows().isEmpty()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
 void CategoryList::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -361,6 +371,11 @@ void CategoryListView::showEvent(QShowEvent* event)
         shown_ = true;
         model_->selectTarget();
         list_->showModelSelection();
+        // The list is the window's main content: it takes the keyboard when nothing holds it, as on
+        // launch, but never from the sidebar that chose this category.
+        if (window()->focusWidget() == nullptr) {
+            list_->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -424,6 +424,32 @@ void MainWindow::refreshDetail()
     } else {
         detailLayout_->addStretch(1);
     }
+    orderTabs();
+}
+
+void MainWindow::orderTabs()
+{
+    std::array<QList<QWidget*>, 4> columns; // the rest of the window, sidebar, detail, inspector
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->isWindow()) {
+            continue;
+        }
+        const std::size_t column = sidebarColumn_->isAncestorOf(widget) ? 1
+            : detailArea_->isAncestorOf(widget)                          ? 2
+            : inspectorColumn_->isAncestorOf(widget)                     ? 3
+                                                                         : 0;
+        columns[column].append(widget);
+    }
+    QWidget* previous = nullptr;
+    for (const QList<QWidget*>& column : columns) {
+        for (QWidget* widget : column) {
+            if (previous != nullptr) {
+                setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+    }
 }
 
 QWidget* MainWindow::makeDetail(const DetailContent& content)

@@ -86,6 +86,9 @@ private:
     void buildMenus();
     void buildToolbar();
     void refreshDetail();
+    // Tab runs through the columns as they stand on screen: sidebar (its list, then the footer's
+    // buttons), the detail area, then the inspector; a detail view made later would otherwise come last.
+    void orderTabs();
     void refreshModePicker();
     void refreshFooter();
     void refreshUnreadableSheet();

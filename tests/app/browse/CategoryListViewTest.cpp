@@ -146,6 +146,21 @@ TEST_F(CategoryListViewTest, ComingOnScreenSelectsTheTargetsRowWithoutTakingTheK
     EXPECT_EQ(view.list().selectionModel()->selectedRows().front().row(), 1);
 }
 
+TEST_F(CategoryListViewTest, ShownWithNothingHoldingTheKeyboardItTakesItAndDownSelectsTheFirstRow)
+{
+    app_->setTarget(std::nullopt);
+    QWidget window;
+    window.show();
+    ASSERT_EQ(window.focusWidget(), nullptr);
+    auto* view = new CategoryListView(*app_, FileCategory::appCaches, actions(), &window);
+    view->show();
+    EXPECT_EQ(window.focusWidget(), &view->list());
+    EXPECT_TRUE(view->list().selectionModel()->selectedRows().isEmpty());
+    press(&view->list(), Qt::Key_Down);
+    ASSERT_TRUE(app_->target().has_value());
+    EXPECT_EQ(app_->target()->path, view->model().rows().front().instance.path);
+}
+
 TEST_F(CategoryListViewTest, ACategoryWithoutInstancesShowsTheEmptyState)
 {
     std::optional<FileCategory> empty;

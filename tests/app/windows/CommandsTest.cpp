@@ -131,6 +131,15 @@ TEST_F(CommandsTest, TheSidebarFollowsTheModelAndItsRowsAreReachableWithTheArrow
     EXPECT_TRUE(sidebar->selectedItems().isEmpty());
     press(sidebar, Qt::Key_Down);
     EXPECT_EQ(app->app().sidebarSelection(), rows.front());
+
+    // Tab leaves the sidebar column for the view it chose, before the inspector.
+    app->app().setSidebarSelection(SidebarItem::forCategory(FileCategory::appCaches));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget* next = sidebar->nextInFocusChain();
+    while (next != sidebar && (!(next->focusPolicy() & Qt::TabFocus) || window->sidebarColumn()->isAncestorOf(next))) {
+        next = next->nextInFocusChain();
+    }
+    EXPECT_TRUE(window->detailView()->isAncestorOf(next)) << next->metaObject()->className();
     window->close();
 }
 
