@@ -220,6 +220,12 @@ TEST_F(CommandsTest, MenuCommandsHaveTheirShortcutsAndFollowTheModel)
     newScan->trigger();
     EXPECT_FALSE(model.session().hasRoot());
     EXPECT_TRUE(app->windows().openWindows().contains(WindowID::welcome));
+    EXPECT_FALSE(app->windows().openWindows().contains(WindowID::main));
+    // With no scan loaded and none running, the scan's commands are off (the window goes on the next turn).
+    for (QAction* action : {newScan, home, recommendations, preview, stage}) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+    EXPECT_FALSE(home->isChecked());
 }
 
 TEST_F(CommandsTest, DeleteAndBackspaceOfAnItemViewStageAndSpaceWithNothingIsIgnored)
