@@ -167,7 +167,7 @@ private:
 // --- CategoryList
 
 CategoryList::CategoryList(CategoryListModel& model, AppModel& app, TreeListActions& actions, QWidget* parent)
-    : QListView(parent)
+    : ItemList(parent)
     , model_(model)
     , app_(app)
     , actions_(actions)
@@ -187,22 +187,22 @@ CategoryList::CategoryList(CategoryListModel& model, AppModel& app, TreeListActi
 
 void CategoryList::showModelSelection()
 {
-    applyingModelSelection_ = true;
     const int row = model_.selection() ? model_.rowOf(*model_.selection()) : -1;
-    if (row >= 0) {
-        const QModelIndex index = model_.index(row);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        scrollTo(index);
-    } else {
-        selectionModel()->clearSelection();
-    }
-    applyingModelSelection_ = false;
+    applyModelSelection([this, row] {
+        if (row >= 0) {
+            const QModelIndex index = model_.index(row);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            scrollTo(index);
+        } else {
+            selectionModel()->clearSelection();
+        }
+    });
 }
 
 void CategoryList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection_) {
+    if (applyingModelSelection()) {
         return;
     }
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -219,33 +219,11 @@ void CategoryList::selectionChanged(const QItemSelection& selected, const QItemS
     }
 }
 
-void CategoryList::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    // The item view makes its first row current on its first focus; with nothing selected, the
-    // first Down selects the first row instead of skipping it.
-    if (selectionModel()->selectedRows().isEmpty()) {
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    }
-}
-
 void CategoryList::keyPressEvent(QKeyEvent* event)
 {
+    // Only the plain keys: with a modifier they keep the list's own meaning.
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
-        if (actions_.stageSubject) {
-            actions_.stageSubject();
-        }
-        event->accept();
-        return;
-    }
-    if (plain && event->key() == Qt::Key_Space) {
-        // Handled only when a preview opened or closed; otherwise the press goes on.
-        if (actions_.quickLookKey && actions_.quickLookKey()) {
-            event->accept();
-        } else {
-            event->ignore();
-        }
+    if (plain && handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
         return;
     }
     QListView::keyPressEvent(event);

@@ -5,10 +5,10 @@
 // shows the item in the tree and stages. Rows come from CategoryListModel.
 #pragma once
 
+#include "app/browse/ItemList.h"
 #include "app/browse/TreeListView.h"
 #include "app/model/CategoryListModel.h"
 
-#include <QListView>
 #include <QWidget>
 
 #include <string>
@@ -22,7 +22,7 @@ namespace bytemere {
 
 class AppModel;
 
-class CategoryList final : public QListView {
+class CategoryList final : public ItemList {
     Q_OBJECT
 
 public:
@@ -37,13 +37,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     CategoryListModel& model_;
     AppModel& app_;
     TreeListActions& actions_;
-    bool applyingModelSelection_ = false;
 };
 
 class CategoryListView final : public QWidget {

@@ -53,7 +53,7 @@ QWidget* makeEmptyState(QWidget* parent)
 // --- TreeList
 
 TreeList::TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* parent)
-    : QListView(parent)
+    : ItemList(parent)
     , model_(model)
     , actions_(actions)
     , delegate_(new TreeRowDelegate(model, this))
@@ -93,22 +93,22 @@ void TreeList::showModelSelection()
         return;
     }
     const int row = model_.selection() ? model_.rowOf(*model_.selection()) : -1;
-    applyingModelSelection_ = true;
-    if (row >= 0) {
-        const QModelIndex index = model_.index(row);
-        if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    applyModelSelection([this, row] {
+        if (row >= 0) {
+            const QModelIndex index = model_.index(row);
+            if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            }
+        } else if (selectionModel()->hasSelection()) {
+            selectionModel()->clearSelection();
         }
-    } else if (selectionModel()->hasSelection()) {
-        selectionModel()->clearSelection();
-    }
-    applyingModelSelection_ = false;
+    });
 }
 
 void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection_ || modelChanging_) {
+    if (applyingModelSelection() || modelChanging_) {
         return;
     }
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -119,20 +119,11 @@ void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelec
     model_.setSelection(model_.item(rows.front().row()).id());
 }
 
-void TreeList::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    // Taking the focus makes the first row current without selecting it; the down arrow should then
-    // select the first row, not the second.
-    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
-        applyingModelSelection_ = true;
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-        applyingModelSelection_ = false;
-    }
-}
-
 void TreeList::keyPressEvent(QKeyEvent* event)
 {
+    if (handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         model_.moveSelection(TreeOutlineModel::Move::left);
@@ -140,20 +131,6 @@ void TreeList::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Right:
         model_.moveSelection(TreeOutlineModel::Move::right);
-        event->accept();
-        return;
-    case Qt::Key_Space:
-        if (actions_.quickLookKey && actions_.quickLookKey()) {
-            event->accept();
-        } else {
-            event->ignore();
-        }
-        return;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        if (actions_.stageSubject) {
-            actions_.stageSubject();
-        }
         event->accept();
         return;
     case Qt::Key_Return:

@@ -3,9 +3,9 @@
 // zooms in (as a double click does), Space and Delete go to the shared list actions.
 #pragma once
 
+#include "app/browse/ItemList.h"
 #include "app/model/TreeRows.h"
 
-#include <QListView>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,7 +33,7 @@ struct TreeListActions {
 
 // The list itself: a uniform-height QListView whose rows carry a depth. It turns the outline's input into
 // calls on the model and keeps its single selection in step with the model's, by row id.
-class TreeList final : public QListView {
+class TreeList final : public ItemList {
     Q_OBJECT
 
 public:
@@ -46,7 +46,6 @@ public:
     [[nodiscard]] bool isAnimatingScan() const { return spinner_.isActive(); }
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -65,7 +64,6 @@ private:
     QTimer spinner_;
     std::vector<int> scanningRows_;
     double spinnerAngle_ = 0;
-    bool applyingModelSelection_ = false;
     bool modelChanging_ = false;
 };
 

@@ -41,7 +41,7 @@ QLabel* selectableLabel(TextStyle style, Emphasis emphasis, QWidget* parent)
 
 RecommendationSummaryList::RecommendationSummaryList(
     RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
-    : QListView(parent)
+    : ItemList(parent)
     , model_(model)
     , actions_(actions)
 {
@@ -87,58 +87,32 @@ void RecommendationSummaryList::showModelSelection()
     if (modelChanging_ || selectionModel() == nullptr || selectedPaths() == model_.selection()) {
         return;
     }
-    applyingModelSelection_ = true;
-    QItemSelection selection;
-    for (const std::string& path : model_.selection()) {
-        if (const int row = model_.rowOf(path); row >= 0) {
-            selection.select(model_.index(row), model_.index(row));
+    applyModelSelection([this] {
+        QItemSelection selection;
+        for (const std::string& path : model_.selection()) {
+            if (const int row = model_.rowOf(path); row >= 0) {
+                selection.select(model_.index(row), model_.index(row));
+            }
         }
-    }
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!selection.isEmpty()) {
-        selectionModel()->setCurrentIndex(selection.indexes().front(), QItemSelectionModel::NoUpdate);
-    }
-    applyingModelSelection_ = false;
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (!selection.isEmpty()) {
+            selectionModel()->setCurrentIndex(selection.indexes().front(), QItemSelectionModel::NoUpdate);
+        }
+    });
 }
 
 void RecommendationSummaryList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection_ || modelChanging_) {
+    if (applyingModelSelection() || modelChanging_) {
         return;
     }
     model_.setSelection(selectedPaths());
 }
 
-void RecommendationSummaryList::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    // As in the other lists: the down arrow then selects the first row, not the second.
-    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
-        applyingModelSelection_ = true;
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-        applyingModelSelection_ = false;
-    }
-}
-
 void RecommendationSummaryList::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        if (actions_.quickLookKey && actions_.quickLookKey()) {
-            event->accept();
-        } else {
-            event->ignore();
-        }
-        return;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        if (actions_.stageSubject) {
-            actions_.stageSubject();
-        }
-        event->accept();
-        return;
-    default:
+    if (!handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
         QListView::keyPressEvent(event);
     }
 }

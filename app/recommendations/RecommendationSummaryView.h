@@ -25,7 +25,7 @@ class IconStore;
 class Capsule;
 class RecommendationRowDelegate;
 
-class RecommendationSummaryList final : public QListView {
+class RecommendationSummaryList final : public ItemList {
     Q_OBJECT
 
 public:
@@ -38,14 +38,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     [[nodiscard]] RecommendationSummaryModel::PathSet selectedPaths() const;
 
     RecommendationSummaryModel& model_;
     TreeListActions& actions_;
-    bool applyingModelSelection_ = false;
     bool modelChanging_ = false;
 };
 

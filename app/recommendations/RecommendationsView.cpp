@@ -61,7 +61,7 @@ void runMenu(QWidget& owner, const QPoint& globalPos, const RecommendationMenu& 
 // --- RecommendationList
 
 RecommendationList::RecommendationList(RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
-    : QListView(parent)
+    : ItemList(parent)
     , model_(model)
     , actions_(actions)
 {
@@ -100,22 +100,22 @@ void RecommendationList::showModelSelection()
     }
     const std::optional<RecommendationRowID> selected = model_.selection();
     const int row = selected ? model_.rowOf(*selected) : -1;
-    applyingModelSelection_ = true;
-    if (row >= 0) {
-        const QModelIndex index = model_.index(row);
-        if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    applyModelSelection([this, row] {
+        if (row >= 0) {
+            const QModelIndex index = model_.index(row);
+            if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            }
+        } else if (selectionModel()->hasSelection()) {
+            selectionModel()->clearSelection();
         }
-    } else if (selectionModel()->hasSelection()) {
-        selectionModel()->clearSelection();
-    }
-    applyingModelSelection_ = false;
+    });
 }
 
 void RecommendationList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection_ || modelChanging_) {
+    if (applyingModelSelection() || modelChanging_) {
         return;
     }
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -127,20 +127,11 @@ void RecommendationList::selectionChanged(const QItemSelection& selected, const 
     showModelSelection();
 }
 
-void RecommendationList::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    // Taking the focus makes the first row current without selecting it; the down arrow should then
-    // select the first row, not the second.
-    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
-        applyingModelSelection_ = true;
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-        applyingModelSelection_ = false;
-    }
-}
-
 void RecommendationList::keyPressEvent(QKeyEvent* event)
 {
+    if (handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         model_.moveSelection(RecommendationsModel::Move::left);
@@ -148,20 +139,6 @@ void RecommendationList::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Right:
         model_.moveSelection(RecommendationsModel::Move::right);
-        event->accept();
-        return;
-    case Qt::Key_Space:
-        if (actions_.quickLookKey && actions_.quickLookKey()) {
-            event->accept();
-        } else {
-            event->ignore();
-        }
-        return;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        if (actions_.stageSubject) {
-            actions_.stageSubject();
-        }
         event->accept();
         return;
     case Qt::Key_Return:

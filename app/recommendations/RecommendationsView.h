@@ -22,7 +22,7 @@ class RecommendationRowDelegate;
 class RecommendationsModel;
 
 // The list itself over the model; keeps its single selection in step with the model's.
-class RecommendationList final : public QListView {
+class RecommendationList final : public ItemList {
     Q_OBJECT
 
 public:
@@ -36,13 +36,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     RecommendationsModel& model_;
     TreeListActions& actions_;
     RecommendationRowDelegate* delegate_;
-    bool applyingModelSelection_ = false;
     bool modelChanging_ = false;
 };
 

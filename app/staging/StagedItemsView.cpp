@@ -110,7 +110,7 @@ protected:
 // --- StagedList
 
 StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent)
-    : QListView(parent)
+    : ItemList(parent)
     , model_(model)
     , actions_(actions)
     , delegate_(new StagedRowDelegate(model, this))
@@ -126,9 +126,9 @@ StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWi
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
 
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applyingModelSelection_ = true; });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { modelChanging_ = true; });
     connect(&model_, &StagedItemsModel::rowsRebuilt, this, [this] {
-        applyingModelSelection_ = false;
+        modelChanging_ = false;
         // Rows change height when a failure comes or goes.
         scheduleDelayedItemsLayout();
         showModelSelection();
@@ -152,18 +152,18 @@ void StagedList::showModelSelection()
             current = index;
         }
     }
-    applyingModelSelection_ = true;
-    selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
-    if (current.isValid() && !wanted.contains(currentIndex())) {
-        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    }
-    applyingModelSelection_ = false;
+    applyModelSelection([&] {
+        selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
+        if (current.isValid() && !wanted.contains(currentIndex())) {
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        }
+    });
 }
 
 void StagedList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection_) {
+    if (applyingModelSelection() || modelChanging_) {
         return;
     }
     PathSet paths;
@@ -182,20 +182,12 @@ void StagedList::resizeEvent(QResizeEvent* event)
     scheduleDelayedItemsLayout();
 }
 
-void StagedList::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    // Taking the focus makes the first row current without selecting it; the down arrow should then
-    // select the first row, not the second.
-    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
-        applyingModelSelection_ = true;
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-        applyingModelSelection_ = false;
-    }
-}
-
 void StagedList::keyPressEvent(QKeyEvent* event)
 {
+    // Delete takes the selected items off the list.
+    if (handleItemKey(event, actions_.quickLookKey, [this] { model_.unstageSelection(); })) {
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         model_.moveSelection(StagedItemsModel::Move::left);
@@ -203,18 +195,6 @@ void StagedList::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Right:
         model_.moveSelection(StagedItemsModel::Move::right);
-        event->accept();
-        return;
-    case Qt::Key_Space:
-        if (actions_.quickLookKey && actions_.quickLookKey()) {
-            event->accept();
-        } else {
-            event->ignore();
-        }
-        return;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        model_.unstageSelection();
         event->accept();
         return;
     default:

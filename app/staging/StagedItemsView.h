@@ -3,9 +3,9 @@
 // removal runs. Keys: the arrows open, close and climb, Space previews, Delete unstages.
 #pragma once
 
+#include "app/browse/ItemList.h"
 #include "app/model/StagedItemsModel.h"
 
-#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +35,7 @@ struct StagedItemsActions {
     std::function<void(const std::vector<std::string>&)> reveal;
 };
 
-class StagedList final : public QListView {
+class StagedList final : public ItemList {
     Q_OBJECT
 
 public:
@@ -48,7 +48,6 @@ public:
     [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -63,7 +62,8 @@ private:
     StagedItemsModel& model_;
     StagedItemsActions& actions_;
     StagedRowDelegate* delegate_;
-    bool applyingModelSelection_ = false;
+    // While the model swaps its rows, the list's own selection changes are not the user's.
+    bool modelChanging_ = false;
 };
 
 class StagedItemsView final : public QWidget {

@@ -1,0 +1,52 @@
+#include "app/browse/ItemList.h"
+
+#include <QKeyEvent>
+
+namespace bytemere {
+
+ItemList::ItemList(QWidget* parent)
+    : QListView(parent)
+{
+}
+
+void ItemList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Taking the focus makes the first row current without selecting it; the down arrow should then
+    // select the first row, not the second.
+    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        applyModelSelection([this] { selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate); });
+    }
+}
+
+bool ItemList::handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
+                             const std::function<void()>& stage)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (quickLookKey && quickLookKey()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (stage) {
+            stage();
+        }
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ItemList::applyModelSelection(const std::function<void()>& apply)
+{
+    applyingModelSelection_ = true;
+    apply();
+    applyingModelSelection_ = false;
+}
+
+} // namespace bytemere

@@ -1,0 +1,34 @@
+// What the item lists of the detail views share: the keyboard after the list takes the focus, Space to
+// preview, Delete and Backspace to stage, and the guard that tells the list's own selection changes from
+// the ones it copies from its model.
+#pragma once
+
+#include <QListView>
+
+#include <functional>
+
+namespace bytemere {
+
+class ItemList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ItemList(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+    // Space goes to `quickLookKey` (accepted only when it shows or closes a preview, so the press goes on
+    // otherwise); Delete and Backspace run `stage`. False for any other key, left for the caller.
+    static bool handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
+                              const std::function<void()>& stage);
+
+    // Runs `apply` as a copy of the model's selection, which selectionChanged must not hand back.
+    void applyModelSelection(const std::function<void()>& apply);
+    [[nodiscard]] bool applyingModelSelection() const noexcept { return applyingModelSelection_; }
+
+private:
+    bool applyingModelSelection_ = false;
+};
+
+} // namespace bytemere
