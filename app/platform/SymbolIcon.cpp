@@ -44,7 +44,7 @@ const QHash<QString, QString>& symbolTable()
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("security-medium-symbolic")},
         {QStringLiteral("person.crop.circle"), QStringLiteral("avatar-default-symbolic")},
-        {QStringLiteral("questionmark.circle"), QStringLiteral("dialog-question-symbolic")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral(":/symbols/questionmark.circle.svg")},
         // Badges and marks.
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-default-symbolic")},
         {QStringLiteral("checkmark.circle"), QStringLiteral(":/symbols/checkmark.circle.svg")},
@@ -60,7 +60,7 @@ const QHash<QString, QString>& symbolTable()
         {QStringLiteral("checkmark.seal"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("system-search-symbolic")},
         {QStringLiteral("sparkles"), QStringLiteral(":/symbols/sparkles.svg")},
-        {QStringLiteral("questionmark"), QStringLiteral("dialog-question-symbolic")},
+        {QStringLiteral("questionmark"), QStringLiteral(":/symbols/questionmark.circle.svg")},
         // Items, places and commands.
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("folder.fill"), QStringLiteral("folder")},
