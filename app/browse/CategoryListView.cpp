@@ -39,12 +39,6 @@ constexpr int headerSymbolSide = 22;
 
 int lineHeight(TextStyle style) { return QFontMetrics(typography::font(style)).height(); }
 
-QColor toned(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    return color;
-}
-
 // Where the parts of a row go, from the row's rectangle.
 struct RowGeometry {
     QRect icon;
@@ -143,7 +137,7 @@ private:
         }
         painter.setFont(pathFont);
         // Faint on a plain row, yet readable on the highlight.
-        painter.setPen(toned(text, selected ? 0.75 : 0.4));
+        painter.setPen(withOpacity(text, selected ? 0.75 : 0.4));
         painter.drawText(QRect(geometry.text.left(), top + nameLine + 1, geometry.text.width(), pathLine),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
             QFontMetrics(pathFont).elidedText(
@@ -154,7 +148,7 @@ private:
 
         QFont sizeFont = typography::monospaced(TextStyle::callout);
         painter.setFont(sizeFont);
-        painter.setPen(toned(text, selected ? 0.9 : 0.6));
+        painter.setPen(withOpacity(text, selected ? 0.9 : 0.6));
         painter.drawText(geometry.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
     }
 

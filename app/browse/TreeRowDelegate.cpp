@@ -42,12 +42,6 @@ double toneAlpha(RowTone tone)
     return 0.35;
 }
 
-QColor toned(QColor base, double alpha)
-{
-    base.setAlphaF(static_cast<float>(base.alphaF() * alpha));
-    return base;
-}
-
 QRect centred(const QRect& slot, int side)
 {
     return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
@@ -146,7 +140,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (row.hasChevron) {
-        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, toned(text, 0.55), ratio);
+        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
         painter->save();
         painter->translate(QRectF(parts.chevron).center());
         painter->rotate(row.isExpanded ? 90 : 0);
@@ -168,12 +162,12 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         break;
     case RowIndicator::pending:
         painter->drawPixmap(centred(parts.leading, hourglassSide),
-            symbol(QStringLiteral("hourglass"), hourglassSide, toned(text, 0.35), ratio));
+            symbol(QStringLiteral("hourglass"), hourglassSide, withOpacity(text, 0.35), ratio));
         break;
     case RowIndicator::scanning: {
         const double side = leadingSide * spinnerScale - 2;
         const QRectF ring(leading.center().x() - side / 2, leading.center().y() - side / 2, side, side);
-        QPen pen(toned(text, 0.55), 1.6);
+        QPen pen(withOpacity(text, 0.55), 1.6);
         pen.setCapStyle(Qt::RoundCap);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
@@ -184,10 +178,10 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
 
     painter->drawPixmap(centred(parts.symbol, rowSymbolSide),
-        symbol(row.symbol, rowSymbolSide, toned(text, toneAlpha(row.symbolTone)), ratio));
+        symbol(row.symbol, rowSymbolSide, withOpacity(text, toneAlpha(row.symbolTone)), ratio));
 
     painter->setFont(font);
-    painter->setPen(toned(text, toneAlpha(row.nameTone)));
+    painter->setPen(withOpacity(text, toneAlpha(row.nameTone)));
     const QString name = parts.nameIsCut ? metrics.elidedText(row.name, Qt::ElideMiddle, parts.name.width()) : row.name;
     painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
 
@@ -201,7 +195,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const QRectF track(parts.bar.left(), parts.bar.top() + (parts.bar.height() - barHeight) / 2.0, barWidth, barHeight);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(toned(text, 0.12));
+    painter->setBrush(withOpacity(text, 0.12));
     painter->drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
     if (row.barHasFill) {
         QColor fill = toQColor(row.barColor);
@@ -212,7 +206,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
 
     painter->setFont(sizeFont());
-    painter->setPen(toned(text, toneAlpha(row.sizeTone)));
+    painter->setPen(withOpacity(text, toneAlpha(row.sizeTone)));
     painter->drawText(parts.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
 
     painter->restore();

@@ -16,12 +16,6 @@ namespace {
 
 using Kind = BlockCell::Kind;
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 // The outline of a cell: colour and width, or no pen.
 QPen outlinePen(const BlockCell& cell)
 {

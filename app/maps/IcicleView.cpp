@@ -23,12 +23,6 @@ constexpr double labelMinWidth = 40;
 constexpr double sizeLineMinWidth = 68;
 constexpr double hatchMinWidth = 16;
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 // A line of text from x, vertically centred on y, cut with an ellipsis where the bar's clip ends.
 void drawLine(QPainter& painter, const QString& text, double x, double y, double right)
 {

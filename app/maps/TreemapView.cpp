@@ -26,12 +26,6 @@ constexpr double topLabelMinArea = 3200;
 constexpr double nestedLabelMinArea = 4200;
 constexpr double sizeLineMinArea = 9000;
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 QPainterPath pathOf(const Polygon& polygon)
 {
     QPainterPath path;

@@ -11,6 +11,12 @@ QColor toQColor(const HsbColor& color)
         static_cast<float>(rgb.blue), static_cast<float>(rgb.opacity));
 }
 
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
 QPainterPath hatchPainterPath(const QRectF& rect)
 {
     QPainterPath path;

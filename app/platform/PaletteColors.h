@@ -12,6 +12,9 @@ namespace bytemere {
 // The sRGB colour of `color`, opacity included.
 [[nodiscard]] QColor toQColor(const HsbColor& color);
 
+// `color` with its opacity scaled by `opacity` (0 to 1): the faded tones of secondary text and tracks.
+[[nodiscard]] QColor withOpacity(QColor color, double opacity);
+
 // hatchPath's lines as one path, ready to be clipped and stroked.
 [[nodiscard]] QPainterPath hatchPainterPath(const QRectF& rect);
 

@@ -29,12 +29,6 @@ constexpr int rowPadding = 3; // around every row, inside the list's row
 constexpr int symbolSide = 16;
 constexpr int badgeSide = 13;
 
-QColor toned(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    return color;
-}
-
 int lineHeight(TextStyle style)
 {
     return QFontMetrics(typography::font(style)).height();
@@ -158,7 +152,7 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const QRect chevron = chevronRect(option.rect);
     QFont chevronFont = typography::font(TextStyle::caption);
     const int chevronSide = std::min(chevronWidth, QFontMetrics(chevronFont).height());
-    const QPixmap chevronSymbol = symbolPixmap(QStringLiteral("chevron.right"), chevronSide, toned(text, 0.55), ratio);
+    const QPixmap chevronSymbol = symbolPixmap(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
     painter.save();
     painter.translate(QRectF(chevron).center());
     painter.rotate(header.isExpanded ? 90 : 0);
@@ -177,7 +171,7 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const int countWidth = countMetrics.horizontalAdvance(header.countText);
     const QRect countRect(rect.right() - countWidth, lineTop, countWidth, line);
     painter.setFont(countFont);
-    painter.setPen(toned(text, 0.55));
+    painter.setPen(withOpacity(text, 0.55));
     painter.drawText(countRect, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, header.countText);
 
     const CapsuleStyle capsule = capsuleStyles::safetyPhrase(
@@ -197,7 +191,7 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const QFont explanationFont = typography::font(TextStyle::caption);
     const QStringList lines = wrapped(header.explanation, explanationFont, explanationWidth(), 2);
     painter.setFont(explanationFont);
-    painter.setPen(toned(text, selected ? 0.8 : 0.55));
+    painter.setPen(withOpacity(text, selected ? 0.8 : 0.55));
     int y = lineTop + line + headerSpacing;
     const int explanationLine = lineHeight(TextStyle::caption);
     for (const QString& shown : lines) {
@@ -225,7 +219,7 @@ void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOpt
     const QFont sizeFont = typography::font(TextStyle::callout);
     const QRect sizeRect(rect.right() - sizeWidth, rect.top(), sizeWidth, rect.height());
     painter.setFont(sizeFont);
-    painter.setPen(toned(text, 0.55));
+    painter.setPen(withOpacity(text, 0.55));
     painter.drawText(sizeRect, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
 
     const int right = sizeRect.left() - 8;
@@ -259,7 +253,7 @@ void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOpt
     const QFont pathFont = typography::font(TextStyle::caption2);
     painter.setFont(pathFont);
     // Faint on a plain row, yet readable on the highlight.
-    painter.setPen(toned(text, selected ? 0.75 : 0.35));
+    painter.setPen(withOpacity(text, selected ? 0.75 : 0.35));
     painter.drawText(QRect(left, top + nameLine + 1, right - left, pathLine),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      QFontMetrics(pathFont).elidedText(row.pathText, Qt::ElideMiddle, right - left));

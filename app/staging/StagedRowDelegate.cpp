@@ -29,12 +29,6 @@ constexpr int barHeight = 5;
 constexpr int failureIndent = 15 + 8 + 20 + 8;
 constexpr int failureSymbolSide = 12;
 
-QColor toned(QColor base, double alpha)
-{
-    base.setAlphaF(static_cast<float>(base.alphaF() * alpha));
-    return base;
-}
-
 QRect centred(const QRect& slot, int side)
 {
     return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
@@ -195,7 +189,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (row.hasChevron) {
-        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, toned(text, 0.55), ratio);
+        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
         painter->save();
         painter->translate(QRectF(parts.chevron).center());
         painter->rotate(row.isExpanded ? 90 : 0);
@@ -212,14 +206,14 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setBrush(toQColor(row.dotColor));
         painter->drawEllipse(QRectF(centre.x() - dotSide / 2, centre.y() - dotSide / 2, dotSide, dotSide));
     }
-    painter->drawPixmap(centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, toned(text, 0.55), ratio));
+    painter->drawPixmap(centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, withOpacity(text, 0.55), ratio));
 
     // Parent path in the secondary tone, then the name; cut in the middle as one line when too long.
     const QFontMetrics metrics(option.font);
     painter->setFont(option.font);
     const QString whole = row.parentText + row.nameText;
     if (metrics.horizontalAdvance(whole) <= parts.name.width()) {
-        painter->setPen(toned(text, 0.55));
+        painter->setPen(withOpacity(text, 0.55));
         painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.parentText);
         const int nameLeft = parts.name.left() + metrics.horizontalAdvance(row.parentText);
         painter->setPen(text);
@@ -232,7 +226,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                         std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
         const QString parent = metrics.elidedText(row.parentText, Qt::ElideMiddle, parentRoom);
         const QString name = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
-        painter->setPen(toned(text, 0.55));
+        painter->setPen(withOpacity(text, 0.55));
         painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parent);
         const int nameLeft = parts.name.left() + metrics.horizontalAdvance(parent);
         painter->setPen(text);
@@ -242,13 +236,13 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     if (row.earlierSize) {
         painter->setFont(captionFont());
-        painter->setPen(toned(text, 0.35));
+        painter->setPen(withOpacity(text, 0.35));
         painter->drawText(parts.earlier, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, *row.earlierSize);
     }
 
     const QRectF track(parts.bar.left(), parts.bar.top() + (parts.bar.height() - barHeight) / 2.0, barWidth, barHeight);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(toned(text, 0.12));
+    painter->setBrush(withOpacity(text, 0.12));
     painter->drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
     if (row.barHasFill) {
         const double width = std::max(row.barFraction * barWidth, 2.0);
@@ -257,13 +251,13 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
 
     painter->setFont(typography::font(TextStyle::callout));
-    painter->setPen(toned(text, 0.55));
+    painter->setPen(withOpacity(text, 0.55));
     painter->drawText(parts.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
 
     if (row.hasUnstageButton) {
         const bool enabled = !model_.isRemoving();
         painter->drawPixmap(parts.unstage, symbol(QStringLiteral("xmark.circle.fill"), unstageSide,
-                                                  toned(text, enabled ? 0.35 : 0.15), ratio));
+                                                  withOpacity(text, enabled ? 0.35 : 0.15), ratio));
     }
 
     if (row.failure) {
