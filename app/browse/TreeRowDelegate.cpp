@@ -3,12 +3,10 @@
 #include "app/browse/BadgeViews.h"
 #include "app/model/TreeOutlineModel.h"
 #include "app/platform/PaletteColors.h"
-#include "app/platform/SymbolIcon.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,11 +40,6 @@ double toneAlpha(RowTone tone)
     return 0.35;
 }
 
-QRect centred(const QRect& slot, int side)
-{
-    return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
-}
-
 QFont nameFont(const QStyleOptionViewItem& option)
 {
     return option.font;
@@ -60,7 +53,7 @@ QFont sizeFont()
 } // namespace
 
 TreeRowDelegate::TreeRowDelegate(const TreeOutlineModel& model, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : ItemRowDelegate(parent)
     , model_(model)
 {
 }
@@ -97,18 +90,6 @@ TreeRowLayout TreeRowDelegate::layout(const QRect& rect, const TreeRowPresentati
     return result;
 }
 
-QPixmap TreeRowDelegate::symbol(const QString& name, int side, const QColor& color, qreal ratio) const
-{
-    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/')
-        + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
-    if (const auto found = symbols_.constFind(key); found != symbols_.constEnd()) {
-        return *found;
-    }
-    QPixmap pixmap = symbolPixmap(name, side, color, ratio);
-    symbols_.insert(key, pixmap);
-    return pixmap;
-}
-
 QSize TreeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     Q_UNUSED(index);
@@ -120,13 +101,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!index.isValid() || index.row() >= model_.rowCount()) {
         return;
     }
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    paintRowBackground(painter, option, index);
 
     const TreeRowPresentation row = model_.presentation(index.row());
     const bool selected = option.state.testFlag(QStyle::State_Selected);

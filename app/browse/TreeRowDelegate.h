@@ -4,12 +4,10 @@
 // full name where it is cut and the badges' help.
 #pragma once
 
+#include "app/browse/ItemRowDelegate.h"
 #include "app/model/TreeRowPresentation.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QRect>
-#include <QStyledItemDelegate>
 
 #include <vector>
 
@@ -29,7 +27,7 @@ struct TreeRowLayout {
     QRect size;
 };
 
-class TreeRowDelegate final : public QStyledItemDelegate {
+class TreeRowDelegate final : public ItemRowDelegate {
     Q_OBJECT
 
 public:
@@ -58,12 +56,8 @@ public:
         const QModelIndex& index) override;
 
 private:
-    [[nodiscard]] QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio) const;
-
     const TreeOutlineModel& model_;
     double spinnerAngle_ = 0;
-    // Tinted symbols by name, size, colour and pixel ratio: drawing a row never renders an icon again.
-    mutable QHash<QString, QPixmap> symbols_;
 };
 
 } // namespace bytemere

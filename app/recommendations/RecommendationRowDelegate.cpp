@@ -11,7 +11,6 @@
 #include "app/windows/Typography.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -75,7 +74,7 @@ QStringList wrapped(const QString& text, const QFont& font, int width, int maxLi
 
 RecommendationRowDelegate::RecommendationRowDelegate(
     Rows rows, IconStore& icons, QAbstractItemView& view, int instanceIndent, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : ItemRowDelegate(parent)
     , rows_(std::move(rows))
     , icons_(icons)
     , view_(&view)
@@ -119,13 +118,7 @@ void RecommendationRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (!index.isValid()) {
         return;
     }
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    paintRowBackground(painter, option, index);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -4,11 +4,11 @@
 // reviewed. The rows come from the pane's model through the functions it is given.
 #pragma once
 
+#include "app/browse/ItemRowDelegate.h"
 #include "app/model/RecommendationsModel.h"
 
 #include <QPointer>
 #include <QRect>
-#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -18,7 +18,7 @@ namespace bytemere {
 
 class IconStore;
 
-class RecommendationRowDelegate final : public QStyledItemDelegate {
+class RecommendationRowDelegate final : public ItemRowDelegate {
     Q_OBJECT
 
 public:

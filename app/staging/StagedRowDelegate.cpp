@@ -2,13 +2,11 @@
 
 #include "app/model/StagedItemsModel.h"
 #include "app/platform/PaletteColors.h"
-#include "app/platform/SymbolIcon.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -28,11 +26,6 @@ constexpr double dotSide = 8;
 constexpr int barHeight = 5;
 constexpr int failureIndent = 15 + 8 + 20 + 8;
 constexpr int failureSymbolSide = 12;
-
-QRect centred(const QRect& slot, int side)
-{
-    return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
-}
 
 QFont captionFont()
 {
@@ -80,7 +73,7 @@ QColor riskColor(RiskTint tint, const QPalette& palette)
 }
 
 StagedRowDelegate::StagedRowDelegate(const StagedItemsModel& model, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : ItemRowDelegate(parent)
     , model_(model)
 {
 }
@@ -141,18 +134,6 @@ int StagedRowDelegate::rowHeight(const StagedRowPresentation& row, int width)
     return height + 4;
 }
 
-QPixmap StagedRowDelegate::symbol(const QString& name, int side, const QColor& color, qreal ratio) const
-{
-    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/')
-        + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
-    if (const auto found = symbols_.constFind(key); found != symbols_.constEnd()) {
-        return *found;
-    }
-    QPixmap pixmap = symbolPixmap(name, side, color, ratio);
-    symbols_.insert(key, pixmap);
-    return pixmap;
-}
-
 QSize StagedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     int width = option.rect.width();
@@ -171,13 +152,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!index.isValid() || index.row() >= model_.rowCount()) {
         return;
     }
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    paintRowBackground(painter, option, index);
 
     const StagedRowPresentation row = model_.presentation(index.row());
     const bool selected = option.state.testFlag(QStyle::State_Selected);

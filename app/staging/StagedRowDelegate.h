@@ -4,12 +4,10 @@
 // user has to act in the file manager, a link to reveal the item.
 #pragma once
 
+#include "app/browse/ItemRowDelegate.h"
 #include "app/model/StagedOutline.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QRect>
-#include <QStyledItemDelegate>
 
 namespace bytemere {
 
@@ -32,7 +30,7 @@ struct StagedRowLayout {
 // The desktop colour of a risk tint, on `palette`.
 [[nodiscard]] QColor riskColor(RiskTint tint, const QPalette& palette);
 
-class StagedRowDelegate final : public QStyledItemDelegate {
+class StagedRowDelegate final : public ItemRowDelegate {
     Q_OBJECT
 
 public:
@@ -58,10 +56,7 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    [[nodiscard]] QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio) const;
-
     const StagedItemsModel& model_;
-    mutable QHash<QString, QPixmap> symbols_;
 };
 
 } // namespace bytemere
