@@ -4,6 +4,7 @@
 #include "app/model/IconStore.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/ContentUnavailableView.h"
+#include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/recommendations/SafetyBadge.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,32 +128,8 @@ void RecommendationSummaryList::contextMenuEvent(QContextMenuEvent* event)
     if (!selectionModel()->isSelected(index)) {
         paths = {model_.rowPath(index.row())};
     }
-    const RecommendationMenu entries = model_.rowMenu(paths);
-    if (entries.empty()) {
-        return;
-    }
-    QMenu popup(this);
-    std::vector<std::pair<QAction*, const RecommendationMenuEntry*>> actions;
-    for (const RecommendationMenuEntry& entry : entries) {
-        if (entry.action == RecommendationMenuEntry::Action::divider) {
-            popup.addSeparator();
-        } else {
-            actions.emplace_back(popup.addAction(entry.title), &entry);
-        }
-    }
-    QAction* chosen = popup.exec(event->globalPos());
-    for (const auto& [action, entry] : actions) {
-        if (action != chosen) {
-            continue;
-        }
-        if (entry->action == RecommendationMenuEntry::Action::quickLook) {
-            if (actions_.quickLookPaths) {
-                actions_.quickLookPaths(entry->paths);
-            }
-        } else {
-            model_.perform(*entry);
-        }
-    }
+    runRecommendationMenu(*this, event->globalPos(), model_.rowMenu(paths),
+                          [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
 }
 
 // --- RecommendationSummaryView

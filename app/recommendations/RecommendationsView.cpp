@@ -5,6 +5,7 @@
 #include "app/model/RecommendationsModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/ContentUnavailableView.h"
+#include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/windows/Typography.h"
 
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -23,38 +23,6 @@ namespace bytemere {
 namespace {
 
 constexpr int barSymbolSide = 22;
-
-// Runs the chosen entry of a menu built from `entries`; the Quick Look entry goes to the host.
-void runMenu(QWidget& owner, const QPoint& globalPos, const RecommendationMenu& entries,
-             const std::function<void(const RecommendationMenuEntry&)>& perform,
-             const std::function<void(const std::vector<std::string>&)>& quickLook)
-{
-    if (entries.empty()) {
-        return;
-    }
-    QMenu popup(&owner);
-    std::vector<std::pair<QAction*, const RecommendationMenuEntry*>> actions;
-    for (const RecommendationMenuEntry& entry : entries) {
-        if (entry.action == RecommendationMenuEntry::Action::divider) {
-            popup.addSeparator();
-            continue;
-        }
-        actions.emplace_back(popup.addAction(entry.title), &entry);
-    }
-    QAction* chosen = popup.exec(globalPos);
-    for (const auto& [action, entry] : actions) {
-        if (action != chosen) {
-            continue;
-        }
-        if (entry->action == RecommendationMenuEntry::Action::quickLook) {
-            if (quickLook) {
-                quickLook(entry->paths);
-            }
-        } else {
-            perform(*entry);
-        }
-    }
-}
 
 } // namespace
 
@@ -188,7 +156,7 @@ void RecommendationList::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid() || index.row() >= model_.rowCount()) {
         return;
     }
-    runMenu(*this, event->globalPos(), model_.rowMenu(model_.rowID(index.row())),
+    runRecommendationMenu(*this, event->globalPos(), model_.rowMenu(model_.rowID(index.row())),
             [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
 }
 
