@@ -1,5 +1,6 @@
 #include "app/browse/ItemList.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 
 namespace bytemere {
@@ -7,6 +8,14 @@ namespace bytemere {
 ItemList::ItemList(QWidget* parent)
     : QListView(parent)
 {
+}
+
+void ItemList::takeFocusUnlessHeld()
+{
+    const QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ItemList::focusInEvent(QFocusEvent* event)

@@ -15,6 +15,10 @@ class ItemList : public QListView {
 public:
     explicit ItemList(QWidget* parent = nullptr);
 
+    // For a list that is the window's main content, as its pane comes on screen: takes the keyboard
+    // unless a field holds it (buttons, such as the mode picker that brought the pane up, don't keep it).
+    void takeFocusUnlessHeld();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
 

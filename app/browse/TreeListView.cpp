@@ -5,7 +5,6 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/Typography.h"
 
-#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -300,12 +299,7 @@ void TreeListView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     model_->setActive(true);
     model_->appeared();
-    // The outline is the window's main content: it takes the keyboard unless a field holds it (buttons,
-    // such as the mode picker that brought the outline up, don't keep it).
-    const QWidget* focused = window()->focusWidget();
-    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
-        list_->setFocus(Qt::OtherFocusReason);
-    }
+    list_->takeFocusUnlessHeld();
 }
 
 void TreeListView::hideEvent(QHideEvent* event)

@@ -11,7 +11,6 @@
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 
-#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -272,10 +271,7 @@ void RecommendationSummaryView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     model_->appeared();
     list_->showModelSelection();
-    const QWidget* focused = window()->focusWidget();
-    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
-        list_->setFocus(Qt::OtherFocusReason);
-    }
+    list_->takeFocusUnlessHeld();
 }
 
 void RecommendationSummaryView::hideEvent(QHideEvent* event)

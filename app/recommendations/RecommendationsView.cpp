@@ -9,7 +9,6 @@
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/windows/Typography.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -248,10 +247,7 @@ void RecommendationsView::refresh()
 void RecommendationsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    const QWidget* focused = window()->focusWidget();
-    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
-        list_->setFocus(Qt::OtherFocusReason);
-    }
+    list_->takeFocusUnlessHeld();
 }
 
 void RecommendationsView::hideEvent(QHideEvent* event)
