@@ -4,6 +4,7 @@
 #include "app/model/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+#include "tests/app/model/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,8 @@
 namespace bytemere {
 namespace {
 
+using testing::ruleOf;
 using Kind = BlockCell::Kind;
-
-HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
-{
-    HeuristicRule rule;
-    rule.id = id;
-    rule.title = id;
-    rule.explanation = id;
-    rule.safety = safety;
-    rule.category = FileCategory::developerCache;
-    rule.match.pathPrefixes = std::vector<std::string> {"/nowhere/" + id};
-    return rule;
-}
 
 struct Folder {
     Folder(std::uint32_t id, std::optional<std::uint32_t> parent, std::string path, std::int64_t total,

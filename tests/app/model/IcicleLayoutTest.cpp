@@ -20,20 +20,9 @@
 namespace bytemere {
 namespace {
 
+using testing::ruleOf;
 using testing::TreeFolder;
 using Kind = IcicleCell::Kind;
-
-HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
-{
-    HeuristicRule rule;
-    rule.id = id;
-    rule.title = id;
-    rule.explanation = id;
-    rule.safety = safety;
-    rule.category = FileCategory::developerCache;
-    rule.match.pathPrefixes = std::vector<std::string> {"/nowhere/" + id};
-    return rule;
-}
 
 std::array<std::int64_t, fileCategoryCount> allIn(FileCategory category, std::int64_t bytes)
 {

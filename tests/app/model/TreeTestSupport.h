@@ -1,10 +1,11 @@
-// Shared pieces of the outline tests: folders fed to a scan session as one delta, and a source of folder
-// listings the test writes by hand.
+// Shared pieces of the model tests: folders fed to a scan session as one delta, a source of folder
+// listings the test writes by hand, and rules that classify by hand.
 #pragma once
 
 #include "app/model/ScanSessionModel.h"
 #include "app/model/TreeRows.h"
 #include "core/scan/ScanEvent.h"
+#include "core/taxonomy/HeuristicRule.h"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace bytemere::testing {
+
+// A rule that matches no real path, for folders the test says it classified.
+inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
+{
+    HeuristicRule rule;
+    rule.id = id;
+    rule.title = id;
+    rule.explanation = id;
+    rule.safety = safety;
+    rule.category = FileCategory::developerCache;
+    rule.match.pathPrefixes = std::vector<std::string> {"/nowhere/" + id};
+    return rule;
+}
 
 struct TreeFolder {
     std::uint32_t id = 0;

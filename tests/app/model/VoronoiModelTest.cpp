@@ -5,6 +5,7 @@
 #include "app/model/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+#include "tests/app/model/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,8 @@
 namespace bytemere {
 namespace {
 
+using testing::ruleOf;
 using testing::SignalCount;
-
-HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
-{
-    HeuristicRule rule;
-    rule.id = id;
-    rule.title = id;
-    rule.explanation = id;
-    rule.safety = safety;
-    rule.category = FileCategory::developerCache;
-    rule.match.pathPrefixes = std::vector<std::string> {"/nowhere/" + id};
-    return rule;
-}
 
 // A scanned tree built by hand: folders and their totals fed to a session as scan deltas. The root is
 // /r with id 0.
