@@ -6,6 +6,7 @@
 #include "app/model/TreeOutlineModel.h"
 
 #include "core/scan/ScanFixture.h"
+#include "tests/support/Demonstration.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
@@ -24,17 +25,9 @@ class TreeListViewTest : public ::testing::Test {
 protected:
     TreeListViewTest() { testing::widgetApplication(); }
 
-    // The app model of a demonstration launch with its scan finished.
     [[nodiscard]] std::unique_ptr<AppModel> demonstration(const std::string& name)
     {
-        std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"},
-            {"BYTEMERE_FIXTURE", name}};
-        std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
-        app->session().scanWithCompletion(app->launchFixture()->rootPath);
-        EXPECT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
-        return app;
+        return testing::scannedDemonstration(home_, name);
     }
 
     static QPoint rowCentre(const TreeList& list, int row)

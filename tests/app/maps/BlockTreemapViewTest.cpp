@@ -6,6 +6,7 @@
 #include "app/model/ScanSessionModel.h"
 #include "app/windows/MenuCommands.h"
 
+#include "tests/support/Demonstration.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
@@ -25,22 +26,9 @@ class BlockTreemapViewTest : public ::testing::Test {
 protected:
     BlockTreemapViewTest() { testing::widgetApplication(); }
 
-    // The app model of a demonstration launch with its scan finished.
     [[nodiscard]] std::unique_ptr<AppModel> demonstration(const std::string& name)
     {
-        std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"},
-            {"BYTEMERE_FIXTURE", name}};
-        std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
-        scan(*app);
-        return app;
-    }
-
-    static void scan(AppModel& app)
-    {
-        app.session().scanWithCompletion(app.launchFixture()->rootPath);
-        EXPECT_TRUE(testing::waitForSignal(&app.session(), &ScanSessionModel::scanFinished));
+        return testing::scannedDemonstration(home_, name);
     }
 
     // The first cell matching `wanted`, by index.
@@ -235,7 +223,7 @@ TEST_F(BlockTreemapViewTest, EmptyMapsAndANewScan)
     const quint64 scanBefore = canvas.store().scanIdentity();
     app->session().reset();
     EXPECT_TRUE(canvas.cells().empty());
-    scan(*app);
+    testing::scanDemonstration(*app);
     ASSERT_FALSE(canvas.cells().empty());
     EXPECT_NE(canvas.store().scanIdentity(), scanBefore);
     EXPECT_EQ(canvas.store().layoutCount(), layouts + 1);
