@@ -51,6 +51,20 @@ bool ItemList::handleItemKey(QKeyEvent* event, const std::function<bool()>& quic
     }
 }
 
+void ItemList::showSelectedRow(int row)
+{
+    applyModelSelection([this, row] {
+        if (row >= 0) {
+            const QModelIndex index = model()->index(row, 0);
+            if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            }
+        } else if (selectionModel()->hasSelection()) {
+            selectionModel()->clearSelection();
+        }
+    });
+}
+
 void ItemList::applyModelSelection(const std::function<void()>& apply)
 {
     applyingModelSelection_ = true;

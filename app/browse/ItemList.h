@@ -27,6 +27,10 @@ protected:
     static bool handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
                               const std::function<void()>& stage);
 
+    // Selects `row` alone and makes it current, or clears the selection for -1, as a copy of the model's
+    // single selection; leaves the list be when it shows that already.
+    void showSelectedRow(int row);
+
     // Runs `apply` as a copy of the model's selection, which selectionChanged must not hand back.
     void applyModelSelection(const std::function<void()>& apply);
     [[nodiscard]] bool applyingModelSelection() const noexcept { return applyingModelSelection_; }

@@ -92,16 +92,7 @@ void TreeList::showModelSelection()
         return;
     }
     const int row = model_.selection() ? model_.rowOf(*model_.selection()) : -1;
-    applyModelSelection([this, row] {
-        if (row >= 0) {
-            const QModelIndex index = model_.index(row);
-            if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
-                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-            }
-        } else if (selectionModel()->hasSelection()) {
-            selectionModel()->clearSelection();
-        }
-    });
+    showSelectedRow(row);
 }
 
 void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

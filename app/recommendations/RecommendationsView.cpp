@@ -67,16 +67,7 @@ void RecommendationList::showModelSelection()
     }
     const std::optional<RecommendationRowID> selected = model_.selection();
     const int row = selected ? model_.rowOf(*selected) : -1;
-    applyModelSelection([this, row] {
-        if (row >= 0) {
-            const QModelIndex index = model_.index(row);
-            if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
-                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-            }
-        } else if (selectionModel()->hasSelection()) {
-            selectionModel()->clearSelection();
-        }
-    });
+    showSelectedRow(row);
 }
 
 void RecommendationList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
