@@ -10,6 +10,16 @@ ItemList::ItemList(QWidget* parent)
 {
 }
 
+void ItemList::setRowListLook(QAbstractItemView::SelectionMode mode)
+{
+    setSelectionMode(mode);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+}
+
 void ItemList::takeFocusUnlessHeld()
 {
     const QWidget* focused = window()->focusWidget();

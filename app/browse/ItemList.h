@@ -1,6 +1,6 @@
-// What the item lists of the detail views share: the keyboard after the list takes the focus, Space to
-// preview, Delete and Backspace to stage, and the guard that tells the list's own selection changes from
-// the ones it copies from its model.
+// What the item lists of the detail views share: their look, taking the keyboard as their pane shows,
+// the keyboard after the list takes the focus, Space to preview, Delete and Backspace to stage, and the
+// guard that tells the list's own selection changes from the ones it copies from its model.
 #pragma once
 
 #include <QListView>
@@ -21,6 +21,10 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+
+    // The look of a list of whole rows: selected by row in `mode`, never edited, no frame, no horizontal
+    // scroll bar, scrolled by pixel.
+    void setRowListLook(QAbstractItemView::SelectionMode mode);
 
     // Space goes to `quickLookKey` (accepted only when it shows or closes a preview, so the press goes on
     // otherwise); Delete and Backspace run `stage`. False for any other key, left for the caller.

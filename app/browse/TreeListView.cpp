@@ -61,12 +61,7 @@ TreeList::TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* p
     setModel(&model_);
     setItemDelegate(delegate_);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setFrameShape(QFrame::NoFrame);
+    setRowListLook(QAbstractItemView::SingleSelection);
 
     // While the model swaps rows, the list's own selection follows the rows it loses; the model's
     // selection (a row id) is what stands, and is shown again once the rows are rebuilt.

@@ -51,13 +51,8 @@ RecommendationSummaryList::RecommendationSummaryList(
     rows.header = [](int) { return RecommendationHeader {}; };
     rows.instance = [this](int row) { return model_.row(row); };
     setItemDelegate(new RecommendationRowDelegate(std::move(rows), icons, *this, 0, this));
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setRowListLook(QAbstractItemView::ExtendedSelection);
     setResizeMode(QListView::Adjust);
-    setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
 
     const auto changing = [this] { modelChanging_ = true; };

@@ -40,13 +40,8 @@ RecommendationList::RecommendationList(RecommendationsModel& model, IconStore& i
     rows.instance = [this](int row) { return model_.instanceRow(row); };
     delegate_ = new RecommendationRowDelegate(std::move(rows), icons, *this, RecommendationRowDelegate::explanationIndent, this);
     setItemDelegate(delegate_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setRowListLook(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
-    setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
 
     const auto changing = [this] { modelChanging_ = true; };

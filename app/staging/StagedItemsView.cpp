@@ -118,12 +118,7 @@ StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWi
     setObjectName(QStringLiteral("stagedList"));
     setModel(&model_);
     setItemDelegate(delegate_);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setFrameShape(QFrame::NoFrame);
+    setRowListLook(QAbstractItemView::ExtendedSelection);
     setMouseTracking(true);
 
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { modelChanging_ = true; });
