@@ -7,6 +7,7 @@
 #include "app/model/RecommendationTexts.h"
 #include "app/model/SafetyPresentation.h"
 #include "app/model/ScanSessionModel.h"
+#include "app/model/SelectionSummary.h"
 #include "app/model/StagingModel.h"
 #include "core/platform/LocaleFormat.h"
 
@@ -159,16 +160,7 @@ void RecommendationSummaryModel::setSelection(PathSet selection)
 {
     const PathSet old = std::exchange(selection_, std::move(selection));
     app_.setMultiSelection(selection_.size() >= 2 ? instancesAt(selection_) : std::vector<CategoryInstance> {});
-    std::optional<std::string> chosen;
-    for (const std::string& path : selection_) {
-        if (!old.contains(path)) {
-            chosen = path;
-            break;
-        }
-    }
-    if (!chosen && selection_.size() == 1) {
-        chosen = *selection_.begin();
-    }
+    const std::optional<std::string> chosen = newlyChosenPath(old, selection_);
     if (!chosen || !group_) {
         return;
     }

@@ -33,4 +33,18 @@ SelectionSummary summarizeSelection(const std::vector<CategoryInstance>& instanc
     return summary;
 }
 
+std::optional<std::string> newlyChosenPath(
+    const std::set<std::string, std::less<>>& old, const std::set<std::string, std::less<>>& selection)
+{
+    for (const std::string& path : selection) {
+        if (!old.contains(path)) {
+            return path;
+        }
+    }
+    if (selection.size() == 1) {
+        return *selection.begin();
+    }
+    return std::nullopt;
+}
+
 } // namespace bytemere

@@ -7,7 +7,10 @@
 #include "core/taxonomy/CategoryInstance.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace bytemere {
@@ -31,5 +34,10 @@ struct SelectionSummary {
 
 [[nodiscard]] SelectionSummary summarizeSelection(const std::vector<CategoryInstance>& instances,
     const ReviewIndex& reviews, const StagingIndex& staging, std::int64_t listedLimit);
+
+// The path a new multiple selection puts in the inspector: the first one that `old` lacked, else the
+// only one; none when the selection only shrank to two or more (or to nothing).
+[[nodiscard]] std::optional<std::string> newlyChosenPath(
+    const std::set<std::string, std::less<>>& old, const std::set<std::string, std::less<>>& selection);
 
 } // namespace bytemere

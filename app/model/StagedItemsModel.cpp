@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/DirNode.h"
 #include "app/model/ScanSessionModel.h"
+#include "app/model/SelectionSummary.h"
 #include "app/model/StagingModel.h"
 #include "core/decisions/StagingExport.h"
 #include "core/platform/PlatformTexts.h"
@@ -186,16 +187,7 @@ void StagedItemsModel::setSelection(PathSet selection)
         app_.setTarget(std::nullopt);
         return;
     }
-    std::optional<std::string> chosen;
-    for (const std::string& path : selection_) {
-        if (!old.contains(path)) {
-            chosen = path;
-            break;
-        }
-    }
-    if (!chosen && selection_.size() == 1) {
-        chosen = *selection_.begin();
-    }
+    const std::optional<std::string> chosen = newlyChosenPath(old, selection_);
     if (!chosen) {
         return;
     }

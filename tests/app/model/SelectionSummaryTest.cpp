@@ -65,5 +65,25 @@ TEST(SelectionSummaryTest, ListsUpToTheLimit)
     EXPECT_FALSE(summarizeSelection({}, {}, {}, 8).largest);
 }
 
+TEST(SelectionSummaryTest, TheNewlyChosenPathIsTheFirstAddedElseTheOnlyOne)
+{
+    using Paths = std::set<std::string, std::less<>>;
+    struct Case {
+        Paths old;
+        Paths selection;
+        std::optional<std::string> chosen;
+    };
+    const std::vector<Case> cases {
+        {{}, {"/b"}, "/b"},
+        {{"/b"}, {"/a", "/b", "/c"}, "/a"},   // the first added, in path order
+        {{"/a", "/b", "/c"}, {"/b"}, "/b"},   // shrunk to one
+        {{"/a", "/b", "/c"}, {"/a", "/b"}, std::nullopt},
+        {{"/a"}, {}, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(newlyChosenPath(test.old, test.selection), test.chosen);
+    }
+}
+
 } // namespace
 } // namespace bytemere
