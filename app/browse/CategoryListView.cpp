@@ -37,8 +37,6 @@ constexpr int safetySide = 16;
 constexpr int sizeWidth = 72;
 constexpr int headerSymbolSide = 22;
 
-int lineHeight(TextStyle style) { return QFontMetrics(typography::font(style)).height(); }
-
 // Where the parts of a row go, from the row's rectangle.
 struct RowGeometry {
     QRect icon;
@@ -88,7 +86,7 @@ public:
 
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        const int text = lineHeight(TextStyle::body) + 1 + lineHeight(TextStyle::caption2);
+        const int text = typography::lineHeight(TextStyle::body) + 1 + typography::lineHeight(TextStyle::caption2);
         return {200, 2 * rowPadding + std::max(instanceIconSize, text) + 6};
     }
 

@@ -28,20 +28,15 @@ constexpr int rowPadding = 3; // around every row, inside the list's row
 constexpr int symbolSide = 16;
 constexpr int badgeSide = 13;
 
-int lineHeight(TextStyle style)
-{
-    return QFontMetrics(typography::font(style)).height();
-}
-
 int headerLineHeight()
 {
-    return std::max({lineHeight(TextStyle::body), RecommendationRowDelegate::chevronHeight, symbolSide});
+    return std::max({typography::lineHeight(TextStyle::body), RecommendationRowDelegate::chevronHeight, symbolSide});
 }
 
 int instanceHeight()
 {
     return 2 * rowPadding + 2 * instancePadding
-        + std::max(instanceIconSize, lineHeight(TextStyle::body) + 1 + lineHeight(TextStyle::caption2));
+        + std::max(instanceIconSize, typography::lineHeight(TextStyle::body) + 1 + typography::lineHeight(TextStyle::caption2));
 }
 
 // Splits `text` into at most two lines of `width`, the second cut at its end when more follows.
@@ -107,7 +102,7 @@ QSize RecommendationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMo
     }
     if (rows_.isHeader && rows_.isHeader(index.row())) {
         const int lines = explanationLines(rows_.header(index.row()).explanation);
-        const int explanation = lines > 0 ? headerSpacing + lines * lineHeight(TextStyle::caption) : 0;
+        const int explanation = lines > 0 ? headerSpacing + lines * typography::lineHeight(TextStyle::caption) : 0;
         return {width, 2 * rowPadding + headerTop + headerLineHeight() + explanation + headerBottom};
     }
     return {width, instanceHeight()};
@@ -186,7 +181,7 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     painter.setFont(explanationFont);
     painter.setPen(withOpacity(text, selected ? 0.8 : 0.55));
     int y = lineTop + line + headerSpacing;
-    const int explanationLine = lineHeight(TextStyle::caption);
+    const int explanationLine = typography::lineHeight(TextStyle::caption);
     for (const QString& shown : lines) {
         painter.drawText(QRect(rect.left() + explanationIndent, y, explanationWidth(), explanationLine),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
@@ -219,7 +214,7 @@ void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOpt
     const QFont nameFont = typography::font(TextStyle::body);
     const QFontMetrics nameMetrics(nameFont);
     const int nameLine = nameMetrics.height();
-    const int pathLine = lineHeight(TextStyle::caption2);
+    const int pathLine = typography::lineHeight(TextStyle::caption2);
     const int top = rect.center().y() - (nameLine + 1 + pathLine) / 2;
 
     std::vector<BadgeGlyph> badges;

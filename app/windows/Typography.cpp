@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 
@@ -56,6 +57,11 @@ QFont font(TextStyle style, const QFont& base)
     result.setPointSizeF(size * m.scale);
     result.setWeight(m.weight);
     return result;
+}
+
+int lineHeight(TextStyle style)
+{
+    return QFontMetrics(font(style)).height();
 }
 
 QFont monospaced(TextStyle style)

@@ -26,6 +26,8 @@ namespace typography {
 [[nodiscard]] QFont font(TextStyle style, const QFont& base);
 // The same size in the fixed-pitch system font.
 [[nodiscard]] QFont monospaced(TextStyle style);
+// The height of one line of the style's font.
+[[nodiscard]] int lineHeight(TextStyle style);
 
 // The text colour of `palette` faded to the emphasis, so it works on light and dark themes.
 [[nodiscard]] QColor foreground(Emphasis emphasis, const QPalette& palette);
