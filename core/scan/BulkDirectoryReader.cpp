@@ -4,13 +4,14 @@
 #include "core/platform/FileStatus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <span>
 #include <system_error>
+#include <utility>
 
 namespace bytemere {
 
@@ -28,12 +29,104 @@ std::span<std::byte> threadBuffer()
     throw std::system_error(error != 0 ? error : EIO, std::generic_category());
 }
 
+struct Tally {
+    std::size_t vanished = 0;
+    std::size_t refused = 0;
+};
+
+// Describes the entries at `indices`, in that order.
+Tally describeEntries(int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> indices)
+{
+    Tally tally;
+    for (std::uint32_t index : indices) {
+        RawEntry& entry = entries[index];
+        platform::SysResult<platform::FileStatus> status = platform::statEntry(fd, entry.name.c_str());
+        if (!status) {
+            entry.entryError = status.error();
+            tally.vanished += status.error() == ENOENT;
+            tally.refused += status.error() == EACCES;
+            continue;
+        }
+        entry.objType = status->kind;
+        entry.fileID = status->inode;
+        entry.createdSec = status->createdSec;
+        entry.modifiedSec = status->modifiedSec;
+        entry.accessedSec = status->accessedSec;
+        entry.linkCount = status->linkCount;
+        entry.logicalSize = status->logicalSize;
+        entry.allocatedSize = status->allocatedSize;
+        entry.dev = status->device;
+    }
+    return tally;
+}
+
+// One folder's describing in pieces of consecutive inode order, so that every thread still reads
+// the disk in inode order. Each entry is written by the one thread that claimed its piece, and the
+// owner reads the entries only once every claimed piece is reported done.
+class DescribeTask final : public SharedTask {
+public:
+    DescribeTask(int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> order)
+        : fd_(fd)
+        , entries_(entries)
+        , order_(order)
+    {
+    }
+
+    void help() override
+    {
+        for (;;) {
+            const std::size_t first = next_.fetch_add(pieceSize, std::memory_order_relaxed);
+            if (first >= order_.size()) {
+                return;
+            }
+            const std::size_t count = std::min(pieceSize, order_.size() - first);
+            const Tally tally = describeEntries(fd_, entries_, order_.subspan(first, count));
+            vanished_.fetch_add(tally.vanished, std::memory_order_relaxed);
+            refused_.fetch_add(tally.refused, std::memory_order_relaxed);
+            if (done_.fetch_add(count, std::memory_order_acq_rel) + count == order_.size()) {
+                done_.notify_all();
+            }
+        }
+    }
+
+    [[nodiscard]] bool exhausted() const override { return next_.load(std::memory_order_relaxed) >= order_.size(); }
+
+    // Waits until every piece is described; for the owner, once it has stopped claiming.
+    [[nodiscard]] Tally finish()
+    {
+        for (std::size_t done = done_.load(std::memory_order_acquire); done != order_.size();
+             done = done_.load(std::memory_order_acquire)) {
+            done_.wait(done, std::memory_order_acquire);
+        }
+        return Tally {vanished_.load(std::memory_order_relaxed), refused_.load(std::memory_order_relaxed)};
+    }
+
+private:
+    // About a millisecond of statx on a warm cache: claims are rare, and the last piece is short.
+    static constexpr std::size_t pieceSize = 1024;
+
+    const int fd_;
+    std::vector<RawEntry>& entries_;
+    const std::span<const std::uint32_t> order_;
+    std::atomic<std::size_t> next_ {0};
+    std::atomic<std::size_t> done_ {0};
+    std::atomic<std::size_t> vanished_ {0};
+    std::atomic<std::size_t> refused_ {0};
+};
+
 } // namespace
 
 std::vector<RawEntry> BulkDirectoryReader::readEntries(int fd) const
 {
     std::vector<RawEntry> entries = listNames(fd);
     describe(fd, entries);
+    return entries;
+}
+
+std::vector<RawEntry> BulkDirectoryReader::readEntriesSharing(int fd, WorkSharing& sharing) const
+{
+    std::vector<RawEntry> entries = listNames(fd);
+    describe(fd, entries, &sharing);
     return entries;
 }
 
@@ -53,44 +146,42 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
     return entries;
 }
 
-void BulkDirectoryReader::describe(int fd, std::vector<RawEntry>& entries)
+void BulkDirectoryReader::describe(int fd, std::vector<RawEntry>& entries, WorkSharing* sharing)
 {
     if (entries.empty()) {
         return;
     }
+    // Pairs rather than indices into the entries: sorting them reads no entry, which for a large
+    // folder is most of the sorting time.
+    thread_local std::vector<std::pair<std::uint64_t, std::uint32_t>> byInode;
+    byInode.resize(entries.size());
+    for (std::uint32_t index = 0; index < entries.size(); ++index) {
+        byInode[index] = {entries[index].fileID, index};
+    }
+    std::sort(byInode.begin(), byInode.end());
     thread_local std::vector<std::uint32_t> order;
     order.resize(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&entries](std::uint32_t a, std::uint32_t b) {
-        return entries[a].fileID < entries[b].fileID;
-    });
-
-    std::size_t vanished = 0;
-    std::size_t refused = 0;
-    for (std::uint32_t index : order) {
-        RawEntry& entry = entries[index];
-        platform::SysResult<platform::FileStatus> status = platform::statEntry(fd, entry.name.c_str());
-        if (!status) {
-            entry.entryError = status.error();
-            vanished += status.error() == ENOENT;
-            refused += status.error() == EACCES;
-            continue;
-        }
-        entry.objType = status->kind;
-        entry.fileID = status->inode;
-        entry.createdSec = status->createdSec;
-        entry.modifiedSec = status->modifiedSec;
-        entry.accessedSec = status->accessedSec;
-        entry.linkCount = status->linkCount;
-        entry.logicalSize = status->logicalSize;
-        entry.allocatedSize = status->allocatedSize;
-        entry.dev = status->device;
+    std::transform(byInode.begin(), byInode.end(), order.begin(), [](const auto& item) { return item.second; });
+    if (byInode.capacity() > sharedFrom) {
+        // Only a large folder needs the pairs for long; the order is kept for the next folder.
+        byInode = {};
     }
 
-    if (refused == entries.size()) {
+    Tally tally;
+    if (sharing != nullptr && entries.size() >= sharedFrom) {
+        auto task = std::make_shared<DescribeTask>(fd, entries, order);
+        sharing->offer(task);
+        task->help();
+        sharing->withdraw(*task);
+        tally = task->finish();
+    } else {
+        tally = describeEntries(fd, entries, order);
+    }
+
+    if (tally.refused == entries.size()) {
         fail(EACCES);
     }
-    if (vanished != 0) {
+    if (tally.vanished != 0) {
         std::erase_if(entries, [](const RawEntry& entry) { return entry.entryError == ENOENT; });
     }
 }

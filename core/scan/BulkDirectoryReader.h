@@ -4,6 +4,7 @@
 #include "core/scan/DirectoryReading.h"
 #include "core/scan/RawEntry.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace bytemere {
@@ -18,18 +19,28 @@ namespace bytemere {
 // the folder may not be searched (EACCES for every one) fails as a whole with EACCES, so that
 // it is reported as unreadable instead of as empty.
 //
+// A folder of many entries can share the describing with spare threads: they claim pieces of the
+// inode order in turn, each entry is described by exactly one thread, and the result is the same
+// as one thread's.
+//
 // Each calling thread keeps one 256 KiB batch buffer for all its reads; apart from that the
 // only allocations are the entry list and the entries' names.
 class BulkDirectoryReader final : public DirectoryReading {
 public:
     // Throws std::system_error with the errno of a failing listing call.
     [[nodiscard]] std::vector<RawEntry> readEntries(int fd) const override;
+    [[nodiscard]] std::vector<RawEntry> readEntriesSharing(int fd, WorkSharing& sharing) const override;
+
+    // Folders of fewer entries are described by the calling thread alone: handing out pieces would
+    // cost more than it saves.
+    static constexpr std::size_t sharedFrom = 8192;
 
     // The two steps of `readEntries`, exposed so that a folder can change between them.
     // The names with the kind and inode the listing gives; throws as `readEntries`.
     [[nodiscard]] static std::vector<RawEntry> listNames(int fd);
-    // Fills in every entry's attributes, dropping the vanished ones; throws as `readEntries`.
-    static void describe(int fd, std::vector<RawEntry>& entries);
+    // Fills in every entry's attributes, dropping the vanished ones; throws as `readEntries`. With
+    // `sharing`, a folder of at least `sharedFrom` entries is offered to its spare threads.
+    static void describe(int fd, std::vector<RawEntry>& entries, WorkSharing* sharing = nullptr);
 };
 
 } // namespace bytemere

@@ -140,7 +140,17 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
     lockSpinningFirst(lock);
     if (ticket.state_ == Ticket::State::reading) {
         awaited_ = &ticket;
-        walkCond_.wait(lock, [&] { return ticket.state_ != Ticket::State::reading; });
+        while (ticket.state_ == Ticket::State::reading) {
+            // The awaited read may be a large folder's: help with it rather than sleep.
+            if (std::shared_ptr<SharedTask> task = offeredTask()) {
+                lock.unlock();
+                task->help();
+                task.reset();
+                lockSpinningFirst(lock);
+                continue;
+            }
+            walkCond_.wait(lock);
+        }
         awaited_ = nullptr;
     }
     switch (ticket.state_) {
@@ -160,7 +170,7 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         // Nobody has started it: read it here rather than wait behind read-ahead work.
         ticket.state_ = Ticket::State::taken;
         lock.unlock();
-        DirReadResult result = fileSystem_.readDirectory(ticket.path());
+        DirReadResult result = readFolder(ticket.path());
         if (readerCount_ >= 1) {
             std::vector<TicketPtr> children = childTickets(subdirectories_(ticket.path(), result), ticket);
             if (!children.empty()) {
@@ -303,6 +313,38 @@ void DirectoryPrefetcher::enqueueChildren(std::vector<TicketPtr> children)
     }
 }
 
+void DirectoryPrefetcher::offer(std::shared_ptr<SharedTask> task)
+{
+    {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        lockSpinningFirst(lock);
+        offered_.push_back(std::move(task));
+    }
+    readerCond_.notify_all();
+    walkCond_.notify_all();
+}
+
+void DirectoryPrefetcher::withdraw(const SharedTask& task)
+{
+    std::unique_lock lock(mutex_, std::defer_lock);
+    lockSpinningFirst(lock);
+    std::erase_if(offered_, [&](const std::shared_ptr<SharedTask>& item) { return item.get() == &task; });
+}
+
+std::shared_ptr<SharedTask> DirectoryPrefetcher::offeredTask()
+{
+    std::erase_if(offered_, [](const std::shared_ptr<SharedTask>& item) { return item->exhausted(); });
+    return offered_.empty() ? nullptr : offered_.front();
+}
+
+DirReadResult DirectoryPrefetcher::readFolder(const std::string& path)
+{
+    if (readerCount_ < 1) {
+        return fileSystem_.readDirectory(path);
+    }
+    return fileSystem_.readDirectorySharing(path, *this);
+}
+
 void DirectoryPrefetcher::readerLoop()
 {
     std::unique_lock lock(mutex_, std::defer_lock);
@@ -316,6 +358,13 @@ void DirectoryPrefetcher::readerLoop()
             }
         }
         if (!ticket) {
+            if (std::shared_ptr<SharedTask> task = offeredTask()) {
+                lock.unlock();
+                task->help();
+                task.reset();
+                lockSpinningFirst(lock);
+                continue;
+            }
             if (++idleReaders_ == readerCount_) {
                 walkCond_.notify_all();
             }
@@ -336,7 +385,7 @@ void DirectoryPrefetcher::readerLoop()
         }
         spentReads.clear();
         spentTickets.clear();
-        DirReadResult result = fileSystem_.readDirectory(ticket->path());
+        DirReadResult result = readFolder(ticket->path());
         std::vector<TicketPtr> children = childTickets(subdirectories_(ticket->path(), result), *ticket);
         lockSpinningFirst(lock);
         --readsInFlight_;

@@ -4,6 +4,7 @@
 #include "core/scan/DirReadResult.h"
 #include "core/scan/FileSystem.h"
 #include "core/scan/TextMap.h"
+#include "core/scan/WorkSharing.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -33,7 +34,10 @@ namespace bytemere {
 // wake-up of every thread per read would cost more than the reads: readers wait on one condition
 // and are woken one at a time (a woken reader that leaves work behind wakes the next one); the walk
 // waits on another, and only a read of the very ticket it waits for wakes it.
-class DirectoryPrefetcher {
+//
+// A read that offers part of a large folder's work (WorkSharing) is helped by the readers that have
+// nothing to read, and by the walk while it waits for that read.
+class DirectoryPrefetcher final : private WorkSharing {
 public:
     // The subfolders that a finished read of a folder leads to, in the folder's entry order.
     using Subdirectories
@@ -63,7 +67,7 @@ public:
     DirectoryPrefetcher(
         const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories);
     // Stops and joins the readers; a read in progress completes first.
-    ~DirectoryPrefetcher();
+    ~DirectoryPrefetcher() override;
     DirectoryPrefetcher(const DirectoryPrefetcher&) = delete;
     DirectoryPrefetcher& operator=(const DirectoryPrefetcher&) = delete;
 
@@ -120,6 +124,12 @@ private:
         std::vector<Item> items_;
     };
 
+    void offer(std::shared_ptr<SharedTask> task) override;
+    void withdraw(const SharedTask& task) override;
+    // An offered task with pieces left, dropping the exhausted ones; lock held.
+    [[nodiscard]] std::shared_ptr<SharedTask> offeredTask();
+    [[nodiscard]] DirReadResult readFolder(const std::string& path);
+
     void readerLoop();
     // Read-ahead tickets for the subfolders of a finished read, made without the lock.
     [[nodiscard]] static std::vector<TicketPtr> childTickets(
@@ -138,6 +148,7 @@ private:
     std::condition_variable readerCond_;       // readers: a ticket queued, a ready slot freed, stop
     mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
+    std::vector<std::shared_ptr<SharedTask>> offered_;
     // A path with its hash: the map keeps the hash in its key, so that the lock is never held
     // while a path (long, and cold in this thread's cache) is hashed or read again to rehash.
     struct PathKey {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/scan/RawEntry.h"
+#include "core/scan/WorkSharing.h"
 
 #include <vector>
 
@@ -16,6 +17,13 @@ public:
     // the errno of the failing call (EIO when there is none); the real file system turns that
     // into an inaccessible folder. Safe to call from several threads at once.
     [[nodiscard]] virtual std::vector<RawEntry> readEntries(int fd) const = 0;
+
+    // As `readEntries`, offering the spare threads of `sharing` part of a large folder's work.
+    [[nodiscard]] virtual std::vector<RawEntry> readEntriesSharing(int fd, WorkSharing& sharing) const
+    {
+        (void)sharing;
+        return readEntries(fd);
+    }
 
 protected:
     DirectoryReading() = default;

@@ -3,6 +3,7 @@
 
 #include "core/scan/DirIdentity.h"
 #include "core/scan/DirReadResult.h"
+#include "core/scan/WorkSharing.h"
 
 #include <cstddef>
 #include <optional>
@@ -25,6 +26,13 @@ public:
 
     // The entries of the folder at `path`; inaccessible or dataless instead of an error.
     [[nodiscard]] virtual DirReadResult readDirectory(const std::string& path) const = 0;
+
+    // As `readDirectory`, offering the spare threads of `sharing` part of a large folder's work.
+    [[nodiscard]] virtual DirReadResult readDirectorySharing(const std::string& path, WorkSharing& sharing) const
+    {
+        (void)sharing;
+        return readDirectory(path);
+    }
 
     // Whether anything exists at `path`.
     [[nodiscard]] virtual bool exists(const std::string& path) const = 0;

@@ -32,6 +32,16 @@ std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) 
 
 DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 {
+    return read(path, nullptr);
+}
+
+DirReadResult RealFileSystem::readDirectorySharing(const std::string& path, WorkSharing& sharing) const
+{
+    return read(path, &sharing);
+}
+
+DirReadResult RealFileSystem::read(const std::string& path, WorkSharing* sharing) const
+{
     platform::SysResult<platform::FileDescriptor> folder = platform::openDirectory(path);
     if (!folder) {
         return DirReadResult::inaccessible();
@@ -42,7 +52,8 @@ DirReadResult RealFileSystem::readDirectory(const std::string& path) const
     }
     std::vector<RawEntry> entries;
     try {
-        entries = reader_->readEntries(folder->get());
+        entries = sharing != nullptr ? reader_->readEntriesSharing(folder->get(), *sharing)
+                                     : reader_->readEntries(folder->get());
     } catch (const std::exception&) {
         // A failed listing (or one too large to hold) leaves the folder unreadable, not the scan.
         return DirReadResult::inaccessible();

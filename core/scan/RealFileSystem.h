@@ -24,6 +24,7 @@ public:
     // opened or listed, and a vanished path are all inaccessible. Never dataless: Linux has no
     // cloud-only placeholders.
     [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
+    [[nodiscard]] DirReadResult readDirectorySharing(const std::string& path, WorkSharing& sharing) const override;
 
     // Whether the path resolves to anything; a dangling symbolic link does not exist.
     [[nodiscard]] bool exists(const std::string& path) const override;
@@ -33,6 +34,8 @@ public:
                                                         std::size_t count) const override;
 
 private:
+    [[nodiscard]] DirReadResult read(const std::string& path, WorkSharing* sharing) const;
+
     std::shared_ptr<const DirectoryReading> reader_;
 };
 
