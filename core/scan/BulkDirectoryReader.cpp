@@ -2,6 +2,7 @@
 
 #include "core/platform/DirectoryStream.h"
 #include "core/platform/FileStatus.h"
+#include "core/platform/LargePages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -132,16 +133,40 @@ std::vector<RawEntry> BulkDirectoryReader::readEntriesSharing(int fd, WorkSharin
 
 std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
 {
-    std::vector<RawEntry> entries;
+    // The names go to this thread's compact buffers first, so that the entry list is allocated once
+    // at its final size: growing a list of a million entries step by step copies it over and over.
+    struct Listed {
+        std::uint64_t inode;
+        std::size_t nameEnd;
+        ObjType kind;
+    };
+    thread_local std::vector<Listed> listed;
+    thread_local std::string names;
+    listed.clear();
+    names.clear();
     platform::DirectoryStream stream(fd, threadBuffer());
-    while (std::optional<platform::DirectoryName> listed = stream.next()) {
-        RawEntry& entry = entries.emplace_back();
-        entry.name = listed->name;
-        entry.objType = listed->kind;
-        entry.fileID = listed->inode;
+    while (std::optional<platform::DirectoryName> name = stream.next()) {
+        names += name->name;
+        listed.push_back(Listed {name->inode, names.size(), name->kind});
     }
     if (stream.error() != 0) {
         fail(stream.error());
+    }
+    std::vector<RawEntry> entries;
+    entries.reserve(listed.size());
+    platform::preferLargePages(entries.data(), listed.size() * sizeof(RawEntry));
+    std::size_t nameStart = 0;
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        RawEntry& entry = entries.emplace_back();
+        entry.name.assign(names, nameStart, listed[index].nameEnd - nameStart);
+        entry.objType = listed[index].kind;
+        entry.fileID = listed[index].inode;
+        nameStart = listed[index].nameEnd;
+    }
+    if (listed.capacity() > sharedFrom) {
+        // A large folder's buffers are kept no longer than its read.
+        listed = {};
+        names = {};
     }
     return entries;
 }
