@@ -137,7 +137,7 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
     // at its final size: growing a list of a million entries step by step copies it over and over.
     struct Listed {
         std::uint64_t inode;
-        std::size_t nameEnd;
+        std::uint32_t nameLength; // one name fits in the batch buffer
         ObjType kind;
     };
     thread_local std::vector<Listed> listed;
@@ -147,7 +147,7 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
     platform::DirectoryStream stream(fd, threadBuffer());
     while (std::optional<platform::DirectoryName> name = stream.next()) {
         names += name->name;
-        listed.push_back(Listed {name->inode, names.size(), name->kind});
+        listed.push_back(Listed {name->inode, static_cast<std::uint32_t>(name->name.size()), name->kind});
     }
     if (stream.error() != 0) {
         fail(stream.error());
@@ -158,10 +158,10 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
     std::size_t nameStart = 0;
     for (std::size_t index = 0; index < listed.size(); ++index) {
         RawEntry& entry = entries.emplace_back();
-        entry.name.assign(names, nameStart, listed[index].nameEnd - nameStart);
+        entry.name.assign(names, nameStart, listed[index].nameLength);
         entry.objType = listed[index].kind;
         entry.fileID = listed[index].inode;
-        nameStart = listed[index].nameEnd;
+        nameStart += listed[index].nameLength;
     }
     if (listed.capacity() > sharedFrom) {
         // A large folder's buffers are kept no longer than its read.
