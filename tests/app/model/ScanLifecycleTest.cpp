@@ -349,18 +349,24 @@ TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothing
     session.scan(fixture.rootPath);
     ASSERT_TRUE(waitUntilIdle(session));
     EXPECT_TRUE(removed);
-    for (const auto& [id, node] : session.nodesByID()) {
-        for (const DirNode* child : node->children()) {
-            EXPECT_EQ(child->parent(), node.get());
-            EXPECT_EQ(session.nodeForID(child->id()), child);
+    const auto expectLinked = [&session] {
+        for (const auto& [id, node] : session.nodesByID()) {
+            for (const DirNode* child : node->children()) {
+                EXPECT_EQ(child->parent(), node.get());
+                EXPECT_EQ(session.nodeForID(child->id()), child);
+            }
         }
-    }
+    };
+    expectLinked();
 
-    // A reset while the walk still sends.
+    // A reset while the walk still sends empties the tree at once. Whatever the walk sends afterwards
+    // (callers cancel before they reset, so only a test does this) still builds a linked tree.
     session.scan(fixture.rootPath);
     session.reset();
-    drainEventQueue();
     EXPECT_EQ(session.root(), nullptr);
+    EXPECT_TRUE(session.nodesByID().empty());
+    drainEventQueue();
+    expectLinked();
     session.scan(fixture.rootPath);
     ASSERT_TRUE(waitUntilIdle(session));
     expectTree(session, engineScan(fixture, fixture.rootPath, session.scanOptions()));
