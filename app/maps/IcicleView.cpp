@@ -202,28 +202,19 @@ void IcicleChart::leaveEvent(QEvent* event)
 
 void IcicleChart::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        doubleClick_ = false;
-    }
+    tap_.press(*event);
     QWidget::mousePressEvent(event);
 }
 
 void IcicleChart::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        doubleClick_ = true;
-    }
+    tap_.doubleClick(*event);
 }
 
 void IcicleChart::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        if (rect().contains(event->position().toPoint())) {
-            tap(event->position(), doubleClick_);
-        }
+    if (const std::optional<MapTap::Tap> ended = tap_.release(*event, rect())) {
+        tap(ended->point, ended->isDoubleClick);
     }
     QWidget::mouseReleaseEvent(event);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/maps/HoverCard.h"
+#include "app/maps/MapTap.h"
 #include "app/model/IcicleLayout.h"
 
 #include <QWidget>
@@ -45,8 +46,7 @@ private:
     AppModel& app_;
     IcicleLayoutStore store_;
     std::optional<QPointF> hoverPoint_;
-    bool pressed_ = false;
-    bool doubleClick_ = false;
+    MapTap tap_;
 };
 
 class IcicleView final : public QWidget {

@@ -343,28 +343,19 @@ void VoronoiCanvas::leaveEvent(QEvent* event)
 
 void VoronoiCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        doubleClick_ = false;
-    }
+    tap_.press(*event);
     QWidget::mousePressEvent(event);
 }
 
 void VoronoiCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        doubleClick_ = true;
-    }
+    tap_.doubleClick(*event);
 }
 
 void VoronoiCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        if (rect().contains(event->position().toPoint())) {
-            tap(event->position(), doubleClick_);
-        }
+    if (const std::optional<MapTap::Tap> ended = tap_.release(*event, rect())) {
+        tap(ended->point, ended->isDoubleClick);
     }
     QWidget::mouseReleaseEvent(event);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/maps/HoverCard.h"
+#include "app/maps/MapTap.h"
 #include "app/model/RenderCell.h"
 #include "app/model/VoronoiModel.h"
 
@@ -85,8 +86,7 @@ private:
     QPixmap labelsPicture_;
     bool picturesValid_ = false;
     std::optional<QPointF> hoverPoint_;
-    bool pressed_ = false;
-    bool doubleClick_ = false;
+    MapTap tap_;
 };
 
 class TreemapView final : public QWidget {
