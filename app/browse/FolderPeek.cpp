@@ -10,9 +10,9 @@ std::vector<FolderPeekEntry> FolderPeek::entries(ScanSessionModel& session, cons
 {
     const DirNode* node = nullptr;
     if (item.nodeID) {
-        const auto found = session.nodesByID().find(*item.nodeID);
-        if (found != session.nodesByID().end() && found->second->path() == item.path) {
-            node = found->second.get();
+        const DirNode* byID = session.nodeForID(*item.nodeID);
+        if (byID != nullptr && byID->path() == item.path) {
+            node = byID;
         }
     }
     if (node == nullptr) {
@@ -24,7 +24,7 @@ std::vector<FolderPeekEntry> FolderPeek::entries(ScanSessionModel& session, cons
     std::vector<FolderPeekEntry> folders;
     folders.reserve(node->children().size());
     for (const DirNode* child : node->children()) {
-        folders.push_back({child->path(), child->name(), child->totalBytes(), true});
+        folders.push_back({child->path(), std::string(child->name()), child->totalBytes(), true});
     }
     std::vector<FolderPeekEntry> files;
     for (const CategoryInstance& file : session.filesInFolder(*node)) {

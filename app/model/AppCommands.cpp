@@ -39,7 +39,7 @@ std::optional<PeekItem> peekItem(const AppModel& app, const std::string& path)
 {
     const ScanSessionModel& session = app.session();
     if (const DirNode* node = session.nodeForPath(path)) {
-        return PeekItem {node->path(), node->name(), true, node->totalBytes(), node->newestMtimeSec(), node->id(),
+        return PeekItem {node->path(), std::string(node->name()), true, node->totalBytes(), node->newestMtimeSec(), node->id(),
             node->flags().contains(NodeFlags::dataless)};
     }
     std::optional<CategoryInstance> instance = session.fileInstanceForPath(path);

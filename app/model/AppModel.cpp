@@ -355,8 +355,8 @@ void AppModel::clearScanSelection()
 std::optional<std::string> AppModel::nearestRuleID(const DirNode& node) const
 {
     for (const DirNode* folder = &node; folder != nullptr; folder = folder->parent()) {
-        if (folder->ruleID()) {
-            return folder->ruleID();
+        if (const std::string* ruleID = folder->ruleID()) {
+            return *ruleID;
         }
     }
     return std::nullopt;
@@ -566,7 +566,7 @@ void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
     for (const DirNode* node : nodes) {
         StagingModel::Candidate candidate;
         candidate.path = node->path();
-        candidate.name = QString::fromStdString(node->name().empty() ? node->path() : node->name());
+        candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
         candidate.bytes = node->totalBytes();
         candidate.isDirectory = true;
         candidate.isDataless = node->flags().contains(NodeFlags::dataless);
@@ -598,7 +598,7 @@ void AppModel::stageInstances(const std::vector<CategoryInstance>& instances)
         StagingModel::Candidate candidate;
         if (const DirNode* node = session_->nodeForPath(instance.path)) {
             candidate.path = node->path();
-            candidate.name = QString::fromStdString(node->name().empty() ? node->path() : node->name());
+            candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
             candidate.bytes = node->totalBytes();
             candidate.isDirectory = true;
             candidate.isDataless = node->flags().contains(NodeFlags::dataless);

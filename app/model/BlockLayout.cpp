@@ -122,7 +122,7 @@ void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics
                 = boxDepth == 0 ? r.adjusted(topLevelInset, topLevelInset, -topLevelInset, -topLevelInset) : r;
             const bool subdivided = !child.children().empty() && !child.flags().contains(NodeFlags::package)
                 && childArea.width() >= minimumChildSide && childArea.height() >= minimumChildSide;
-            cells.push_back({r, child.name(), child.totalBytes(), nodeDominantCategory(child),
+            cells.push_back({r, std::string(child.name()), child.totalBytes(), nodeDominantCategory(child),
                 mapCellSafety(child, heuristics), boxDepth, child.id(), BlockCell::Kind::directory, subdivided});
             if (subdivided) {
                 // `frame` is not used past this point: the push may move it.

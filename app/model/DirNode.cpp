@@ -4,9 +4,28 @@
 
 namespace bytemere {
 
+namespace {
+
+// Where the name starts in the path: the record's name when the path ends with it, as every scan
+// sends it, else the path's last component.
+std::uint32_t nameOffset(std::string_view path, std::string_view name)
+{
+    if (!name.empty() && path.ends_with(name)
+        && (name.size() == path.size() || path[path.size() - name.size() - 1] == '/')) {
+        return static_cast<std::uint32_t>(path.size() - name.size());
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size()) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(slash + 1);
+}
+
+} // namespace
+
 DirNode::DirNode(const DirRecord& record)
-    : name_(record.name)
-    , path_(record.path)
+    : path_(record.path)
+    , nameOffset_(nameOffset(record.path, record.name))
     , id_(record.id)
     , parentID_(record.parentID.value_or(0))
     , flags_(record.flags)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bytemere {
@@ -32,7 +33,8 @@ public:
     {
         return hasParentID_ ? std::optional<std::uint32_t>(parentID_) : std::nullopt;
     }
-    [[nodiscard]] const std::string& name() const noexcept { return name_; }
+    // The last component of the path (the whole path for "/"), kept as a view into it.
+    [[nodiscard]] std::string_view name() const noexcept { return std::string_view(path_).substr(nameOffset_); }
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
     [[nodiscard]] NodeFlags flags() const noexcept { return flags_; }
 
@@ -50,8 +52,8 @@ public:
     {
         return bytesByStratum_;
     }
-    // The folder's own recognizer as the scan reported it.
-    [[nodiscard]] const std::optional<std::string>& ruleID() const noexcept { return ruleID_; }
+    // The folder's own recognizer as the scan reported it; nullptr when it has none.
+    [[nodiscard]] const std::string* ruleID() const noexcept { return ruleID_; }
 
     // Nullptr for the root and for a folder whose parent never arrived.
     [[nodiscard]] DirNode* parent() const noexcept { return parent_; }
@@ -77,11 +79,13 @@ private:
     std::int64_t totalBytes_ = 0;
     std::int64_t ownBytes_ = 0;
     std::int64_t newestMtimeSec_ = 0;
-    std::string name_;
     std::string path_;
-    std::optional<std::string> ruleID_;
+    // Interned by the session, which outlives its nodes: most folders have no recognizer, and those
+    // that do share a few ids.
+    const std::string* ruleID_ = nullptr;
     std::vector<DirNode*> children_;
     DirNode* parent_ = nullptr;
+    std::uint32_t nameOffset_ = 0;
     std::uint32_t id_ = 0;
     std::uint32_t parentID_ = 0;
     std::int32_t totalCount_ = 0;

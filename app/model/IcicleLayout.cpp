@@ -129,7 +129,7 @@ void layoutIcicleLevel(const DirNode& node, int depth, int maxDepth, const Heuri
         }
         const double childX = top.cursor;
         const int childDepth = top.depth + 1;
-        cells.push_back(IcicleCell {QRectF(childX, top.y, childWidth, icicle::barHeight), child.name(),
+        cells.push_back(IcicleCell {QRectF(childX, top.y, childWidth, icicle::barHeight), std::string(child.name()),
             child.totalBytes(), nodeDominantCategory(child), mapCellSafety(child, heuristics), top.depth, child.id(),
             IcicleCell::Kind::directory});
         top.cursor += childWidth;

@@ -54,7 +54,7 @@ std::vector<std::string> largestChildNames(const DirNode* node)
         if (names.size() == sampleChildLimit) {
             break;
         }
-        names.push_back(child->name());
+        names.emplace_back(child->name());
     }
     return names;
 }

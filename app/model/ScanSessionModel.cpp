@@ -202,11 +202,14 @@ void ScanSessionModel::cancel()
 
 void ScanSessionModel::reset()
 {
-    const bool hadNodes = !nodesByID_.empty();
+    const bool hadNodes = nodeCount_ != 0;
     // Drop every view into the nodes before the nodes themselves.
     nodesByPath_.clear();
     setRoot(nullptr);
     nodesByID_.clear();
+    nodesByID_.shrink_to_fit();
+    nodeCount_ = 0;
+    ruleIDs_.clear();
     ruleDirInstances_.clear();
     fileInstances_.clear();
     fileIndex_.clear();
@@ -451,7 +454,15 @@ void ScanSessionModel::applyResult(ScanResult result)
 bool ScanSessionModel::isIndexed(const DirNode* node) const
 {
     const auto found = nodesByPath_.find(node->path());
-    return found != nodesByPath_.end() && found->second == node;
+    return found != nodesByPath_.end() && *found == node;
+}
+
+const std::string* ScanSessionModel::internRuleID(const std::optional<std::string>& ruleID)
+{
+    if (!ruleID) {
+        return nullptr;
+    }
+    return &*ruleIDs_.insert(*ruleID).first;
 }
 
 void ScanSessionModel::indexSubtree(DirNode* node)
@@ -460,7 +471,7 @@ void ScanSessionModel::indexSubtree(DirNode* node)
     while (!work.empty()) {
         DirNode* next = work.back();
         work.pop_back();
-        nodesByPath_.try_emplace(next->path(), next);
+        nodesByPath_.insert(next);
         work.insert(work.end(), next->children().begin(), next->children().end());
     }
 }
@@ -468,15 +479,14 @@ void ScanSessionModel::indexSubtree(DirNode* node)
 void ScanSessionModel::unindexNode(const DirNode* node)
 {
     const auto found = nodesByPath_.find(node->path());
-    if (found != nodesByPath_.end() && found->second == node) {
+    if (found != nodesByPath_.end() && *found == node) {
         nodesByPath_.erase(found);
     }
 }
 
 DirNode* ScanSessionModel::nodeForID(std::uint32_t id) const
 {
-    const auto found = nodesByID_.find(id);
-    return found == nodesByID_.end() ? nullptr : found->second.get();
+    return id < nodesByID_.size() ? nodesByID_[id].get() : nullptr;
 }
 
 void ScanSessionModel::linkNode(DirNode* node)
@@ -495,7 +505,7 @@ void ScanSessionModel::linkNode(DirNode* node)
     node->parent_ = parent;
     parent->children_.push_back(node);
     if (isIndexed(parent)) {
-        nodesByPath_.try_emplace(node->path(), node);
+        nodesByPath_.insert(node);
     }
 }
 
@@ -511,12 +521,14 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     bool nodesChanged = false;
 
     for (const DirRecord& record : delta.newDirectories) {
-        if (nodesByID_.contains(record.id)) {
+        if (record.id >= nodesByID_.size()) {
+            nodesByID_.resize(std::max<std::size_t>(record.id + 1, nodesByID_.size() + nodesByID_.size() / 2));
+        } else if (nodesByID_[record.id]) {
             continue;
         }
-        auto node = std::make_unique<DirNode>(record);
-        DirNode* added = node.get();
-        nodesByID_.emplace(record.id, std::move(node));
+        nodesByID_[record.id] = std::make_unique<DirNode>(record);
+        ++nodeCount_;
+        DirNode* added = nodesByID_[record.id].get();
         nodesChanged = true;
         linkNode(added);
     }
@@ -529,7 +541,7 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
             node->newestMtimeSec_ = aggregate.newestMtimeSec;
             node->setBytesByCategory(aggregate.bytesByCategory);
             node->bytesByStratum_ = aggregate.bytesByStratum;
-            node->ruleID_ = aggregate.ruleID;
+            node->ruleID_ = internRuleID(aggregate.ruleID);
             node->flags_ = aggregate.flags;
         }
         if (aggregate.flags.contains(NodeFlags::inaccessible)) {
@@ -599,7 +611,7 @@ void ScanSessionModel::updateRuleInstance(const DirAggregate& aggregate)
                                               : !rule->matchesPathCriteria(node->path());
     } else {
         for (const DirNode* ancestor = node->parent_; ancestor != nullptr; ancestor = ancestor->parent_) {
-            if (ancestor->ruleID_ == aggregate.ruleID) {
+            if (ancestor->ruleID_ != nullptr && *ancestor->ruleID_ == *aggregate.ruleID) {
                 isInstance = false;
                 break;
             }
@@ -611,7 +623,7 @@ void ScanSessionModel::updateRuleInstance(const DirAggregate& aggregate)
     }
     const DirNode* named = rule->isRepresentingParent() && node->parent_ != nullptr ? node->parent_ : node;
     ruleDirInstances_.insert_or_assign(aggregate.id,
-        CategoryInstance { named->path(), named->name(), aggregate.totalBytes, rule->category, rule->safety,
+        CategoryInstance { named->path(), std::string(named->name()), aggregate.totalBytes, rule->category, rule->safety,
             aggregate.ruleID, true });
 }
 
@@ -756,7 +768,7 @@ DirNode* ScanSessionModel::nodeForPath(std::string_view path) const
         return nullptr;
     }
     const auto found = nodesByPath_.find(path);
-    return found == nodesByPath_.end() ? nullptr : found->second;
+    return found == nodesByPath_.end() ? nullptr : *found;
 }
 
 std::optional<CategoryInstance> ScanSessionModel::fileInstanceForPath(std::string_view path) const
@@ -964,7 +976,8 @@ void ScanSessionModel::removeFolder(DirNode* node)
     for (std::uint32_t id : removedIDs) {
         ruleDirInstances_.erase(id);
         inaccessibleIDs_.erase(id);
-        nodesByID_.erase(id);
+        nodesByID_[id].reset();
+        --nodeCount_;
     }
     std::erase_if(ruleDirInstances_, [&](const auto& entry) { return entry.second.path == path; });
 

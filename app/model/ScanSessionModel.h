@@ -124,10 +124,17 @@ public:
     [[nodiscard]] const CategoryTotals& categoryTotals() const noexcept { return categoryTotals_; }
     [[nodiscard]] qint64 inaccessibleCount() const noexcept { return inaccessibleCount_; }
     [[nodiscard]] quint64 scanIdentity() const noexcept { return scanIdentity_; }
-    // Every node of the tree by folder id, unlinked ones included.
-    [[nodiscard]] const std::unordered_map<std::uint32_t, std::unique_ptr<DirNode>>& nodesByID() const noexcept
+    // How many nodes the tree holds, unlinked ones included.
+    [[nodiscard]] std::size_t nodeCount() const noexcept { return nodeCount_; }
+    // Calls `visit` with every node of the tree, unlinked ones included, in the order of their ids.
+    template <typename Visit>
+    void forEachNode(Visit&& visit) const
     {
-        return nodesByID_;
+        for (const std::unique_ptr<DirNode>& node : nodesByID_) {
+            if (node) {
+                visit(*node);
+            }
+        }
     }
     // The node with this id; nullptr when there is none.
     [[nodiscard]] DirNode* nodeForID(std::uint32_t id) const;
@@ -271,6 +278,7 @@ private:
     void updateRuleInstance(const DirAggregate& aggregate);
     void rebuildFileIndex();
     [[nodiscard]] bool isIndexed(const DirNode* node) const;
+    [[nodiscard]] const std::string* internRuleID(const std::optional<std::string>& ruleID);
     void removeFolder(DirNode* node);
     // removePath without announcing the change.
     [[nodiscard]] bool takeOutOfTree(const std::string& path);
@@ -301,9 +309,25 @@ private:
 
     // The tree and what is derived from it.
     std::set<std::uint32_t> inaccessibleIDs_;
-    std::unordered_map<std::uint32_t, std::unique_ptr<DirNode>> nodesByID_;
-    // The nodes reachable from the root by path; views into the nodes' own paths.
-    std::unordered_map<std::string_view, DirNode*> nodesByPath_;
+    // Indexed by folder id: a scan numbers its folders from 0 without gaps. Empty slots are folders
+    // taken out of the tree.
+    std::vector<std::unique_ptr<DirNode>> nodesByID_;
+    std::size_t nodeCount_ = 0;
+    // The nodes reachable from the root, found by their paths.
+    struct NodePathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view> {}(path); }
+        std::size_t operator()(const DirNode* node) const noexcept { return (*this)(node->path()); }
+    };
+    struct NodePathEqual {
+        using is_transparent = void;
+        static std::string_view pathOf(std::string_view path) noexcept { return path; }
+        static std::string_view pathOf(const DirNode* node) noexcept { return node->path(); }
+        bool operator()(const auto& first, const auto& second) const noexcept { return pathOf(first) == pathOf(second); }
+    };
+    std::unordered_set<DirNode*, NodePathHash, NodePathEqual> nodesByPath_;
+    // The recognizer ids the nodes point to; cleared only once no node is left.
+    std::unordered_set<std::string> ruleIDs_;
     std::map<std::uint32_t, CategoryInstance> ruleDirInstances_;
     std::vector<CategoryInstance> fileInstances_;
     // Position in fileInstances of the first instance of each path.

@@ -13,8 +13,7 @@ std::vector<const DirNode*> scopeChain(const AppModel& app)
     const ScanSessionModel& session = app.session();
     const DirNode* scope = nullptr;
     if (const std::optional<std::uint32_t>& id = app.scopeNodeID()) {
-        const auto found = session.nodesByID().find(*id);
-        scope = found != session.nodesByID().end() ? found->second.get() : nullptr;
+        scope = session.nodeForID(*id);
     } else {
         scope = session.root();
     }

@@ -149,7 +149,7 @@ CellInfo VoronoiModel::headInfo(const DirNode& node) const
 {
     const SafetyClass safety = heuristics_ != nullptr ? mapCellSafety(node, *heuristics_)
                                                       : defaultSafety(nodeDominantCategory(node));
-    return CellInfo {node.name(), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
+    return CellInfo {std::string(node.name()), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
 }
 
 CellInfo VoronoiModel::tailInfo(std::int64_t count, std::int64_t bytes)

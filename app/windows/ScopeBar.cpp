@@ -108,9 +108,8 @@ void ScopeBar::rebuild()
         typography::setForeground(crumb, link);
         const std::uint32_t id = node->id();
         connect(crumb, &QToolButton::clicked, this, [this, id] {
-            const auto& nodes = app_.session().nodesByID();
-            if (const auto found = nodes.find(id); found != nodes.end()) {
-                navigateScope(app_, *found->second);
+            if (const DirNode* node = app_.session().nodeForID(id)) {
+                navigateScope(app_, *node);
             }
         });
         crumb->hide();
@@ -183,9 +182,8 @@ void ScopeBar::layoutRow()
             const std::uint32_t id = chain_.at(index)->id();
             QAction* action = menu->addAction(crumbTitle(*chain_.at(index)));
             connect(action, &QAction::triggered, this, [this, id] {
-                const auto& nodes = app_.session().nodesByID();
-                if (const auto found = nodes.find(id); found != nodes.end()) {
-                    navigateScope(app_, *found->second);
+                if (const DirNode* node = app_.session().nodeForID(id)) {
+                    navigateScope(app_, *node);
                 }
             });
         }

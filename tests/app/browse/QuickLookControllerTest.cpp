@@ -331,7 +331,7 @@ TEST_F(QuickLookControllerTest, FolderPeekListsTheScannedTreeAndFindsAStaleIdByP
     ASSERT_NE(home, nullptr);
     const DirNode* child = home->children().front();
 
-    const PeekItem byID {home->path(), home->name(), true, home->totalBytes(), 0, home->id(), false};
+    const PeekItem byID {home->path(), std::string(home->name()), true, home->totalBytes(), 0, home->id(), false};
     const auto entries = FolderPeek::entries(session, byID);
     ASSERT_FALSE(entries.empty());
     EXPECT_LE(entries.size(), FolderPeek::maxEntries);
@@ -340,7 +340,7 @@ TEST_F(QuickLookControllerTest, FolderPeekListsTheScannedTreeAndFindsAStaleIdByP
     }
 
     // An id that now names another folder is not trusted: the path decides.
-    const PeekItem stale {child->path(), child->name(), true, 0, 0, home->id(), false};
+    const PeekItem stale {child->path(), std::string(child->name()), true, 0, 0, home->id(), false};
     PeekItem fresh = stale;
     fresh.nodeID = child->id();
     EXPECT_EQ(FolderPeek::entries(session, stale), FolderPeek::entries(session, fresh));

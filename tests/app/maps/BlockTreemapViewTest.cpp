@@ -164,11 +164,11 @@ TEST_F(BlockTreemapViewTest, AggregateBoxesDoNothingAndLooseFilesSelectTheirFold
         }
         // Loose files show once the scope is the folder holding the most of them.
         const DirNode* holder = nullptr;
-        for (const auto& [id, node] : app->session().nodesByID()) {
-            if (holder == nullptr || node->ownBytes() > holder->ownBytes()) {
-                holder = node.get();
+        app->session().forEachNode([&holder](const DirNode& node) {
+            if (holder == nullptr || node.ownBytes() > holder->ownBytes()) {
+                holder = &node;
             }
-        }
+        });
         ASSERT_NE(holder, nullptr);
         app->setScopeNodeID(holder->id());
         const std::vector<BlockCell> scoped = canvas.cells();

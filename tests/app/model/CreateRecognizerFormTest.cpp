@@ -348,12 +348,16 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
             << entry.path();
     }
     // The tree on screen keeps its classification until the next scan.
-    EXPECT_NE(app.session().nodeForPath(rustCli)->ruleID(), stored.rules[0].id);
+    const auto ruleOf = [&app](const std::string& path) {
+        const std::string* ruleID = app.session().nodeForPath(path)->ruleID();
+        return ruleID != nullptr ? *ruleID : std::string();
+    };
+    EXPECT_NE(ruleOf(rustCli), stored.rules[0].id);
 
     app.session().scanWithCompletion(root);
     ASSERT_TRUE(testing::waitForSignal(&app.session(), &ScanSessionModel::scanFinished));
-    EXPECT_EQ(app.session().nodeForPath(rustCli)->ruleID(), stored.rules[0].id);
-    EXPECT_EQ(app.session().nodeForPath(fixtureHome + "/old-projects/homepage")->ruleID(), stored.rules[1].id);
+    EXPECT_EQ(ruleOf(rustCli), stored.rules[0].id);
+    EXPECT_EQ(ruleOf(fixtureHome + "/old-projects/homepage"), stored.rules[1].id);
     const std::optional<CategoryInstance> recorded = app.session().fileInstanceForPath(recording);
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->ruleID, stored.rules[2].id);

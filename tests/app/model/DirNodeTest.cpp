@@ -25,6 +25,29 @@ TEST(DirNodeTest, StartsFromItsRecordWithEmptyTotals)
     EXPECT_FALSE(root.parentID());
 }
 
+// The name is kept as the tail of the path: it must be the record's name where the path ends with
+// it, and never a piece of a longer component.
+TEST(DirNodeTest, NameIsTheTailOfThePath)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case { "cache", "/home/u/cache", "cache" },
+             Case { "/", "/", "/" },
+             Case { "data", "/data", "data" },
+             Case { "ta", "/home/u/data", "data" }, // a suffix of the component, not the component
+             Case { "other", "/home/u/cache", "cache" },
+             Case { "caf\xC3\xA9", "/home/caf\xC3\xA9", "caf\xC3\xA9" },
+         }) {
+        const DirNode node(DirRecord { 1, 0, c.name, c.path, {} });
+        EXPECT_EQ(node.name(), c.expected) << c.path;
+        EXPECT_EQ(node.path(), c.path);
+    }
+}
+
 TEST(DirNodeTest, RemoveChildOfAnUnlinkedNodeChangesNothing)
 {
     DirNode parent(DirRecord { 0, std::nullopt, "u", "/home/u", {} });

@@ -83,7 +83,7 @@ void expectTree(const ScanSessionModel& session, const ScanResult& expected)
     ASSERT_TRUE(session.summary());
     EXPECT_EQ(session.summary()->totalBytes, expected.summary.totalBytes);
     EXPECT_EQ(session.root()->totalBytes(), expected.summary.totalBytes);
-    EXPECT_EQ(session.nodesByID().size(), expected.directories.size());
+    EXPECT_EQ(session.nodeCount(), expected.directories.size());
     for (const DirRecord& record : expected.directories) {
         const DirNode* node = session.nodeForPath(record.path);
         ASSERT_NE(node, nullptr) << record.path;
@@ -221,12 +221,12 @@ TEST_F(ScanSessionLifecycleTest, CancelKeepsThePartialTreeAndAppliesNothingMore)
     session.cancel();
     EXPECT_FALSE(session.isScanning());
     EXPECT_FALSE(session.scanPosition());
-    const std::size_t nodes = session.nodesByID().size();
+    const std::size_t nodes = session.nodeCount();
     const qint64 version = session.version();
 
     gated->open();
     drainEventQueue();
-    EXPECT_EQ(session.nodesByID().size(), nodes);
+    EXPECT_EQ(session.nodeCount(), nodes);
     EXPECT_EQ(session.version(), version);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(session.isScanning());
@@ -350,12 +350,12 @@ TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothing
     ASSERT_TRUE(waitUntilIdle(session));
     EXPECT_TRUE(removed);
     const auto expectLinked = [&session] {
-        for (const auto& [id, node] : session.nodesByID()) {
-            for (const DirNode* child : node->children()) {
-                EXPECT_EQ(child->parent(), node.get());
+        session.forEachNode([&session](const DirNode& node) {
+            for (const DirNode* child : node.children()) {
+                EXPECT_EQ(child->parent(), &node);
                 EXPECT_EQ(session.nodeForID(child->id()), child);
             }
-        }
+        });
     };
     expectLinked();
 
@@ -364,7 +364,7 @@ TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothing
     session.scan(fixture.rootPath);
     session.reset();
     EXPECT_EQ(session.root(), nullptr);
-    EXPECT_TRUE(session.nodesByID().empty());
+    EXPECT_EQ(session.nodeCount(), 0u);
     drainEventQueue();
     expectLinked();
     session.scan(fixture.rootPath);

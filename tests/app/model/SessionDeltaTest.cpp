@@ -52,7 +52,7 @@ TEST_F(SessionDeltaTest, BuildsTheTreeFromRecordsAndNotifiesOncePerDelta)
     EXPECT_EQ(version.count(), 1);
     ASSERT_NE(session.root(), nullptr);
     EXPECT_EQ(session.root()->id(), 0u);
-    EXPECT_EQ(session.nodesByID().size(), 6u);
+    EXPECT_EQ(session.nodeCount(), 6u);
     ASSERT_EQ(session.root()->children().size(), 2u);
     EXPECT_EQ(session.root()->children()[0]->path(), "/home/u/a");
     EXPECT_EQ(session.root()->children()[1]->path(), "/home/u/c");
@@ -258,7 +258,7 @@ TEST_F(SessionDeltaTest, ResetEmptiesTheTreeAndStartsANewScanIdentity)
     EXPECT_EQ(session.scanIdentity(), identity + 1);
     EXPECT_EQ(identitySpy.count(), 1);
     EXPECT_EQ(session.root(), nullptr);
-    EXPECT_TRUE(session.nodesByID().empty());
+    EXPECT_EQ(session.nodeCount(), 0u);
     EXPECT_TRUE(session.fileInstances().empty());
     EXPECT_FALSE(session.fileInstanceForPath("/home/u/a/big.iso"));
     EXPECT_FALSE(session.summary());

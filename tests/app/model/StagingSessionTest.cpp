@@ -169,13 +169,13 @@ TEST_F(StagingSessionTest, ABatchLeavesTheTreeAsSingleEditsDo)
     }
     const std::int64_t singleBytes = session->root()->totalBytes();
     const std::size_t singleFiles = session->fileInstances().size();
-    const std::size_t singleNodes = session->nodesByID().size();
+    const std::size_t singleNodes = session->nodeCount();
 
     scanTree(sampleTree());
     EXPECT_EQ(session->removePaths(paths), 3u); // note.txt is neither notable nor listed
     EXPECT_EQ(session->root()->totalBytes(), singleBytes);
     EXPECT_EQ(session->fileInstances().size(), singleFiles);
-    EXPECT_EQ(session->nodesByID().size(), singleNodes);
+    EXPECT_EQ(session->nodeCount(), singleNodes);
     EXPECT_FALSE(session->fileInstanceForPath(home + "/Projects/app/node_modules/lib/b.js"));
     EXPECT_TRUE(session->fileInstances().empty());
 }
