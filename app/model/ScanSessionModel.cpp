@@ -453,8 +453,7 @@ void ScanSessionModel::applyResult(ScanResult result)
 
 bool ScanSessionModel::isIndexed(const DirNode* node) const
 {
-    const auto found = nodesByPath_.find(node->path());
-    return found != nodesByPath_.end() && *found == node;
+    return nodesByPath_.contains(node);
 }
 
 const std::string* ScanSessionModel::internRuleID(const std::optional<std::string>& ruleID)
@@ -478,10 +477,7 @@ void ScanSessionModel::indexSubtree(DirNode* node)
 
 void ScanSessionModel::unindexNode(const DirNode* node)
 {
-    const auto found = nodesByPath_.find(node->path());
-    if (found != nodesByPath_.end() && *found == node) {
-        nodesByPath_.erase(found);
-    }
+    nodesByPath_.erase(node);
 }
 
 DirNode* ScanSessionModel::nodeForID(std::uint32_t id) const
@@ -767,8 +763,7 @@ DirNode* ScanSessionModel::nodeForPath(std::string_view path) const
     if (!inside) {
         return nullptr;
     }
-    const auto found = nodesByPath_.find(path);
-    return found == nodesByPath_.end() ? nullptr : *found;
+    return nodesByPath_.find(path);
 }
 
 std::optional<CategoryInstance> ScanSessionModel::fileInstanceForPath(std::string_view path) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/model/DirNode.h"
+#include "app/model/NodePathIndex.h"
 #include "core/scan/EventStream.h"
 #include "core/scan/FileSystem.h"
 #include "core/scan/ScanEngine.h"
@@ -313,19 +314,7 @@ private:
     // taken out of the tree.
     std::vector<std::unique_ptr<DirNode>> nodesByID_;
     std::size_t nodeCount_ = 0;
-    // The nodes reachable from the root, found by their paths.
-    struct NodePathHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view> {}(path); }
-        std::size_t operator()(const DirNode* node) const noexcept { return (*this)(node->path()); }
-    };
-    struct NodePathEqual {
-        using is_transparent = void;
-        static std::string_view pathOf(std::string_view path) noexcept { return path; }
-        static std::string_view pathOf(const DirNode* node) noexcept { return node->path(); }
-        bool operator()(const auto& first, const auto& second) const noexcept { return pathOf(first) == pathOf(second); }
-    };
-    std::unordered_set<DirNode*, NodePathHash, NodePathEqual> nodesByPath_;
+    NodePathIndex nodesByPath_;
     // The recognizer ids the nodes point to; cleared only once no node is left.
     std::unordered_set<std::string> ruleIDs_;
     std::map<std::uint32_t, CategoryInstance> ruleDirInstances_;

@@ -59,7 +59,7 @@ TEST(DirNodeTest, RemoveChildOfAnUnlinkedNodeChangesNothing)
 // The per-category totals are the bulk of a node; the rest stays small.
 TEST(DirNodeTest, StaysCompact)
 {
-    EXPECT_LE(sizeof(DirNode), 240u) << sizeof(DirNode);
+    EXPECT_LE(sizeof(DirNode), 184u) << sizeof(DirNode);
 }
 
 } // namespace
