@@ -80,7 +80,12 @@ SysResult<FileDescriptor> openDirectory(const std::string& path)
     if (!reached) {
         return SysResult<FileDescriptor>::failure(reached.error());
     }
-    int fd = openAt(reached->dirFd(), reached->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return openDirectoryAt(reached->dirFd(), reached->name);
+}
+
+SysResult<FileDescriptor> openDirectoryAt(int folderFd, const char* name)
+{
+    const int fd = openAt(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return SysResult<FileDescriptor>::failure(errno);
     }

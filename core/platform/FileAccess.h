@@ -39,6 +39,10 @@ struct ReachedPath {
 // the path (ELOOP) and anything that is not a folder (ENOTDIR). Fails with the call's errno.
 [[nodiscard]] SysResult<FileDescriptor> openDirectory(const std::string& path);
 
+// As openDirectory, for the entry `name` (one path component) of the open folder `folderFd`: the
+// kernel looks up that one name instead of walking a whole path.
+[[nodiscard]] SysResult<FileDescriptor> openDirectoryAt(int folderFd, const char* name);
+
 // The folder that holds `path`: the text before its last "/", "/" for an entry of the root, and
 // "." for a path without any "/".
 [[nodiscard]] std::string parentFolder(std::string_view path);

@@ -34,6 +34,28 @@ void lockSpinningFirst(std::unique_lock<std::mutex>& lock)
 
 } // namespace
 
+class DirectoryPrefetcher::HeldFolder {
+public:
+    HeldFolder(std::unique_ptr<OpenFolder> folder, OpenBudget budget)
+        : folder_(std::move(folder))
+        , budget_(std::move(budget))
+    {
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder()
+    {
+        folder_.reset();
+        budget_->fetch_add(1, std::memory_order_relaxed);
+    }
+
+    [[nodiscard]] const OpenFolder* folder() const { return folder_.get(); }
+
+private:
+    std::unique_ptr<OpenFolder> folder_;
+    const OpenBudget budget_;
+};
+
 DirectoryPrefetcher::Ticket::Ticket(std::string path, std::vector<std::uint32_t> order)
     : path_(std::move(path))
     , pathHash_(TextHash {}(path_))
@@ -65,12 +87,13 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::TicketHeap::popMin()
     return first;
 }
 
-DirectoryPrefetcher::DirectoryPrefetcher(
-    const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories)
+DirectoryPrefetcher::DirectoryPrefetcher(const FileSystem& fileSystem, int readerCount, int maxReady,
+    Subdirectories subdirectories, int maxOpenFolders)
     : fileSystem_(fileSystem)
     , readerCount_(std::max(readerCount, 0))
     , maxReady_(maxReady)
     , subdirectories_(std::move(subdirectories))
+    , openBudget_(std::make_shared<std::atomic<int>>(std::max(maxOpenFolders, 0)))
 {
     readers_.reserve(static_cast<std::size_t>(readerCount_));
     for (int number = 0; number < readerCount_; ++number) {
@@ -170,15 +193,16 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         // Nobody has started it: read it here rather than wait behind read-ahead work.
         ticket.state_ = Ticket::State::taken;
         lock.unlock();
-        DirReadResult result = readFolder(ticket.path());
-        if (readerCount_ >= 1) {
-            std::vector<TicketPtr> children = childTickets(subdirectories_(ticket.path(), result), ticket);
-            if (!children.empty()) {
-                lockSpinningFirst(lock);
-                enqueueChildren(std::move(children));
-                lock.unlock();
-                readerCond_.notify_one();
-            }
+        if (readerCount_ < 1) {
+            return readFolder(ticket, nullptr);
+        }
+        std::vector<TicketPtr> children;
+        DirReadResult result = readWithChildren(ticket, children);
+        if (!children.empty()) {
+            lockSpinningFirst(lock);
+            enqueueChildren(std::move(children));
+            lock.unlock();
+            readerCond_.notify_one();
         }
         return result;
     }
@@ -271,12 +295,16 @@ void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
     if (ticket.state_ == Ticket::State::done) {
         --readyCount_;
     }
+    if (ticket.state_ == Ticket::State::pending) {
+        // A ticket being read still needs its parent; its reader lets go of it.
+        ticket.parent_.reset();
+    }
     ticket.state_ = Ticket::State::abandoned;
     ticket.result_ = {};
 }
 
 std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(
-    std::vector<std::string> paths, const Ticket& parent)
+    std::vector<std::string> paths, const Ticket& parent, const std::shared_ptr<const HeldFolder>& folder)
 {
     // The walk visits children last to first, so later children rank first; every descendant of a
     // child ranks before the next child to be walked. A ticket's order never changes, so the
@@ -289,9 +317,22 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(
         order.reserve(parent.order().size() + 1);
         order = parent.order();
         order.push_back(rank--);
-        children.push_back(std::make_shared<Ticket>(std::move(path), std::move(order)));
+        auto child = std::make_shared<Ticket>(std::move(path), std::move(order));
+        child->parent_ = folder;
+        children.push_back(std::move(child));
     }
     return children;
+}
+
+bool DirectoryPrefetcher::reserveOpenFolder() const
+{
+    int left = openBudget_->load(std::memory_order_relaxed);
+    do {
+        if (left <= 0) {
+            return false;
+        }
+    } while (!openBudget_->compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
+    return true;
 }
 
 void DirectoryPrefetcher::enqueueChildren(std::vector<TicketPtr> children)
@@ -337,12 +378,32 @@ std::shared_ptr<SharedTask> DirectoryPrefetcher::offeredTask()
     return offered_.empty() ? nullptr : offered_.front();
 }
 
-DirReadResult DirectoryPrefetcher::readFolder(const std::string& path)
+DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep)
 {
-    if (readerCount_ < 1) {
-        return fileSystem_.readDirectory(path);
+    const std::shared_ptr<const HeldFolder> parent = std::move(ticket.parent_);
+    return fileSystem_.readDirectoryFrom(
+        ticket.path(), parent ? parent->folder() : nullptr, readerCount_ < 1 ? nullptr : this, keep);
+}
+
+DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<TicketPtr>& children)
+{
+    // The place in the budget is taken before the read, so that no more folders than the budget
+    // allows are ever open at once, counting those whose subfolders are not known yet.
+    const bool reserved = reserveOpenFolder();
+    std::unique_ptr<OpenFolder> opened;
+    DirReadResult result = readFolder(ticket, reserved ? &opened : nullptr);
+    std::vector<std::string> paths = subdirectories_(ticket.path(), result);
+    std::shared_ptr<const HeldFolder> held;
+    if (opened && !paths.empty()) {
+        held = std::make_shared<const HeldFolder>(std::move(opened), openBudget_);
+    } else if (reserved) {
+        opened.reset();
+        openBudget_->fetch_add(1, std::memory_order_relaxed);
     }
-    return fileSystem_.readDirectorySharing(path, *this);
+    if (!paths.empty()) {
+        children = childTickets(std::move(paths), ticket, held);
+    }
+    return result;
 }
 
 void DirectoryPrefetcher::readerLoop()
@@ -385,8 +446,8 @@ void DirectoryPrefetcher::readerLoop()
         }
         spentReads.clear();
         spentTickets.clear();
-        DirReadResult result = readFolder(ticket->path());
-        std::vector<TicketPtr> children = childTickets(subdirectories_(ticket->path(), result), *ticket);
+        std::vector<TicketPtr> children;
+        DirReadResult result = readWithChildren(*ticket, children);
         lockSpinningFirst(lock);
         --readsInFlight_;
         if (ticket->state_ == Ticket::State::abandoned) {

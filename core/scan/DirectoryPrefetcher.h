@@ -6,6 +6,7 @@
 #include "core/scan/TextMap.h"
 #include "core/scan/WorkSharing.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,11 +38,23 @@ namespace bytemere {
 //
 // A read that offers part of a large folder's work (WorkSharing) is helped by the readers that have
 // nothing to read, and by the walk while it waits for that read.
+//
+// A folder whose read leads to subfolders stays open, when the file system allows it, until the last
+// of those subfolders has been read from it (or dropped), so that their reads need not walk the whole
+// path again. At most `maxOpenFolders` folders are held open at once; past that a subfolder is read
+// by its path, as it is without read-ahead.
 class DirectoryPrefetcher final : private WorkSharing {
+    // One open folder shared by the tickets of its subfolders; closed, and its place in the budget
+    // given back, when the last of them lets go.
+    class HeldFolder;
+
 public:
     // The subfolders that a finished read of a folder leads to, in the folder's entry order.
     using Subdirectories
         = std::function<std::vector<std::string>(const std::string& path, const DirReadResult&)>;
+
+    // The folders held open at once by default: far below the process's descriptor limit.
+    static constexpr int defaultMaxOpenFolders = 256;
 
     class Ticket {
     public:
@@ -57,6 +70,9 @@ public:
         const std::string path_;
         const std::size_t pathHash_; // TextHash of the path, worked out once and outside the lock
         const std::vector<std::uint32_t> order_;
+        // The open folder this ticket's folder is an entry of, while its read has not begun; owned by
+        // the thread that reads the ticket once it has begun.
+        std::shared_ptr<const HeldFolder> parent_;
         State state_ = State::pending; // guarded by the prefetcher's mutex
         DirReadResult result_;         // while done; guarded by the prefetcher's mutex
     };
@@ -64,8 +80,8 @@ public:
 
     // Starts max(readerCount, 0) reader threads ("bm-reader-N"), which run at the priority of the
     // calling thread. `fileSystem` must outlive the prefetcher.
-    DirectoryPrefetcher(
-        const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories);
+    DirectoryPrefetcher(const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories,
+        int maxOpenFolders = defaultMaxOpenFolders);
     // Stops and joins the readers; a read in progress completes first.
     ~DirectoryPrefetcher() override;
     DirectoryPrefetcher(const DirectoryPrefetcher&) = delete;
@@ -105,6 +121,10 @@ public:
     void waitUntilIdle() const;
 
 private:
+    // Folders that may still be held open; shared with the held folders, which may outlive the
+    // prefetcher inside tickets.
+    using OpenBudget = std::shared_ptr<std::atomic<int>>;
+
     // Tickets waiting for a reader, as a binary min-heap by order.
     class TicketHeap {
     public:
@@ -128,12 +148,19 @@ private:
     void withdraw(const SharedTask& task) override;
     // An offered task with pieces left, dropping the exhausted ones; lock held.
     [[nodiscard]] std::shared_ptr<SharedTask> offeredTask();
-    [[nodiscard]] DirReadResult readFolder(const std::string& path);
+    // Reads the ticket's folder, from its parent when that is held open; with `keep`, the folder
+    // may be left open in it. Lets go of the parent.
+    [[nodiscard]] DirReadResult readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep);
+    // Reads the ticket's folder and makes the read-ahead tickets of its subfolders, without the lock.
+    [[nodiscard]] DirReadResult readWithChildren(Ticket& ticket, std::vector<TicketPtr>& children);
 
     void readerLoop();
-    // Read-ahead tickets for the subfolders of a finished read, made without the lock.
+    // Read-ahead tickets for the subfolders of a finished read, made without the lock; each shares
+    // `folder` when it is not null.
     [[nodiscard]] static std::vector<TicketPtr> childTickets(
-        std::vector<std::string> paths, const Ticket& parent);
+        std::vector<std::string> paths, const Ticket& parent, const std::shared_ptr<const HeldFolder>& folder);
+    // Takes one place in the budget of open folders; false when none is left.
+    [[nodiscard]] bool reserveOpenFolder() const;
     void enqueueChildren(std::vector<TicketPtr> children); // lock held
     void markAbandoned(Ticket& ticket);                    // lock held
     // Whether a reader may start another read; lock held.
@@ -143,6 +170,7 @@ private:
     const int readerCount_;
     const int maxReady_;
     const Subdirectories subdirectories_;
+    const OpenBudget openBudget_;
 
     mutable std::mutex mutex_;
     std::condition_variable readerCond_;       // readers: a ticket queued, a ready slot freed, stop

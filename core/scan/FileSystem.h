@@ -3,9 +3,11 @@
 
 #include "core/scan/DirIdentity.h"
 #include "core/scan/DirReadResult.h"
+#include "core/scan/OpenFolder.h"
 #include "core/scan/WorkSharing.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,19 @@ public:
     {
         (void)sharing;
         return readDirectory(path);
+    }
+
+    // As `readDirectory`, or `readDirectorySharing` when `sharing` is given. With `parent`, an open
+    // folder this file system left in `keep` before, the folder at `path` is also the entry of
+    // `parent` that the path's last component names, and may be read from there without the whole
+    // path being walked again. With `keep`, a successful read may leave the folder open in it for
+    // the reads of its subfolders; it stays empty when the file system keeps nothing open.
+    [[nodiscard]] virtual DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
+        WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
+    {
+        (void)parent;
+        (void)keep;
+        return sharing != nullptr ? readDirectorySharing(path, *sharing) : readDirectory(path);
     }
 
     // Whether anything exists at `path`.

@@ -9,6 +9,33 @@
 
 namespace bytemere {
 
+namespace {
+
+class OpenDescriptor final : public OpenFolder {
+public:
+    explicit OpenDescriptor(platform::FileDescriptor folder)
+        : folder_(std::move(folder))
+    {
+    }
+    [[nodiscard]] int get() const { return folder_.get(); }
+
+private:
+    platform::FileDescriptor folder_;
+};
+
+// The folder at `path`, by its last name from `parent` when that is one of ours.
+platform::SysResult<platform::FileDescriptor> openFolder(const std::string& path, const OpenFolder* parent)
+{
+    const auto* open = dynamic_cast<const OpenDescriptor*>(parent);
+    const std::size_t slash = path.rfind('/');
+    if (open == nullptr || slash == std::string::npos || slash + 1 == path.size()) {
+        return platform::openDirectory(path);
+    }
+    return platform::openDirectoryAt(open->get(), path.c_str() + slash + 1);
+}
+
+} // namespace
+
 RealFileSystem::RealFileSystem()
     : RealFileSystem(std::make_shared<BulkDirectoryReader>())
 {
@@ -32,17 +59,24 @@ std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) 
 
 DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 {
-    return read(path, nullptr);
+    return read(path, nullptr, nullptr, nullptr);
 }
 
 DirReadResult RealFileSystem::readDirectorySharing(const std::string& path, WorkSharing& sharing) const
 {
-    return read(path, &sharing);
+    return read(path, nullptr, &sharing, nullptr);
 }
 
-DirReadResult RealFileSystem::read(const std::string& path, WorkSharing* sharing) const
+DirReadResult RealFileSystem::readDirectoryFrom(const std::string& path, const OpenFolder* parent,
+    WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
 {
-    platform::SysResult<platform::FileDescriptor> folder = platform::openDirectory(path);
+    return read(path, parent, sharing, keep);
+}
+
+DirReadResult RealFileSystem::read(const std::string& path, const OpenFolder* parent, WorkSharing* sharing,
+    std::unique_ptr<OpenFolder>* keep) const
+{
+    platform::SysResult<platform::FileDescriptor> folder = openFolder(path, parent);
     if (!folder) {
         return DirReadResult::inaccessible();
     }
@@ -57,6 +91,9 @@ DirReadResult RealFileSystem::read(const std::string& path, WorkSharing* sharing
     } catch (const std::exception&) {
         // A failed listing (or one too large to hold) leaves the folder unreadable, not the scan.
         return DirReadResult::inaccessible();
+    }
+    if (keep != nullptr) {
+        *keep = std::make_unique<OpenDescriptor>(std::move(*folder));
     }
     return DirReadResult::success(DirIdentity { identity->device, identity->inode }, std::move(entries));
 }

@@ -25,6 +25,12 @@ public:
     // cloud-only placeholders.
     [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
     [[nodiscard]] DirReadResult readDirectorySharing(const std::string& path, WorkSharing& sharing) const override;
+    // From `parent`, the folder is opened by its one name, with the same refusals as by its path: a
+    // folder that is no longer there under that name is inaccessible, and one put in its place is
+    // read with its own identity. A parent moved since is read where it now is. What `keep` holds
+    // is the folder's open descriptor.
+    [[nodiscard]] DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
+        WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const override;
 
     // Whether the path resolves to anything; a dangling symbolic link does not exist.
     [[nodiscard]] bool exists(const std::string& path) const override;
@@ -34,7 +40,8 @@ public:
                                                         std::size_t count) const override;
 
 private:
-    [[nodiscard]] DirReadResult read(const std::string& path, WorkSharing* sharing) const;
+    [[nodiscard]] DirReadResult read(const std::string& path, const OpenFolder* parent, WorkSharing* sharing,
+        std::unique_ptr<OpenFolder>* keep) const;
 
     std::shared_ptr<const DirectoryReading> reader_;
 };

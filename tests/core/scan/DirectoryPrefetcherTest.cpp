@@ -1,12 +1,17 @@
 #include "core/scan/DirectoryPrefetcher.h"
 #include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/RealFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -25,6 +30,163 @@ std::vector<std::string> childFolders(const std::string& path, const DirReadResu
         }
     }
     return children;
+}
+
+// Every folder below `root` as the scan walks them (depth first, subfolders pushed in entry order),
+// with the read the walk was handed for each.
+std::map<std::string, DirReadResult> walkAll(DirectoryPrefetcher& prefetcher, const std::string& root)
+{
+    std::map<std::string, DirReadResult> reads;
+    std::vector<std::pair<std::string, DirectoryPrefetcher::TicketPtr>> stack;
+    stack.emplace_back(root, prefetcher.requestTicket(root));
+    while (!stack.empty()) {
+        auto [path, ticket] = std::move(stack.back());
+        stack.pop_back();
+        DirReadResult result = prefetcher.take(*ticket);
+        for (const std::string& child : childFolders(path, result)) {
+            stack.emplace_back(child, prefetcher.requestTicket(child));
+        }
+        EXPECT_TRUE(reads.emplace(path, std::move(result)).second) << "handed over twice: " << path;
+    }
+    return reads;
+}
+
+// Leaves every folder it reads open as a token naming the folder; counts the tokens alive and the
+// reads made from a parent, and checks that each such parent is the folder's own.
+class HoldingFileSystem final : public FileSystem {
+public:
+    explicit HoldingFileSystem(const FileSystem& inner)
+        : inner_(inner)
+    {
+    }
+
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        return inner_.dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        return readDirectoryFrom(path, nullptr, nullptr, nullptr);
+    }
+    DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent, WorkSharing*,
+        std::unique_ptr<OpenFolder>* keep) const override
+    {
+        if (parent != nullptr) {
+            ++fromParent_;
+            const auto* token = dynamic_cast<const Token*>(parent);
+            if (token == nullptr || path != token->path + "/" + path.substr(path.rfind('/') + 1)) {
+                ++wrongParents_;
+            }
+        }
+        DirReadResult result = inner_.readDirectory(path);
+        if (keep != nullptr && result.isSuccess()) {
+            *keep = std::make_unique<Token>(path, *this);
+        }
+        return result;
+    }
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_.readPrefix(path, count);
+    }
+
+    int fromParent() const { return fromParent_; }
+    int wrongParents() const { return wrongParents_; }
+    int alive() const { return alive_; }
+    int peakAlive() const { return peak_; }
+
+private:
+    struct Token final : OpenFolder {
+        Token(std::string folder, const HoldingFileSystem& owner)
+            : path(std::move(folder))
+            , owner(owner)
+        {
+            const int now = ++owner.alive_;
+            int peak = owner.peak_.load();
+            while (now > peak && !owner.peak_.compare_exchange_weak(peak, now)) {
+            }
+        }
+        ~Token() override { --owner.alive_; }
+        const std::string path;
+        const HoldingFileSystem& owner;
+    };
+
+    const FileSystem& inner_;
+    mutable std::atomic<int> fromParent_ = 0;
+    mutable std::atomic<int> wrongParents_ = 0;
+    mutable std::atomic<int> alive_ = 0;
+    mutable std::atomic<int> peak_ = 0;
+};
+
+TEST(DirectoryPrefetcherTest, SubfoldersAreReadFromTheirOpenParentWithinTheBudget)
+{
+    VirtualFSBuilder builder("/r", 1);
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            builder.addFile("/r/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c/f", 1);
+        }
+    }
+    const InMemoryFileSystem tree = builder.build();
+    const int folders = static_cast<int>(tree.dirs().size());
+    for (int readers : { 0, 1, 4 }) {
+        for (int budget : { 0, 1, 3, 4096 }) {
+            SCOPED_TRACE("readers " + std::to_string(readers) + ", budget " + std::to_string(budget));
+            const HoldingFileSystem fs(tree);
+            {
+                DirectoryPrefetcher prefetcher(fs, readers, 4096, childFolders, budget);
+                const std::map<std::string, DirReadResult> reads = walkAll(prefetcher, "/r");
+                ASSERT_EQ(static_cast<int>(reads.size()), folders);
+                for (const auto& [path, read] : reads) {
+                    EXPECT_EQ(read, tree.readDirectory(path)) << path;
+                }
+                prefetcher.stop();
+            }
+            EXPECT_EQ(fs.wrongParents(), 0);
+            EXPECT_LE(fs.peakAlive(), budget) << "never more folders open than the budget";
+            EXPECT_EQ(fs.alive(), 0) << "every folder is closed in the end";
+            if (readers == 0 || budget == 0) {
+                EXPECT_EQ(fs.fromParent(), 0) << "every folder is read by its path";
+            } else if (budget == 4096) {
+                EXPECT_EQ(fs.fromParent(), folders - 1) << "every folder but the root is read from its parent";
+            }
+        }
+    }
+}
+
+// A read without its entries' access times: reading a subfolder moves its access time on, so a
+// folder listed before and after that differs there.
+DirReadResult withoutAccessTimes(DirReadResult read)
+{
+    for (RawEntry& entry : read.entries) {
+        entry.accessedSec = 0;
+    }
+    return read;
+}
+
+// The same walk on a real tree: a folder read from its open parent and one read by its path, because
+// the budget ran out, are listed alike.
+TEST(DirectoryPrefetcherTest, RealFoldersReadFromTheirParentOrByPathAlike)
+{
+    const testing::TemporaryFolder folder;
+    for (int a = 0; a < 5; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            const std::string below = folder / ("a" + std::to_string(a) + "/b" + std::to_string(b) + "/c");
+            std::filesystem::create_directories(below);
+            std::ofstream(below + "/file") << std::string(static_cast<std::size_t>(a * 100 + b), 'x');
+        }
+    }
+    const RealFileSystem fs;
+    for (int budget : { 0, 1, 2, 4096 }) {
+        SCOPED_TRACE("budget " + std::to_string(budget));
+        DirectoryPrefetcher prefetcher(fs, 4, 4096, childFolders, budget);
+        const std::map<std::string, DirReadResult> reads = walkAll(prefetcher, folder.path());
+        EXPECT_EQ(reads.size(), 1u + 5u * (1u + 3u * 2u));
+        for (const auto& [path, read] : reads) {
+            ASSERT_TRUE(read.isSuccess()) << path;
+            EXPECT_EQ(withoutAccessTimes(read), withoutAccessTimes(fs.readDirectory(path))) << path;
+        }
+        prefetcher.stop();
+    }
 }
 
 TEST(DirectoryPrefetcherTest, WithoutReadersEveryReadHappensInTake)

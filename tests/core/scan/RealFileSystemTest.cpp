@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -240,6 +241,59 @@ TEST_F(RealFileSystemTest, FileThatVanishesBetweenListingAndDescribingIsLeftOut)
     ASSERT_THAT(described, ::testing::SizeIs(2));
     EXPECT_EQ(described.at("stays").logicalSize, 1);
     EXPECT_EQ(described.at("also-stays").logicalSize, 3);
+}
+
+// What happens to a subfolder after its parent was read and kept open, before the subfolder is read.
+TEST_F(RealFileSystemTest, SubfolderReadFromItsOpenParentAnswersAsItsPathDoes)
+{
+    makeFolder("top/same/inner");
+    writeFile("top/same/file", "abc");
+    makeFolder("top/gone");
+    makeFolder("top/replaced");
+    writeFile("elsewhere/newcomer/file", "12345");
+    makeFolder("top/now-link");
+    makeFolder("top/now-file");
+    makeFolder("top/locked");
+    std::unique_ptr<OpenFolder> top;
+    ASSERT_TRUE(fileSystem.readDirectoryFrom(path("top"), nullptr, nullptr, &top).isSuccess());
+    ASSERT_NE(top, nullptr);
+
+    fs::rename(path("top/gone"), path("elsewhere/gone"));
+    fs::remove(path("top/replaced"));
+    fs::rename(path("elsewhere/newcomer"), path("top/replaced"));
+    fs::remove(path("top/now-link"));
+    fs::create_directory_symlink(path("top/same"), path("top/now-link"));
+    fs::remove(path("top/now-file"));
+    writeFile("top/now-file", "x");
+    fs::permissions(path("top/locked"), fs::perms::none);
+
+    for (const char* name : {"same", "gone", "replaced", "now-link", "now-file", "locked", "missing"}) {
+        SCOPED_TRACE(name);
+        const std::string child = path("top/") + name;
+        std::unique_ptr<OpenFolder> kept;
+        const DirReadResult fromParent = fileSystem.readDirectoryFrom(child, top.get(), nullptr, &kept);
+        const DirReadResult byPath = fileSystem.readDirectory(child);
+        EXPECT_EQ(fromParent, byPath);
+        EXPECT_EQ(kept != nullptr, fromParent.isSuccess()) << "only a read folder is kept open";
+    }
+    const DirReadResult replaced = fileSystem.readDirectoryFrom(path("top/replaced"), top.get(), nullptr, nullptr);
+    ASSERT_TRUE(replaced.isSuccess());
+    EXPECT_EQ(replaced.identity.ino, lstatOf(path("top/replaced")).st_ino) << "the folder now there is read";
+    ASSERT_EQ(replaced.entries.size(), 1u);
+    EXPECT_EQ(replaced.entries.front().name, "file");
+}
+
+// The read goes through the open parent: a parent moved since is still read where it now is.
+TEST_F(RealFileSystemTest, SubfolderIsReadThroughTheOpenParentNotItsPath)
+{
+    writeFile("before/child/file", "abc");
+    std::unique_ptr<OpenFolder> parent;
+    ASSERT_TRUE(fileSystem.readDirectoryFrom(path("before"), nullptr, nullptr, &parent).isSuccess());
+    fs::rename(path("before"), path("after"));
+    const DirReadResult read = fileSystem.readDirectoryFrom(path("before/child"), parent.get(), nullptr, nullptr);
+    ASSERT_TRUE(read.isSuccess());
+    EXPECT_EQ(read, fileSystem.readDirectory(path("after/child")));
+    EXPECT_FALSE(fileSystem.readDirectory(path("before/child")).isSuccess());
 }
 
 TEST_F(RealFileSystemTest, FailingReaderLeavesTheFolderInaccessibleAndClosesIt)
