@@ -73,7 +73,11 @@ std::optional<DirectoryName> DirectoryStream::next()
             exhausted_ = true;
             break;
         }
-        if (name == "." || name == "..") {
+        if (name == ".") {
+            std::memcpy(&selfInode_, record + inodeOffset, sizeof selfInode_);
+            continue;
+        }
+        if (name == "..") {
             continue;
         }
         DirectoryName entry;

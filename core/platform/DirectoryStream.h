@@ -40,6 +40,10 @@ public:
     // errno of the failed read that ended the stream; 0 while none has failed.
     [[nodiscard]] int error() const noexcept { return error_; }
 
+    // The inode number the listing gives the folder's own "." entry; 0 until that entry is passed
+    // (some file systems list none).
+    [[nodiscard]] std::uint64_t selfInode() const noexcept { return selfInode_; }
+
 private:
     bool fill();
 
@@ -48,6 +52,7 @@ private:
     std::size_t filled_ = 0;
     std::size_t offset_ = 0;
     int error_ = 0;
+    std::uint64_t selfInode_ = 0;
     bool exhausted_ = false;
 };
 

@@ -131,7 +131,14 @@ std::vector<RawEntry> BulkDirectoryReader::readEntriesSharing(int fd, WorkSharin
     return entries;
 }
 
-std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
+std::vector<RawEntry> BulkDirectoryReader::readEntriesOf(int fd, WorkSharing* sharing, std::uint64_t& selfInode) const
+{
+    std::vector<RawEntry> entries = listNames(fd, &selfInode);
+    describe(fd, entries, sharing);
+    return entries;
+}
+
+std::vector<RawEntry> BulkDirectoryReader::listNames(int fd, std::uint64_t* selfInode)
 {
     // The names go to this thread's compact buffers first, so that the entry list is allocated once
     // at its final size: growing a list of a million entries step by step copies it over and over.
@@ -151,6 +158,9 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd)
     }
     if (stream.error() != 0) {
         fail(stream.error());
+    }
+    if (selfInode != nullptr) {
+        *selfInode = stream.selfInode();
     }
     std::vector<RawEntry> entries;
     entries.reserve(listed.size());

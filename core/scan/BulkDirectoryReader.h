@@ -5,6 +5,7 @@
 #include "core/scan/RawEntry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace bytemere {
@@ -30,14 +31,17 @@ public:
     // Throws std::system_error with the errno of a failing listing call.
     [[nodiscard]] std::vector<RawEntry> readEntries(int fd) const override;
     [[nodiscard]] std::vector<RawEntry> readEntriesSharing(int fd, WorkSharing& sharing) const override;
+    [[nodiscard]] std::vector<RawEntry> readEntriesOf(
+        int fd, WorkSharing* sharing, std::uint64_t& selfInode) const override;
 
     // Folders of fewer entries are described by the calling thread alone: handing out pieces would
     // cost more than it saves.
     static constexpr std::size_t sharedFrom = 8192;
 
     // The two steps of `readEntries`, exposed so that a folder can change between them.
-    // The names with the kind and inode the listing gives; throws as `readEntries`.
-    [[nodiscard]] static std::vector<RawEntry> listNames(int fd);
+    // The names with the kind and inode the listing gives; throws as `readEntries`. With `selfInode`,
+    // also the inode the listing gives the folder itself (0 for none).
+    [[nodiscard]] static std::vector<RawEntry> listNames(int fd, std::uint64_t* selfInode = nullptr);
     // Fills in every entry's attributes, dropping the vanished ones; throws as `readEntries`. With
     // `sharing`, a folder of at least `sharedFrom` entries is offered to its spare threads.
     static void describe(int fd, std::vector<RawEntry>& entries, WorkSharing* sharing = nullptr);

@@ -303,8 +303,8 @@ void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
     ticket.result_ = {};
 }
 
-std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(
-    std::vector<std::string> paths, const Ticket& parent, const std::shared_ptr<const HeldFolder>& folder)
+std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(std::vector<std::string> paths,
+    const Ticket& parent, const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder)
 {
     // The walk visits children last to first, so later children rank first; every descendant of a
     // child ranks before the next child to be walked. A ticket's order never changes, so the
@@ -312,13 +312,32 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(
     std::vector<TicketPtr> children;
     children.reserve(paths.size());
     std::uint32_t rank = std::numeric_limits<std::uint32_t>::max();
+    // The paths name entries of the read in entry order, so one pass over the entries finds them all.
+    auto entry = read.entries.begin();
     for (std::string& path : paths) {
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+        const auto start = entry;
+        while (entry != read.entries.end() && entry->name != name) {
+            ++entry;
+        }
+        std::optional<DirIdentity> listed;
+        if (entry == read.entries.end()) {
+            entry = start; // not an entry of the read after all
+        } else {
+            // A folder on another device than its parent (a mount point) is always asked itself:
+            // the roots of file systems share a few inode numbers.
+            if (entry->dev == 0 || entry->dev == read.identity.dev) {
+                listed = DirIdentity {read.identity.dev, entry->fileID};
+            }
+            ++entry;
+        }
         std::vector<std::uint32_t> order;
         order.reserve(parent.order().size() + 1);
         order = parent.order();
         order.push_back(rank--);
         auto child = std::make_shared<Ticket>(std::move(path), std::move(order));
         child->parent_ = folder;
+        child->listed_ = listed;
         children.push_back(std::move(child));
     }
     return children;
@@ -381,8 +400,8 @@ std::shared_ptr<SharedTask> DirectoryPrefetcher::offeredTask()
 DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep)
 {
     const std::shared_ptr<const HeldFolder> parent = std::move(ticket.parent_);
-    return fileSystem_.readDirectoryFrom(
-        ticket.path(), parent ? parent->folder() : nullptr, readerCount_ < 1 ? nullptr : this, keep);
+    return fileSystem_.readDirectoryFrom(ticket.path(), parent ? parent->folder() : nullptr,
+        ticket.listed_ ? &*ticket.listed_ : nullptr, readerCount_ < 1 ? nullptr : this, keep);
 }
 
 DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<TicketPtr>& children)
@@ -401,7 +420,7 @@ DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<
         openBudget_->fetch_add(1, std::memory_order_relaxed);
     }
     if (!paths.empty()) {
-        children = childTickets(std::move(paths), ticket, held);
+        children = childTickets(std::move(paths), ticket, result, held);
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
         // The open folder this ticket's folder is an entry of, while its read has not begun; owned by
         // the thread that reads the ticket once it has begun.
         std::shared_ptr<const HeldFolder> parent_;
+        // The identity the parent's listing gave the folder, when the folder lies on the parent's
+        // device; never changes once the ticket is published.
+        std::optional<DirIdentity> listed_;
         State state_ = State::pending; // guarded by the prefetcher's mutex
         DirReadResult result_;         // while done; guarded by the prefetcher's mutex
     };
@@ -156,9 +160,9 @@ private:
 
     void readerLoop();
     // Read-ahead tickets for the subfolders of a finished read, made without the lock; each shares
-    // `folder` when it is not null.
-    [[nodiscard]] static std::vector<TicketPtr> childTickets(
-        std::vector<std::string> paths, const Ticket& parent, const std::shared_ptr<const HeldFolder>& folder);
+    // `folder` when it is not null, and carries the identity `read` lists it with.
+    [[nodiscard]] static std::vector<TicketPtr> childTickets(std::vector<std::string> paths, const Ticket& parent,
+        const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder);
     // Takes one place in the budget of open folders; false when none is left.
     [[nodiscard]] bool reserveOpenFolder() const;
     void enqueueChildren(std::vector<TicketPtr> children); // lock held

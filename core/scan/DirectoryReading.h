@@ -4,6 +4,7 @@
 #include "core/scan/RawEntry.h"
 #include "core/scan/WorkSharing.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace bytemere {
@@ -23,6 +24,15 @@ public:
     {
         (void)sharing;
         return readEntries(fd);
+    }
+
+    // As `readEntriesSharing`, or `readEntries` without `sharing`; also sets `selfInode` to the inode
+    // number the listing gives the folder itself, or to 0 when it gives none.
+    [[nodiscard]] virtual std::vector<RawEntry> readEntriesOf(
+        int fd, WorkSharing* sharing, std::uint64_t& selfInode) const
+    {
+        selfInode = 0;
+        return sharing != nullptr ? readEntriesSharing(fd, *sharing) : readEntries(fd);
     }
 
 protected:

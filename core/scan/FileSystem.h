@@ -39,12 +39,15 @@ public:
     // As `readDirectory`, or `readDirectorySharing` when `sharing` is given. With `parent`, an open
     // folder this file system left in `keep` before, the folder at `path` is also the entry of
     // `parent` that the path's last component names, and may be read from there without the whole
-    // path being walked again. With `keep`, a successful read may leave the folder open in it for
-    // the reads of its subfolders; it stays empty when the file system keeps nothing open.
+    // path being walked again. With `listed`, the identity the listing of the folder's parent gave
+    // it, which the file system may answer when it can tell cheaply that the folder it read is still
+    // that one. With `keep`, a successful read may leave the folder open in it for the reads of its
+    // subfolders; it stays empty when the file system keeps nothing open.
     [[nodiscard]] virtual DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
-        WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
+        const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
     {
         (void)parent;
+        (void)listed;
         (void)keep;
         return sharing != nullptr ? readDirectorySharing(path, *sharing) : readDirectory(path);
     }

@@ -4,6 +4,7 @@
 #include "core/platform/FileStatus.h"
 #include "core/scan/BulkDirectoryReader.h"
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -59,43 +60,51 @@ std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) 
 
 DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 {
-    return read(path, nullptr, nullptr, nullptr);
+    return read(path, nullptr, nullptr, nullptr, nullptr);
 }
 
 DirReadResult RealFileSystem::readDirectorySharing(const std::string& path, WorkSharing& sharing) const
 {
-    return read(path, nullptr, &sharing, nullptr);
+    return read(path, nullptr, nullptr, &sharing, nullptr);
 }
 
 DirReadResult RealFileSystem::readDirectoryFrom(const std::string& path, const OpenFolder* parent,
-    WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
+    const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
 {
-    return read(path, parent, sharing, keep);
+    return read(path, parent, listed, sharing, keep);
 }
 
-DirReadResult RealFileSystem::read(const std::string& path, const OpenFolder* parent, WorkSharing* sharing,
-    std::unique_ptr<OpenFolder>* keep) const
+DirReadResult RealFileSystem::read(const std::string& path, const OpenFolder* parent, const DirIdentity* listed,
+    WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
 {
     platform::SysResult<platform::FileDescriptor> folder = openFolder(path, parent);
     if (!folder) {
         return DirReadResult::inaccessible();
     }
-    platform::SysResult<platform::FileStatus> identity = platform::statDescriptor(folder->get());
-    if (!identity) {
-        return DirReadResult::inaccessible();
-    }
     std::vector<RawEntry> entries;
+    std::uint64_t selfInode = 0;
     try {
-        entries = sharing != nullptr ? reader_->readEntriesSharing(folder->get(), *sharing)
-                                     : reader_->readEntries(folder->get());
+        entries = reader_->readEntriesOf(folder->get(), sharing, selfInode);
     } catch (const std::exception&) {
         // A failed listing (or one too large to hold) leaves the folder unreadable, not the scan.
         return DirReadResult::inaccessible();
     }
+    DirIdentity identity;
+    if (listed != nullptr && selfInode != 0 && selfInode == listed->ino) {
+        // The folder opened is the one its parent listed: a folder put in its place since has
+        // another inode and is asked for its own identity below.
+        identity = *listed;
+    } else {
+        const platform::SysResult<platform::FileStatus> status = platform::statDescriptor(folder->get());
+        if (!status) {
+            return DirReadResult::inaccessible();
+        }
+        identity = DirIdentity { status->device, status->inode };
+    }
     if (keep != nullptr) {
         *keep = std::make_unique<OpenDescriptor>(std::move(*folder));
     }
-    return DirReadResult::success(DirIdentity { identity->device, identity->inode }, std::move(entries));
+    return DirReadResult::success(identity, std::move(entries));
 }
 
 bool RealFileSystem::exists(const std::string& path) const

@@ -27,10 +27,11 @@ public:
     [[nodiscard]] DirReadResult readDirectorySharing(const std::string& path, WorkSharing& sharing) const override;
     // From `parent`, the folder is opened by its one name, with the same refusals as by its path: a
     // folder that is no longer there under that name is inaccessible, and one put in its place is
-    // read with its own identity. A parent moved since is read where it now is. What `keep` holds
-    // is the folder's open descriptor.
+    // read with its own identity. A parent moved since is read where it now is. The `listed`
+    // identity is answered when the folder's own entry in its listing gives the listed inode;
+    // otherwise the open folder is asked. What `keep` holds is the folder's open descriptor.
     [[nodiscard]] DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
-        WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const override;
+        const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const override;
 
     // Whether the path resolves to anything; a dangling symbolic link does not exist.
     [[nodiscard]] bool exists(const std::string& path) const override;
@@ -40,8 +41,8 @@ public:
                                                         std::size_t count) const override;
 
 private:
-    [[nodiscard]] DirReadResult read(const std::string& path, const OpenFolder* parent, WorkSharing* sharing,
-        std::unique_ptr<OpenFolder>* keep) const;
+    [[nodiscard]] DirReadResult read(const std::string& path, const OpenFolder* parent, const DirIdentity* listed,
+        WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const;
 
     std::shared_ptr<const DirectoryReading> reader_;
 };

@@ -71,6 +71,9 @@ TEST_F(DirectoryStreamTest, SmallBufferReadsEveryNameOnceAcrossManyBatches)
     EXPECT_EQ(stream.error(), 0);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), created);
     EXPECT_EQ(listed.size(), created.size()) << "\".\" and \"..\" are skipped, nothing is repeated";
+    struct stat self {};
+    ASSERT_EQ(::fstat(fd, &self), 0);
+    EXPECT_EQ(stream.selfInode(), self.st_ino) << "the folder's own entry gives its inode";
     EXPECT_FALSE(stream.next().has_value()) << "an exhausted stream stays exhausted";
     ::close(fd);
 }

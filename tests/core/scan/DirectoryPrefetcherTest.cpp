@@ -66,11 +66,14 @@ public:
     }
     DirReadResult readDirectory(const std::string& path) const override
     {
-        return readDirectoryFrom(path, nullptr, nullptr, nullptr);
+        return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);
     }
-    DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent, WorkSharing*,
-        std::unique_ptr<OpenFolder>* keep) const override
+    DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent, const DirIdentity* listed,
+        WorkSharing*, std::unique_ptr<OpenFolder>* keep) const override
     {
+        if (listed != nullptr && inner_.dirIdentity(path) != *listed) {
+            ++wrongIdentities_;
+        }
         if (parent != nullptr) {
             ++fromParent_;
             const auto* token = dynamic_cast<const Token*>(parent);
@@ -92,6 +95,7 @@ public:
 
     int fromParent() const { return fromParent_; }
     int wrongParents() const { return wrongParents_; }
+    int wrongIdentities() const { return wrongIdentities_; }
     int alive() const { return alive_; }
     int peakAlive() const { return peak_; }
 
@@ -114,6 +118,7 @@ private:
     const FileSystem& inner_;
     mutable std::atomic<int> fromParent_ = 0;
     mutable std::atomic<int> wrongParents_ = 0;
+    mutable std::atomic<int> wrongIdentities_ = 0;
     mutable std::atomic<int> alive_ = 0;
     mutable std::atomic<int> peak_ = 0;
 };
@@ -142,6 +147,7 @@ TEST(DirectoryPrefetcherTest, SubfoldersAreReadFromTheirOpenParentWithinTheBudge
                 prefetcher.stop();
             }
             EXPECT_EQ(fs.wrongParents(), 0);
+            EXPECT_EQ(fs.wrongIdentities(), 0) << "a subfolder's listed identity is its own";
             EXPECT_LE(fs.peakAlive(), budget) << "never more folders open than the budget";
             EXPECT_EQ(fs.alive(), 0) << "every folder is closed in the end";
             if (readers == 0 || budget == 0) {

@@ -255,8 +255,14 @@ TEST_F(RealFileSystemTest, SubfolderReadFromItsOpenParentAnswersAsItsPathDoes)
     makeFolder("top/now-file");
     makeFolder("top/locked");
     std::unique_ptr<OpenFolder> top;
-    ASSERT_TRUE(fileSystem.readDirectoryFrom(path("top"), nullptr, nullptr, &top).isSuccess());
+    const DirReadResult listing = fileSystem.readDirectoryFrom(path("top"), nullptr, nullptr, nullptr, &top);
+    ASSERT_TRUE(listing.isSuccess());
     ASSERT_NE(top, nullptr);
+    // Each subfolder's identity as the parent's listing gave it, before anything changed.
+    std::map<std::string, DirIdentity> listed;
+    for (const RawEntry& entry : listing.entries) {
+        listed.emplace(entry.name, DirIdentity {entry.dev, entry.fileID});
+    }
 
     fs::rename(path("top/gone"), path("elsewhere/gone"));
     fs::remove(path("top/replaced"));
@@ -270,13 +276,17 @@ TEST_F(RealFileSystemTest, SubfolderReadFromItsOpenParentAnswersAsItsPathDoes)
     for (const char* name : {"same", "gone", "replaced", "now-link", "now-file", "locked", "missing"}) {
         SCOPED_TRACE(name);
         const std::string child = path("top/") + name;
+        const auto identity = listed.find(name);
+        const DirIdentity* listedIdentity = identity == listed.end() ? nullptr : &identity->second;
         std::unique_ptr<OpenFolder> kept;
-        const DirReadResult fromParent = fileSystem.readDirectoryFrom(child, top.get(), nullptr, &kept);
+        const DirReadResult fromParent
+            = fileSystem.readDirectoryFrom(child, top.get(), listedIdentity, nullptr, &kept);
         const DirReadResult byPath = fileSystem.readDirectory(child);
         EXPECT_EQ(fromParent, byPath);
         EXPECT_EQ(kept != nullptr, fromParent.isSuccess()) << "only a read folder is kept open";
     }
-    const DirReadResult replaced = fileSystem.readDirectoryFrom(path("top/replaced"), top.get(), nullptr, nullptr);
+    const DirReadResult replaced
+        = fileSystem.readDirectoryFrom(path("top/replaced"), top.get(), &listed.at("replaced"), nullptr, nullptr);
     ASSERT_TRUE(replaced.isSuccess());
     EXPECT_EQ(replaced.identity.ino, lstatOf(path("top/replaced")).st_ino) << "the folder now there is read";
     ASSERT_EQ(replaced.entries.size(), 1u);
@@ -288,9 +298,10 @@ TEST_F(RealFileSystemTest, SubfolderIsReadThroughTheOpenParentNotItsPath)
 {
     writeFile("before/child/file", "abc");
     std::unique_ptr<OpenFolder> parent;
-    ASSERT_TRUE(fileSystem.readDirectoryFrom(path("before"), nullptr, nullptr, &parent).isSuccess());
+    ASSERT_TRUE(fileSystem.readDirectoryFrom(path("before"), nullptr, nullptr, nullptr, &parent).isSuccess());
     fs::rename(path("before"), path("after"));
-    const DirReadResult read = fileSystem.readDirectoryFrom(path("before/child"), parent.get(), nullptr, nullptr);
+    const DirReadResult read
+        = fileSystem.readDirectoryFrom(path("before/child"), parent.get(), nullptr, nullptr, nullptr);
     ASSERT_TRUE(read.isSuccess());
     EXPECT_EQ(read, fileSystem.readDirectory(path("after/child")));
     EXPECT_FALSE(fileSystem.readDirectory(path("before/child")).isSuccess());
