@@ -1,11 +1,14 @@
 #include "core/scan/ScanWorker.h"
 
+#include "core/platform/LargePages.h"
 #include "core/platform/Unicode.h"
 #include "core/taxonomy/Stratum.h"
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace bytemere {
@@ -304,6 +307,29 @@ void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contributio
         }
         markDirty(id);
     }
+}
+
+ScanWorker::NodeStore::~NodeStore()
+{
+    for (std::uint32_t id = 0; id < size_; ++id) {
+        std::destroy_at(&(*this)[id]);
+    }
+    for (Node* chunk : chunks_) {
+        ::operator delete(chunk, std::align_val_t {chunkBytes});
+    }
+}
+
+ScanWorker::Node& ScanWorker::NodeStore::emplace_back()
+{
+    if (size_ % chunkSize == 0) {
+        chunks_.reserve(chunks_.size() + 1);
+        void* chunk = ::operator new(chunkBytes, std::align_val_t {chunkBytes});
+        platform::preferLargePages(chunk, chunkBytes);
+        chunks_.push_back(static_cast<Node*>(chunk));
+    }
+    Node& node = *std::construct_at(&chunks_.back()[size_ % chunkSize]);
+    ++size_;
+    return node;
 }
 
 std::uint32_t ScanWorker::makeNode(

@@ -80,21 +80,23 @@ private:
         std::optional<std::string> ruleID {}; // the rule that matched the folder itself
     };
 
-    // Every folder's node by id, in chunks that never move: a growing tree is never copied.
+    // Every folder's node by id, in chunks that never move: a growing tree is never copied. A chunk
+    // is one large page of address space whose nodes are made as they are added, so a small tree
+    // touches little memory and a large one takes one page fault per large page instead of one per
+    // 4 KiB, which on some virtual machines costs more than filling the nodes.
     class NodeStore {
     public:
+        NodeStore() = default;
+        NodeStore(const NodeStore&) = delete;
+        NodeStore& operator=(const NodeStore&) = delete;
+        ~NodeStore();
         Node& operator[](std::uint32_t id) { return chunks_[id / chunkSize][id % chunkSize]; }
-        Node& emplace_back()
-        {
-            if (size_ % chunkSize == 0) {
-                chunks_.push_back(std::make_unique<Node[]>(chunkSize));
-            }
-            return (*this)[size_++];
-        }
+        Node& emplace_back();
 
     private:
-        static constexpr std::uint32_t chunkSize = 1024;
-        std::vector<std::unique_ptr<Node[]>> chunks_;
+        static constexpr std::size_t chunkBytes = std::size_t {1} << 21;
+        static constexpr std::uint32_t chunkSize = chunkBytes / sizeof(Node);
+        std::vector<Node*> chunks_;
         std::uint32_t size_ = 0;
     };
 
