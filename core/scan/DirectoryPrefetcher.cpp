@@ -136,10 +136,12 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
     bool queued = false;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
+    std::vector<SpeculativeEntry> claimed;
+    claimed.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (const auto found = speculative_.find(keys[i]); found != speculative_.end()) {
-            tickets.push_back(std::move(found->second));
-            speculative_.erase(found);
+            claimed.push_back(speculative_.extract(found));
+            tickets.push_back(std::move(claimed.back().mapped()));
             continue;
         }
         // No read-ahead: a ticket that goes ahead of all read-ahead work.
@@ -196,11 +198,12 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         if (readerCount_ < 1) {
             return readFolder(ticket, nullptr);
         }
-        std::vector<TicketPtr> children;
+        std::vector<SpeculativeEntry> children;
         DirReadResult result = readWithChildren(ticket, children);
         if (!children.empty()) {
+            std::vector<SpeculativeEntry> replaced;
             lockSpinningFirst(lock);
-            enqueueChildren(std::move(children));
+            enqueueChildren(children, replaced);
             lock.unlock();
             readerCond_.notify_one();
         }
@@ -354,22 +357,21 @@ bool DirectoryPrefetcher::reserveOpenFolder() const
     return true;
 }
 
-void DirectoryPrefetcher::enqueueChildren(std::vector<TicketPtr> children)
+void DirectoryPrefetcher::enqueueChildren(std::vector<SpeculativeEntry>& children, std::vector<SpeculativeEntry>& replaced)
 {
     if (stopped_) {
         return;
     }
-    for (TicketPtr& ticket : children) {
-        const PathKey key { ticket->path(), ticket->pathHash_ };
-        if (const auto found = speculative_.find(key); found != speculative_.end()) {
+    for (SpeculativeEntry& child : children) {
+        if (const auto found = speculative_.find(child.key()); found != speculative_.end()) {
             // The same path listed twice: the walk can only ever ask for the newer ticket, so the
             // older one would otherwise hold a ready slot for good. The key views the old ticket's
             // path, so the entry is replaced whole.
             markAbandoned(*found->second);
-            speculative_.erase(found);
+            replaced.push_back(speculative_.extract(found));
         }
-        speculative_.emplace(key, ticket);
-        pending_.push(std::move(ticket));
+        pending_.push(child.mapped());
+        speculative_.insert(std::move(child));
     }
 }
 
@@ -404,7 +406,7 @@ DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<Op
         ticket.listed_ ? &*ticket.listed_ : nullptr, readerCount_ < 1 ? nullptr : this, keep);
 }
 
-DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<TicketPtr>& children)
+DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<SpeculativeEntry>& children)
 {
     // The place in the budget is taken before the read, so that no more folders than the budget
     // allows are ever open at once, counting those whose subfolders are not known yet.
@@ -420,13 +422,21 @@ DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<
         openBudget_->fetch_add(1, std::memory_order_relaxed);
     }
     if (!paths.empty()) {
-        children = childTickets(std::move(paths), ticket, result, held);
+        SpeculativeMap made;
+        children.reserve(paths.size());
+        for (TicketPtr& child : childTickets(std::move(paths), ticket, result, held)) {
+            const PathKey key { child->path(), child->pathHash_ };
+            children.push_back(made.extract(made.emplace(key, std::move(child)).first));
+        }
     }
     return result;
 }
 
 void DirectoryPrefetcher::readerLoop()
 {
+    // Kept from one read to the next, and emptied only without the lock.
+    std::vector<SpeculativeEntry> children;
+    std::vector<SpeculativeEntry> replaced;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
     while (!stopped_) {
@@ -465,7 +475,8 @@ void DirectoryPrefetcher::readerLoop()
         }
         spentReads.clear();
         spentTickets.clear();
-        std::vector<TicketPtr> children;
+        children.clear();
+        replaced.clear();
         DirReadResult result = readWithChildren(*ticket, children);
         lockSpinningFirst(lock);
         --readsInFlight_;
@@ -473,14 +484,14 @@ void DirectoryPrefetcher::readerLoop()
             // Free the unwanted listing outside the lock.
             lock.unlock();
             result = {};
-            children = {};
+            children.clear();
             lockSpinningFirst(lock);
             continue;
         }
         ticket->result_ = std::move(result);
         ticket->state_ = Ticket::State::done;
         ++readyCount_;
-        enqueueChildren(std::move(children));
+        enqueueChildren(children, replaced);
         if (awaited_ == ticket.get()) {
             walkCond_.notify_all();
         }

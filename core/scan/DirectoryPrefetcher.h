@@ -148,6 +148,21 @@ private:
         std::vector<Item> items_;
     };
 
+    // A path with its hash: the map keeps the hash in its key, so that the lock is never held
+    // while a path (long, and cold in this thread's cache) is hashed or read again to rehash.
+    struct PathKey {
+        std::string_view path;
+        std::size_t hash = 0;
+        bool operator==(const PathKey& other) const { return hash == other.hash && path == other.path; }
+    };
+    struct PathKeyHash {
+        std::size_t operator()(const PathKey& key) const noexcept { return key.hash; }
+    };
+    using SpeculativeMap = std::unordered_map<PathKey, TicketPtr, PathKeyHash>;
+    // An entry of the map made, or taken out, without the lock: the lock is never held while the
+    // heap allocates or frees one.
+    using SpeculativeEntry = SpeculativeMap::node_type;
+
     void offer(std::shared_ptr<SharedTask> task) override;
     void withdraw(const SharedTask& task) override;
     // An offered task with pieces left, dropping the exhausted ones; lock held.
@@ -155,8 +170,9 @@ private:
     // Reads the ticket's folder, from its parent when that is held open; with `keep`, the folder
     // may be left open in it. Lets go of the parent.
     [[nodiscard]] DirReadResult readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep);
-    // Reads the ticket's folder and makes the read-ahead tickets of its subfolders, without the lock.
-    [[nodiscard]] DirReadResult readWithChildren(Ticket& ticket, std::vector<TicketPtr>& children);
+    // Reads the ticket's folder and makes the read-ahead tickets of its subfolders, as entries of
+    // the map, without the lock.
+    [[nodiscard]] DirReadResult readWithChildren(Ticket& ticket, std::vector<SpeculativeEntry>& children);
 
     void readerLoop();
     // Read-ahead tickets for the subfolders of a finished read, made without the lock; each shares
@@ -165,7 +181,9 @@ private:
         const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder);
     // Takes one place in the budget of open folders; false when none is left.
     [[nodiscard]] bool reserveOpenFolder() const;
-    void enqueueChildren(std::vector<TicketPtr> children); // lock held
+    // Queues the children's tickets and files their entries; an entry one replaces goes to
+    // `replaced`, to be freed once the lock is let go. Lock held.
+    void enqueueChildren(std::vector<SpeculativeEntry>& children, std::vector<SpeculativeEntry>& replaced);
     void markAbandoned(Ticket& ticket);                    // lock held
     // Whether a reader may start another read; lock held.
     [[nodiscard]] bool belowReadyLimit() const { return readyCount_ + readsInFlight_ < maxReady_; }
@@ -181,18 +199,8 @@ private:
     mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
     std::vector<std::shared_ptr<SharedTask>> offered_;
-    // A path with its hash: the map keeps the hash in its key, so that the lock is never held
-    // while a path (long, and cold in this thread's cache) is hashed or read again to rehash.
-    struct PathKey {
-        std::string_view path;
-        std::size_t hash = 0;
-        bool operator==(const PathKey& other) const { return hash == other.hash && path == other.path; }
-    };
-    struct PathKeyHash {
-        std::size_t operator()(const PathKey& key) const noexcept { return key.hash; }
-    };
     // Read-ahead tickets the walk has not asked for yet, keyed by a view of the ticket's own path.
-    std::unordered_map<PathKey, TicketPtr, PathKeyHash> speculative_;
+    SpeculativeMap speculative_;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
     // What the walk gave back, for the next reader to free.
     std::vector<DirReadResult> spentReads_;
