@@ -133,11 +133,11 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
     for (const std::string_view path : paths) {
         keys.push_back(PathKey {path, TextHash {}(path)});
     }
+    std::vector<SpeculativeEntry> claimed;
+    claimed.reserve(paths.size());
     bool queued = false;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
-    std::vector<SpeculativeEntry> claimed;
-    claimed.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (const auto found = speculative_.find(keys[i]); found != speculative_.end()) {
             claimed.push_back(speculative_.extract(found));
