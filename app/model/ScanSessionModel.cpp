@@ -451,11 +451,6 @@ void ScanSessionModel::applyResult(ScanResult result)
 
 // --- Applying a delta
 
-bool ScanSessionModel::isIndexed(const DirNode* node) const
-{
-    return nodesByPath_.contains(node);
-}
-
 const std::string* ScanSessionModel::internRuleID(const std::optional<std::string>& ruleID)
 {
     if (!ruleID) {
@@ -473,11 +468,6 @@ void ScanSessionModel::indexSubtree(DirNode* node)
         nodesByPath_.insert(next);
         work.insert(work.end(), next->children().begin(), next->children().end());
     }
-}
-
-void ScanSessionModel::unindexNode(const DirNode* node)
-{
-    nodesByPath_.erase(node);
 }
 
 DirNode* ScanSessionModel::nodeForID(std::uint32_t id) const
@@ -500,7 +490,7 @@ void ScanSessionModel::linkNode(DirNode* node)
     }
     node->parent_ = parent;
     parent->children_.push_back(node);
-    if (isIndexed(parent)) {
+    if (nodesByPath_.contains(parent)) {
         nodesByPath_.insert(node);
     }
 }
@@ -965,7 +955,7 @@ void ScanSessionModel::removeFolder(DirNode* node)
         DirNode* next = work.back();
         work.pop_back();
         work.insert(work.end(), next->children_.begin(), next->children_.end());
-        unindexNode(next);
+        nodesByPath_.erase(next);
         removedIDs.push_back(next->id_);
     }
     for (std::uint32_t id : removedIDs) {

@@ -275,10 +275,8 @@ private:
 
     void linkNode(DirNode* node);
     void indexSubtree(DirNode* node);
-    void unindexNode(const DirNode* node);
     void updateRuleInstance(const DirAggregate& aggregate);
     void rebuildFileIndex();
-    [[nodiscard]] bool isIndexed(const DirNode* node) const;
     [[nodiscard]] const std::string* internRuleID(const std::optional<std::string>& ruleID);
     void removeFolder(DirNode* node);
     // removePath without announcing the change.

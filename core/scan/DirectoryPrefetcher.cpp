@@ -167,11 +167,7 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         awaited_ = &ticket;
         while (ticket.state_ == Ticket::State::reading) {
             // The awaited read may be a large folder's: help with it rather than sleep.
-            if (std::shared_ptr<SharedTask> task = offeredTask()) {
-                lock.unlock();
-                task->help();
-                task.reset();
-                lockSpinningFirst(lock);
+            if (helpWithOfferedTask(lock)) {
                 continue;
             }
             walkCond_.wait(lock);
@@ -399,6 +395,19 @@ std::shared_ptr<SharedTask> DirectoryPrefetcher::offeredTask()
     return offered_.empty() ? nullptr : offered_.front();
 }
 
+bool DirectoryPrefetcher::helpWithOfferedTask(std::unique_lock<std::mutex>& lock)
+{
+    std::shared_ptr<SharedTask> task = offeredTask();
+    if (!task) {
+        return false;
+    }
+    lock.unlock();
+    task->help();
+    task.reset(); // the last reference may free the task's buffers: not under the lock
+    lockSpinningFirst(lock);
+    return true;
+}
+
 DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep)
 {
     const std::shared_ptr<const HeldFolder> parent = std::move(ticket.parent_);
@@ -448,11 +457,7 @@ void DirectoryPrefetcher::readerLoop()
             }
         }
         if (!ticket) {
-            if (std::shared_ptr<SharedTask> task = offeredTask()) {
-                lock.unlock();
-                task->help();
-                task.reset();
-                lockSpinningFirst(lock);
+            if (helpWithOfferedTask(lock)) {
                 continue;
             }
             if (++idleReaders_ == readerCount_) {

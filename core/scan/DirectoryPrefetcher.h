@@ -167,6 +167,9 @@ private:
     void withdraw(const SharedTask& task) override;
     // An offered task with pieces left, dropping the exhausted ones; lock held.
     [[nodiscard]] std::shared_ptr<SharedTask> offeredTask();
+    // Helps with an offered task, letting go of the lock meanwhile; false, with nothing done, when
+    // none is offered. Lock held on entry and on return.
+    bool helpWithOfferedTask(std::unique_lock<std::mutex>& lock);
     // Reads the ticket's folder, from its parent when that is held open; with `keep`, the folder
     // may be left open in it. Lets go of the parent.
     [[nodiscard]] DirReadResult readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep);

@@ -60,22 +60,16 @@ std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) 
 
 DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 {
-    return read(path, nullptr, nullptr, nullptr, nullptr);
+    return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);
 }
 
 DirReadResult RealFileSystem::readDirectorySharing(const std::string& path, WorkSharing& sharing) const
 {
-    return read(path, nullptr, nullptr, &sharing, nullptr);
+    return readDirectoryFrom(path, nullptr, nullptr, &sharing, nullptr);
 }
 
 DirReadResult RealFileSystem::readDirectoryFrom(const std::string& path, const OpenFolder* parent,
     const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
-{
-    return read(path, parent, listed, sharing, keep);
-}
-
-DirReadResult RealFileSystem::read(const std::string& path, const OpenFolder* parent, const DirIdentity* listed,
-    WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
 {
     platform::SysResult<platform::FileDescriptor> folder = openFolder(path, parent);
     if (!folder) {

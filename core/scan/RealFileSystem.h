@@ -41,9 +41,6 @@ public:
                                                         std::size_t count) const override;
 
 private:
-    [[nodiscard]] DirReadResult read(const std::string& path, const OpenFolder* parent, const DirIdentity* listed,
-        WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const;
-
     std::shared_ptr<const DirectoryReading> reader_;
 };
 

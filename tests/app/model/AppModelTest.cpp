@@ -5,6 +5,7 @@
 
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+#include "tests/app/model/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -18,18 +19,6 @@ namespace {
 using testing::SignalCount;
 
 constexpr std::int64_t now = 1'700'000'000;
-
-HeuristicRule rule(const std::string& id, SafetyClass safety, const std::string& prefix)
-{
-    HeuristicRule rule;
-    rule.id = id;
-    rule.title = id;
-    rule.explanation = id;
-    rule.safety = safety;
-    rule.category = FileCategory::developerCache;
-    rule.match.pathPrefixes = std::vector<std::string> {prefix};
-    return rule;
-}
 
 InspectorTarget targetAt(const std::string& path, const std::string& name, bool isDirectory = false,
                          std::int64_t bytes = 0)
@@ -618,7 +607,7 @@ TEST_F(AppModelTest, SavingRecognizersRebuildsTheRulesForTheNextScanAndTheExplan
     const SignalCount heuristics(model.get(), &AppModel::heuristicsChanged);
     const SignalCount explain(model.get(), &AppModel::explainServiceChanged);
     UserRecognizersFile file = UserRecognizersFile::empty();
-    file.rules.push_back(rule("user.caches", SafetyClass::regenerable, "~/caches"));
+    file.rules.push_back(testing::ruleOf("user.caches", SafetyClass::regenerable, "~/caches"));
     ASSERT_TRUE(model->saveUserRecognizers(file));
     EXPECT_EQ(model->userRecognizers().rules, file.rules);
     EXPECT_EQ(model->heuristics().rules().front().id, "user.caches");
@@ -646,8 +635,8 @@ TEST_F(AppModelTest, SwitchingDeletingAndListingRecognizers)
     EXPECT_NE(model->heuristics().rule(builtIn), nullptr);
 
     UserRecognizersFile file = UserRecognizersFile::empty();
-    file.rules = {rule("user.a", SafetyClass::regenerable, "/a"), rule(builtIn, SafetyClass::disposable, "/b"),
-                  rule("user.a", SafetyClass::regenerable, "/c")};
+    file.rules = {testing::ruleOf("user.a", SafetyClass::regenerable, "/a"),
+        testing::ruleOf(builtIn, SafetyClass::disposable, "/b"), testing::ruleOf("user.a", SafetyClass::regenerable, "/c")};
     ASSERT_TRUE(model->saveUserRecognizers(file));
     const std::vector<std::string> ids = model->allRuleIDs();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), builtIn), 2);

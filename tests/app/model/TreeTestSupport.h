@@ -17,8 +17,8 @@
 
 namespace bytemere::testing {
 
-// A rule that matches no real path, for folders the test says it classified.
-inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
+// A developer-cache rule that matches the folders under `prefix`.
+inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety, const std::string& prefix)
 {
     HeuristicRule rule;
     rule.id = id;
@@ -26,9 +26,12 @@ inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
     rule.explanation = id;
     rule.safety = safety;
     rule.category = FileCategory::developerCache;
-    rule.match.pathPrefixes = std::vector<std::string> {"/nowhere/" + id};
+    rule.match.pathPrefixes = std::vector<std::string> {prefix};
     return rule;
 }
+
+// A rule that matches no real path, for folders the test says it classified.
+inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety) { return ruleOf(id, safety, "/nowhere/" + id); }
 
 struct TreeFolder {
     std::uint32_t id = 0;
