@@ -94,14 +94,41 @@ DirectoryPrefetcher::DirectoryPrefetcher(const FileSystem& fileSystem, int reade
     , maxReady_(maxReady)
     , subdirectories_(std::move(subdirectories))
     , openBudget_(std::make_shared<std::atomic<int>>(std::max(maxOpenFolders, 0)))
+    , spent_(static_cast<std::size_t>(readerCount_))
+    , walkSpent_(static_cast<std::size_t>(readerCount_))
 {
     readers_.reserve(static_cast<std::size_t>(readerCount_));
     for (int number = 0; number < readerCount_; ++number) {
         readers_.emplace_back([this, number] {
             platform::setCurrentThreadName("bm-reader-" + std::to_string(number));
-            readerLoop();
+            readerLoop(static_cast<std::uint32_t>(number));
         });
     }
+}
+
+void DirectoryPrefetcher::Spent::take(Spent& other)
+{
+    std::move(other.reads.begin(), other.reads.end(), std::back_inserter(reads));
+    std::move(other.tickets.begin(), other.tickets.end(), std::back_inserter(tickets));
+    std::move(other.entries.begin(), other.entries.end(), std::back_inserter(entries));
+    // Moved-from reads, tickets and entries own nothing: clearing them frees nothing.
+    other.reads.clear();
+    other.tickets.clear();
+    other.entries.clear();
+}
+
+void DirectoryPrefetcher::Spent::swap(Spent& other) noexcept
+{
+    reads.swap(other.reads);
+    tickets.swap(other.tickets);
+    entries.swap(other.entries);
+}
+
+void DirectoryPrefetcher::Spent::clear()
+{
+    reads.clear();
+    tickets.clear();
+    entries.clear();
 }
 
 DirectoryPrefetcher::~DirectoryPrefetcher()
@@ -134,12 +161,15 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
         keys.push_back(PathKey {path, TextHash {}(path)});
     }
     std::vector<SpeculativeEntry> claimed;
+    std::vector<std::uint32_t> makers;
     claimed.reserve(paths.size());
+    makers.reserve(paths.size());
     bool queued = false;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (const auto found = speculative_.find(keys[i]); found != speculative_.end()) {
+            makers.push_back(found->second->madeBy_);
             claimed.push_back(speculative_.extract(found));
             tickets.push_back(std::move(claimed.back().mapped()));
             continue;
@@ -156,11 +186,22 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
     if (queued) {
         readerCond_.notify_one();
     }
+    for (std::size_t i = 0; i < claimed.size(); ++i) {
+        if (makers[i] < walkSpent_.size()) {
+            walkSpent_[makers[i]].entries.push_back(std::move(claimed[i]));
+            ++walkSpentCount_;
+        }
+    }
+    handBackSpent();
     return tickets;
 }
 
 DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
 {
+    // Most reads are finished by the time the walk comes to them: take those without the lock.
+    if (ticket.state_.load(std::memory_order_acquire) == Ticket::State::done) {
+        return takeDone(ticket);
+    }
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
     if (ticket.state_ == Ticket::State::reading) {
@@ -174,28 +215,19 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         }
         awaited_ = nullptr;
     }
-    switch (ticket.state_) {
-    case Ticket::State::done: {
-        ticket.state_ = Ticket::State::taken;
-        --readyCount_;
-        // Readers wait for a slot only when the limit was reached; one freed slot wants one reader.
-        const bool slotOpened = readyCount_ + readsInFlight_ == maxReady_ - 1;
-        DirReadResult result = std::move(ticket.result_);
+    switch (ticket.state_.load(std::memory_order_relaxed)) {
+    case Ticket::State::done:
         lock.unlock();
-        if (slotOpened) {
-            readerCond_.notify_one();
-        }
-        return result;
-    }
+        return takeDone(ticket);
     case Ticket::State::pending: {
         // Nobody has started it: read it here rather than wait behind read-ahead work.
-        ticket.state_ = Ticket::State::taken;
+        ticket.state_.store(Ticket::State::taken, std::memory_order_relaxed);
         lock.unlock();
         if (readerCount_ < 1) {
             return readFolder(ticket, nullptr);
         }
         std::vector<SpeculativeEntry> children;
-        DirReadResult result = readWithChildren(ticket, children);
+        DirReadResult result = readWithChildren(ticket, children, Ticket::byWalk);
         if (!children.empty()) {
             std::vector<SpeculativeEntry> replaced;
             lockSpinningFirst(lock);
@@ -212,6 +244,24 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
     }
     assert(!"a ticket is taken exactly once and never after it was abandoned");
     return DirReadResult::inaccessible();
+}
+
+DirReadResult DirectoryPrefetcher::takeDone(Ticket& ticket)
+{
+    ticket.state_.store(Ticket::State::taken, std::memory_order_relaxed);
+    DirReadResult result = std::move(ticket.result_);
+    readyCount_.fetch_sub(1);
+    // Pairs with the reader that announces its wait and then looks at the count again: either it
+    // sees the freed slot, or this sees its announcement.
+    if (slotWanted_.load()) {
+        {
+            std::unique_lock lock(mutex_, std::defer_lock);
+            lockSpinningFirst(lock);
+            slotWanted_.store(false);
+        }
+        readerCond_.notify_one();
+    }
+    return result;
 }
 
 void DirectoryPrefetcher::abandon(std::string_view folderPath)
@@ -242,25 +292,43 @@ void DirectoryPrefetcher::recycle(DirReadResult read, TicketPtr ticket)
     if (readerCount_ < 1) {
         return;
     }
-    constexpr std::size_t batch = 32;
-    walkSpentReads_.push_back(std::move(read));
-    walkSpentTickets_.push_back(std::move(ticket));
-    if (walkSpentReads_.size() < batch) {
+    // What the walk made or read itself is freed here, at once.
+    if (const std::uint32_t reader = ticket->readBy_; reader < walkSpent_.size()) {
+        walkSpent_[reader].reads.push_back(std::move(read));
+        ++walkSpentCount_;
+    }
+    if (const std::uint32_t maker = ticket->madeBy_; maker < walkSpent_.size()) {
+        walkSpent_[maker].tickets.push_back(std::move(ticket));
+        ++walkSpentCount_;
+    }
+    handBackSpent();
+}
+
+void DirectoryPrefetcher::handBackSpent()
+{
+    constexpr std::size_t batch = 64;
+    // A reader that has not come by for this long (stuck on a slow folder, or idle at the end of
+    // the scan) has its share freed here instead, so that what waits for it stays bounded.
+    constexpr std::size_t unclaimed = 32 * batch;
+    if (walkSpentCount_ < batch) {
         return;
     }
+    Spent overdue;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
-    if (spentReads_.empty()) {
-        std::swap(spentReads_, walkSpentReads_);
-        std::swap(spentTickets_, walkSpentTickets_);
-        return;
+    for (std::size_t reader = 0; reader < spent_.size(); ++reader) {
+        Spent& waiting = spent_[reader];
+        if (waiting.size() == 0) {
+            waiting.swap(walkSpent_[reader]);
+        } else {
+            if (waiting.size() >= unclaimed) {
+                overdue.take(waiting);
+            }
+            waiting.take(walkSpent_[reader]);
+        }
     }
-    // The readers have not come by since the last batch: add to theirs.
-    std::move(walkSpentReads_.begin(), walkSpentReads_.end(), std::back_inserter(spentReads_));
-    std::move(walkSpentTickets_.begin(), walkSpentTickets_.end(), std::back_inserter(spentTickets_));
     lock.unlock();
-    walkSpentReads_.clear();
-    walkSpentTickets_.clear();
+    walkSpentCount_ = 0;
 }
 
 void DirectoryPrefetcher::stop()
@@ -277,8 +345,7 @@ void DirectoryPrefetcher::stop()
 
 int DirectoryPrefetcher::readyCount() const
 {
-    std::lock_guard lock(mutex_);
-    return readyCount_;
+    return readyCount_.load();
 }
 
 void DirectoryPrefetcher::waitUntilIdle() const
@@ -291,19 +358,21 @@ void DirectoryPrefetcher::waitUntilIdle() const
 
 void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
 {
-    if (ticket.state_ == Ticket::State::done) {
-        --readyCount_;
+    const Ticket::State state = ticket.state_.load(std::memory_order_relaxed);
+    if (state == Ticket::State::done) {
+        readyCount_.fetch_sub(1);
     }
-    if (ticket.state_ == Ticket::State::pending) {
+    if (state == Ticket::State::pending) {
         // A ticket being read still needs its parent; its reader lets go of it.
         ticket.parent_.reset();
     }
-    ticket.state_ = Ticket::State::abandoned;
+    ticket.state_.store(Ticket::State::abandoned, std::memory_order_relaxed);
     ticket.result_ = {};
 }
 
 std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(std::vector<std::string> paths,
-    const Ticket& parent, const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder)
+    const Ticket& parent, const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder,
+    std::uint32_t maker)
 {
     // The walk visits children last to first, so later children rank first; every descendant of a
     // child ranks before the next child to be walked. A ticket's order never changes, so the
@@ -337,6 +406,7 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(st
         auto child = std::make_shared<Ticket>(std::move(path), std::move(order));
         child->parent_ = folder;
         child->listed_ = listed;
+        child->madeBy_ = maker;
         children.push_back(std::move(child));
     }
     return children;
@@ -415,7 +485,8 @@ DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<Op
         ticket.listed_ ? &*ticket.listed_ : nullptr, readerCount_ < 1 ? nullptr : this, keep);
 }
 
-DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<SpeculativeEntry>& children)
+DirReadResult DirectoryPrefetcher::readWithChildren(
+    Ticket& ticket, std::vector<SpeculativeEntry>& children, std::uint32_t self)
 {
     // The place in the budget is taken before the read, so that no more folders than the budget
     // allows are ever open at once, counting those whose subfolders are not known yet.
@@ -433,7 +504,7 @@ DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<
     if (!paths.empty()) {
         SpeculativeMap made;
         children.reserve(paths.size());
-        for (TicketPtr& child : childTickets(std::move(paths), ticket, result, held)) {
+        for (TicketPtr& child : childTickets(std::move(paths), ticket, result, held, self)) {
             const PathKey key { child->path(), child->pathHash_ };
             children.push_back(made.extract(made.emplace(key, std::move(child)).first));
         }
@@ -441,24 +512,32 @@ DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::vector<
     return result;
 }
 
-void DirectoryPrefetcher::readerLoop()
+void DirectoryPrefetcher::readerLoop(std::uint32_t self)
 {
     // Kept from one read to the next, and emptied only without the lock.
     std::vector<SpeculativeEntry> children;
     std::vector<SpeculativeEntry> replaced;
+    Spent spent;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
     while (!stopped_) {
         TicketPtr ticket;
         // Reads in flight count against the limit too, so it holds however many readers there are.
         if (belowReadyLimit()) {
-            while ((ticket = pending_.popMin()) && ticket->state_ != Ticket::State::pending) {
+            while ((ticket = pending_.popMin())
+                && ticket->state_.load(std::memory_order_relaxed) != Ticket::State::pending) {
                 // Taken by the walk or abandoned meanwhile.
             }
         }
         if (!ticket) {
             if (helpWithOfferedTask(lock)) {
                 continue;
+            }
+            if (!belowReadyLimit()) {
+                slotWanted_.store(true);
+                if (belowReadyLimit()) {
+                    continue; // the walk freed a slot meanwhile
+                }
             }
             if (++idleReaders_ == readerCount_) {
                 walkCond_.notify_all();
@@ -468,24 +547,23 @@ void DirectoryPrefetcher::readerLoop()
             continue;
         }
 
-        ticket->state_ = Ticket::State::reading;
+        ticket->state_.store(Ticket::State::reading, std::memory_order_relaxed);
+        ticket->readBy_ = self;
         ++readsInFlight_;
         // Work left over and a reader asleep: wake it, and it wakes the next one in turn.
         const bool wakeAnother = idleReaders_ > 0 && !pending_.empty() && belowReadyLimit();
-        std::vector<DirReadResult> spentReads = std::exchange(spentReads_, {});
-        std::vector<TicketPtr> spentTickets = std::exchange(spentTickets_, {});
+        spent.swap(spent_[self]);
         lock.unlock();
         if (wakeAnother) {
             readerCond_.notify_one();
         }
-        spentReads.clear();
-        spentTickets.clear();
+        spent.clear();
         children.clear();
         replaced.clear();
-        DirReadResult result = readWithChildren(*ticket, children);
+        DirReadResult result = readWithChildren(*ticket, children, self);
         lockSpinningFirst(lock);
         --readsInFlight_;
-        if (ticket->state_ == Ticket::State::abandoned) {
+        if (ticket->state_.load(std::memory_order_relaxed) == Ticket::State::abandoned) {
             // Free the unwanted listing outside the lock.
             lock.unlock();
             result = {};
@@ -494,8 +572,8 @@ void DirectoryPrefetcher::readerLoop()
             continue;
         }
         ticket->result_ = std::move(result);
-        ticket->state_ = Ticket::State::done;
-        ++readyCount_;
+        readyCount_.fetch_add(1); // before the walk can take it, and count it down
+        ticket->state_.store(Ticket::State::done, std::memory_order_release);
         enqueueChildren(children, replaced);
         if (awaited_ == ticket.get()) {
             walkCond_.notify_all();

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,8 +78,17 @@ public:
         // The identity the parent's listing gave the folder, when the folder lies on the parent's
         // device; never changes once the ticket is published.
         std::optional<DirIdentity> listed_;
-        State state_ = State::pending; // guarded by the prefetcher's mutex
-        DirReadResult result_;         // while done; guarded by the prefetcher's mutex
+        // Changed under the prefetcher's mutex, except that the walk takes a done ticket without it
+        // (only the walk ever moves a ticket it holds out of done).
+        std::atomic<State> state_ {State::pending};
+        // While done: written under the mutex before the state says so, then the walk's.
+        DirReadResult result_;
+        // The threads whose heaps hold the ticket and its read: a reader's number, or `byWalk`.
+        // `madeBy_` never changes once the ticket is published; `readBy_` is set, under the
+        // mutex, when a reader starts the read.
+        static constexpr std::uint32_t byWalk = std::numeric_limits<std::uint32_t>::max();
+        std::uint32_t madeBy_ = byWalk;
+        std::uint32_t readBy_ = byWalk;
     };
     using TicketPtr = std::shared_ptr<Ticket>;
 
@@ -106,10 +116,11 @@ public:
     // Drops read-ahead work strictly below a folder that will not be walked.
     void abandon(std::string_view folderPath);
 
-    // Gives a taken read and its ticket back once the walk is done with them, so that a reader
-    // frees them: freeing a listing that another thread allocated costs the walk, which paces the
-    // scan, more than it costs a reader waiting for a free slot. Called by the walk only; without
-    // readers both are freed at once.
+    // Gives a taken read and its ticket back once the walk is done with them, so that the readers
+    // that allocated them free them: freeing memory that another thread allocated takes that
+    // thread's heap lock, which would hold up the walk (it paces the scan) and, among readers,
+    // make each one wait for the others. Called by the walk only; without readers both are freed
+    // at once.
     void recycle(DirReadResult read, TicketPtr ticket);
 
     // Ends read-ahead: queued work is dropped and the readers end after their current read.
@@ -163,6 +174,20 @@ private:
     // heap allocates or frees one.
     using SpeculativeEntry = SpeculativeMap::node_type;
 
+    // What the walk is done with, to be freed by the one thread whose heap it came from.
+    struct Spent {
+        std::vector<DirReadResult> reads;
+        std::vector<TicketPtr> tickets;
+        std::vector<SpeculativeEntry> entries;
+        [[nodiscard]] std::size_t size() const { return reads.size() + tickets.size() + entries.size(); }
+        // Moves everything of `other` here and leaves it empty; frees nothing.
+        void take(Spent& other);
+        // Exchanges contents, so that emptied vectors keep their room for the next batch.
+        void swap(Spent& other) noexcept;
+        // Frees what is held; the vectors keep their room.
+        void clear();
+    };
+
     void offer(std::shared_ptr<SharedTask> task) override;
     void withdraw(const SharedTask& task) override;
     // An offered task with pieces left, dropping the exhausted ones; lock held.
@@ -175,13 +200,16 @@ private:
     [[nodiscard]] DirReadResult readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep);
     // Reads the ticket's folder and makes the read-ahead tickets of its subfolders, as entries of
     // the map, without the lock.
-    [[nodiscard]] DirReadResult readWithChildren(Ticket& ticket, std::vector<SpeculativeEntry>& children);
+    [[nodiscard]] DirReadResult readWithChildren(
+        Ticket& ticket, std::vector<SpeculativeEntry>& children, std::uint32_t self);
 
-    void readerLoop();
+    void readerLoop(std::uint32_t self);
+    // Hands the walk's batches of what it is done with to the readers, once they are big enough.
+    void handBackSpent();
     // Read-ahead tickets for the subfolders of a finished read, made without the lock; each shares
     // `folder` when it is not null, and carries the identity `read` lists it with.
     [[nodiscard]] static std::vector<TicketPtr> childTickets(std::vector<std::string> paths, const Ticket& parent,
-        const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder);
+        const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder, std::uint32_t maker);
     // Takes one place in the budget of open folders; false when none is left.
     [[nodiscard]] bool reserveOpenFolder() const;
     // Queues the children's tickets and files their entries; an entry one replaces goes to
@@ -189,7 +217,9 @@ private:
     void enqueueChildren(std::vector<SpeculativeEntry>& children, std::vector<SpeculativeEntry>& replaced);
     void markAbandoned(Ticket& ticket);                    // lock held
     // Whether a reader may start another read; lock held.
-    [[nodiscard]] bool belowReadyLimit() const { return readyCount_ + readsInFlight_ < maxReady_; }
+    [[nodiscard]] bool belowReadyLimit() const { return readyCount_.load() + readsInFlight_ < maxReady_; }
+    // Takes a finished read out of its ticket and wakes a reader waiting for the freed slot.
+    [[nodiscard]] DirReadResult takeDone(Ticket& ticket);
 
     const FileSystem& fileSystem_;
     const int readerCount_;
@@ -205,13 +235,15 @@ private:
     // Read-ahead tickets the walk has not asked for yet, keyed by a view of the ticket's own path.
     SpeculativeMap speculative_;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
-    // What the walk gave back, for the next reader to free.
-    std::vector<DirReadResult> spentReads_;
-    std::vector<TicketPtr> spentTickets_;
-    // The walk's own batch of what it gives back, handed over a few dozen at a time; walk only.
-    std::vector<DirReadResult> walkSpentReads_;
-    std::vector<TicketPtr> walkSpentTickets_;
-    int readyCount_ = 0;
+    // What the walk gave back, by the reader that is to free it.
+    std::vector<Spent> spent_;
+    // The walk's own batches of what it gives back, handed over a few dozen at a time; walk only.
+    std::vector<Spent> walkSpent_;
+    std::size_t walkSpentCount_ = 0;
+    // Finished reads not yet taken; changed by the walk without the mutex when it takes one.
+    std::atomic<int> readyCount_ {0};
+    // A reader waits for a ready slot to be freed: the walk wakes one when it frees a slot.
+    std::atomic<bool> slotWanted_ {false};
     int readsInFlight_ = 0;
     int idleReaders_ = 0;
     bool stopped_ = false;
