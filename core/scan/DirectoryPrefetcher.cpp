@@ -58,7 +58,6 @@ private:
 
 DirectoryPrefetcher::Ticket::Ticket(std::string path, std::vector<std::uint32_t> order)
     : path_(std::move(path))
-    , pathHash_(TextHash {}(path_))
     , order_(std::move(order))
 {
 }
@@ -110,25 +109,21 @@ void DirectoryPrefetcher::Spent::take(Spent& other)
 {
     std::move(other.reads.begin(), other.reads.end(), std::back_inserter(reads));
     std::move(other.tickets.begin(), other.tickets.end(), std::back_inserter(tickets));
-    std::move(other.entries.begin(), other.entries.end(), std::back_inserter(entries));
-    // Moved-from reads, tickets and entries own nothing: clearing them frees nothing.
+    // Moved-from reads and tickets own nothing: clearing them frees nothing.
     other.reads.clear();
     other.tickets.clear();
-    other.entries.clear();
 }
 
 void DirectoryPrefetcher::Spent::swap(Spent& other) noexcept
 {
     reads.swap(other.reads);
     tickets.swap(other.tickets);
-    entries.swap(other.entries);
 }
 
 void DirectoryPrefetcher::Spent::clear()
 {
     reads.clear();
     tickets.clear();
-    entries.clear();
 }
 
 DirectoryPrefetcher::~DirectoryPrefetcher()
@@ -149,50 +144,32 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
 {
     std::vector<TicketPtr> tickets;
     tickets.reserve(paths.size());
-    if (readerCount_ < 1) {
-        for (const std::string_view path : paths) {
-            tickets.push_back(std::make_shared<Ticket>(std::string(path), std::vector<std::uint32_t> {}));
-        }
-        return tickets;
-    }
-    std::vector<PathKey> keys;
-    keys.reserve(paths.size());
+    bool missed = false;
     for (const std::string_view path : paths) {
-        keys.push_back(PathKey {path, TextHash {}(path)});
-    }
-    std::vector<SpeculativeEntry> claimed;
-    std::vector<std::uint32_t> makers;
-    claimed.reserve(paths.size());
-    makers.reserve(paths.size());
-    bool queued = false;
-    std::unique_lock lock(mutex_, std::defer_lock);
-    lockSpinningFirst(lock);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (const auto found = speculative_.find(keys[i]); found != speculative_.end()) {
-            makers.push_back(found->second->madeBy_);
-            claimed.push_back(speculative_.extract(found));
-            tickets.push_back(std::move(claimed.back().mapped()));
+        if (const auto found = readAhead_.find(path); found != readAhead_.end()) {
+            tickets.push_back(std::move(found->second));
+            readAhead_.erase(found);
             continue;
         }
         // No read-ahead: a ticket that goes ahead of all read-ahead work.
-        auto ticket = std::make_shared<Ticket>(std::string(paths[i]), std::vector<std::uint32_t> {});
-        if (!stopped_) {
+        tickets.push_back(std::make_shared<Ticket>(std::string(path), std::vector<std::uint32_t> {}));
+        missed = true;
+    }
+    if (!missed || readerCount_ < 1) {
+        return tickets;
+    }
+    std::unique_lock lock(mutex_, std::defer_lock);
+    lockSpinningFirst(lock);
+    if (stopped_) {
+        return tickets;
+    }
+    for (const TicketPtr& ticket : tickets) {
+        if (ticket->order().empty()) { // made above: read-ahead tickets always have an order
             pending_.push(ticket);
-            queued = true;
         }
-        tickets.push_back(std::move(ticket));
     }
     lock.unlock();
-    if (queued) {
-        readerCond_.notify_one();
-    }
-    for (std::size_t i = 0; i < claimed.size(); ++i) {
-        if (makers[i] < walkSpent_.size()) {
-            walkSpent_[makers[i]].entries.push_back(std::move(claimed[i]));
-            ++walkSpentCount_;
-        }
-    }
-    handBackSpent();
+    readerCond_.notify_one();
     return tickets;
 }
 
@@ -226,14 +203,13 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         if (readerCount_ < 1) {
             return readFolder(ticket, nullptr);
         }
-        std::vector<SpeculativeEntry> children;
-        DirReadResult result = readWithChildren(ticket, children, Ticket::byWalk);
-        if (!children.empty()) {
-            std::vector<SpeculativeEntry> replaced;
+        DirReadResult result = readWithChildren(ticket, Ticket::byWalk);
+        if (!ticket.children_.empty()) {
             lockSpinningFirst(lock);
-            enqueueChildren(children, replaced);
+            enqueueChildren(ticket);
             lock.unlock();
             readerCond_.notify_one();
+            adoptChildren(ticket);
         }
         return result;
     }
@@ -250,6 +226,7 @@ DirReadResult DirectoryPrefetcher::takeDone(Ticket& ticket)
 {
     ticket.state_.store(Ticket::State::taken, std::memory_order_relaxed);
     DirReadResult result = std::move(ticket.result_);
+    adoptChildren(ticket);
     readyCount_.fetch_sub(1);
     // Pairs with the reader that announces its wait and then looks at the count again: either it
     // sees the freed slot, or this sees its announcement.
@@ -273,18 +250,48 @@ void DirectoryPrefetcher::abandon(std::string_view folderPath)
     if (prefix != "/") {
         prefix += '/';
     }
+    std::vector<TicketPtr> dropped;
+    std::erase_if(readAhead_, [&](auto& item) {
+        if (!item.first.starts_with(prefix)) {
+            return false;
+        }
+        dropped.push_back(std::move(item.second));
+        return true;
+    });
+    if (dropped.empty()) {
+        return;
+    }
     {
-        std::lock_guard lock(mutex_);
-        std::erase_if(speculative_, [&](auto& item) {
-            if (!item.first.path.starts_with(prefix)) {
-                return false;
-            }
-            markAbandoned(*item.second);
-            return true;
-        });
+        std::unique_lock lock(mutex_, std::defer_lock);
+        lockSpinningFirst(lock);
+        for (const TicketPtr& ticket : dropped) {
+            markAbandoned(*ticket);
+        }
     }
     // Slots may have been given back.
     readerCond_.notify_all();
+}
+
+void DirectoryPrefetcher::adoptChildren(Ticket& ticket)
+{
+    for (TicketPtr& child : ticket.children_) {
+        const auto [place, added] = readAhead_.try_emplace(child->path(), child);
+        if (!added) {
+            // The same path listed twice: the walk can only ever ask for the newer ticket, so the
+            // older one would otherwise hold a ready slot for good. The key views the old ticket's
+            // path, so the entry is replaced whole.
+            TicketPtr older = std::move(place->second);
+            readAhead_.erase(place);
+            {
+                std::unique_lock lock(mutex_, std::defer_lock);
+                lockSpinningFirst(lock);
+                markAbandoned(*older);
+            }
+            readerCond_.notify_all();
+            readAhead_.emplace(child->path(), std::move(child));
+        }
+    }
+    ticket.children_.clear();
 }
 
 void DirectoryPrefetcher::recycle(DirReadResult read, TicketPtr ticket)
@@ -337,7 +344,6 @@ void DirectoryPrefetcher::stop()
         std::lock_guard lock(mutex_);
         stopped_ = true;
         pending_.clear();
-        speculative_.clear();
     }
     readerCond_.notify_all();
     walkCond_.notify_all();
@@ -358,16 +364,27 @@ void DirectoryPrefetcher::waitUntilIdle() const
 
 void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
 {
-    const Ticket::State state = ticket.state_.load(std::memory_order_relaxed);
-    if (state == Ticket::State::done) {
-        readyCount_.fetch_sub(1);
+    std::vector<Ticket*> below { &ticket };
+    while (!below.empty()) {
+        Ticket& next = *below.back();
+        below.pop_back();
+        const Ticket::State state = next.state_.load(std::memory_order_relaxed);
+        if (state == Ticket::State::done) {
+            readyCount_.fetch_sub(1);
+            // Only a finished read has children; one still being read drops its own.
+            for (const TicketPtr& child : next.children_) {
+                below.push_back(child.get());
+            }
+        }
+        if (state == Ticket::State::pending) {
+            // A ticket being read still needs its parent; its reader lets go of it.
+            next.parent_.reset();
+        }
+        if (state != Ticket::State::taken) {
+            next.state_.store(Ticket::State::abandoned, std::memory_order_relaxed);
+            next.result_ = {};
+        }
     }
-    if (state == Ticket::State::pending) {
-        // A ticket being read still needs its parent; its reader lets go of it.
-        ticket.parent_.reset();
-    }
-    ticket.state_.store(Ticket::State::abandoned, std::memory_order_relaxed);
-    ticket.result_ = {};
 }
 
 std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(std::vector<std::string> paths,
@@ -423,21 +440,13 @@ bool DirectoryPrefetcher::reserveOpenFolder() const
     return true;
 }
 
-void DirectoryPrefetcher::enqueueChildren(std::vector<SpeculativeEntry>& children, std::vector<SpeculativeEntry>& replaced)
+void DirectoryPrefetcher::enqueueChildren(const Ticket& ticket)
 {
     if (stopped_) {
         return;
     }
-    for (SpeculativeEntry& child : children) {
-        if (const auto found = speculative_.find(child.key()); found != speculative_.end()) {
-            // The same path listed twice: the walk can only ever ask for the newer ticket, so the
-            // older one would otherwise hold a ready slot for good. The key views the old ticket's
-            // path, so the entry is replaced whole.
-            markAbandoned(*found->second);
-            replaced.push_back(speculative_.extract(found));
-        }
-        pending_.push(child.mapped());
-        speculative_.insert(std::move(child));
+    for (const TicketPtr& child : ticket.children_) {
+        pending_.push(child);
     }
 }
 
@@ -485,8 +494,7 @@ DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<Op
         ticket.listed_ ? &*ticket.listed_ : nullptr, readerCount_ < 1 ? nullptr : this, keep);
 }
 
-DirReadResult DirectoryPrefetcher::readWithChildren(
-    Ticket& ticket, std::vector<SpeculativeEntry>& children, std::uint32_t self)
+DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::uint32_t self)
 {
     // The place in the budget is taken before the read, so that no more folders than the budget
     // allows are ever open at once, counting those whose subfolders are not known yet.
@@ -502,12 +510,7 @@ DirReadResult DirectoryPrefetcher::readWithChildren(
         openBudget_->fetch_add(1, std::memory_order_relaxed);
     }
     if (!paths.empty()) {
-        SpeculativeMap made;
-        children.reserve(paths.size());
-        for (TicketPtr& child : childTickets(std::move(paths), ticket, result, held, self)) {
-            const PathKey key { child->path(), child->pathHash_ };
-            children.push_back(made.extract(made.emplace(key, std::move(child)).first));
-        }
+        ticket.children_ = childTickets(std::move(paths), ticket, result, held, self);
     }
     return result;
 }
@@ -515,8 +518,6 @@ DirReadResult DirectoryPrefetcher::readWithChildren(
 void DirectoryPrefetcher::readerLoop(std::uint32_t self)
 {
     // Kept from one read to the next, and emptied only without the lock.
-    std::vector<SpeculativeEntry> children;
-    std::vector<SpeculativeEntry> replaced;
     Spent spent;
     std::unique_lock lock(mutex_, std::defer_lock);
     lockSpinningFirst(lock);
@@ -558,23 +559,21 @@ void DirectoryPrefetcher::readerLoop(std::uint32_t self)
             readerCond_.notify_one();
         }
         spent.clear();
-        children.clear();
-        replaced.clear();
-        DirReadResult result = readWithChildren(*ticket, children, self);
+        DirReadResult result = readWithChildren(*ticket, self);
         lockSpinningFirst(lock);
         --readsInFlight_;
         if (ticket->state_.load(std::memory_order_relaxed) == Ticket::State::abandoned) {
             // Free the unwanted listing outside the lock.
             lock.unlock();
             result = {};
-            children.clear();
+            ticket->children_.clear();
             lockSpinningFirst(lock);
             continue;
         }
         ticket->result_ = std::move(result);
         readyCount_.fetch_add(1); // before the walk can take it, and count it down
+        enqueueChildren(*ticket);
         ticket->state_.store(Ticket::State::done, std::memory_order_release);
-        enqueueChildren(children, replaced);
         if (awaited_ == ticket.get()) {
             walkCond_.notify_all();
         }

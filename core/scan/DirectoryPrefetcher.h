@@ -29,9 +29,14 @@ namespace bytemere {
 // `maxReady` finished reads wait untaken (reads in flight included), which bounds the memory
 // read-ahead can hold.
 //
-// One mutex guards all shared state; the file system and the subdirectories function are only ever
-// called outside it. The walk never waits for a read that has not started: it reads such a folder
-// itself. With no reader threads every read happens in `take`.
+// A finished read carries its subfolders' tickets; when the walk takes it, they become the walk's
+// own, to be found by path when it asks for them. So the walk finds read-ahead for the subfolders
+// of folders it has taken, and asking for a folder needs no lock unless it was not read ahead.
+//
+// One mutex guards the shared state; the file system and the subdirectories function are only ever
+// called outside it, and the walk takes a finished read without it. The walk never waits for a read
+// that has not started: it reads such a folder itself. With no reader threads every read happens
+// in `take`.
 //
 // Wake-ups are targeted, because a folder read from a warm cache takes only a few microseconds and a
 // wake-up of every thread per read would cost more than the reads: readers wait on one condition
@@ -70,7 +75,6 @@ public:
         enum class State : std::uint8_t { pending, reading, done, taken, abandoned };
 
         const std::string path_;
-        const std::size_t pathHash_; // TextHash of the path, worked out once and outside the lock
         const std::vector<std::uint32_t> order_;
         // The open folder this ticket's folder is an entry of, while its read has not begun; owned by
         // the thread that reads the ticket once it has begun.
@@ -83,6 +87,9 @@ public:
         std::atomic<State> state_ {State::pending};
         // While done: written under the mutex before the state says so, then the walk's.
         DirReadResult result_;
+        // The read-ahead tickets of the folder's subfolders, in entry order: written by the thread
+        // that reads the folder before the state says done; the walk's once it takes the ticket.
+        std::vector<std::shared_ptr<Ticket>> children_;
         // The threads whose heaps hold the ticket and its read: a reader's number, or `byWalk`.
         // `madeBy_` never changes once the ticket is published; `readBy_` is set, under the
         // mutex, when a reader starts the read.
@@ -101,19 +108,20 @@ public:
     DirectoryPrefetcher(const DirectoryPrefetcher&) = delete;
     DirectoryPrefetcher& operator=(const DirectoryPrefetcher&) = delete;
 
-    // A ticket for a folder the walk has just pushed: the read-ahead one when there is one, else a new
-    // ticket that goes ahead of all read-ahead work.
+    // A ticket for a folder the walk has just pushed: the read-ahead one when the folder is a
+    // subfolder of a folder taken before and was read ahead, else a new ticket that goes ahead of
+    // all read-ahead work. Each read-ahead ticket is handed out once. Called by the walk only.
     [[nodiscard]] TicketPtr requestTicket(const std::string& path);
 
-    // requestTicket for each path in turn, with one trip through the lock: for the subfolders of
-    // one folder, which the walk pushes together.
+    // requestTicket for each path in turn, with at most one trip through the lock: for the
+    // subfolders of one folder, which the walk pushes together.
     [[nodiscard]] std::vector<TicketPtr> requestTickets(std::span<const std::string_view> paths);
 
     // The read of the ticket's folder; blocks only while a reader is reading it. Each ticket is taken
-    // exactly once, and never after it was abandoned.
+    // exactly once, and never after it was abandoned. Called by the walk only.
     [[nodiscard]] DirReadResult take(Ticket& ticket);
 
-    // Drops read-ahead work strictly below a folder that will not be walked.
+    // Drops read-ahead work strictly below a folder the walk has taken and will not walk.
     void abandon(std::string_view folderPath);
 
     // Gives a taken read and its ticket back once the walk is done with them, so that the readers
@@ -159,27 +167,11 @@ private:
         std::vector<Item> items_;
     };
 
-    // A path with its hash: the map keeps the hash in its key, so that the lock is never held
-    // while a path (long, and cold in this thread's cache) is hashed or read again to rehash.
-    struct PathKey {
-        std::string_view path;
-        std::size_t hash = 0;
-        bool operator==(const PathKey& other) const { return hash == other.hash && path == other.path; }
-    };
-    struct PathKeyHash {
-        std::size_t operator()(const PathKey& key) const noexcept { return key.hash; }
-    };
-    using SpeculativeMap = std::unordered_map<PathKey, TicketPtr, PathKeyHash>;
-    // An entry of the map made, or taken out, without the lock: the lock is never held while the
-    // heap allocates or frees one.
-    using SpeculativeEntry = SpeculativeMap::node_type;
-
     // What the walk is done with, to be freed by the one thread whose heap it came from.
     struct Spent {
         std::vector<DirReadResult> reads;
         std::vector<TicketPtr> tickets;
-        std::vector<SpeculativeEntry> entries;
-        [[nodiscard]] std::size_t size() const { return reads.size() + tickets.size() + entries.size(); }
+        [[nodiscard]] std::size_t size() const { return reads.size() + tickets.size(); }
         // Moves everything of `other` here and leaves it empty; frees nothing.
         void take(Spent& other);
         // Exchanges contents, so that emptied vectors keep their room for the next batch.
@@ -198,10 +190,9 @@ private:
     // Reads the ticket's folder, from its parent when that is held open; with `keep`, the folder
     // may be left open in it. Lets go of the parent.
     [[nodiscard]] DirReadResult readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep);
-    // Reads the ticket's folder and makes the read-ahead tickets of its subfolders, as entries of
-    // the map, without the lock.
-    [[nodiscard]] DirReadResult readWithChildren(
-        Ticket& ticket, std::vector<SpeculativeEntry>& children, std::uint32_t self);
+    // Reads the ticket's folder and makes the read-ahead tickets of its subfolders, into the
+    // ticket's children, without the lock.
+    [[nodiscard]] DirReadResult readWithChildren(Ticket& ticket, std::uint32_t self);
 
     void readerLoop(std::uint32_t self);
     // Hands the walk's batches of what it is done with to the readers, once they are big enough.
@@ -212,10 +203,12 @@ private:
         const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder, std::uint32_t maker);
     // Takes one place in the budget of open folders; false when none is left.
     [[nodiscard]] bool reserveOpenFolder() const;
-    // Queues the children's tickets and files their entries; an entry one replaces goes to
-    // `replaced`, to be freed once the lock is let go. Lock held.
-    void enqueueChildren(std::vector<SpeculativeEntry>& children, std::vector<SpeculativeEntry>& replaced);
-    void markAbandoned(Ticket& ticket);                    // lock held
+    // Queues the ticket's children for reading; lock held.
+    void enqueueChildren(const Ticket& ticket);
+    // Makes a taken ticket's children the walk's to hand out; walk only.
+    void adoptChildren(Ticket& ticket);
+    // Abandons the ticket and all read-ahead below it; lock held.
+    void markAbandoned(Ticket& ticket);
     // Whether a reader may start another read; lock held.
     [[nodiscard]] bool belowReadyLimit() const { return readyCount_.load() + readsInFlight_ < maxReady_; }
     // Takes a finished read out of its ticket and wakes a reader waiting for the freed slot.
@@ -232,8 +225,9 @@ private:
     mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
     std::vector<std::shared_ptr<SharedTask>> offered_;
-    // Read-ahead tickets the walk has not asked for yet, keyed by a view of the ticket's own path.
-    SpeculativeMap speculative_;
+    // Read-ahead tickets of the subfolders of taken folders that the walk has not asked for yet,
+    // keyed by a view of the ticket's own path; walk only.
+    std::unordered_map<std::string_view, TicketPtr, TextHash, std::equal_to<>> readAhead_;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
     // What the walk gave back, by the reader that is to free it.
     std::vector<Spent> spent_;

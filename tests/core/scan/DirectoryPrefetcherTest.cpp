@@ -247,15 +247,20 @@ TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrder)
             "/r", "/r/c", "/r/c/c1", "/r/c/c1/deep", "/r/b", "/r/a", "/r/a/a2", "/r/a/a1" }));
     EXPECT_EQ(prefetcher.readyCount(), 8);
 
-    EXPECT_EQ(prefetcher.requestTicket("/r/a")->order(), (std::vector<std::uint32_t> { top }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/b")->order(), (std::vector<std::uint32_t> { top - 1 }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/c")->order(), (std::vector<std::uint32_t> { top - 2 }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/c/c1")->order(), (std::vector<std::uint32_t> { top - 2, top }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/a/a2")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
-
+    // The walk asks for a folder's subfolders once it has taken the folder.
     const DirReadResult rootRead = prefetcher.take(*root);
     EXPECT_EQ(rootRead, tree.readDirectory("/r"));
     EXPECT_EQ(prefetcher.readyCount(), 7);
+    const auto a = prefetcher.requestTicket("/r/a");
+    EXPECT_EQ(a->order(), (std::vector<std::uint32_t> { top }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/b")->order(), (std::vector<std::uint32_t> { top - 1 }));
+    const auto c = prefetcher.requestTicket("/r/c");
+    EXPECT_EQ(c->order(), (std::vector<std::uint32_t> { top - 2 }));
+    EXPECT_TRUE(prefetcher.take(*c).isSuccess());
+    EXPECT_EQ(prefetcher.requestTicket("/r/c/c1")->order(), (std::vector<std::uint32_t> { top - 2, top }));
+    EXPECT_TRUE(prefetcher.take(*a).isSuccess());
+    EXPECT_EQ(prefetcher.requestTicket("/r/a/a2")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
+    EXPECT_EQ(prefetcher.readyCount(), 5);
     EXPECT_EQ(fs.reads().size(), 8u) << "a finished read is handed over, not read again";
 }
 
@@ -268,7 +273,10 @@ TEST(DirectoryPrefetcherTest, ChildOrdersExtendTheParentOrder)
     auto root = prefetcher.requestTicket("/r");
     prefetcher.waitUntilIdle();
     EXPECT_EQ(fs.reads(), (std::vector<std::string> { "/r", "/r/x", "/r/x/s", "/r/x/q", "/r/x/p" }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/x")->order(), (std::vector<std::uint32_t> { top }));
+    EXPECT_TRUE(prefetcher.take(*root).isSuccess());
+    const auto x = prefetcher.requestTicket("/r/x");
+    EXPECT_EQ(x->order(), (std::vector<std::uint32_t> { top }));
+    EXPECT_TRUE(prefetcher.take(*x).isSuccess());
     EXPECT_EQ(prefetcher.requestTicket("/r/x/p")->order(), (std::vector<std::uint32_t> { top, top }));
     EXPECT_EQ(prefetcher.requestTicket("/r/x/q")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
     EXPECT_EQ(prefetcher.requestTicket("/r/x/s")->order(), (std::vector<std::uint32_t> { top, top - 2 }));
@@ -343,9 +351,14 @@ TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
     prefetcher.waitUntilIdle();
     ASSERT_EQ(fs.reads().size(), 7u);
     EXPECT_EQ(prefetcher.readyCount(), 7);
+    EXPECT_TRUE(prefetcher.take(*root).isSuccess());
+    const auto a = prefetcher.requestTicket("/r/a");
+    EXPECT_TRUE(prefetcher.take(*a).isSuccess());
+    EXPECT_EQ(prefetcher.readyCount(), 5);
 
+    // The walk has taken /r/a and will not walk it (counted already).
     prefetcher.abandon("/r/a");
-    EXPECT_EQ(prefetcher.readyCount(), 5) << "/r/a/b and /r/a/b/c give their slots back";
+    EXPECT_EQ(prefetcher.readyCount(), 3) << "/r/a/b and /r/a/b/c give their slots back";
 
     // /r/ab shares the prefix text but is not below /r/a: still read ahead.
     auto ab = prefetcher.requestTicket("/r/ab");
@@ -358,10 +371,10 @@ TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
     EXPECT_TRUE(prefetcher.take(*b).isSuccess());
     prefetcher.waitUntilIdle();
 
+    EXPECT_EQ(prefetcher.readyCount(), 3) << "/r/z, /r/ab/x, and /r/a/b/c read ahead again";
+
     // Abandoning "/" drops every read-ahead ticket that is left.
     prefetcher.abandon("/");
-    EXPECT_EQ(prefetcher.readyCount(), 1) << "only the root's own ticket stays ready";
-    EXPECT_TRUE(prefetcher.take(*root).isSuccess());
     EXPECT_EQ(prefetcher.readyCount(), 0);
 }
 
