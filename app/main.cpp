@@ -2,11 +2,13 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/ApplicationIcon.h"
 #include "app/windows/BytemereApp.h"
+#include "core/platform/HeapTuning.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    bytemere::platform::keepHeapForScanning();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));

@@ -18,6 +18,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
+#include "core/platform/HeapTuning.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -156,6 +157,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    bytemere::platform::keepHeapForScanning();
     std::string folder;
     std::string home;
     for (int i = 1; i < argc; ++i) {

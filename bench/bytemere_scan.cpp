@@ -12,6 +12,7 @@
 #include "core/taxonomy/DefaultClassifier.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/platform/UserFolders.h"
+#include "core/platform/HeapTuning.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ namespace {
 
 int main(int argc, char** argv)
 {
+    bytemere::platform::keepHeapForScanning();
     int readers = 8;
     bool rules = true;
     std::string folder;

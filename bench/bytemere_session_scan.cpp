@@ -8,6 +8,7 @@
 // The session always scans with the application's 8 reader threads; --readers takes only that value,
 // so both drivers accept the same command lines.
 #include "app/model/ScanSessionModel.h"
+#include "core/platform/HeapTuning.h"
 #include "core/platform/UserFolders.h"
 #include "core/scan/RealFileSystem.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
@@ -45,6 +46,7 @@ long peakResidentKiB()
 
 int main(int argc, char** argv)
 {
+    bytemere::platform::keepHeapForScanning();
     QCoreApplication application(argc, argv);
     bool rules = true;
     std::string folder;
