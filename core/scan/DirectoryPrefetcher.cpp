@@ -100,6 +100,7 @@ DirectoryPrefetcher::DirectoryPrefetcher(const FileSystem& fileSystem, int reade
     for (int number = 0; number < readerCount_; ++number) {
         readers_.emplace_back([this, number] {
             platform::setCurrentThreadName("bm-reader-" + std::to_string(number));
+            platform::lowerCurrentThreadPriority(readerNiceness);
             readerLoop(static_cast<std::uint32_t>(number));
         });
     }

@@ -99,8 +99,13 @@ public:
     };
     using TicketPtr = std::shared_ptr<Ticket>;
 
-    // Starts max(readerCount, 0) reader threads ("bm-reader-N"), which run at the priority of the
-    // calling thread. `fileSystem` must outlive the prefetcher.
+    // How many steps nicer than the calling thread the readers run. With more threads than cores,
+    // the walk (which paces the scan, and takes reads only in its own order) would otherwise wait
+    // for a core behind its own readers, while the reads it needs next are already done.
+    static constexpr int readerNiceness = 1;
+
+    // Starts max(readerCount, 0) reader threads ("bm-reader-N"), which run `readerNiceness` steps
+    // nicer than the calling thread. `fileSystem` must outlive the prefetcher.
     DirectoryPrefetcher(const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories,
         int maxOpenFolders = defaultMaxOpenFolders);
     // Stops and joins the readers; a read in progress completes first.

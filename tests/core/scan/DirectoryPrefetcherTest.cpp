@@ -12,8 +12,12 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace bytemere {
 namespace {
@@ -420,6 +424,66 @@ TEST(DirectoryPrefetcherTest, StopLetsTheCurrentReadFinishAndQueuesNothing)
         prefetcher.waitUntilIdle();
     } // joins every reader
     EXPECT_EQ(fs.reads(), std::vector<std::string> { "/r" });
+}
+
+// Records, for every read, whether it ran on the walk's thread and at what scheduling priority.
+class PriorityRecordingFileSystem final : public FileSystem {
+public:
+    explicit PriorityRecordingFileSystem(const FileSystem& inner)
+        : inner_(inner)
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        return inner_.dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            niceness_.emplace_back(std::this_thread::get_id(), ::getpriority(PRIO_PROCESS, ::gettid()));
+        }
+        return inner_.readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_.readPrefix(path, count);
+    }
+    std::vector<std::pair<std::thread::id, int>> niceness() const
+    {
+        std::lock_guard lock(mutex_);
+        return niceness_;
+    }
+
+private:
+    const FileSystem& inner_;
+    mutable std::mutex mutex_;
+    mutable std::vector<std::pair<std::thread::id, int>> niceness_;
+};
+
+TEST(DirectoryPrefetcherTest, ReadersRunOneStepNicerThanTheWalk)
+{
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).directory("/r/a/b").directory("/r/c").build();
+    const PriorityRecordingFileSystem fs(tree);
+    // On a thread of its own, so that nothing here changes the test runner's priority.
+    std::thread walk([&] {
+        const int walkNiceness = ::getpriority(PRIO_PROCESS, ::gettid());
+        if (walkNiceness + DirectoryPrefetcher::readerNiceness > 19) {
+            return; // already as nice as a thread can be
+        }
+        DirectoryPrefetcher prefetcher(fs, 2, 4096, childFolders);
+        EXPECT_EQ(walkAll(prefetcher, "/r").size(), 4u);
+        prefetcher.stop();
+        const auto reads = fs.niceness();
+        ASSERT_EQ(reads.size(), 4u);
+        for (const auto& [thread, niceness] : reads) {
+            const bool onWalk = thread == std::this_thread::get_id();
+            EXPECT_EQ(niceness, onWalk ? walkNiceness : walkNiceness + DirectoryPrefetcher::readerNiceness);
+        }
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, ::gettid()), walkNiceness) << "the walk keeps its priority";
+    });
+    walk.join();
 }
 
 // Walks a tree the way the scan does, with many readers, and checks that every folder is handed over
