@@ -147,9 +147,8 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
     tickets.reserve(paths.size());
     bool missed = false;
     for (const std::string_view path : paths) {
-        if (const auto found = readAhead_.find(path); found != readAhead_.end()) {
-            tickets.push_back(std::move(found->second));
-            readAhead_.erase(found);
+        if (TicketPtr found = claimAdopted(path)) {
+            tickets.push_back(std::move(found));
             continue;
         }
         // No read-ahead: a ticket that goes ahead of all read-ahead work.
@@ -244,55 +243,57 @@ DirReadResult DirectoryPrefetcher::takeDone(Ticket& ticket)
 
 void DirectoryPrefetcher::abandon(std::string_view folderPath)
 {
-    if (readerCount_ < 1) {
-        return;
-    }
     std::string prefix(folderPath);
     if (prefix != "/") {
         prefix += '/';
     }
-    std::vector<TicketPtr> dropped;
-    std::erase_if(readAhead_, [&](auto& item) {
-        if (!item.first.starts_with(prefix)) {
-            return false;
+    dropAdopted([&](const Ticket& ticket) { return ticket.path().starts_with(prefix); });
+}
+
+DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::claimAdopted(std::string_view path)
+{
+    // The walk asks for the subfolders in the order they were listed, so the next one is almost
+    // always where the last one was found.
+    const std::size_t count = adopted_.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t index = (adoptedCursor_ + step) % count;
+        if (adopted_[index] && adopted_[index]->path() == path) {
+            adoptedCursor_ = index + 1;
+            return std::move(adopted_[index]);
         }
-        dropped.push_back(std::move(item.second));
-        return true;
-    });
-    if (dropped.empty()) {
+    }
+    return nullptr;
+}
+
+void DirectoryPrefetcher::adoptChildren(Ticket& ticket)
+{
+    // What the walk did not ask for right after taking their parent it never will.
+    dropAdopted([](const Ticket&) { return true; });
+    adopted_.clear();
+    adopted_.swap(ticket.children_);
+    adoptedCursor_ = 0;
+}
+
+template <typename Predicate> void DirectoryPrefetcher::dropAdopted(Predicate dropped)
+{
+    std::vector<TicketPtr> dropping;
+    for (TicketPtr& ticket : adopted_) {
+        if (ticket && dropped(*ticket)) {
+            dropping.push_back(std::move(ticket));
+        }
+    }
+    if (dropping.empty()) {
         return;
     }
     {
         std::unique_lock lock(mutex_, std::defer_lock);
         lockSpinningFirst(lock);
-        for (const TicketPtr& ticket : dropped) {
+        for (const TicketPtr& ticket : dropping) {
             markAbandoned(*ticket);
         }
     }
     // Slots may have been given back.
     readerCond_.notify_all();
-}
-
-void DirectoryPrefetcher::adoptChildren(Ticket& ticket)
-{
-    for (TicketPtr& child : ticket.children_) {
-        const auto [place, added] = readAhead_.try_emplace(child->path(), child);
-        if (!added) {
-            // The same path listed twice: the walk can only ever ask for the newer ticket, so the
-            // older one would otherwise hold a ready slot for good. The key views the old ticket's
-            // path, so the entry is replaced whole.
-            TicketPtr older = std::move(place->second);
-            readAhead_.erase(place);
-            {
-                std::unique_lock lock(mutex_, std::defer_lock);
-                lockSpinningFirst(lock);
-                markAbandoned(*older);
-            }
-            readerCond_.notify_all();
-            readAhead_.emplace(child->path(), std::move(child));
-        }
-    }
-    ticket.children_.clear();
 }
 
 void DirectoryPrefetcher::recycle(DirReadResult read, TicketPtr ticket)

@@ -3,7 +3,6 @@
 
 #include "core/scan/DirReadResult.h"
 #include "core/scan/FileSystem.h"
-#include "core/scan/TextMap.h"
 #include "core/scan/WorkSharing.h"
 
 #include <atomic>
@@ -18,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace bytemere {
@@ -30,8 +28,9 @@ namespace bytemere {
 // read-ahead can hold.
 //
 // A finished read carries its subfolders' tickets; when the walk takes it, they become the walk's
-// own, to be found by path when it asks for them. So the walk finds read-ahead for the subfolders
-// of folders it has taken, and asking for a folder needs no lock unless it was not read ahead.
+// own, to be found by path when it asks for the subfolders it pushes, as it does right after taking
+// their parent. Asking for a folder so needs no lock unless it was not read ahead; read-ahead the
+// walk has not asked for by the time it takes the next folder is dropped.
 //
 // One mutex guards the shared state; the file system and the subdirectories function are only ever
 // called outside it, and the walk takes a finished read without it. The walk never waits for a read
@@ -114,7 +113,7 @@ public:
     DirectoryPrefetcher& operator=(const DirectoryPrefetcher&) = delete;
 
     // A ticket for a folder the walk has just pushed: the read-ahead one when the folder is a
-    // subfolder of a folder taken before and was read ahead, else a new ticket that goes ahead of
+    // subfolder of the folder taken last and was read ahead, else a new ticket that goes ahead of
     // all read-ahead work. Each read-ahead ticket is handed out once. Called by the walk only.
     [[nodiscard]] TicketPtr requestTicket(const std::string& path);
 
@@ -123,10 +122,11 @@ public:
     [[nodiscard]] std::vector<TicketPtr> requestTickets(std::span<const std::string_view> paths);
 
     // The read of the ticket's folder; blocks only while a reader is reading it. Each ticket is taken
-    // exactly once, and never after it was abandoned. Called by the walk only.
+    // exactly once, and never after it was abandoned. Drops the read-ahead of the previously taken
+    // folder's subfolders that the walk has not asked for. Called by the walk only.
     [[nodiscard]] DirReadResult take(Ticket& ticket);
 
-    // Drops read-ahead work strictly below a folder the walk has taken and will not walk.
+    // Drops read-ahead work strictly below the folder the walk took last, which it will not walk.
     void abandon(std::string_view folderPath);
 
     // Gives a taken read and its ticket back once the walk is done with them, so that the readers
@@ -210,8 +210,13 @@ private:
     [[nodiscard]] bool reserveOpenFolder() const;
     // Queues the ticket's children for reading; lock held.
     void enqueueChildren(const Ticket& ticket);
-    // Makes a taken ticket's children the walk's to hand out; walk only.
+    // Makes a taken ticket's children the walk's to hand out, dropping those of the previous one
+    // it did not ask for; walk only.
     void adoptChildren(Ticket& ticket);
+    // The adopted ticket for the path, taken out; null when there is none. Walk only.
+    [[nodiscard]] TicketPtr claimAdopted(std::string_view path);
+    // Abandons the adopted tickets the predicate picks, with all read-ahead below them; walk only.
+    template <typename Predicate> void dropAdopted(Predicate dropped);
     // Abandons the ticket and all read-ahead below it; lock held.
     void markAbandoned(Ticket& ticket);
     // Whether a reader may start another read; lock held.
@@ -230,9 +235,10 @@ private:
     mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
     std::vector<std::shared_ptr<SharedTask>> offered_;
-    // Read-ahead tickets of the subfolders of taken folders that the walk has not asked for yet,
-    // keyed by a view of the ticket's own path; walk only.
-    std::unordered_map<std::string_view, TicketPtr, TextHash, std::equal_to<>> readAhead_;
+    // The read-ahead tickets of the subfolders of the folder the walk took last, in entry order; a
+    // ticket handed out leaves an empty place. Walk only.
+    std::vector<TicketPtr> adopted_;
+    std::size_t adoptedCursor_ = 0;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
     // What the walk gave back, by the reader that is to free it.
     std::vector<Spent> spent_;

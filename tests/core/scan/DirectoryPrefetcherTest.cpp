@@ -333,8 +333,11 @@ TEST(DirectoryPrefetcherTest, ReadyLimitHoldsReadersBack)
     EXPECT_EQ(fs.reads().size(), 3u);
 
     // The two read ahead are the ones the walk visits first; taking one frees one slot.
-    auto e4 = prefetcher.requestTicket("/r/e4");
-    EXPECT_TRUE(prefetcher.take(*e4).isSuccess());
+    std::vector<DirectoryPrefetcher::TicketPtr> children;
+    for (const char* path : { "/r/e0", "/r/e1", "/r/e2", "/r/e3", "/r/e4" }) {
+        children.push_back(prefetcher.requestTicket(path));
+    }
+    EXPECT_TRUE(prefetcher.take(*children.back()).isSuccess());
     prefetcher.waitUntilIdle();
     EXPECT_EQ(prefetcher.readyCount(), 2);
     // Several readers: the two read ahead first may be recorded in either order.
@@ -357,6 +360,8 @@ TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
     EXPECT_EQ(prefetcher.readyCount(), 7);
     EXPECT_TRUE(prefetcher.take(*root).isSuccess());
     const auto a = prefetcher.requestTicket("/r/a");
+    const auto ab = prefetcher.requestTicket("/r/ab");
+    const auto z = prefetcher.requestTicket("/r/z");
     EXPECT_TRUE(prefetcher.take(*a).isSuccess());
     EXPECT_EQ(prefetcher.readyCount(), 5);
 
@@ -365,20 +370,24 @@ TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
     EXPECT_EQ(prefetcher.readyCount(), 3) << "/r/a/b and /r/a/b/c give their slots back";
 
     // /r/ab shares the prefix text but is not below /r/a: still read ahead.
-    auto ab = prefetcher.requestTicket("/r/ab");
     EXPECT_TRUE(prefetcher.take(*ab).isSuccess());
     EXPECT_EQ(fs.reads().size(), 7u);
+    EXPECT_EQ(prefetcher.readyCount(), 2) << "/r/ab/x and /r/z";
 
-    // An abandoned folder is read afresh if the walk asks for it after all.
+    // An abandoned folder is read afresh if the walk asks for it after all. Taking it drops the
+    // read-ahead of /r/ab/x, which the walk did not ask for after taking /r/ab.
     auto b = prefetcher.requestTicket("/r/a/b");
     EXPECT_TRUE(b->order().empty());
     EXPECT_TRUE(prefetcher.take(*b).isSuccess());
     prefetcher.waitUntilIdle();
+    EXPECT_EQ(fs.reads().size(), 9u) << "/r/a/b and /r/a/b/c read again";
+    EXPECT_EQ(prefetcher.readyCount(), 2) << "/r/z, and /r/a/b/c read ahead again";
 
-    EXPECT_EQ(prefetcher.readyCount(), 3) << "/r/z, /r/ab/x, and /r/a/b/c read ahead again";
-
-    // Abandoning "/" drops every read-ahead ticket that is left.
+    // Abandoning "/" drops the read-ahead left below the folder taken last; what the walk has asked
+    // for stays its own.
     prefetcher.abandon("/");
+    EXPECT_EQ(prefetcher.readyCount(), 1);
+    EXPECT_TRUE(prefetcher.take(*z).isSuccess());
     EXPECT_EQ(prefetcher.readyCount(), 0);
 }
 
