@@ -34,6 +34,13 @@ void appendChildPath(std::string& out, std::string_view folder, std::string_view
     out += name;
 }
 
+// Whether `path` is `base` or lies below it.
+bool isSelfOrBelow(std::string_view path, std::string_view base)
+{
+    return path.starts_with(base)
+        && (path.size() == base.size() || base.ends_with('/') || path[base.size()] == '/');
+}
+
 } // namespace
 
 ScanWorker::ScanWorker(std::string rootPath, ScanOptions options, const FileSystem& fileSystem,
@@ -135,7 +142,12 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
         return;
     }
     currentPath_ = step.path;
-    windowBase_ = windowBase_ ? commonAncestorPath(*windowBase_, step.path) : step.path;
+    if (!windowBase_) {
+        windowBase_ = step.path;
+    } else if (!isSelfOrBelow(step.path, *windowBase_)) {
+        // Most folders lie below the window's base already: only the others make a new one.
+        windowBase_ = commonAncestorPath(*windowBase_, step.path);
+    }
 
     exists_.setFolder(&step.path, &read.entries);
     Contribution added;
