@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace bytemere {
@@ -79,7 +80,7 @@ void ScanWorker::run()
     Classification rootClass
         = classifier_.classify(rootPath, rootName, ObjType::directory, nameExtension(rootName), exists_);
     const std::uint32_t rootID = makeNode(noParent, rootName, rootPath, {});
-    nodes_[rootID].ruleID = rootClass.ruleID;
+    nodes_[rootID].ruleID = internRuleID(rootClass.ruleID);
     if (rootClass.ruleID) {
         nodes_[rootID].flags.insert(NodeFlags::matchedRule);
     }
@@ -186,10 +187,10 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
             if (shouldDescend(entry, childPath_, options_)) {
                 Classification merged = own.inheriting(step.classification);
-                nodes_[child].ruleID = std::move(own.ruleID);
+                nodes_[child].ruleID = internRuleID(own.ruleID);
                 stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_ });
             } else {
-                nodes_[child].ruleID = std::move(own.ruleID);
+                nodes_[child].ruleID = internRuleID(own.ruleID);
                 stack_.push_back(Step { Step::Kind::complete, child });
             }
             continue;
@@ -321,11 +322,17 @@ void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contributio
     }
 }
 
+const std::string* ScanWorker::internRuleID(const std::optional<std::string>& ruleID)
+{
+    if (!ruleID) {
+        return nullptr;
+    }
+    return &*ruleIDs_.insert(*ruleID).first;
+}
+
 ScanWorker::NodeStore::~NodeStore()
 {
-    for (std::uint32_t id = 0; id < size_; ++id) {
-        std::destroy_at(&(*this)[id]);
-    }
+    static_assert(std::is_trivially_destructible_v<Node>, "the chunks are freed without destroying the nodes");
     for (Node* chunk : chunks_) {
         ::operator delete(chunk, std::align_val_t {chunkBytes});
     }
@@ -400,7 +407,8 @@ void ScanWorker::flush(bool final)
             node.dirty = false;
             delta.updatedAggregates.push_back(
                 DirAggregate { id, node.totalBytes, node.totalCount, node.ownBytes, node.newestMtimeSec,
-                    node.bytesByCategory, node.bytesByStratum, node.ruleID, node.flags });
+                    node.bytesByCategory, node.bytesByStratum,
+                    node.ruleID != nullptr ? std::optional<std::string>(*node.ruleID) : std::nullopt, node.flags });
         }
         dirtyIDs_.clear();
         // The records go to the consumer; the next batch starts with room for as many.

@@ -7,6 +7,7 @@
 #include "core/scan/IdentitySet.h"
 #include "core/scan/FileSystem.h"
 #include "core/scan/ScanOptions.h"
+#include "core/scan/TextMap.h"
 #include "core/taxonomy/Classification.h"
 #include "core/taxonomy/PathClassifier.h"
 
@@ -77,7 +78,9 @@ private:
         std::int64_t newestMtimeSec = 0;
         std::array<std::int64_t, fileCategoryCount> bytesByCategory {};
         std::array<std::int64_t, stratumCount> bytesByStratum {};
-        std::optional<std::string> ruleID {}; // the rule that matched the folder itself
+        // The rule that matched the folder itself, interned in `ruleIDs_`: a node owns nothing, so
+        // the tree is let go of without visiting every node again.
+        const std::string* ruleID = nullptr;
     };
 
     // Every folder's node by id, in chunks that never move: a growing tree is never copied. A chunk
@@ -154,6 +157,8 @@ private:
         std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
     void markDirty(std::uint32_t id);
+    // The interned copy of a rule id; nullptr for none.
+    [[nodiscard]] const std::string* internRuleID(const std::optional<std::string>& ruleID);
     bool isPackage(std::string_view extension);
     void flushIfDue();
     void flush(bool final);
@@ -170,6 +175,8 @@ private:
 
     std::unique_ptr<DirectoryPrefetcher> prefetcher_;
     std::uint32_t nextID_ = 0;
+    // Every rule id a folder has matched, once each (few distinct ones in any scan).
+    TextHashSet ruleIDs_;
     NodeStore nodes_;
     std::uint64_t rootDev_ = 0;
     IdentitySet hardLinks_; // multiply linked files already counted, by device and inode
