@@ -65,13 +65,25 @@ DirectoryPrefetcher::Ticket::Ticket(std::string path, std::vector<std::uint32_t>
 // A min-heap on std::*_heap, which keep the greatest element first.
 bool DirectoryPrefetcher::TicketHeap::later(const Item& a, const Item& b)
 {
-    return std::lexicographical_compare(b.order.begin(), b.order.end(), a.order.begin(), a.order.end());
+    const std::size_t levels = std::min({a.order.size(), b.order.size(), Item::headLevels});
+    for (std::size_t level = 0; level < levels; ++level) {
+        if (a.head[level] != b.head[level]) {
+            return a.head[level] > b.head[level];
+        }
+    }
+    if (levels < Item::headLevels) {
+        return a.order.size() > b.order.size(); // a proper prefix ranks first
+    }
+    return std::lexicographical_compare(
+        b.order.begin() + levels, b.order.end(), a.order.begin() + levels, a.order.end());
 }
 
 void DirectoryPrefetcher::TicketHeap::push(TicketPtr ticket)
 {
     const std::span<const std::uint32_t> order = ticket->order();
-    items_.push_back(Item {order, std::move(ticket)});
+    Item item {{}, order, std::move(ticket)};
+    std::copy_n(order.begin(), std::min(order.size(), Item::headLevels), item.head.begin());
+    items_.push_back(std::move(item));
     std::push_heap(items_.begin(), items_.end(), later);
 }
 

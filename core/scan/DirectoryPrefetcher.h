@@ -5,6 +5,7 @@
 #include "core/scan/FileSystem.h"
 #include "core/scan/WorkSharing.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -162,9 +163,12 @@ private:
         void clear() { items_.clear(); }
 
     private:
-        // The ticket with a view of its (never changing) order, so that comparing two items does not
-        // first have to reach each ticket: the heap is searched with the lock held.
+        // The ticket with the first levels of its (never changing) order, and a view of the rest, so
+        // that comparing two items seldom reaches memory outside the heap: the heap is searched with
+        // the lock held. One cache line.
         struct Item {
+            static constexpr std::size_t headLevels = 8;
+            std::array<std::uint32_t, headLevels> head {};
             std::span<const std::uint32_t> order;
             TicketPtr ticket;
         };

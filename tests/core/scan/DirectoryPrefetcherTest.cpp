@@ -268,6 +268,31 @@ TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrder)
     EXPECT_EQ(fs.reads().size(), 8u) << "a finished read is handed over, not read again";
 }
 
+TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrderFarBelowTheRoot)
+{
+    // Orders this long differ only past their first levels.
+    std::string deep = "/r";
+    for (int level = 0; level < 11; ++level) {
+        deep += "/d" + std::to_string(level);
+    }
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1)
+                                        .directory(deep + "/a/a1")
+                                        .directory(deep + "/a/a2")
+                                        .directory(deep + "/b")
+                                        .directory(deep + "/c/c1")
+                                        .build();
+    const testing::RecordingFileSystem fs(tree);
+    DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
+    auto root = prefetcher.requestTicket("/r");
+    prefetcher.waitUntilIdle();
+    const std::vector<std::string> reads = fs.reads();
+    ASSERT_EQ(reads.size(), 18u);
+    EXPECT_EQ(reads[11], deep);
+    EXPECT_EQ(std::vector<std::string>(reads.begin() + 12, reads.end()),
+        (std::vector<std::string> { deep + "/c", deep + "/c/c1", deep + "/b", deep + "/a", deep + "/a/a2",
+            deep + "/a/a1" }));
+}
+
 TEST(DirectoryPrefetcherTest, ChildOrdersExtendTheParentOrder)
 {
     const InMemoryFileSystem tree
