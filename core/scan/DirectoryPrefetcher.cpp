@@ -221,8 +221,8 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
             enqueueChildren(ticket);
             lock.unlock();
             readerCond_.notify_one();
-            adoptChildren(ticket);
         }
+        adoptChildren(ticket);
         return result;
     }
     case Ticket::State::reading:

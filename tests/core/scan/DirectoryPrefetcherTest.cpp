@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -441,6 +442,76 @@ TEST(DirectoryPrefetcherTest, TheWalkReadsAFolderNoReaderHasStarted)
     fs.releaseAll();
     EXPECT_TRUE(prefetcher.take(*root).isSuccess()) << "waits for the reader that has it";
     EXPECT_NE(fs.readingThreads()[0], std::this_thread::get_id());
+}
+
+// Holds every read of one folder until opened.
+class GateFileSystem final : public FileSystem {
+public:
+    GateFileSystem(const FileSystem& inner, std::string gated)
+        : inner_(inner)
+        , gated_(std::move(gated))
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        return inner_.dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        if (path == gated_) {
+            std::unique_lock lock(mutex_);
+            waiting_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+        }
+        return inner_.readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_.readPrefix(path, count);
+    }
+    void waitUntilHeld() const
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_; });
+    }
+    void open() const
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const FileSystem& inner_;
+    const std::string gated_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool waiting_ = false;
+    mutable bool open_ = false;
+};
+
+TEST(DirectoryPrefetcherTest, AFolderTheWalkReadsItselfDropsTheReadAheadItDidNotAskFor)
+{
+    const InMemoryFileSystem tree
+        = VirtualFSBuilder("/r", 1).directory("/r/c1").directory("/r/c2").directory("/other").build();
+    const testing::RecordingFileSystem recording(tree);
+    const GateFileSystem fs(recording, "/r/c2");
+    DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
+    auto root = prefetcher.requestTicket("/r");
+    fs.waitUntilHeld(); // the only reader now holds /r/c2, the first child the walk visits
+    EXPECT_TRUE(prefetcher.take(*root).isSuccess());
+    auto c2 = prefetcher.requestTicket("/r/c2"); // but not /r/c1
+
+    // /other is read by the walk itself, the reader being busy; taking it drops /r/c1.
+    auto other = prefetcher.requestTicket("/other");
+    EXPECT_TRUE(prefetcher.take(*other).isSuccess());
+    EXPECT_EQ(recording.readingThreads().back(), std::this_thread::get_id());
+    fs.open();
+    EXPECT_TRUE(prefetcher.take(*c2).isSuccess());
+    prefetcher.waitUntilIdle();
+    EXPECT_EQ(recording.reads(), (std::vector<std::string> { "/r", "/other", "/r/c2" }));
 }
 
 TEST(DirectoryPrefetcherTest, StopLetsTheCurrentReadFinishAndQueuesNothing)
