@@ -445,16 +445,12 @@ TEST(DirectoryPrefetcherTest, TheWalkReadsAFolderNoReaderHasStarted)
 }
 
 // Holds every read of one folder until opened.
-class GateFileSystem final : public FileSystem {
+class GateFileSystem final : public testing::ForwardingFileSystem {
 public:
     GateFileSystem(const FileSystem& inner, std::string gated)
-        : inner_(inner)
+        : ForwardingFileSystem(inner)
         , gated_(std::move(gated))
     {
-    }
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_.dirIdentity(path);
     }
     DirReadResult readDirectory(const std::string& path) const override
     {
@@ -464,12 +460,7 @@ public:
             changed_.notify_all();
             changed_.wait(lock, [&] { return open_; });
         }
-        return inner_.readDirectory(path);
-    }
-    bool exists(const std::string& path) const override { return inner_.exists(path); }
-    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
-    {
-        return inner_.readPrefix(path, count);
+        return inner().readDirectory(path);
     }
     void waitUntilHeld() const
     {
@@ -484,7 +475,6 @@ public:
     }
 
 private:
-    const FileSystem& inner_;
     const std::string gated_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -532,28 +522,16 @@ TEST(DirectoryPrefetcherTest, StopLetsTheCurrentReadFinishAndQueuesNothing)
 }
 
 // Records, for every read, whether it ran on the walk's thread and at what scheduling priority.
-class PriorityRecordingFileSystem final : public FileSystem {
+class PriorityRecordingFileSystem final : public testing::ForwardingFileSystem {
 public:
-    explicit PriorityRecordingFileSystem(const FileSystem& inner)
-        : inner_(inner)
-    {
-    }
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_.dirIdentity(path);
-    }
+    using ForwardingFileSystem::ForwardingFileSystem;
     DirReadResult readDirectory(const std::string& path) const override
     {
         {
             std::lock_guard lock(mutex_);
             niceness_.emplace_back(std::this_thread::get_id(), ::getpriority(PRIO_PROCESS, ::gettid()));
         }
-        return inner_.readDirectory(path);
-    }
-    bool exists(const std::string& path) const override { return inner_.exists(path); }
-    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
-    {
-        return inner_.readPrefix(path, count);
+        return inner().readDirectory(path);
     }
     std::vector<std::pair<std::thread::id, int>> niceness() const
     {
@@ -562,7 +540,6 @@ public:
     }
 
 private:
-    const FileSystem& inner_;
     mutable std::mutex mutex_;
     mutable std::vector<std::pair<std::thread::id, int>> niceness_;
 };

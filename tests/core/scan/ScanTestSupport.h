@@ -19,6 +19,32 @@
 
 namespace bytemere::testing {
 
+// Answers every question from another file system: the base of a test file system that changes
+// or watches only some of the answers.
+class ForwardingFileSystem : public FileSystem {
+public:
+    explicit ForwardingFileSystem(const FileSystem& inner)
+        : inner_(inner)
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        return inner_.dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override { return inner_.readDirectory(path); }
+    bool exists(const std::string& path) const override { return inner_.exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_.readPrefix(path, count);
+    }
+
+protected:
+    [[nodiscard]] const FileSystem& inner() const { return inner_; }
+
+private:
+    const FileSystem& inner_;
+};
+
 // Forwards to another file system and records every folder read with the thread that read it.
 // With `holdReads` set, each read waits until the test releases it, so a test can catch a reader in
 // the middle of a read without sleeping.
