@@ -451,14 +451,6 @@ void ScanSessionModel::applyResult(ScanResult result)
 
 // --- Applying a delta
 
-const std::string* ScanSessionModel::internRuleID(const std::optional<std::string>& ruleID)
-{
-    if (!ruleID) {
-        return nullptr;
-    }
-    return &*ruleIDs_.insert(*ruleID).first;
-}
-
 void ScanSessionModel::indexSubtree(DirNode* node)
 {
     std::vector<DirNode*> work { node };
@@ -527,7 +519,7 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
             node->newestMtimeSec_ = aggregate.newestMtimeSec;
             node->setBytesByCategory(aggregate.bytesByCategory);
             node->bytesByStratum_ = aggregate.bytesByStratum;
-            node->ruleID_ = internRuleID(aggregate.ruleID);
+            node->ruleID_ = ruleIDs_.intern(aggregate.ruleID);
             node->flags_ = aggregate.flags;
         }
         if (aggregate.flags.contains(NodeFlags::inaccessible)) {

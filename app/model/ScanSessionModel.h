@@ -7,6 +7,7 @@
 #include "app/model/NodePathIndex.h"
 #include "core/scan/EventStream.h"
 #include "core/scan/FileSystem.h"
+#include "core/scan/InternedTexts.h"
 #include "core/scan/ScanEngine.h"
 #include "core/scan/ScanEvent.h"
 #include "core/scan/ScanOptions.h"
@@ -277,7 +278,6 @@ private:
     void indexSubtree(DirNode* node);
     void updateRuleInstance(const DirAggregate& aggregate);
     void rebuildFileIndex();
-    [[nodiscard]] const std::string* internRuleID(const std::optional<std::string>& ruleID);
     void removeFolder(DirNode* node);
     // removePath without announcing the change.
     [[nodiscard]] bool takeOutOfTree(const std::string& path);
@@ -314,7 +314,7 @@ private:
     std::size_t nodeCount_ = 0;
     NodePathIndex nodesByPath_;
     // The recognizer ids the nodes point to; cleared only once no node is left.
-    std::unordered_set<std::string> ruleIDs_;
+    InternedTexts ruleIDs_;
     std::map<std::uint32_t, CategoryInstance> ruleDirInstances_;
     std::vector<CategoryInstance> fileInstances_;
     // Position in fileInstances of the first instance of each path.

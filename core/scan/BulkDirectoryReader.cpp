@@ -119,16 +119,8 @@ private:
 
 std::vector<RawEntry> BulkDirectoryReader::readEntries(int fd) const
 {
-    std::vector<RawEntry> entries = listNames(fd);
-    describe(fd, entries);
-    return entries;
-}
-
-std::vector<RawEntry> BulkDirectoryReader::readEntriesSharing(int fd, WorkSharing& sharing) const
-{
-    std::vector<RawEntry> entries = listNames(fd);
-    describe(fd, entries, &sharing);
-    return entries;
+    std::uint64_t selfInode = 0;
+    return readEntriesOf(fd, nullptr, selfInode);
 }
 
 std::vector<RawEntry> BulkDirectoryReader::readEntriesOf(int fd, WorkSharing* sharing, std::uint64_t& selfInode) const

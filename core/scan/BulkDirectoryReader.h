@@ -30,7 +30,6 @@ class BulkDirectoryReader final : public DirectoryReading {
 public:
     // Throws std::system_error with the errno of a failing listing call.
     [[nodiscard]] std::vector<RawEntry> readEntries(int fd) const override;
-    [[nodiscard]] std::vector<RawEntry> readEntriesSharing(int fd, WorkSharing& sharing) const override;
     [[nodiscard]] std::vector<RawEntry> readEntriesOf(
         int fd, WorkSharing* sharing, std::uint64_t& selfInode) const override;
 

@@ -19,20 +19,15 @@ public:
     // into an inaccessible folder. Safe to call from several threads at once.
     [[nodiscard]] virtual std::vector<RawEntry> readEntries(int fd) const = 0;
 
-    // As `readEntries`, offering the spare threads of `sharing` part of a large folder's work.
-    [[nodiscard]] virtual std::vector<RawEntry> readEntriesSharing(int fd, WorkSharing& sharing) const
-    {
-        (void)sharing;
-        return readEntries(fd);
-    }
-
-    // As `readEntriesSharing`, or `readEntries` without `sharing`; also sets `selfInode` to the inode
+    // As `readEntries`, offering the spare threads of `sharing`, when given, part of a large
+    // folder's work (a reader that shares nothing ignores it); also sets `selfInode` to the inode
     // number the listing gives the folder itself, or to 0 when it gives none.
     [[nodiscard]] virtual std::vector<RawEntry> readEntriesOf(
         int fd, WorkSharing* sharing, std::uint64_t& selfInode) const
     {
+        (void)sharing;
         selfInode = 0;
-        return sharing != nullptr ? readEntriesSharing(fd, *sharing) : readEntries(fd);
+        return readEntries(fd);
     }
 
 protected:

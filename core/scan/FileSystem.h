@@ -29,14 +29,8 @@ public:
     // The entries of the folder at `path`; inaccessible or dataless instead of an error.
     [[nodiscard]] virtual DirReadResult readDirectory(const std::string& path) const = 0;
 
-    // As `readDirectory`, offering the spare threads of `sharing` part of a large folder's work.
-    [[nodiscard]] virtual DirReadResult readDirectorySharing(const std::string& path, WorkSharing& sharing) const
-    {
-        (void)sharing;
-        return readDirectory(path);
-    }
-
-    // As `readDirectory`, or `readDirectorySharing` when `sharing` is given. With `parent`, an open
+    // As `readDirectory`, offering the spare threads of `sharing`, when given, part of a large folder's
+    // work (a file system that shares nothing ignores it). With `parent`, an open
     // folder this file system left in `keep` before, the folder at `path` is also the entry of
     // `parent` that the path's last component names, and may be read from there without the whole
     // path being walked again. With `listed`, the identity the listing of the folder's parent gave
@@ -48,8 +42,9 @@ public:
     {
         (void)parent;
         (void)listed;
+        (void)sharing;
         (void)keep;
-        return sharing != nullptr ? readDirectorySharing(path, *sharing) : readDirectory(path);
+        return readDirectory(path);
     }
 
     // Whether anything exists at `path`.

@@ -63,11 +63,6 @@ DirReadResult RealFileSystem::readDirectory(const std::string& path) const
     return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);
 }
 
-DirReadResult RealFileSystem::readDirectorySharing(const std::string& path, WorkSharing& sharing) const
-{
-    return readDirectoryFrom(path, nullptr, nullptr, &sharing, nullptr);
-}
-
 DirReadResult RealFileSystem::readDirectoryFrom(const std::string& path, const OpenFolder* parent,
     const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
 {

@@ -24,7 +24,6 @@ public:
     // opened or listed, and a vanished path are all inaccessible. Never dataless: Linux has no
     // cloud-only placeholders.
     [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
-    [[nodiscard]] DirReadResult readDirectorySharing(const std::string& path, WorkSharing& sharing) const override;
     // From `parent`, the folder is opened by its one name, with the same refusals as by its path: a
     // folder that is no longer there under that name is inaccessible, and one put in its place is
     // read with its own identity. A parent moved since is read where it now is. The `listed`

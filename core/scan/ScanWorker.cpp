@@ -80,7 +80,7 @@ void ScanWorker::run()
     Classification rootClass
         = classifier_.classify(rootPath, rootName, ObjType::directory, nameExtension(rootName), exists_);
     const std::uint32_t rootID = makeNode(noParent, rootName, rootPath, {});
-    nodes_[rootID].ruleID = internRuleID(rootClass.ruleID);
+    nodes_[rootID].ruleID = ruleIDs_.intern(rootClass.ruleID);
     if (rootClass.ruleID) {
         nodes_[rootID].flags.insert(NodeFlags::matchedRule);
     }
@@ -187,10 +187,10 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
             if (shouldDescend(entry, childPath_, options_)) {
                 Classification merged = own.inheriting(step.classification);
-                nodes_[child].ruleID = internRuleID(own.ruleID);
+                nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
                 stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_ });
             } else {
-                nodes_[child].ruleID = internRuleID(own.ruleID);
+                nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
                 stack_.push_back(Step { Step::Kind::complete, child });
             }
             continue;
@@ -320,14 +320,6 @@ void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contributio
         }
         markDirty(id);
     }
-}
-
-const std::string* ScanWorker::internRuleID(const std::optional<std::string>& ruleID)
-{
-    if (!ruleID) {
-        return nullptr;
-    }
-    return &*ruleIDs_.insert(*ruleID).first;
 }
 
 ScanWorker::NodeStore::~NodeStore()

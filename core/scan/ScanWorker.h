@@ -7,7 +7,7 @@
 #include "core/scan/IdentitySet.h"
 #include "core/scan/FileSystem.h"
 #include "core/scan/ScanOptions.h"
-#include "core/scan/TextMap.h"
+#include "core/scan/InternedTexts.h"
 #include "core/taxonomy/Classification.h"
 #include "core/taxonomy/PathClassifier.h"
 
@@ -157,8 +157,6 @@ private:
         std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
     void markDirty(std::uint32_t id);
-    // The interned copy of a rule id; nullptr for none.
-    [[nodiscard]] const std::string* internRuleID(const std::optional<std::string>& ruleID);
     bool isPackage(std::string_view extension);
     void flushIfDue();
     void flush(bool final);
@@ -176,7 +174,7 @@ private:
     std::unique_ptr<DirectoryPrefetcher> prefetcher_;
     std::uint32_t nextID_ = 0;
     // Every rule id a folder has matched, once each (few distinct ones in any scan).
-    TextHashSet ruleIDs_;
+    InternedTexts ruleIDs_;
     NodeStore nodes_;
     std::uint64_t rootDev_ = 0;
     IdentitySet hardLinks_; // multiply linked files already counted, by device and inode
