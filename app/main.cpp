@@ -1,4 +1,4 @@
-#include "app/model/AppEnvironment.h"
+#include "app/model/desktop/AppEnvironment.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/ApplicationIcon.h"
 #include "app/windows/BytemereApp.h"

@@ -4,9 +4,9 @@
 #include "app/maps/BlockTreemapCanvas.h"
 #include "app/maps/BlockTreemapPainting.h"
 #include "app/maps/BlockTreemapView.h"
-#include "app/model/AppModel.h"
-#include "app/model/BlockLayout.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/maps/BlockLayout.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 

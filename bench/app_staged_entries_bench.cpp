@@ -1,9 +1,9 @@
 // Building the staged list's entries, risk groups and rows for 10,000 staged items over a scanned
 // in-memory tree (half of them scanned folders, half files), as the list and the summary do on every
 // redraw. The list stays responsive while one round takes well under 50 ms.
-#include "app/model/ScanSessionModel.h"
-#include "app/model/StagedEntry.h"
-#include "app/model/StagedOutline.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagedEntry.h"
+#include "app/model/staging/StagedOutline.h"
 
 #include "core/decisions/HomePath.h"
 #include "core/platform/Trash.h"

@@ -2,11 +2,11 @@
 // rebuilding the rows after a tree version bump, and the whole update of the list view when a version
 // bump takes one row away (the rows announced as removed and changed, not a reset, and the view's layout).
 #include "app/browse/TreeListView.h"
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/SessionTreeRowSource.h"
-#include "app/model/TreeOutlineModel.h"
-#include "app/model/TreeRows.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/browse/SessionTreeRowSource.h"
+#include "app/model/browse/TreeOutlineModel.h"
+#include "app/model/browse/TreeRows.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 

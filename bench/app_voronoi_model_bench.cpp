@@ -2,8 +2,8 @@
 // holding 17 and more folders of its own, on a 1200 x 800 canvas. A fresh scope lays out the top level
 // and every nested level from scratch; a round during a scan reseeds after growth and lays out again
 // the nested levels whose parent cells moved.
-#include "app/model/ScanSessionModel.h"
-#include "app/model/VoronoiModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/maps/VoronoiModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 

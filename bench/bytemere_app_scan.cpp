@@ -10,11 +10,11 @@
 // The settings, state files and caches go to a temporary folder, never the user's; --home sets the
 // home folder the rules read "~" as (give the folder itself to scan it as a user's home). Runs on any
 // Qt platform: offscreen by default, or xcb under Xvfb.
-#include "app/model/AppCommands.h"
-#include "app/model/AppModel.h"
-#include "app/model/DirNode.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/Settings.h"
+#include "app/model/app/AppCommands.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/Settings.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"

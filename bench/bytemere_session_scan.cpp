@@ -7,7 +7,7 @@
 //
 // The session always scans with the application's 8 reader threads; --readers takes only that value,
 // so both drivers accept the same command lines.
-#include "app/model/ScanSessionModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/platform/HeapTuning.h"
 #include "core/platform/UserFolders.h"
 #include "core/scan/RealFileSystem.h"

@@ -1,7 +1,7 @@
 // The staging model's cost per item with 10,000 staged items over a scanned in-memory tree: staging
 // them, reconciling the list after a scan, and a removal run through a recording remover.
-#include "app/model/ScanSessionModel.h"
-#include "app/model/StagingModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
 
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/scan/VirtualFSBuilder.h"

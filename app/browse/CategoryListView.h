@@ -7,7 +7,7 @@
 
 #include "app/browse/ItemList.h"
 #include "app/browse/TreeListView.h"
-#include "app/model/CategoryListModel.h"
+#include "app/model/browse/CategoryListModel.h"
 
 #include <QWidget>
 

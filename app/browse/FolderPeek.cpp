@@ -1,6 +1,6 @@
 #include "app/browse/FolderPeek.h"
 
-#include "app/model/ScanSessionModel.h"
+#include "app/model/session/ScanSessionModel.h"
 
 #include <algorithm>
 

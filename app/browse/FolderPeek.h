@@ -2,7 +2,7 @@
 // from disk, so it serves folders on disk, cloud placeholders and demonstration data alike.
 #pragma once
 
-#include "app/model/PeekItem.h"
+#include "app/model/app/PeekItem.h"
 
 #include <cstdint>
 #include <string>

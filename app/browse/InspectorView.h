@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/DetailsSheet.h"
-#include "app/model/InspectorTarget.h"
+#include "app/model/app/InspectorTarget.h"
 #include "core/explain/Explanation.h"
 #include "core/taxonomy/FileCategory.h"
 

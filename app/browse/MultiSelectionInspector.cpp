@@ -1,9 +1,9 @@
 #include "app/browse/MultiSelectionInspector.h"
 
 #include "app/browse/InspectorWidgets.h"
-#include "app/model/AppModel.h"
-#include "app/model/SelectionSummary.h"
-#include "app/model/StagingModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/common/SelectionSummary.h"
+#include "app/model/app/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/ElidingLabel.h"

@@ -3,7 +3,7 @@
 // the first bytes of a file. The view itself never asks the disk.
 #pragma once
 
-#include "app/model/PeekItem.h"
+#include "app/model/app/PeekItem.h"
 #include "app/platform/DefaultApplication.h"
 #include "core/preview/ContentPeek.h"
 

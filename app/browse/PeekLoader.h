@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/browse/PeekFacts.h"
-#include "app/model/PeekItem.h"
+#include "app/model/app/PeekItem.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,7 +6,7 @@
 
 #include "app/browse/PeekView.h"
 #include "app/browse/PeekPanel.h"
-#include "app/model/PeekItem.h"
+#include "app/model/app/PeekItem.h"
 
 #include <QObject>
 #include <QPointer>

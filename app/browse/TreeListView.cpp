@@ -1,7 +1,7 @@
 #include "app/browse/TreeListView.h"
 
 #include "app/browse/TreeRowDelegate.h"
-#include "app/model/TreeOutlineModel.h"
+#include "app/model/browse/TreeOutlineModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/Typography.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/browse/ItemList.h"
-#include "app/model/TreeRows.h"
+#include "app/model/browse/TreeRows.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "app/browse/TreeRowDelegate.h"
 
 #include "app/browse/BadgeViews.h"
-#include "app/model/TreeOutlineModel.h"
+#include "app/model/browse/TreeOutlineModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"

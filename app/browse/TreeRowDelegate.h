@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/ItemRowDelegate.h"
-#include "app/model/TreeRowPresentation.h"
+#include "app/model/browse/TreeRowPresentation.h"
 
 #include <QRect>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/maps/HoverCard.h"
-#include "app/model/BlockCell.h"
-#include "app/model/BlockLayoutStore.h"
+#include "app/model/maps/BlockCell.h"
+#include "app/model/maps/BlockLayoutStore.h"
 
 #include <QPixmap>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "app/maps/BlockTreemapPainting.h"
 
-#include "app/model/CategoryPalette.h"
+#include "app/model/common/CategoryPalette.h"
 #include "app/platform/PaletteColors.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"

@@ -3,7 +3,7 @@
 // pictures and benchmarks time them without a window.
 #pragma once
 
-#include "app/model/BlockCell.h"
+#include "app/model/maps/BlockCell.h"
 
 #include <QBrush>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #include "app/maps/HoverCard.h"
 
-#include "app/model/CategoryPalette.h"
-#include "app/model/PathWrapping.h"
-#include "app/model/SafetyPresentation.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/maps/PathWrapping.h"
+#include "app/model/common/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/SafetyBadge.h"

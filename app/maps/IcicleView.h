@@ -5,7 +5,7 @@
 
 #include "app/maps/HoverCard.h"
 #include "app/maps/MapTap.h"
-#include "app/model/IcicleLayout.h"
+#include "app/model/maps/IcicleLayout.h"
 
 #include <QWidget>
 

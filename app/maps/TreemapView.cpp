@@ -2,9 +2,9 @@
 
 #include "app/maps/MapLabels.h"
 #include "app/maps/MapLegendFooter.h"
-#include "app/model/AppModel.h"
-#include "app/model/CategoryPalette.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/windows/BusyIndicator.h"
 #include "app/windows/PlainText.h"

@@ -8,8 +8,8 @@
 
 #include "app/maps/HoverCard.h"
 #include "app/maps/MapTap.h"
-#include "app/model/RenderCell.h"
-#include "app/model/VoronoiModel.h"
+#include "app/model/maps/RenderCell.h"
+#include "app/model/maps/VoronoiModel.h"
 
 #include <QPixmap>
 #include <QTimer>

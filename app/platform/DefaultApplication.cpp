@@ -1,6 +1,6 @@
 #include "app/platform/DefaultApplication.h"
 
-#include "app/model/DesktopEntry.h"
+#include "app/model/desktop/DesktopEntry.h"
 #include "core/platform/FileAccess.h"
 
 #include <string_view>

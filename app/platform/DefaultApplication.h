@@ -3,7 +3,7 @@
 // them is run.
 #pragma once
 
-#include "app/model/AppEnvironment.h"
+#include "app/model/desktop/AppEnvironment.h"
 
 #include <optional>
 #include <string>

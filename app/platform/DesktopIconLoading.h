@@ -3,7 +3,7 @@
 // The QVariants it hands out hold a QImage (read) and a QIcon (make).
 #pragma once
 
-#include "app/model/IconLoading.h"
+#include "app/model/desktop/IconLoading.h"
 
 #include <QIcon>
 #include <QVariant>

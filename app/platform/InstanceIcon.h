@@ -2,7 +2,7 @@
 // document symbol.
 #pragma once
 
-#include "app/model/IconStore.h"
+#include "app/model/desktop/IconStore.h"
 #include "core/taxonomy/CategoryInstance.h"
 
 #include <QIcon>

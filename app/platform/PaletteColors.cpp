@@ -1,6 +1,6 @@
 #include "app/platform/PaletteColors.h"
 
-#include "app/model/CategoryPalette.h"
+#include "app/model/common/CategoryPalette.h"
 
 namespace bytemere {
 

@@ -1,7 +1,7 @@
 // The edge between the model's colours and hatching and what QPainter draws.
 #pragma once
 
-#include "app/model/HsbColor.h"
+#include "app/model/common/HsbColor.h"
 
 #include <QColor>
 #include <QPainterPath>

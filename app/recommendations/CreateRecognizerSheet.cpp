@@ -1,6 +1,6 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 
-#include "app/model/AppModel.h"
+#include "app/model/app/AppModel.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"
 

@@ -3,7 +3,7 @@
 // new rule to AppModel, then closes, or stays open with "Couldn't save the recognizer.".
 #pragma once
 
-#include "app/model/CreateRecognizerForm.h"
+#include "app/model/recommendations/CreateRecognizerForm.h"
 #include "core/explain/Explanation.h"
 #include "core/taxonomy/FileCategory.h"
 #include "core/taxonomy/HeuristicRule.h"

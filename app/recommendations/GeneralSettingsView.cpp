@@ -1,6 +1,6 @@
 #include "app/recommendations/GeneralSettingsView.h"
 
-#include "app/model/Settings.h"
+#include "app/model/app/Settings.h"
 #include "app/recommendations/ToggleSwitch.h"
 #include "app/windows/Typography.h"
 

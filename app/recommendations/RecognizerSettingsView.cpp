@@ -1,9 +1,9 @@
 #include "app/recommendations/RecognizerSettingsView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/CategoryPalette.h"
-#include "app/model/RecognizerSettingsRows.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/recommendations/RecognizerSettingsRows.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/CreateRecognizerSheet.h"

@@ -1,7 +1,7 @@
 // Pops up a recommendation pane's context menu and runs the chosen entry.
 #pragma once
 
-#include "app/model/RecommendationMenu.h"
+#include "app/model/recommendations/RecommendationMenu.h"
 
 #include <QPoint>
 

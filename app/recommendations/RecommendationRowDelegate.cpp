@@ -1,8 +1,8 @@
 #include "app/recommendations/RecommendationRowDelegate.h"
 
 #include "app/browse/BadgeViews.h"
-#include "app/model/CategoryPalette.h"
-#include "app/model/TreeRowPresentation.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/browse/TreeRowPresentation.h"
 #include "app/platform/InstanceIcon.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"

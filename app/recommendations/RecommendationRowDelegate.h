@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/ItemRowDelegate.h"
-#include "app/model/RecommendationsModel.h"
+#include "app/model/recommendations/RecommendationsModel.h"
 
 #include <QPointer>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "app/recommendations/RecommendationSummaryView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/IconStore.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/desktop/IconStore.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/ContentUnavailableView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"

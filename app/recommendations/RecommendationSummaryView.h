@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/browse/TreeListView.h"
-#include "app/model/RecommendationSummaryModel.h"
+#include "app/model/recommendations/RecommendationSummaryModel.h"
 
 #include <QListView>
 #include <QWidget>

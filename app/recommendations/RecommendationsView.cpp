@@ -1,8 +1,8 @@
 #include "app/recommendations/RecommendationsView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/IconStore.h"
-#include "app/model/RecommendationsModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/desktop/IconStore.h"
+#include "app/model/recommendations/RecommendationsModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/ContentUnavailableView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"

@@ -1,7 +1,7 @@
 #include "app/recommendations/ReviewedSettingsView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/ReviewedSettingsRows.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/recommendations/ReviewedSettingsRows.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/ElidingLabel.h"
 #include "app/windows/PlainText.h"

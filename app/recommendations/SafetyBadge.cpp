@@ -1,6 +1,6 @@
 #include "app/recommendations/SafetyBadge.h"
 
-#include "app/model/CategoryPalette.h"
+#include "app/model/common/CategoryPalette.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 

@@ -3,8 +3,8 @@
 // category capsule and the safety phrase capsules use the same drawing.
 #pragma once
 
-#include "app/model/HsbColor.h"
-#include "app/model/SafetyPresentation.h"
+#include "app/model/common/HsbColor.h"
+#include "app/model/common/SafetyPresentation.h"
 #include "app/windows/Typography.h"
 #include "core/taxonomy/FileCategory.h"
 

@@ -1,8 +1,8 @@
 #include "app/staging/StagedItemsView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/RemovalRequest.h"
-#include "app/model/StagingModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/app/RemovalRequest.h"
+#include "app/model/app/StagingModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
 #include "app/windows/Typography.h"

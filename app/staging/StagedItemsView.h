@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/browse/ItemList.h"
-#include "app/model/StagedItemsModel.h"
+#include "app/model/staging/StagedItemsModel.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/staging/StagedRowDelegate.h"
 
-#include "app/model/StagedItemsModel.h"
+#include "app/model/staging/StagedItemsModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/windows/PlainText.h"
 #include "app/windows/Typography.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/browse/ItemRowDelegate.h"
-#include "app/model/StagedOutline.h"
+#include "app/model/staging/StagedOutline.h"
 
 #include <QRect>
 

@@ -3,7 +3,7 @@
 // start and end. Quitting never resets the scan or reopens the welcome window.
 #pragma once
 
-#include "app/model/AppEnvironment.h"
+#include "app/model/desktop/AppEnvironment.h"
 #include "app/windows/MainWindowParts.h"
 #include "app/windows/WindowManager.h"
 

@@ -2,8 +2,8 @@
 // values that tests check without widgets.
 #pragma once
 
-#include "app/model/MainMode.h"
-#include "app/model/SidebarItem.h"
+#include "app/model/app/MainMode.h"
+#include "app/model/app/SidebarItem.h"
 
 #include <optional>
 #include <string>

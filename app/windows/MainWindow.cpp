@@ -1,9 +1,9 @@
 #include "app/windows/MainWindow.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/Settings.h"
-#include "app/model/StagingModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/Settings.h"
+#include "app/model/app/StagingModel.h"
 #include "app/windows/BusyIndicator.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/PlainText.h"

@@ -4,7 +4,7 @@
 // scan), so a view starts with empty transient state each time, as a freshly created view does.
 #pragma once
 
-#include "app/model/MainMode.h"
+#include "app/model/app/MainMode.h"
 #include "core/taxonomy/FileCategory.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // models' signals, so a shortcut works without its menu ever opening.
 #pragma once
 
-#include "app/model/PeekItem.h"
+#include "app/model/app/PeekItem.h"
 #include "app/windows/MainWindowParts.h"
 
 #include <QKeySequence>

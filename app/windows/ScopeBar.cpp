@@ -1,8 +1,8 @@
 #include "app/windows/ScopeBar.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/DirNode.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/PlainText.h"

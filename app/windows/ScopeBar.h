@@ -4,7 +4,7 @@
 // the model (ScopeCrumbs.h) whenever the scope, the root, the folders or the width change.
 #pragma once
 
-#include "app/model/ScopeCrumbs.h"
+#include "app/model/windows/ScopeCrumbs.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "app/windows/SidebarView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/CategoryPalette.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/StagingModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/ElidingLabel.h"

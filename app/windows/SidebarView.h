@@ -3,7 +3,7 @@
 // follow the model; a selection change from anywhere gives the list the keyboard focus.
 #pragma once
 
-#include "app/model/AppCommands.h"
+#include "app/model/app/AppCommands.h"
 
 #include <QListWidget>
 

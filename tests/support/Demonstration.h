@@ -2,8 +2,8 @@
 // files in a temporary home.
 #pragma once
 
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/scan/ScanFixture.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"

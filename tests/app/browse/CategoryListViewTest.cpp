@@ -1,8 +1,8 @@
 #include "app/browse/CategoryListView.h"
-#include "app/model/AppCommands.h"
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/StagingModel.h"
+#include "app/model/app/AppCommands.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"

@@ -1,9 +1,9 @@
 #include "app/browse/BadgeViews.h"
 #include "app/browse/TreeListView.h"
 #include "app/browse/TreeRowDelegate.h"
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/TreeOutlineModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/browse/TreeOutlineModel.h"
 
 #include "core/scan/ScanFixture.h"
 #include "tests/support/Demonstration.h"

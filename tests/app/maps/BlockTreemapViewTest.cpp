@@ -1,9 +1,9 @@
 #include "app/maps/BlockTreemapCanvas.h"
 #include "app/maps/BlockTreemapView.h"
 #include "app/maps/MapLegendFooter.h"
-#include "app/model/AppModel.h"
-#include "app/model/BlockLayout.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/maps/BlockLayout.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/windows/MenuCommands.h"
 
 #include "tests/support/Demonstration.h"

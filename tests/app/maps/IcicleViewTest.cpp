@@ -1,9 +1,9 @@
 #include "app/maps/IcicleView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "tests/app/maps/MapTestSupport.h"
-#include "tests/app/model/TreeTestSupport.h"
+#include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtWidgets.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "app/maps/TreemapView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/ScanSessionModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "tests/app/maps/MapTestSupport.h"
 #include "tests/support/QtWidgets.h"
 

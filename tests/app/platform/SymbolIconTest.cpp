@@ -1,4 +1,4 @@
-#include "app/model/CategoryPalette.h"
+#include "app/model/common/CategoryPalette.h"
 #include "app/platform/SymbolIcon.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 
-#include "app/model/AppModel.h"
+#include "app/model/app/AppModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "tests/support/QtWidgets.h"

@@ -1,7 +1,7 @@
 #include "app/recommendations/SettingsView.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/Settings.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/app/Settings.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ReviewedSettingsView.h"

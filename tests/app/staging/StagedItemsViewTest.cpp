@@ -4,10 +4,10 @@
 #include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedSummaryInspector.h"
 
-#include "app/model/AppModel.h"
-#include "app/model/LaunchFixture.h"
-#include "app/model/ScanSessionModel.h"
-#include "app/model/StagingModel.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/app/LaunchFixture.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/staging/StagedRowDelegate.h"
 
 #include "tests/support/QtEvents.h"

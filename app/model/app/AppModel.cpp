@@ -1,0 +1,901 @@
+#include "app/model/app/AppModel.h"
+
+#include "app/model/common/CategorySafety.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/desktop/PathPresence.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/RemovalRequest.h"
+#include "app/model/app/StagedEntry.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/desktop/StateFileCheck.h"
+#include "core/decisions/HomePath.h"
+#include "core/decisions/RealFileRemover.h"
+#include "core/decisions/RecordingFileRemover.h"
+#include "core/decisions/StagingPolicy.h"
+#include "core/decisions/StagingStore.h"
+#include "core/explain/HeuristicExplainProvider.h"
+#include "core/explain/MetadataExplainProvider.h"
+#include "core/explain/SystemLanguageModel.h"
+#include "core/platform/Trash.h"
+#include "core/scan/RealFileSystem.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <unistd.h>
+
+namespace bytemere {
+
+namespace {
+
+std::int64_t wallClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// "/a/b" gives "/a", "/a" gives "/", "/" stays "/"; a "/" at the end is ignored first.
+std::string deletingLastPathComponent(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether `path` lies below `folder`, not at it. Every other absolute path lies below "/".
+bool isStrictlyInside(std::string_view path, std::string_view folder)
+{
+    if (folder == "/") {
+        return path.size() > 1 && path.front() == '/';
+    }
+    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
+}
+
+std::optional<AppModel::StoreNotice> storeNoticeFor(const std::vector<std::string>& files, const std::string& folder,
+                                                    const std::string& home)
+{
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const std::string& file : files) {
+        names.append(quoted(QString::fromStdString(file.substr(file.rfind('/') + 1))));
+    }
+    const QString where = QString::fromStdString(abbreviateHome(folder, home));
+    AppModel::StoreNotice notice;
+    notice.files = files;
+    if (files.size() == 1) {
+        notice.title = QStringLiteral("Bytemere couldn\u2019t read %1").arg(names.front());
+        notice.message = QStringLiteral("Bytemere started without it. The file stays in %1: when Bytemere next "
+                                        "saves, it is kept beside the new one with \u201C.unreadable\u201D added to "
+                                        "its name.")
+                             .arg(where);
+    } else {
+        notice.title = QStringLiteral("Bytemere couldn\u2019t read %1 of its files").arg(files.size());
+        notice.message = QStringLiteral("Bytemere started without %1. The files stay in %2: when Bytemere next "
+                                        "saves, each is kept beside the new one with \u201C.unreadable\u201D added "
+                                        "to its name.")
+                             .arg(names.join(QStringLiteral(", ")), where);
+    }
+    return notice;
+}
+
+} // namespace
+
+struct AppModel::RecommendationsCache {
+    quint64 scanIdentity = 0;
+    qint64 instancesVersion = -1;
+    std::uint64_t reviewGeneration = 0;
+    std::uint64_t heuristicsGeneration = 0;
+    std::optional<std::vector<Recommendation>> withReviewed;
+    std::optional<std::vector<Recommendation>> withoutReviewed;
+};
+
+std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& environment,
+                                                         std::shared_ptr<const IconLoading> iconLoading)
+{
+    AppPaths paths = AppPaths::fromEnvironment(environment);
+    if (const std::optional<std::string> name = environmentValue(environment, "BYTEMERE_FIXTURE")) {
+        if (std::optional<ScanFixture> fixture = Fixtures::named(*name)) {
+            std::shared_ptr<const FileSystem> fileSystem = fixture->fileSystem;
+            const std::int64_t referenceDateSec = fixture->referenceDateSec;
+            Demonstration demonstration {HeuristicsDatabase::builtIn(fixture->homePath), std::move(fixture),
+                                         environmentValue(environment, "BYTEMERE_VIEW"),
+                                         environmentValue(environment, "BYTEMERE_SCOPE"),
+                                         environmentValue(environment, "BYTEMERE_STAGE")};
+            return std::make_unique<AppModel>(std::move(paths), std::move(fileSystem), referenceDateSec,
+                                              std::move(demonstration), std::move(iconLoading));
+        }
+    }
+    return std::make_unique<AppModel>(std::move(paths), std::make_shared<RealFileSystem>(), wallClockSeconds(),
+                                      std::nullopt, std::move(iconLoading));
+}
+
+AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
+                   std::optional<Demonstration> demonstration, std::shared_ptr<const IconLoading> iconLoading,
+                   QObject* parent)
+    : QObject(parent)
+    , paths_(std::move(paths))
+    , icons_(std::make_unique<IconStore>(std::move(iconLoading)))
+    , explanationCache_(std::make_shared<ExplanationCache>(paths_.applicationSupport + "/explanations.json",
+                                                           ExplanationCache::defaultCapacity))
+    , fileSystem_(std::move(fileSystem))
+    , bundleResolver_(std::make_shared<WorkspaceBundleResolver>(
+          WorkspaceBundleResolver::Locations::forDataFolders(paths_.dataHome, paths_.dataDirs)))
+    , modelProvider_(std::make_shared<FoundationModelExplainProvider>(std::make_shared<SystemLanguageModel>()))
+    , referenceNowSec_(referenceNowSec)
+    , recommendationsCache_(std::make_unique<RecommendationsCache>())
+{
+    std::shared_ptr<FileRemover> remover;
+    std::optional<platform::Trash> trash;
+    std::vector<std::string> userFolders;
+    PresenceProbe presence;
+    if (demonstration) {
+        stateFolder_ = paths_.temporaryFolder + "/Bytemere-fixture-"
+            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        userStore_.emplace(stateFolder_ + "/recognizers.json");
+        remover = std::make_shared<RecordingFileRemover>();
+        userRecognizers_ = UserRecognizersFile::empty();
+        builtInRules_ = demonstration->database.rules();
+        ruleHomePath_ = demonstration->fixture ? demonstration->fixture->homePath : paths_.home;
+        heuristics_ = demonstration->database.addingInUseRules(*fileSystem_);
+        // The demonstration's own Trash, so that staged items inside it are erased, never moved.
+        trash.emplace(ruleHomePath_ + "/.Trash", static_cast<std::uint32_t>(::getuid()));
+        presence = presenceIn(*fileSystem_);
+        launchFixture_ = std::move(demonstration->fixture);
+        launchView_ = std::move(demonstration->launchView);
+        launchScope_ = std::move(demonstration->launchScope);
+        launchStage_ = std::move(demonstration->launchStage);
+    } else {
+        stateFolder_ = paths_.applicationSupport;
+        // Checked before any store loads or saves: a file found unusable now is set aside by the first save.
+        std::vector<std::string> unusable;
+        const std::pair<const char*, StateFileKind> files[] {{"/recognizers.json", StateFileKind::userRecognizers},
+                                                             {"/reviewed.json", StateFileKind::reviewMarks},
+                                                             {"/staged.json", StateFileKind::stagingList}};
+        for (const auto& [name, kind] : files) {
+            if (isUnusableStateFile(stateFolder_ + name, kind)) {
+                unusable.push_back(stateFolder_ + name);
+            }
+        }
+        storeNotice_ = storeNoticeFor(unusable, stateFolder_, paths_.home);
+
+        userStore_.emplace(stateFolder_ + "/recognizers.json");
+        userRecognizers_ = userStore_->load();
+        ruleHomePath_ = paths_.home;
+        builtInRules_ = HeuristicsDatabase::loadBuiltInRules(ruleHomePath_);
+        heuristics_ = HeuristicsDatabase::merging(builtInRules_, userRecognizers_, ruleHomePath_)
+                          .addingInUseRules(*fileSystem_);
+        trash.emplace(paths_.dataHome + "/Trash", static_cast<std::uint32_t>(::getuid()));
+        userFolders = StagingPolicy::protectedUserFolders(*trash);
+        remover = std::make_shared<RealFileRemover>(ruleHomePath_, *trash, userFolders);
+        presence = diskPresence;
+    }
+
+    reviewStore_.emplace(stateFolder_ + "/reviewed.json");
+    reviewMarks_ = reviewStore_->load();
+    reviewIndex_ = ReviewIndex(reviewMarks_.marks, ruleHomePath_);
+
+    session_ = std::make_unique<ScanSessionModel>(heuristics_, fileSystem_, referenceNowSec_);
+    explainService_ = makeExplainService(heuristics_);
+
+    std::function<std::int64_t()> clock = launchFixture_ ? std::function<std::int64_t()>([now = referenceNowSec_] {
+        return now;
+    })
+                                                         : std::function<std::int64_t()>(wallClockSeconds);
+    staging_ = std::make_unique<StagingModel>(
+        StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(remover), ruleHomePath_,
+                                std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
+        session_.get());
+
+    // Connections end with this model, so neither model ever calls into a model that is gone.
+    connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);
+    connect(staging_.get(), &StagingModel::pathsRemoved, this, &AppModel::handleRemovedPaths);
+    connect(staging_.get(), &StagingModel::pathsVanished, this, &AppModel::handleVanishedPaths);
+    connect(staging_.get(), &StagingModel::removalFinished, this, &AppModel::runDeferredScan);
+    // A new or closed scan makes every selected instance stale: the Delete key must never stage an
+    // item of the previous scan.
+    connect(session_.get(), &ScanSessionModel::scanIdentityChanged, this, &AppModel::clearScanSelection);
+    connect(session_.get(), &ScanSessionModel::versionChanged, this, &AppModel::refreshTargetFromTree);
+}
+
+AppModel::~AppModel()
+{
+    staging_.reset();
+    session_->shutdown();
+}
+
+std::int64_t AppModel::nowSec() const
+{
+    return launchFixture_ ? referenceNowSec_ : wallClockSeconds();
+}
+
+std::shared_ptr<const ExplainService> AppModel::makeExplainService(const HeuristicsDatabase& database) const
+{
+    return std::make_shared<const ExplainService>(
+        std::make_shared<HeuristicExplainProvider>(database, fileSystem_, bundleResolver_), modelProvider_,
+        std::vector<std::shared_ptr<const ExplainProvider>> {
+            std::make_shared<MetadataExplainProvider>(paths_.dataHome + "/recently-used.xbel")},
+        explanationCache_);
+}
+
+// --- Observed state
+
+void AppModel::setHeuristics(HeuristicsDatabase database)
+{
+    heuristics_ = std::move(database);
+    ++heuristicsGeneration_;
+    emit heuristicsChanged();
+}
+
+void AppModel::setExplainService(std::shared_ptr<const ExplainService> service)
+{
+    if (service == explainService_) {
+        return;
+    }
+    explainService_ = std::move(service);
+    emit explainServiceChanged();
+}
+
+void AppModel::setReviewMarks(ReviewMarksFile file)
+{
+    reviewMarks_ = std::move(file);
+    ++reviewGeneration_;
+    emit reviewMarksChanged();
+    reviewIndex_ = ReviewIndex(reviewMarks_.marks, ruleHomePath_);
+    emit reviewIndexChanged();
+}
+
+void AppModel::dismissStoreNotice()
+{
+    if (storeNotice_) {
+        storeNotice_.reset();
+        emit storeNoticeChanged();
+    }
+}
+
+void AppModel::setSidebarSelection(const std::optional<SidebarItem>& value)
+{
+    if (value != sidebarSelection_) {
+        sidebarSelection_ = value;
+        emit sidebarSelectionChanged();
+    }
+}
+
+void AppModel::setMainMode(MainMode value)
+{
+    if (value != mainMode_) {
+        mainMode_ = value;
+        emit mainModeChanged();
+    }
+}
+
+void AppModel::setScopeNodeID(const std::optional<std::uint32_t>& value)
+{
+    if (value != scopeNodeID_) {
+        scopeNodeID_ = value;
+        emit scopeNodeIDChanged();
+    }
+}
+
+void AppModel::setTarget(const std::optional<InspectorTarget>& value)
+{
+    if (value != target_) {
+        target_ = value;
+        emit targetChanged();
+    }
+}
+
+void AppModel::updateTarget(const std::function<void(InspectorTarget&)>& change)
+{
+    if (target_) {
+        change(*target_);
+        emit targetChanged();
+    }
+}
+
+void AppModel::setMultiSelection(const std::vector<CategoryInstance>& value)
+{
+    if (value != multiSelection_) {
+        multiSelection_ = value;
+        emit multiSelectionChanged();
+    }
+}
+
+void AppModel::setSelectedRecommendationGroup(const std::optional<std::string>& value)
+{
+    if (value != selectedRecommendationGroup_) {
+        selectedRecommendationGroup_ = value;
+        emit selectedRecommendationGroupChanged();
+    }
+}
+
+void AppModel::setTreeReveal(const std::optional<TreeReveal>& value)
+{
+    if (value != treeReveal_) {
+        treeReveal_ = value;
+        emit treeRevealChanged();
+    }
+}
+
+DirNode* AppModel::scopeNode() const
+{
+    return scopeNodeID_ ? session_->nodeForID(*scopeNodeID_) : session_->root();
+}
+
+DirNode* AppModel::targetNode(const InspectorTarget& target) const
+{
+    if (!target.nodeID) {
+        return nullptr;
+    }
+    DirNode* node = session_->nodeForID(*target.nodeID);
+    return node != nullptr && node->path() == target.path ? node : nullptr;
+}
+
+void AppModel::clearScanSelection()
+{
+    setMultiSelection({});
+    setSelectedRecommendationGroup(std::nullopt);
+}
+
+// --- Navigation
+
+std::optional<std::string> AppModel::nearestRuleID(const DirNode& node) const
+{
+    for (const DirNode* folder = &node; folder != nullptr; folder = folder->parent()) {
+        if (const std::string* ruleID = folder->ruleID()) {
+            return *ruleID;
+        }
+    }
+    return std::nullopt;
+}
+
+InspectorTarget AppModel::targetForNode(const DirNode& node) const
+{
+    InspectorTarget target;
+    target.path = node.path();
+    target.name = node.name();
+    target.isDirectory = true;
+    target.bytes = node.totalBytes();
+    target.modifiedSec = node.newestMtimeSec();
+    target.ruleID = nearestRuleID(node);
+    target.nodeID = node.id();
+    target.isMeasured = node.flags().contains(NodeFlags::measured);
+    target.isDataless = node.flags().contains(NodeFlags::dataless);
+    target.isAlreadyCounted = node.flags().contains(NodeFlags::alreadyCounted);
+    return target;
+}
+
+void AppModel::refreshTargetFromTree()
+{
+    if (!target_) {
+        return;
+    }
+    const DirNode* node = targetNode(*target_);
+    if (node == nullptr) {
+        return;
+    }
+    const InspectorTarget current = targetForNode(*node);
+    InspectorTarget refreshed = *target_;
+    refreshed.bytes = current.bytes;
+    refreshed.modifiedSec = current.modifiedSec;
+    refreshed.isMeasured = current.isMeasured;
+    refreshed.isDataless = current.isDataless;
+    refreshed.isAlreadyCounted = current.isAlreadyCounted;
+    setTarget(refreshed);
+}
+
+void AppModel::revealInTree(const std::string& path)
+{
+    DirNode* node = session_->nodeForPath(path);
+    DirNode* holding = node != nullptr && node->parent() != nullptr ? node->parent()
+                                                                    : session_->nodeForPath(deletingLastPathComponent(path));
+    if (node == nullptr && holding == nullptr) {
+        return;
+    }
+    DirNode* candidate = scopeNode();
+    if (candidate != nullptr && !isStrictlyInside(path, candidate->path())) {
+        candidate = nullptr;
+    }
+    for (DirNode* folder = holding; folder != nullptr; folder = folder->parent()) {
+        if (candidate != nullptr && folder->id() == candidate->id()) {
+            break;
+        }
+        if (folder->flags().contains(NodeFlags::package)) {
+            candidate = folder;
+            break;
+        }
+    }
+    setScopeNodeID(candidate != nullptr ? std::optional<std::uint32_t>(candidate->id()) : std::nullopt);
+    setSidebarSelection(SidebarItem::places());
+    setMainMode(MainMode::tree);
+    setMultiSelection({});
+    if (node != nullptr) {
+        setTarget(targetForNode(*node));
+    } else if (const std::optional<CategoryInstance> file = session_->fileInstanceForPath(path)) {
+        selectInstance(*file);
+    }
+    setTreeReveal(TreeReveal {QUuid::createUuid(), path});
+}
+
+void AppModel::selectInstance(const CategoryInstance& instance)
+{
+    const DirNode* node = session_->nodeForPath(instance.path);
+    InspectorTarget target;
+    target.path = instance.path;
+    target.name = instance.name;
+    target.isDirectory = instance.isDirectory;
+    target.bytes = instance.bytes;
+    target.modifiedSec = node != nullptr ? node->newestMtimeSec() : session_->fileModifiedSec(instance.path);
+    target.ruleID = instance.ruleID;
+    target.nodeID = node != nullptr ? std::optional<std::uint32_t>(node->id()) : std::nullopt;
+    target.isMeasured = node == nullptr || node->flags().contains(NodeFlags::measured);
+    setTarget(target);
+}
+
+void AppModel::startScan(const std::string& path)
+{
+    if (staging_->isRemoving()) {
+        if (deferredScan_ != path) {
+            deferredScan_ = path;
+            emit deferredScanChanged();
+        }
+        return;
+    }
+    beginScan(path);
+}
+
+void AppModel::beginScan(const std::string& path)
+{
+    setScopeNodeID(std::nullopt);
+    setTarget(std::nullopt);
+    setSidebarSelection(SidebarItem::places());
+    clearScanSelection();
+    session_->scan(path);
+}
+
+void AppModel::closeScan()
+{
+    if (deferredScan_) {
+        deferredScan_.reset();
+        emit deferredScanChanged();
+    }
+    session_->cancel();
+    session_->reset();
+    setScopeNodeID(std::nullopt);
+    setTarget(std::nullopt);
+    setSidebarSelection(SidebarItem::places());
+    clearScanSelection();
+}
+
+void AppModel::scopeInto(const DirNode& node)
+{
+    if (node.children().empty() && (mainMode_ != MainMode::tree || session_->filesInFolder(node).empty())) {
+        return;
+    }
+    if (node.flags().contains(NodeFlags::package)) {
+        return;
+    }
+    setScopeNodeID(node.id());
+}
+
+void AppModel::scopeUp()
+{
+    const DirNode* scope = scopeNode();
+    if (scope == nullptr || scope->parent() == nullptr) {
+        setScopeNodeID(std::nullopt);
+    } else {
+        setScopeNodeID(scope->parent()->id());
+    }
+}
+
+void AppModel::rescan()
+{
+    const DirNode* root = session_->root();
+    if (root == nullptr) {
+        return;
+    }
+    // A copy: the scan frees the node whose path this is.
+    const std::string path = root->path();
+    startScan(path);
+}
+
+void AppModel::runDeferredScan()
+{
+    if (!deferredScan_) {
+        return;
+    }
+    const std::string path = std::move(*deferredScan_);
+    deferredScan_.reset();
+    emit deferredScanChanged();
+    startScan(path);
+}
+
+// --- Removal
+
+void AppModel::requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method)
+{
+    std::vector<StagedEntry> entries = stagedEntries(*this);
+    if (paths) {
+        const std::set<std::string, std::less<>> wanted(paths->begin(), paths->end());
+        std::erase_if(entries, [&](const StagedEntry& entry) { return !wanted.contains(entry.path); });
+    }
+    if (entries.empty() || session_->isScanning() || staging_->isRemoving()) {
+        return;
+    }
+    staging_->setPendingRemoval(makePendingRemoval(entries, method));
+}
+
+bool AppModel::confirmRemoval(const StagingModel::PendingRemoval& pending)
+{
+    if (session_->isScanning() || staging_->isRemoving()) {
+        return false;
+    }
+    // Only what the dialog named, less what stopped being staged while it was open.
+    std::vector<std::string> paths;
+    for (const std::string& path : pending.paths) {
+        if (staging_->index().item(path) != nullptr) {
+            paths.push_back(path);
+        }
+    }
+    if (paths.empty()) {
+        return false;
+    }
+    staging_->remove(paths, pending.method);
+    return staging_->isRemoving();
+}
+
+// --- Staging and review
+
+void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
+{
+    std::vector<StagingModel::Candidate> candidates;
+    candidates.reserve(nodes.size());
+    for (const DirNode* node : nodes) {
+        StagingModel::Candidate candidate;
+        candidate.path = node->path();
+        candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
+        candidate.bytes = node->totalBytes();
+        candidate.isDirectory = true;
+        candidate.isDataless = node->flags().contains(NodeFlags::dataless);
+        candidate.ruleID = nearestRuleID(*node);
+        // The category is always the staged folder's own, not that of the folder carrying the rule id.
+        // A folder with no bytes counted yet (unmeasured, unreadable, reached twice) has no category to
+        // vouch for it: without a rule its safety is unknown.
+        const auto bytes = node->bytesByCategory();
+        const bool countsNothing = std::all_of(bytes.begin(), bytes.end(), [](std::int64_t value) { return value == 0; });
+        const std::optional<FileCategory> category
+            = countsNothing ? std::nullopt : dominantCategory(node->bytesByCategory());
+        if (!candidate.ruleID) {
+            candidate.safety = safetyWithoutRule(category);
+        } else if (const HeuristicRule* rule = heuristics_.rule(*candidate.ruleID)) {
+            candidate.safety = rule->safety;
+        } else {
+            candidate.safety = safetyForUnresolvedRule(category);
+        }
+        candidates.push_back(std::move(candidate));
+    }
+    staging_->stage(candidates);
+}
+
+void AppModel::stageInstances(const std::vector<CategoryInstance>& instances)
+{
+    std::vector<StagingModel::Candidate> candidates;
+    candidates.reserve(instances.size());
+    for (const CategoryInstance& instance : instances) {
+        StagingModel::Candidate candidate;
+        if (const DirNode* node = session_->nodeForPath(instance.path)) {
+            candidate.path = node->path();
+            candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
+            candidate.bytes = node->totalBytes();
+            candidate.isDirectory = true;
+            candidate.isDataless = node->flags().contains(NodeFlags::dataless);
+            candidate.ruleID = instance.ruleID ? instance.ruleID : nearestRuleID(*node);
+        } else {
+            candidate.path = instance.path;
+            candidate.name = QString::fromStdString(instance.name.empty() ? instance.path : instance.name);
+            candidate.bytes = instance.bytes;
+            candidate.isDirectory = instance.isDirectory;
+            candidate.ruleID = instance.ruleID;
+        }
+        candidate.safety = instance.safety;
+        candidates.push_back(std::move(candidate));
+    }
+    staging_->stage(candidates);
+}
+
+void AppModel::toggleStaging(const std::vector<CategoryInstance>& instances)
+{
+    const StagingIndex& index = staging_->index();
+    std::vector<CategoryInstance> notStaged;
+    std::size_t staged = 0;
+    for (const CategoryInstance& instance : instances) {
+        switch (index.state(instance.path)) {
+        case StagedState::staged: ++staged; break;
+        case StagedState::notStaged: notStaged.push_back(instance); break;
+        case StagedState::coveredByAncestor: break;
+        }
+    }
+    if (staged == instances.size()) {
+        std::vector<std::string> paths;
+        paths.reserve(instances.size());
+        for (const CategoryInstance& instance : instances) {
+            paths.push_back(instance.path);
+        }
+        staging_->unstage(paths);
+    } else {
+        stageInstances(notStaged);
+    }
+}
+
+void AppModel::stageTarget(const InspectorTarget& target)
+{
+    if (const DirNode* node = targetNode(target)) {
+        stageNodes({node});
+        return;
+    }
+    StagingModel::Candidate candidate;
+    candidate.path = target.path;
+    candidate.name = QString::fromStdString(target.name.empty() ? target.path : target.name);
+    candidate.bytes = target.bytes;
+    candidate.isDirectory = target.isDirectory;
+    candidate.ruleID = target.ruleID;
+    candidate.isDataless = target.isDataless;
+    const HeuristicRule* rule = target.ruleID ? heuristics_.rule(*target.ruleID) : nullptr;
+    candidate.safety = rule != nullptr ? rule->safety : SafetyClass::unknown;
+    staging_->stage({candidate});
+}
+
+ReviewState AppModel::isNodeReviewed(const DirNode& node) const
+{
+    if (reviewIndex_.isEmpty()) {
+        return ReviewState::notReviewed;
+    }
+    for (const DirNode* folder = &node; folder != nullptr; folder = folder->parent()) {
+        if (reviewIndex_.mark(folder->path()) != nullptr) {
+            return ReviewState::reviewed;
+        }
+    }
+    if (const DirNode* root = session_->root(); root != nullptr && reviewIndex_.coveringMark(root->path()) != nullptr) {
+        return ReviewState::reviewed;
+    }
+    return ReviewState::notReviewed;
+}
+
+ReviewState AppModel::isTargetReviewed(const InspectorTarget& target) const
+{
+    if (const DirNode* node = targetNode(target)) {
+        return isNodeReviewed(*node);
+    }
+    return reviewIndex_.coveringMark(target.path) != nullptr ? ReviewState::reviewed : ReviewState::notReviewed;
+}
+
+void AppModel::upsertMark(ReviewMark mark)
+{
+    (void)saveReviewMarks(reviewMarks_.upserting(std::move(mark)));
+}
+
+void AppModel::markNodeReviewed(const DirNode& node)
+{
+    upsertMark({abbreviateHome(node.path(), ruleHomePath_), nowSec(), node.totalBytes(), node.newestMtimeSec(),
+                std::nullopt});
+}
+
+void AppModel::markTargetReviewed(const InspectorTarget& target)
+{
+    if (const DirNode* node = targetNode(target)) {
+        markNodeReviewed(*node);
+        return;
+    }
+    upsertMark({abbreviateHome(target.path, ruleHomePath_), nowSec(), target.bytes, target.modifiedSec, std::nullopt});
+}
+
+ReviewMark AppModel::instanceMark(const CategoryInstance& instance) const
+{
+    if (const DirNode* node = session_->nodeForPath(instance.path)) {
+        return {abbreviateHome(node->path(), ruleHomePath_), nowSec(), node->totalBytes(), node->newestMtimeSec(),
+                std::nullopt};
+    }
+    return {abbreviateHome(instance.path, ruleHomePath_), nowSec(), instance.bytes, 0, std::nullopt};
+}
+
+void AppModel::markInstanceReviewed(const CategoryInstance& instance)
+{
+    upsertMark(instanceMark(instance));
+}
+
+bool AppModel::markInstancesReviewed(const std::vector<CategoryInstance>& instances)
+{
+    if (instances.empty()) {
+        return true;
+    }
+    ReviewMarksFile file = reviewMarks_;
+    for (const CategoryInstance& instance : instances) {
+        file = file.upserting(instanceMark(instance));
+    }
+    return saveReviewMarks(file);
+}
+
+bool AppModel::removeReviewMarks(const std::vector<std::string>& storedPaths)
+{
+    if (storedPaths.empty()) {
+        return true;
+    }
+    return saveReviewMarks(reviewMarks_.removingPaths({storedPaths.begin(), storedPaths.end()}));
+}
+
+void AppModel::pruneReviewMarks()
+{
+    const DirNode* root = session_->root();
+    if (root == nullptr || reviewMarks_.marks.empty()) {
+        return;
+    }
+    ReviewMarksFile pruned = reviewMarks_.pruning(root->path(), ruleHomePath_,
+                                                  [this](const std::string& path) { return isPathPresent(path); });
+    if (pruned.marks.size() != reviewMarks_.marks.size()) {
+        (void)saveReviewMarks(pruned);
+    }
+}
+
+bool AppModel::saveReviewMarks(const ReviewMarksFile& file)
+{
+    try {
+        reviewStore_->save(file);
+    } catch (const std::exception&) {
+        return false;
+    }
+    setReviewMarks(file);
+    return true;
+}
+
+// --- Recommendations
+
+const std::vector<Recommendation>& AppModel::recommendations(bool includeReviewed)
+{
+    RecommendationsCache& cache = *recommendationsCache_;
+    const quint64 scanIdentity = session_->scanIdentity();
+    const qint64 instancesVersion = session_->instancesVersion();
+    if (cache.scanIdentity != scanIdentity || cache.instancesVersion != instancesVersion
+        || cache.reviewGeneration != reviewGeneration_ || cache.heuristicsGeneration != heuristicsGeneration_) {
+        cache = RecommendationsCache {scanIdentity, instancesVersion, reviewGeneration_, heuristicsGeneration_,
+                                      std::nullopt, std::nullopt};
+    }
+    std::optional<std::vector<Recommendation>>& slot = includeReviewed ? cache.withReviewed : cache.withoutReviewed;
+    if (!slot) {
+        // The rules that classified the scan on screen: a recognizer saved since takes effect with the
+        // next scan, so its instances and rule texts must not be mixed into this one's.
+        slot = makeRecommendations(
+            session_->heuristics(), [this](const std::string& ruleID) { return session_->instancesForRule(ruleID); },
+            reviewIndex_, includeReviewed);
+    }
+    return *slot;
+}
+
+// --- The user's recognizers
+
+std::vector<std::string> AppModel::allRuleIDs() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(builtInRules_.size() + userRecognizers_.rules.size());
+    for (const HeuristicRule& rule : builtInRules_) {
+        ids.push_back(rule.id);
+    }
+    for (const HeuristicRule& rule : userRecognizers_.rules) {
+        ids.push_back(rule.id);
+    }
+    return ids;
+}
+
+void AppModel::deleteUserRecognizer(const std::string& ruleID)
+{
+    UserRecognizersFile file = userRecognizers_;
+    std::erase_if(file.rules, [&ruleID](const HeuristicRule& rule) { return rule.id == ruleID; });
+    (void)saveUserRecognizers(file);
+}
+
+void AppModel::setRecognizerDisabled(const std::string& ruleID, bool enabled)
+{
+    UserRecognizersFile file = userRecognizers_;
+    std::erase(file.disabled, ruleID);
+    if (!enabled) {
+        file.disabled.push_back(ruleID);
+    }
+    (void)saveUserRecognizers(file);
+}
+
+bool AppModel::saveUserRecognizers(const UserRecognizersFile& file)
+{
+    if (!userStore_) {
+        return false;
+    }
+    try {
+        userStore_->save(file);
+    } catch (const std::exception&) {
+        return false;
+    }
+    userRecognizers_ = file;
+    emit userRecognizersChanged();
+    HeuristicsDatabase database
+        = HeuristicsDatabase::merging(builtInRules_, userRecognizers_, ruleHomePath_).addingInUseRules(*fileSystem_);
+    setHeuristics(database);
+    // The tree on screen keeps its classification until the next scan takes the new rules up.
+    session_->setPendingHeuristics(database);
+    setExplainService(makeExplainService(heuristics_));
+    return true;
+}
+
+// --- Callbacks
+
+void AppModel::handleScanFinished()
+{
+    pruneReviewMarks();
+    staging_->reconcile();
+}
+
+void AppModel::handleRemovedPaths(const std::vector<std::string>& paths)
+{
+    forgetPaths(paths, true);
+}
+
+// Items found gone without a removal: the selection lets go of them, but the review marks wait for
+// the next scan's pruning, which tests each mark on its own.
+void AppModel::handleVanishedPaths(const std::vector<std::string>& paths)
+{
+    forgetPaths(paths, false);
+}
+
+void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks)
+{
+    if (paths.empty()) {
+        return;
+    }
+    const auto isRemoved = [&paths](std::string_view path) {
+        return std::any_of(paths.begin(), paths.end(), [path](const std::string& removed) {
+            return path == removed || isStrictlyInside(path, removed);
+        });
+    };
+    if (target_ && isRemoved(target_->path)) {
+        setTarget(std::nullopt);
+    }
+    std::vector<CategoryInstance> kept = multiSelection_;
+    std::erase_if(kept, [&isRemoved](const CategoryInstance& instance) { return isRemoved(instance.path); });
+    setMultiSelection(kept);
+    if (scopeNodeID_ && session_->nodeForID(*scopeNodeID_) == nullptr) {
+        setScopeNodeID(std::nullopt);
+    }
+    if (!dropReviewMarks) {
+        return;
+    }
+    std::set<std::string, std::less<>> storedPaths;
+    for (const ReviewMark& mark : reviewMarks_.marks) {
+        if (isRemoved(expandHome(mark.path, ruleHomePath_))) {
+            storedPaths.insert(mark.path);
+        }
+    }
+    if (!storedPaths.empty()) {
+        (void)saveReviewMarks(reviewMarks_.removingPaths(storedPaths));
+    }
+}
+
+bool AppModel::isPathPresent(const std::string& path) const
+{
+    if (session_->nodeForPath(path) != nullptr || session_->fileMeta().contains(path)) {
+        return true;
+    }
+    // A path that cannot be tested (no permission, an unreachable mount) keeps its mark.
+    return diskPresence(path) != PathPresence::absent;
+}
+
+} // namespace bytemere

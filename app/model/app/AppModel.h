@@ -1,0 +1,356 @@
+// The one app-wide model: builds and owns every store and service the interface needs (recognizer
+// database, review marks, the user's recognizers, explanation service and cache, bundle resolver, file
+// system), the scan session and the staging model, and holds the main window's selection and
+// navigation state. Lives on the main thread.
+#pragma once
+
+#include "app/model/desktop/AppEnvironment.h"
+#include "app/model/desktop/IconLoading.h"
+#include "app/model/desktop/IconStore.h"
+#include "app/model/app/InspectorTarget.h"
+#include "app/model/app/MainMode.h"
+#include "app/model/app/Recommendation.h"
+#include "app/model/app/SidebarItem.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/app/TreeReveal.h"
+#include "app/model/desktop/WorkspaceBundleResolver.h"
+#include "core/decisions/ReviewIndex.h"
+#include "core/decisions/ReviewMarkStore.h"
+#include "core/decisions/ReviewMarksFile.h"
+#include "core/decisions/ReviewState.h"
+#include "core/explain/ExplainService.h"
+#include "core/explain/ExplanationCache.h"
+#include "core/explain/FoundationModelExplainProvider.h"
+#include "core/scan/FileSystem.h"
+#include "core/scan/ScanFixture.h"
+#include "core/taxonomy/CategoryInstance.h"
+#include "core/taxonomy/HeuristicsDatabase.h"
+#include "core/taxonomy/UserRecognizerStore.h"
+#include "core/taxonomy/UserRecognizersFile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bytemere {
+
+class DirNode;
+class ScanSessionModel;
+
+class AppModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bytemere::HeuristicsDatabase heuristics READ heuristics NOTIFY heuristicsChanged)
+    Q_PROPERTY(std::shared_ptr<const bytemere::ExplainService> explainService READ explainService NOTIFY
+                   explainServiceChanged)
+    Q_PROPERTY(bytemere::UserRecognizersFile userRecognizers READ userRecognizers NOTIFY userRecognizersChanged)
+    Q_PROPERTY(bytemere::ReviewMarksFile reviewMarks READ reviewMarks NOTIFY reviewMarksChanged)
+    Q_PROPERTY(bytemere::ReviewIndex reviewIndex READ reviewIndex NOTIFY reviewIndexChanged)
+    Q_PROPERTY(std::optional<bytemere::SidebarItem> sidebarSelection READ sidebarSelection WRITE setSidebarSelection
+                   NOTIFY sidebarSelectionChanged)
+    Q_PROPERTY(bytemere::MainMode mainMode READ mainMode WRITE setMainMode NOTIFY mainModeChanged)
+    Q_PROPERTY(std::optional<std::uint32_t> scopeNodeID READ scopeNodeID WRITE setScopeNodeID NOTIFY scopeNodeIDChanged)
+    Q_PROPERTY(std::optional<bytemere::InspectorTarget> target READ target WRITE setTarget NOTIFY targetChanged)
+    Q_PROPERTY(std::vector<bytemere::CategoryInstance> multiSelection READ multiSelection WRITE setMultiSelection
+                   NOTIFY multiSelectionChanged)
+    Q_PROPERTY(std::optional<std::string> selectedRecommendationGroup READ selectedRecommendationGroup WRITE
+                   setSelectedRecommendationGroup NOTIFY selectedRecommendationGroupChanged)
+    Q_PROPERTY(std::optional<bytemere::TreeReveal> treeReveal READ treeReveal WRITE setTreeReveal NOTIFY
+                   treeRevealChanged)
+    Q_PROPERTY(std::optional<bytemere::AppModel::StoreNotice> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
+
+public:
+    // What a demonstration launch brings instead of the user's own data: the built-in rules alone
+    // ("~" expanded to the demonstration's home), the demonstration, and the launch options.
+    struct Demonstration {
+        HeuristicsDatabase database;
+        std::optional<ScanFixture> fixture;
+        std::optional<std::string> launchView;  // BYTEMERE_VIEW
+        std::optional<std::string> launchScope; // BYTEMERE_SCOPE
+        std::optional<std::string> launchStage; // BYTEMERE_STAGE, comma-separated paths
+    };
+
+    // The state files that could not be read at start-up: the application started without them, and
+    // each is set aside by the first save rather than overwritten.
+    struct StoreNotice {
+        QString title;
+        QString message;
+        std::vector<std::string> files; // absolute paths
+
+        bool operator==(const StoreNotice&) const = default;
+    };
+
+    // Reads BYTEMERE_FIXTURE from `environment`: a known demonstration gives a demonstration launch over
+    // its in-memory tree and reference time, with BYTEMERE_VIEW, BYTEMERE_SCOPE and BYTEMERE_STAGE;
+    // anything else a normal launch over the real disk at the current time, the three options unread.
+    // `iconLoading` is the desktop's (app/platform); without it the icon store finds no icons. The
+    // caller owns the model (it has no QObject parent).
+    [[nodiscard]] static std::unique_ptr<AppModel> makeFromEnvironment(
+        const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading = nullptr);
+
+    // Builds every store and service in order, loading the state files before anything saves them. A
+    // demonstration keeps its state files in a new "Bytemere-fixture-<UUID>" folder under
+    // `paths.temporaryFolder` (created by the first save), never reads the user's recognizers, reads
+    // every clock as the reference time and only records removals.
+    AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
+             std::optional<Demonstration> demonstration = std::nullopt,
+             std::shared_ptr<const IconLoading> iconLoading = nullptr, QObject* parent = nullptr);
+    ~AppModel() override;
+    Q_DISABLE_COPY_MOVE(AppModel)
+
+    // --- Fixed at construction
+
+    [[nodiscard]] IconStore& icons() const noexcept { return *icons_; }
+    [[nodiscard]] ScanSessionModel& session() const noexcept { return *session_; }
+    [[nodiscard]] StagingModel& staging() const noexcept { return *staging_; }
+    [[nodiscard]] const std::shared_ptr<const FileSystem>& fileSystem() const noexcept { return fileSystem_; }
+    [[nodiscard]] const std::shared_ptr<WorkspaceBundleResolver>& bundleResolver() const noexcept
+    {
+        return bundleResolver_;
+    }
+    [[nodiscard]] const std::shared_ptr<ExplanationCache>& explanationCache() const noexcept
+    {
+        return explanationCache_;
+    }
+    [[nodiscard]] const std::shared_ptr<const FoundationModelExplainProvider>& modelProvider() const noexcept
+    {
+        return modelProvider_;
+    }
+    // The built-in rules as loaded at launch, "~" expanded, in file order.
+    [[nodiscard]] const std::vector<HeuristicRule>& builtInRules() const noexcept { return builtInRules_; }
+    // The home folder of "~" in rules, review marks and staged items (the demonstration's in one).
+    [[nodiscard]] const std::string& ruleHomePath() const noexcept { return ruleHomePath_; }
+    [[nodiscard]] const AppPaths& paths() const noexcept { return paths_; }
+    // Where recognizers.json, reviewed.json and staged.json live.
+    [[nodiscard]] const std::string& stateFolder() const noexcept { return stateFolder_; }
+    [[nodiscard]] std::int64_t referenceNowSec() const noexcept { return referenceNowSec_; }
+    // Present only in a demonstration launch; never changes. "Present" is what demonstration mode means.
+    [[nodiscard]] const std::optional<ScanFixture>& launchFixture() const noexcept { return launchFixture_; }
+    [[nodiscard]] const std::optional<std::string>& launchView() const noexcept { return launchView_; }
+    [[nodiscard]] const std::optional<std::string>& launchScope() const noexcept { return launchScope_; }
+    [[nodiscard]] const std::optional<std::string>& launchStage() const noexcept { return launchStage_; }
+
+    // The current time in whole seconds since 1970; the reference time in a demonstration.
+    [[nodiscard]] std::int64_t nowSec() const;
+
+    // --- Observed state
+
+    [[nodiscard]] const HeuristicsDatabase& heuristics() const noexcept { return heuristics_; }
+    [[nodiscard]] const std::shared_ptr<const ExplainService>& explainService() const noexcept
+    {
+        return explainService_;
+    }
+    [[nodiscard]] const UserRecognizersFile& userRecognizers() const noexcept { return userRecognizers_; }
+    [[nodiscard]] const ReviewMarksFile& reviewMarks() const noexcept { return reviewMarks_; }
+    [[nodiscard]] const ReviewIndex& reviewIndex() const noexcept { return reviewIndex_; }
+    [[nodiscard]] const std::optional<StoreNotice>& storeNotice() const noexcept { return storeNotice_; }
+    // The notice has been shown: it is never shown again in this run.
+    void dismissStoreNotice();
+
+    // Selection and navigation. Every setter notifies only when the value changes.
+    [[nodiscard]] const std::optional<SidebarItem>& sidebarSelection() const noexcept { return sidebarSelection_; }
+    void setSidebarSelection(const std::optional<SidebarItem>& value);
+    [[nodiscard]] MainMode mainMode() const noexcept { return mainMode_; }
+    void setMainMode(MainMode value);
+    // The folder the views are zoomed into; absent means the scan's root.
+    [[nodiscard]] const std::optional<std::uint32_t>& scopeNodeID() const noexcept { return scopeNodeID_; }
+    void setScopeNodeID(const std::optional<std::uint32_t>& value);
+    [[nodiscard]] const std::optional<InspectorTarget>& target() const noexcept { return target_; }
+    void setTarget(const std::optional<InspectorTarget>& value);
+    // Changes the present target in place and always notifies; nothing without a target.
+    void updateTarget(const std::function<void(InspectorTarget&)>& change);
+    [[nodiscard]] const std::vector<CategoryInstance>& multiSelection() const noexcept { return multiSelection_; }
+    void setMultiSelection(const std::vector<CategoryInstance>& value);
+    [[nodiscard]] const std::optional<std::string>& selectedRecommendationGroup() const noexcept
+    {
+        return selectedRecommendationGroup_;
+    }
+    void setSelectedRecommendationGroup(const std::optional<std::string>& value);
+    [[nodiscard]] const std::optional<TreeReveal>& treeReveal() const noexcept { return treeReveal_; }
+    void setTreeReveal(const std::optional<TreeReveal>& value);
+
+    // The scope folder: the node of scopeNodeID, else the root; nullptr without either.
+    [[nodiscard]] DirNode* scopeNode() const;
+    // The scanned folder the target stands for: the node with its nodeID, only while that node still
+    // has the target's path (ids restart with every scan); else nullptr.
+    [[nodiscard]] DirNode* targetNode(const InspectorTarget& target) const;
+    // The inspector target of a scanned folder, as every view builds it: its totals and flags, the
+    // recognizer of the folder or its nearest ancestor.
+    [[nodiscard]] InspectorTarget targetForNode(const DirNode& node) const;
+    // Brings a folder target's sizes, date and flags up to date with its node while that node still
+    // has the target's path; notifies only on a change. Runs on every change of the tree, so a folder
+    // selected during the scan stops measuring once measured and follows removals inside it.
+    void refreshTargetFromTree();
+
+    // --- Navigation
+
+    // Shows the path in the tree outline and the inspector: scope kept while it holds the path (else
+    // the innermost package holding it, else the root), sidebar places, mode tree, multiple selection
+    // emptied, target from the folder or file at the path, a new reveal request. Nothing changes when
+    // neither the path nor the folder holding it is scanned.
+    void revealInTree(const std::string& path);
+    // Makes the instance the inspector target.
+    void selectInstance(const CategoryInstance& instance);
+    // Starts a scan of `path` the way the welcome window does: scope, target and sidebar reset first.
+    // While a removal runs, the scan waits for its end (see deferredScan).
+    void startScan(const std::string& path);
+    // Cancels and resets the scan, then resets scope, target and sidebar.
+    void closeScan();
+    // Zooms into a folder: never into a package, into a folder without child folders only in the tree
+    // mode and only when it lists large files.
+    void scopeInto(const DirNode& node);
+    // Zooms out by one folder (to the root's id from a child of the root, then to absent).
+    void scopeUp();
+    // Scans the current root again; nothing before a scan has a root. Waits for a running removal.
+    void rescan();
+
+    // --- Staging and review
+
+    // Unstages all when every instance is staged, else stages those neither staged nor inside a staged folder.
+    void toggleStaging(const std::vector<CategoryInstance>& instances);
+    void stageTarget(const InspectorTarget& target);
+    void stageInstances(const std::vector<CategoryInstance>& instances);
+    void stageNodes(const std::vector<const DirNode*>& nodes);
+    [[nodiscard]] ReviewState isTargetReviewed(const InspectorTarget& target) const;
+    [[nodiscard]] ReviewState isNodeReviewed(const DirNode& node) const;
+    void markTargetReviewed(const InspectorTarget& target);
+    void markNodeReviewed(const DirNode& node);
+    void markInstanceReviewed(const CategoryInstance& instance);
+    // Marks every instance as markInstanceReviewed does, in one write of reviewed.json. False, changing
+    // nothing, when the write fails.
+    bool markInstancesReviewed(const std::vector<CategoryInstance>& instances);
+    // Takes out the marks stored at exactly these paths ("~" form, as in the marks file), in one write.
+    // False, changing nothing, when the write fails.
+    bool removeReviewMarks(const std::vector<std::string>& storedPaths);
+    // Drops the marks at or under the scanned root whose items are gone; saves only on a change.
+    void pruneReviewMarks();
+
+    // --- Removal
+
+    // Prepares the confirmation of removing the staged items at `paths` (all staged items when absent):
+    // the staging model's pending removal, built from their entries in staging-list order. Nothing when
+    // none of the paths is staged, while a scan runs or while a removal runs.
+    void requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method);
+    // The user confirmed `pending`: removes the paths that are still staged, in its order, unless a scan
+    // or a removal runs by now. The staging model checks each item again at its turn. False when nothing
+    // was started.
+    bool confirmRemoval(const StagingModel::PendingRemoval& pending);
+    // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
+    // left it; the path it will scan, meanwhile.
+    [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
+    // Writes reviewed.json; on success publishes the marks and their index. False, changing nothing,
+    // when the write fails.
+    bool saveReviewMarks(const ReviewMarksFile& file);
+
+    // --- Recommendations
+
+    // The recommendations of the current scan (see makeRecommendations), by the recognizer database that
+    // classified it (a saved change takes effect with the next scan). Kept until the scan's
+    // instances, the review marks or the recognizer database change; the reference holds until the next
+    // call.
+    [[nodiscard]] const std::vector<Recommendation>& recommendations(bool includeReviewed);
+
+    // --- The user's recognizers
+
+    // The ids of the built-in rules, then those of the user's rules (an overridden id twice).
+    [[nodiscard]] std::vector<std::string> allRuleIDs() const;
+    void deleteUserRecognizer(const std::string& ruleID);
+    // The recognizer's switch: off puts the id once at the end of `disabled`, on takes it out.
+    void setRecognizerDisabled(const std::string& ruleID, bool enabled);
+    // Writes recognizers.json; on success rebuilds the database (published now, handed to the session
+    // for its next scan) and the explanation service over it, keeping the explanation cache. False,
+    // changing nothing, when the write fails.
+    bool saveUserRecognizers(const UserRecognizersFile& file);
+
+    // --- Callbacks of the session and the staging model
+
+    // After a scan: prunes the review marks, then reconciles the staging list.
+    void handleScanFinished();
+    // After a removal: drops the removed paths (and what was inside them) from the target, the multiple
+    // selection and the review marks, and a scope whose folder left the tree.
+    void handleRemovedPaths(const std::vector<std::string>& paths);
+    // The presence test of pruning: a scanned folder, a notable file of the scan, else the real disk
+    // (where only a sure absence counts as gone).
+    [[nodiscard]] bool isPathPresent(const std::string& path) const;
+
+signals:
+    void heuristicsChanged();
+    void explainServiceChanged();
+    void userRecognizersChanged();
+    void reviewMarksChanged();
+    void reviewIndexChanged();
+    void storeNoticeChanged();
+    void sidebarSelectionChanged();
+    void mainModeChanged();
+    void scopeNodeIDChanged();
+    void targetChanged();
+    void multiSelectionChanged();
+    void selectedRecommendationGroupChanged();
+    void treeRevealChanged();
+    void deferredScanChanged();
+
+private:
+    struct RecommendationsCache;
+
+    void setHeuristics(HeuristicsDatabase database);
+    void setExplainService(std::shared_ptr<const ExplainService> service);
+    void setReviewMarks(ReviewMarksFile file);
+    void notifyMultiSelection(std::vector<CategoryInstance> value);
+    [[nodiscard]] std::shared_ptr<const ExplainService> makeExplainService(const HeuristicsDatabase& database) const;
+    [[nodiscard]] std::optional<std::string> nearestRuleID(const DirNode& node) const;
+    void upsertMark(ReviewMark mark);
+    [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
+    void handleVanishedPaths(const std::vector<std::string>& paths);
+    void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
+    void clearScanSelection();
+    void beginScan(const std::string& path);
+    void runDeferredScan();
+
+    const AppPaths paths_;
+    std::unique_ptr<IconStore> icons_;
+    std::string stateFolder_;
+    std::vector<HeuristicRule> builtInRules_;
+    std::optional<UserRecognizerStore> userStore_;
+    UserRecognizersFile userRecognizers_;
+    std::string ruleHomePath_;
+    std::shared_ptr<ExplanationCache> explanationCache_;
+    const std::shared_ptr<const FileSystem> fileSystem_;
+    std::shared_ptr<WorkspaceBundleResolver> bundleResolver_;
+    std::shared_ptr<const FoundationModelExplainProvider> modelProvider_;
+    std::optional<ReviewMarkStore> reviewStore_; // always present after construction
+    ReviewMarksFile reviewMarks_;
+    ReviewIndex reviewIndex_;
+    HeuristicsDatabase heuristics_;
+    std::shared_ptr<const ExplainService> explainService_;
+    const std::int64_t referenceNowSec_;
+    std::optional<ScanFixture> launchFixture_;
+    std::optional<std::string> launchView_;
+    std::optional<std::string> launchScope_;
+    std::optional<std::string> launchStage_;
+    std::optional<StoreNotice> storeNotice_;
+    std::optional<std::string> deferredScan_;
+
+    std::optional<SidebarItem> sidebarSelection_ = SidebarItem::places();
+    MainMode mainMode_ = MainMode::tree;
+    std::optional<std::uint32_t> scopeNodeID_;
+    std::optional<InspectorTarget> target_;
+    std::vector<CategoryInstance> multiSelection_;
+    std::optional<std::string> selectedRecommendationGroup_;
+    std::optional<TreeReveal> treeReveal_;
+
+    std::unique_ptr<RecommendationsCache> recommendationsCache_;
+    // Bumped with every new review marks file and database: part of the recommendations' cache key.
+    std::uint64_t reviewGeneration_ = 0;
+    std::uint64_t heuristicsGeneration_ = 0;
+
+    // Declared in this order so that the staging model, which refers to the session, goes first.
+    std::unique_ptr<ScanSessionModel> session_;
+    std::unique_ptr<StagingModel> staging_;
+};
+
+} // namespace bytemere

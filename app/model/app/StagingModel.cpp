@@ -1,0 +1,552 @@
+#include "app/model/app/StagingModel.h"
+
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
+
+#include "core/decisions/HomePath.h"
+#include "core/decisions/RemovalError.h"
+#include "core/decisions/StagingPolicy.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <stop_token>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+namespace bytemere {
+
+namespace {
+
+// Curly quotation marks around a name, as every staging message writes it.
+QString quotedName(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+std::set<std::string, std::less<>> storedForms(const std::vector<std::string>& paths, std::string_view home)
+{
+    std::set<std::string, std::less<>> stored;
+    for (const std::string& path : paths) {
+        stored.insert(abbreviateHome(path, home));
+    }
+    return stored;
+}
+
+} // namespace
+
+// One removal run. The worker thread reads `items` and hands outcomes over under `mutex`; everything
+// else belongs to the main thread.
+struct StagingModel::Run {
+    struct Item {
+        std::string path;
+        RemovalMethod method = RemovalMethod::moveToTrash;
+        bool fromTrash = false;
+        std::int64_t bytes = 0; // taken from the tree or the list before the item is removed
+    };
+
+    struct Outcome {
+        std::size_t position = 0;
+        std::optional<std::string> error; // absent: removed
+        bool permissionDenied = false;
+    };
+
+    std::vector<Item> items;
+    std::optional<quint64> scanIdentity; // the scan whose tree the run edits
+    Report report;
+    std::vector<std::string> removed;
+
+    std::mutex mutex;
+    std::vector<Outcome> outcomes; // guarded by mutex
+    bool finished = false;         // guarded by mutex
+    std::atomic<bool> wakePending {false};
+
+    std::jthread thread; // declared last, so it is joined before the rest goes
+};
+
+StagingModel::StagingModel(Services services, ScanSessionModel* session, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , session_(session)
+    , file_(services_.store.load())
+    , index_(file_.items, services_.home)
+{
+}
+
+StagingModel::~StagingModel()
+{
+    if (!run_) {
+        return;
+    }
+    run_->thread.request_stop();
+    run_->thread.join();
+    // The items removed so far must not come back as staged at the next launch. Nobody is told: the
+    // program is going away.
+    std::vector<std::string> removed = run_->removed;
+    for (const Run::Outcome& outcome : run_->outcomes) {
+        if (!outcome.error) {
+            removed.push_back(run_->items[outcome.position].path);
+        }
+    }
+    if (!removed.empty()) {
+        try {
+            services_.store.save(file_.removing(storedForms(removed, services_.home)));
+        } catch (const std::exception&) {
+            // Nothing left to report it to; the next launch finds the items gone and drops them.
+        }
+    }
+}
+
+void StagingModel::setNotice(const std::optional<Notice>& notice)
+{
+    if (notice_ == notice) {
+        return;
+    }
+    notice_ = notice;
+    emit noticeChanged();
+}
+
+void StagingModel::setPendingRemoval(const std::optional<PendingRemoval>& pending)
+{
+    if (pendingRemoval_ == pending) {
+        return;
+    }
+    pendingRemoval_ = pending;
+    emit pendingRemovalChanged();
+}
+
+void StagingModel::clearLastReport()
+{
+    if (!lastReport_) {
+        return;
+    }
+    lastReport_.reset();
+    emit lastReportChanged();
+}
+
+void StagingModel::setFailures(FailureTable failures)
+{
+    if (failures_ == failures) {
+        return;
+    }
+    failures_ = std::move(failures);
+    emit failuresChanged();
+}
+
+void StagingModel::setProgress(const std::optional<Progress>& progress)
+{
+    if (progress_ == progress) {
+        return;
+    }
+    progress_ = progress;
+    emit progressChanged();
+}
+
+bool StagingModel::stage(const std::vector<Candidate>& candidates)
+{
+    if (isRemoving()) {
+        return false;
+    }
+    std::vector<Candidate> accepted;
+    std::vector<std::pair<const Candidate*, std::string>> refused;
+    for (const Candidate& candidate : candidates) {
+        if (index_.state(candidate.path) != StagedState::notStaged) {
+            continue;
+        }
+        StagingVerdict verdict = StagingPolicy::verdict(candidate.path, services_.home, candidate.safety,
+                                                        candidate.isDataless, services_.userFolders);
+        if (verdict.isAllowed()) {
+            accepted.push_back(candidate);
+        } else {
+            refused.emplace_back(&candidate, std::move(*verdict.refusal));
+        }
+    }
+    const auto noticeBefore = notice_;
+    addAccepted(accepted);
+    // A failed save has just set its own notice; it matters more than the refusals, which the list shows.
+    if (refused.empty() || notice_ != noticeBefore) {
+        return true;
+    }
+    Notice notice {QUuid::createUuid(), {}, {}};
+    const QString firstName = quotedName(refused.front().first->name);
+    const QString firstMessage = QString::fromUtf8(refused.front().second);
+    if (refused.size() == 1) {
+        notice.title = QStringLiteral("Can\u2019t stage ") + firstName;
+        notice.message = firstMessage;
+    } else {
+        notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
+        notice.message
+            = firstName + QStringLiteral(": ") + firstMessage + QStringLiteral(" The others were refused for similar reasons.");
+    }
+    setNotice(notice);
+    return true;
+}
+
+void StagingModel::addAccepted(const std::vector<Candidate>& accepted)
+{
+    if (accepted.empty()) {
+        return;
+    }
+    const std::int64_t now = services_.clock();
+    std::vector<StagedItem> items;
+    items.reserve(accepted.size());
+    for (const Candidate& candidate : accepted) {
+        items.push_back(StagedItem {abbreviateHome(candidate.path, services_.home), now, candidate.bytes,
+                                    candidate.isDirectory, candidate.ruleID, candidate.safety});
+    }
+    commitFile(file_.adding(items));
+}
+
+bool StagingModel::unstage(const std::vector<std::string>& paths)
+{
+    if (isRemoving()) {
+        return false;
+    }
+    commitFile(file_.removing(storedForms(paths, services_.home)));
+    FailureTable failures = failures_;
+    for (const std::string& path : paths) {
+        failures.erase(path);
+    }
+    setFailures(std::move(failures));
+    return true;
+}
+
+bool StagingModel::unstageAll()
+{
+    if (isRemoving()) {
+        return false;
+    }
+    commitFile(StagingFile::empty());
+    setFailures({});
+    return true;
+}
+
+bool StagingModel::commit(const StagingFile& file)
+{
+    if (isRemoving()) {
+        return false;
+    }
+    commitFile(file);
+    return true;
+}
+
+bool StagingModel::commitFile(const StagingFile& file)
+{
+    bool saved = true;
+    try {
+        services_.store.save(file);
+    } catch (const std::exception& error) {
+        // The list on screen and the file would disagree without the user knowing: say so. The change
+        // stays in memory and goes with the next save.
+        saved = false;
+        setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
+                          QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ")
+                              + QString::fromUtf8(error.what())});
+    }
+    if (file_ != file) {
+        file_ = file;
+        index_ = StagingIndex(file_.items, services_.home);
+        emit fileChanged();
+    }
+    return saved;
+}
+
+void StagingModel::dropFromStaging(const std::vector<std::string>& paths)
+{
+    if (paths.empty()) {
+        return;
+    }
+    commitFile(file_.removing(storedForms(paths, services_.home)));
+}
+
+std::vector<std::string> StagingModel::stagedOwners(const std::vector<std::string>& paths) const
+{
+    std::vector<std::string> owners;
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : paths) {
+        if (const StagedItem* item = index_.coveringItem(path)) {
+            std::string owner = expandHome(item->path, services_.home);
+            if (seen.insert(owner).second) {
+                owners.push_back(std::move(owner));
+            }
+        }
+    }
+    return owners;
+}
+
+std::vector<std::string> StagingModel::sortedStagedPaths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(file_.items.size());
+    for (const StagedItem& item : file_.items) {
+        paths.push_back(expandHome(item.path, services_.home));
+    }
+    std::ranges::sort(paths);
+    return paths;
+}
+
+RemovalScript StagingModel::exportScript() const
+{
+    std::vector<std::pair<std::string, std::int64_t>> items;
+    items.reserve(file_.items.size());
+    for (const StagedItem& item : file_.items) {
+        std::string path = expandHome(item.path, services_.home);
+        const std::int64_t bytes = scannedBytes(path).value_or(item.bytesAtStaging);
+        items.emplace_back(std::move(path), bytes);
+    }
+    std::ranges::stable_sort(items, {}, &std::pair<std::string, std::int64_t>::first);
+    const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(services_.clock()));
+    return StagingExport::shellScript(items, date, services_.home, services_.userFolders);
+}
+
+void StagingModel::reconcile()
+{
+    if (isRemoving() || file_.items.empty()) {
+        return;
+    }
+    const std::optional<std::string> root = scannedRoot();
+    if (!root) {
+        return;
+    }
+    std::unordered_set<std::string> notable;
+    for (std::string& path : notableFilePaths()) {
+        notable.insert(std::move(path));
+    }
+    std::vector<std::string> dropped;
+    StagingFile pruned = file_.pruning(*root, services_.home, [&](const std::string& path) {
+        if (scannedBytes(path) || notable.contains(path) || !hasVanished(path, services_.presence)) {
+            return true;
+        }
+        dropped.push_back(path);
+        return false;
+    });
+    if (dropped.empty()) {
+        return;
+    }
+    commitFile(pruned);
+    FailureTable failures = failures_;
+    for (const std::string& path : dropped) {
+        failures.erase(path);
+    }
+    setFailures(std::move(failures));
+}
+
+void StagingModel::pruneVanished()
+{
+    if (isRemoving() || file_.items.empty()) {
+        return;
+    }
+    std::vector<std::string> vanished;
+    for (const StagedItem& item : file_.items) {
+        std::string path = expandHome(item.path, services_.home);
+        if (hasVanished(path, services_.presence)) {
+            vanished.push_back(std::move(path));
+        }
+    }
+    if (vanished.empty()) {
+        return;
+    }
+    subtractFromTree(vanished);
+    FailureTable failures = failures_;
+    for (const std::string& path : vanished) {
+        failures.erase(path);
+    }
+    setFailures(std::move(failures));
+    dropFromStaging(vanished);
+    emit pathsVanished(vanished);
+}
+
+void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod method)
+{
+    if (isRemoving() || paths.empty() || sessionIsScanning()) {
+        return;
+    }
+    auto run = std::make_unique<Run>();
+    run->items.reserve(paths.size());
+    for (const std::string& path : paths) {
+        Run::Item item;
+        item.path = path;
+        item.fromTrash = StagingPolicy::isInTrash(path, services_.trash);
+        item.method = item.fromTrash ? RemovalMethod::deletePermanently : method;
+        if (const auto bytes = scannedBytes(path)) {
+            item.bytes = *bytes;
+        } else if (const StagedItem* staged = index_.item(path)) {
+            item.bytes = staged->bytesAtStaging;
+        }
+        run->items.push_back(std::move(item));
+    }
+    run->report = Report {QUuid::createUuid(), method, 0, 0, 0, {}};
+    if (session_ != nullptr) {
+        run->scanIdentity = session_->scanIdentity();
+    }
+
+    Run* state = run.get();
+    run_ = std::move(run);
+    setProgress(Progress {0, static_cast<std::int64_t>(paths.size())});
+
+    // The worker gets its own copies: the list cannot change during the run (staging changes are refused
+    // while progress is present), so the snapshot is what every item is checked against at its turn.
+    auto wake = [this, state] {
+        if (!state->wakePending.exchange(true)) {
+            QMetaObject::invokeMethod(this, &StagingModel::drainRemoval, Qt::QueuedConnection);
+        }
+    };
+    state->thread = std::jthread([state, wake, remover = services_.remover, index = index_, home = services_.home,
+                                  userFolders = services_.userFolders](std::stop_token stop) {
+        for (std::size_t position = 0; position < state->items.size() && !stop.stop_requested(); ++position) {
+            const Run::Item& item = state->items[position];
+            Run::Outcome outcome {position, std::nullopt, false};
+            const StagedItem* staged = index.item(item.path);
+            if (staged == nullptr) {
+                outcome.error = "This item is no longer staged, so Bytemere left it in place.";
+            } else if (StagingVerdict verdict
+                       = StagingPolicy::verdict(item.path, home, staged->safety, false, userFolders);
+                       !verdict.isAllowed()) {
+                outcome.error = std::move(*verdict.refusal);
+            } else {
+                try {
+                    // Quitting stops a long permanent deletion between its entries.
+                    remover->remove(item.path, item.method, stop);
+                } catch (const std::exception& error) {
+                    outcome.error = error.what();
+                    outcome.permissionDenied = RemovalError::isPermissionDenied(error);
+                } catch (...) {
+                    outcome.error = "Couldn\u2019t remove this item.";
+                }
+            }
+            {
+                const std::scoped_lock lock(state->mutex);
+                state->outcomes.push_back(std::move(outcome));
+            }
+            wake();
+        }
+        {
+            const std::scoped_lock lock(state->mutex);
+            state->finished = true;
+        }
+        wake();
+    });
+}
+
+void StagingModel::stopRemoval()
+{
+    if (run_) {
+        run_->thread.request_stop();
+    }
+}
+
+void StagingModel::drainRemoval()
+{
+    if (!run_) {
+        return;
+    }
+    std::vector<Run::Outcome> outcomes;
+    bool finished = false;
+    {
+        const std::scoped_lock lock(run_->mutex);
+        run_->wakePending = false;
+        outcomes.swap(run_->outcomes);
+        finished = run_->finished;
+    }
+    if (!outcomes.empty()) {
+        Report& report = run_->report;
+        FailureTable failures = failures_;
+        std::vector<std::string> gone;
+        for (Run::Outcome& outcome : outcomes) {
+            const Run::Item& item = run_->items[outcome.position];
+            if (!outcome.error) {
+                gone.push_back(item.path);
+                run_->removed.push_back(item.path);
+                ++report.removedCount;
+                report.removedBytes += item.bytes;
+                report.emptiedFromTrash += item.fromTrash ? 1 : 0;
+                failures.erase(item.path);
+                continue;
+            }
+            const QString message = QString::fromUtf8(*outcome.error);
+            report.failures.push_back(ReportFailure {item.path, message});
+            failures.insert_or_assign(
+                item.path,
+                Failure {outcome.permissionDenied ? QString::fromUtf8(platform::texts::removalPermissionDenied) : message,
+                         outcome.permissionDenied});
+        }
+        // The tree takes the whole slice at once: one change for its views, not one per item. A tree of a
+        // later scan already shows the disk as it is.
+        if (session_ != nullptr && run_->scanIdentity == session_->scanIdentity()) {
+            subtractFromTree(gone);
+        }
+        setFailures(std::move(failures));
+        setProgress(Progress {progress_->done + static_cast<std::int64_t>(outcomes.size()), progress_->total});
+    }
+    if (finished) {
+        run_->thread.join();
+        finishRemoval();
+    }
+}
+
+void StagingModel::finishRemoval()
+{
+    const std::unique_ptr<Run> run = std::move(run_);
+    dropFromStaging(run->removed);
+    setProgress(std::nullopt);
+    lastReport_ = run->report;
+    emit lastReportChanged();
+    emit pathsRemoved(run->removed);
+    emit removalFinished();
+}
+
+bool StagingModel::sessionIsScanning() const
+{
+    return session_ != nullptr && session_->isScanning();
+}
+
+std::optional<std::string> StagingModel::scannedRoot() const
+{
+    if (session_ == nullptr || session_->root() == nullptr) {
+        return std::nullopt;
+    }
+    return session_->root()->path();
+}
+
+std::optional<std::int64_t> StagingModel::scannedBytes(const std::string& path) const
+{
+    if (session_ == nullptr) {
+        return std::nullopt;
+    }
+    if (const DirNode* node = session_->nodeForPath(path)) {
+        return node->totalBytes();
+    }
+    // A file the tree knows is sized as the tree counts it, so the report agrees with what the tree loses.
+    if (const std::optional<CategoryInstance> file = session_->fileInstanceForPath(path)) {
+        return file->bytes;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> StagingModel::notableFilePaths() const
+{
+    std::vector<std::string> paths;
+    if (session_ != nullptr) {
+        paths.reserve(session_->fileInstances().size());
+        for (const CategoryInstance& instance : session_->fileInstances()) {
+            paths.push_back(instance.path);
+        }
+    }
+    return paths;
+}
+
+void StagingModel::subtractFromTree(const std::vector<std::string>& paths)
+{
+    if (session_ != nullptr && !paths.empty()) {
+        session_->removePaths(paths);
+    }
+}
+
+} // namespace bytemere

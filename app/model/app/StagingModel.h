@@ -1,0 +1,240 @@
+// Staging and removal as the interface sees them: the staging list and its index, staging through the
+// policy and unstaging, the look-ups of menus and exports, reconciling the list with the disk, and the
+// removal run with its progress, failures and report. Lives on the main thread.
+#pragma once
+
+#include "app/model/desktop/PathPresence.h"
+#include "core/decisions/FileRemover.h"
+#include "core/decisions/RemovalMethod.h"
+#include "core/decisions/StagingExport.h"
+#include "core/decisions/StagingFile.h"
+#include "core/decisions/StagingIndex.h"
+#include "core/decisions/StagingStore.h"
+#include "core/platform/Trash.h"
+#include "core/taxonomy/SafetyClass.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bytemere {
+
+class ScanSessionModel;
+
+class StagingModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bytemere::StagingFile file READ file NOTIFY fileChanged)
+    Q_PROPERTY(bytemere::StagingIndex index READ index NOTIFY fileChanged)
+    Q_PROPERTY(std::optional<bytemere::StagingModel::Notice> notice READ notice WRITE setNotice NOTIFY noticeChanged)
+    Q_PROPERTY(std::optional<bytemere::StagingModel::Progress> progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(std::optional<bytemere::StagingModel::Report> lastReport READ lastReport NOTIFY lastReportChanged)
+    Q_PROPERTY(std::optional<bytemere::StagingModel::PendingRemoval> pendingRemoval READ pendingRemoval WRITE
+                   setPendingRemoval NOTIFY pendingRemovalChanged)
+    Q_PROPERTY(bytemere::StagingModel::FailureTable failures READ failures NOTIFY failuresChanged)
+
+public:
+    // An item offered for staging. `name` is only shown in messages; `isDataless` marks a cloud
+    // placeholder, which the policy refuses.
+    struct Candidate {
+        std::string path; // absolute
+        QString name;
+        std::int64_t bytes = 0;
+        bool isDirectory = false;
+        std::optional<std::string> ruleID;
+        SafetyClass safety = SafetyClass::unknown;
+        bool isDataless = false;
+
+        bool operator==(const Candidate&) const = default;
+    };
+
+    // What the user should read: why items were refused, or that the list could not be saved.
+    struct Notice {
+        QUuid id;
+        QString title;
+        QString message;
+
+        bool operator==(const Notice&) const = default;
+    };
+
+    struct Progress {
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+
+        bool operator==(const Progress&) const = default;
+    };
+
+    // The last failed removal of one path. `needsFinder`: the failure was a lack of permission, so the
+    // user has to act in the file manager (the row offers to reveal the item).
+    struct Failure {
+        QString message;
+        bool needsFinder = false;
+
+        bool operator==(const Failure&) const = default;
+    };
+
+    struct ReportFailure {
+        std::string path;
+        QString message;
+
+        bool operator==(const ReportFailure&) const = default;
+    };
+
+    struct Report {
+        QUuid id;
+        RemovalMethod method = RemovalMethod::moveToTrash;
+        std::int64_t removedCount = 0;
+        std::int64_t removedBytes = 0;
+        std::int64_t emptiedFromTrash = 0; // items that were already in a Trash, deleted from it
+        std::vector<ReportFailure> failures;
+
+        bool operator==(const Report&) const = default;
+    };
+
+    // The removal the staged-items view asks the user to confirm.
+    struct PendingRemoval {
+        std::vector<std::string> paths; // absolute
+        RemovalMethod method = RemovalMethod::moveToTrash;
+        QString title;
+        QString message;
+
+        bool operator==(const PendingRemoval&) const = default;
+    };
+
+    using FailureTable = std::map<std::string, Failure, std::less<>>; // by absolute path
+
+    // What the model is built over; fixed for its life.
+    struct Services {
+        StagingStore store;
+        std::shared_ptr<FileRemover> remover; // called on the removal thread
+        std::string home;                     // for "~" and the policy (the demonstration's home in a demonstration)
+        platform::Trash trash;                // items inside it are deleted, never moved to it again
+        std::vector<std::string> userFolders; // further folders the policy protects (StagingPolicy::protectedUserFolders)
+        std::function<std::int64_t()> clock;  // seconds since 1970 (the demonstration's reference time in one)
+        PresenceProbe presence;               // diskPresence, or presenceIn(the demonstration's tree)
+    };
+
+    // Loads staged.json through the store. `session` may be null (no tree to consult or edit); it must
+    // outlive the model.
+    StagingModel(Services services, ScanSessionModel* session, QObject* parent = nullptr);
+    // Stops a removal run after its current item, waits for it, and saves the list without what it removed.
+    ~StagingModel() override;
+    Q_DISABLE_COPY_MOVE(StagingModel)
+
+    [[nodiscard]] const StagingFile& file() const noexcept { return file_; }
+    [[nodiscard]] const StagingIndex& index() const noexcept { return index_; }
+    [[nodiscard]] const std::optional<Notice>& notice() const noexcept { return notice_; }
+    [[nodiscard]] const std::optional<Progress>& progress() const noexcept { return progress_; }
+    [[nodiscard]] const std::optional<Report>& lastReport() const noexcept { return lastReport_; }
+    [[nodiscard]] const std::optional<PendingRemoval>& pendingRemoval() const noexcept { return pendingRemoval_; }
+    [[nodiscard]] const FailureTable& failures() const noexcept { return failures_; }
+    [[nodiscard]] const std::string& home() const noexcept { return services_.home; }
+    // The Trash whose items are deleted from it, never moved to it again.
+    [[nodiscard]] const platform::Trash& trash() const noexcept { return services_.trash; }
+
+    // Whether a removal run is under way (progress is present). No staging change is accepted meanwhile.
+    [[nodiscard]] bool isRemoving() const noexcept { return progress_.has_value(); }
+
+    void setNotice(const std::optional<Notice>& notice);
+    void clearNotice() { setNotice(std::nullopt); }
+    void setPendingRemoval(const std::optional<PendingRemoval>& pending);
+    // Puts the last run's report away (the staged-items screen does when it leaves).
+    void clearLastReport();
+
+    // Stages every candidate the policy allows, skipping those already staged or inside a staged folder;
+    // refusals become one notice. Returns false, changing nothing, while a removal runs.
+    bool stage(const std::vector<Candidate>& candidates);
+
+    // Takes the absolute paths off the list and forgets their failures. False while a removal runs.
+    bool unstage(const std::vector<std::string>& paths);
+
+    // Empties the list and forgets every failure. False while a removal runs.
+    bool unstageAll();
+
+    // Saves `file` and publishes it with its index; a failed save keeps it in memory and sets a notice.
+    // False, changing nothing, while a removal runs.
+    bool commit(const StagingFile& file);
+
+    // For each absolute path, the absolute path of the staged item that holds it (the item at the path or
+    // the staged folder above it), each once, in the order of the input.
+    [[nodiscard]] std::vector<std::string> stagedOwners(const std::vector<std::string>& paths) const;
+
+    // Every staged path, absolute, in ascending byte order.
+    [[nodiscard]] std::vector<std::string> sortedStagedPaths() const;
+
+    // The removal script of every staged item, sized from the scanned tree where it holds the item; items
+    // the script refuses to name are listed with the reason.
+    [[nodiscard]] RemovalScript exportScript() const;
+
+    // After a scan: drops the staged items at or under the scanned root that have vanished (see
+    // hasVanished; the scanned tree and its notable files count as present). Saves only when something
+    // was dropped. Does nothing while a removal runs.
+    void reconcile();
+
+    // Drops the staged items that have vanished anywhere, takes them out of the tree and forgets their
+    // failures, then emits pathsVanished. Does nothing while a removal runs.
+    void pruneVanished();
+
+    // Removes the items at these absolute paths, one at a time on a worker thread, each re-checked at its
+    // turn against the staging list and the policy; returns at once. Items inside a Trash are deleted
+    // from it whatever the method. Does nothing with no paths, while a run is under way, or while the
+    // session scans. Ends with removalFinished.
+    void remove(const std::vector<std::string>& paths, RemovalMethod method);
+
+    // Ends the current run after the item being removed; the rest stays staged. The run still finishes
+    // normally (report, removalFinished).
+    void stopRemoval();
+
+signals:
+    void fileChanged();
+    void noticeChanged();
+    void progressChanged();
+    void lastReportChanged();
+    void pendingRemovalChanged();
+    void failuresChanged();
+    // The absolute paths a removal run took off the disk, in order; emitted at the end of every run, also
+    // with none. Whatever lay inside them is gone too.
+    void pathsRemoved(const std::vector<std::string>& paths);
+    // Staged paths found gone from the disk; nothing of the user's (review marks) should follow them.
+    void pathsVanished(const std::vector<std::string>& paths);
+    // A removal run has ended: lastReport holds its report.
+    void removalFinished();
+
+private:
+    struct Run;
+
+    bool commitFile(const StagingFile& file);
+    void addAccepted(const std::vector<Candidate>& accepted);
+    void dropFromStaging(const std::vector<std::string>& paths);
+    void setFailures(FailureTable failures);
+    void setProgress(const std::optional<Progress>& progress);
+    void drainRemoval();
+    void finishRemoval();
+
+    // What the model asks of the scanned tree.
+    [[nodiscard]] bool sessionIsScanning() const;
+    [[nodiscard]] std::optional<std::string> scannedRoot() const;
+    [[nodiscard]] std::optional<std::int64_t> scannedBytes(const std::string& path) const;
+    [[nodiscard]] std::vector<std::string> notableFilePaths() const;
+    void subtractFromTree(const std::vector<std::string>& paths);
+
+    Services services_;
+    ScanSessionModel* session_;
+    StagingFile file_;
+    StagingIndex index_;
+    std::optional<Notice> notice_;
+    std::optional<Progress> progress_;
+    std::optional<Report> lastReport_;
+    std::optional<PendingRemoval> pendingRemoval_;
+    FailureTable failures_;
+    std::unique_ptr<Run> run_;
+};
+
+} // namespace bytemere

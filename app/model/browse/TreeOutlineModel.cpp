@@ -1,0 +1,510 @@
+#include "app/model/browse/TreeOutlineModel.h"
+
+#include "app/model/app/AppCommands.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
+
+#include <algorithm>
+
+namespace bytemere {
+
+namespace {
+
+std::string parentPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
+    : QAbstractListModel(parent)
+    , app_(app)
+    , source_(app.session())
+{
+    ScanSessionModel* session = &app_.session();
+    // Every change of the tree or of the scan's position rebuilds the rows. A reset announces the root's
+    // departure before it frees the nodes, so the rows never outlive the nodes they point at.
+    connect(session, &ScanSessionModel::versionChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::scanPositionChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::rootChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::nodesByIDChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::isScanningChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::scanIdentityChanged, this, &TreeOutlineModel::scanIdentityChanged);
+    connect(&app_, &AppModel::scopeNodeIDChanged, this, [this] { rebuild(true); });
+    connect(&app_, &AppModel::reviewIndexChanged, this, &TreeOutlineModel::announceChangedData);
+    connect(&app_.staging(), &StagingModel::fileChanged, this, &TreeOutlineModel::announceChangedData);
+    connect(&app_, &AppModel::targetChanged, this, &TreeOutlineModel::targetChanged);
+    connect(&app_, &AppModel::treeRevealChanged, this, [this] {
+        if (app_.treeReveal()) {
+            revealPath(*app_.treeReveal());
+        }
+    });
+    if (app_.target()) {
+        lastTargetPath_ = app_.target()->path;
+    }
+    rebuild(true);
+}
+
+TreeOutlineModel::~TreeOutlineModel() = default;
+
+// --- The list
+
+int TreeOutlineModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.items.size());
+}
+
+QVariant TreeOutlineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return presentation(index.row()).name;
+    case Qt::UserRole:
+        return item(index.row()).depth;
+    default:
+        return {};
+    }
+}
+
+int TreeOutlineModel::rowOf(const TreeRowID& id) const
+{
+    const std::optional<std::size_t> found = rows_.find(id);
+    return found ? static_cast<int>(*found) : -1;
+}
+
+TreeRowPresentation TreeOutlineModel::presentation(int row) const
+{
+    const TreeRowItem& shown = item(row);
+    const std::int64_t scope = scopeBytes();
+    switch (shown.kind) {
+    case TreeRowItem::Kind::folder: {
+        const DirNode& node = *shown.node;
+        return treeRowPresentation::folder(node, shown.depth, scope, app_.isNodeReviewed(node),
+            app_.staging().index().state(node.path()), expanded_.contains(node.id()), shown.isScanningHere);
+    }
+    case TreeRowItem::Kind::file:
+        return treeRowPresentation::file(
+            *shown.file, shown.depth, scope, app_.staging().index().state(shown.file->path));
+    case TreeRowItem::Kind::smallerFiles:
+        break;
+    }
+    return treeRowPresentation::smallerFiles(shown.depth, shown.count, shown.bytes, scope,
+        categoryColor(treeRows::dominantCategory(*shown.node)), expandedSmaller_.contains(shown.folderID),
+        shown.count >= 1);
+}
+
+void TreeOutlineModel::setActive(bool active)
+{
+    if (active_ == active) {
+        return;
+    }
+    active_ = active;
+    if (active_) {
+        if (stale_) {
+            rebuild(true);
+        }
+        return;
+    }
+    // Resting, the model holds no rows: they would point into a tree that goes on changing.
+    stale_ = true;
+    if (!rows_.items.empty()) {
+        beginResetModel();
+        rows_ = {};
+        endResetModel();
+        emit rowsRebuilt();
+    }
+}
+
+std::int64_t TreeOutlineModel::scopeBytes() const
+{
+    const DirNode* scope = app_.scopeNode();
+    return scope != nullptr ? scope->totalBytes() : 0;
+}
+
+const DirNode* TreeOutlineModel::nodeForID(std::uint32_t id) const
+{
+    return app_.session().nodeForID(id);
+}
+
+std::optional<std::string> TreeOutlineModel::rowPath(const TreeRowID& id) const
+{
+    return treeRows::rowPath(id, [this](std::uint32_t folderID) { return nodeForID(folderID); });
+}
+
+void TreeOutlineModel::rebuild(bool reset)
+{
+    if (!active_) {
+        stale_ = true;
+        // The rows point into the tree: drop them now, while the nodes still exist.
+        if (!rows_.items.empty()) {
+            beginResetModel();
+            rows_ = {};
+            endResetModel();
+        }
+        return;
+    }
+    const bool wasReset = reset || stale_;
+    stale_ = false;
+
+    TreeRows fresh;
+    const DirNode* scope = app_.scopeNode();
+    const bool empty = scope == nullptr || !treeRows::hasContent(*scope);
+    if (!empty) {
+        fresh = treeRows::flattenRows(
+            *scope, expanded_, expandedSmaller_, app_.session().scanPosition(), source_);
+    }
+
+    if (wasReset) {
+        beginResetModel();
+        rows_ = std::move(fresh);
+        endResetModel();
+    } else {
+        // The old rows' node pointers may already be dangling: only their ids are compared, and every
+        // row left in place in between is taken from the new list.
+        const std::vector<TreeRowItem>& before = rows_.items;
+        const std::vector<TreeRowItem>& after = fresh.items;
+        const std::size_t oldCount = before.size();
+        const std::size_t newCount = after.size();
+        std::size_t prefix = 0;
+        while (prefix < oldCount && prefix < newCount && before[prefix].sameRow(after[prefix])) {
+            ++prefix;
+        }
+        std::size_t suffix = 0;
+        while (suffix < oldCount - prefix && suffix < newCount - prefix
+            && before[oldCount - 1 - suffix].sameRow(after[newCount - 1 - suffix])) {
+            ++suffix;
+        }
+        const std::size_t removed = oldCount - prefix - suffix;
+        const std::size_t inserted = newCount - prefix - suffix;
+        TreeRows previous = std::move(rows_);
+        if (removed > 0) {
+            beginRemoveRows({}, static_cast<int>(prefix), static_cast<int>(prefix + removed - 1));
+            rows_.listings = fresh.listings;
+            rows_.items.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(prefix));
+            rows_.items.insert(rows_.items.end(), after.end() - static_cast<std::ptrdiff_t>(suffix), after.end());
+            endRemoveRows();
+        } else {
+            rows_.listings = fresh.listings;
+            rows_.items.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(prefix));
+            rows_.items.insert(rows_.items.end(), after.end() - static_cast<std::ptrdiff_t>(suffix), after.end());
+        }
+        if (inserted > 0) {
+            beginInsertRows({}, static_cast<int>(prefix), static_cast<int>(prefix + inserted - 1));
+            rows_ = std::move(fresh);
+            endInsertRows();
+        } else {
+            rows_ = std::move(fresh);
+        }
+        if (!rows_.items.empty()) {
+            emit dataChanged(index(0), index(rowCount() - 1));
+        }
+    }
+    if (showsEmptyState_ != empty) {
+        showsEmptyState_ = empty;
+        emit emptyStateChanged();
+    }
+    emit rowsRebuilt();
+}
+
+void TreeOutlineModel::announceChangedData()
+{
+    if (!rows_.items.empty()) {
+        emit dataChanged(index(0), index(rowCount() - 1));
+    }
+}
+
+void TreeOutlineModel::scanIdentityChanged()
+{
+    // Folder ids restart with every scan: state kept under the old ids would open or select other folders.
+    expanded_.clear();
+    expandedSmaller_.clear();
+    const bool hadSelection = selection_.has_value();
+    selection_.reset();
+    rebuild(true);
+    if (hadSelection) {
+        emit selectionChanged();
+    }
+}
+
+// --- Opening and closing
+
+void TreeOutlineModel::toggleFolder(std::uint32_t folderID)
+{
+    const DirNode* node = nodeForID(folderID);
+    if (node == nullptr || !treeRows::isExpandable(*node)) {
+        return;
+    }
+    if (!expanded_.erase(folderID)) {
+        expanded_.insert(folderID);
+    }
+    rebuild();
+}
+
+void TreeOutlineModel::toggleSmaller(std::uint32_t folderID)
+{
+    if (!expandedSmaller_.erase(folderID)) {
+        expandedSmaller_.insert(folderID);
+    }
+    rebuild();
+}
+
+void TreeOutlineModel::toggleRow(const TreeRowID& id)
+{
+    if (id.kind == TreeRowID::Kind::node) {
+        toggleFolder(id.folderID);
+    } else if (id.kind == TreeRowID::Kind::smaller) {
+        toggleSmaller(id.folderID);
+    }
+}
+
+// --- Selection
+
+void TreeOutlineModel::setSelection(const std::optional<TreeRowID>& selection)
+{
+    if (selection_ == selection) {
+        return;
+    }
+    selection_ = selection;
+    emit selectionChanged();
+    selectionDidChange();
+}
+
+void TreeOutlineModel::selectionDidChange()
+{
+    if (!selection_) {
+        return;
+    }
+    const TreeRowID selected = *selection_;
+    const std::optional<std::string> targetPath
+        = app_.target() ? std::optional<std::string>(app_.target()->path) : std::nullopt;
+    const bool samePath = targetPath == rowPath(selected);
+    switch (selected.kind) {
+    case TreeRowID::Kind::node: {
+        const DirNode* node = nodeForID(selected.folderID);
+        if (node == nullptr) {
+            return;
+        }
+        app_.setTarget(app_.targetForNode(*node));
+        break;
+    }
+    case TreeRowID::Kind::file: {
+        const std::optional<CategoryInstance> instance = app_.session().fileInstanceForPath(selected.path);
+        if (!instance) {
+            return;
+        }
+        app_.selectInstance(*instance);
+        break;
+    }
+    case TreeRowID::Kind::smaller:
+        app_.setTarget(std::nullopt);
+        break;
+    }
+    if (!samePath) {
+        emit focusRequested();
+    }
+}
+
+void TreeOutlineModel::targetChanged()
+{
+    const std::optional<std::string> path
+        = app_.target() ? std::optional<std::string>(app_.target()->path) : std::nullopt;
+    if (path == lastTargetPath_) {
+        return;
+    }
+    lastTargetPath_ = path;
+    followTarget();
+}
+
+void TreeOutlineModel::followTarget()
+{
+    const std::optional<TreeRowID> row = treeRows::targetRowID(app_.target());
+    if (!row && selection_ && selection_->kind == TreeRowID::Kind::smaller) {
+        return; // selecting an aggregate row is what cleared the target
+    }
+    setSelection(row);
+}
+
+// --- Actions
+
+void TreeOutlineModel::moveSelection(Move move)
+{
+    if (!selection_) {
+        return;
+    }
+    const TreeRowID selected = *selection_;
+    if (move == Move::right) {
+        if (selected.kind == TreeRowID::Kind::node) {
+            const DirNode* node = nodeForID(selected.folderID);
+            if (node != nullptr && treeRows::isExpandable(*node) && expanded_.insert(selected.folderID).second) {
+                rebuild();
+            }
+        } else if (selected.kind == TreeRowID::Kind::smaller && expandedSmaller_.insert(selected.folderID).second) {
+            rebuild();
+        }
+        return;
+    }
+    if (move != Move::left) {
+        return;
+    }
+    if (selected.kind == TreeRowID::Kind::node && expanded_.erase(selected.folderID)) {
+        rebuild();
+        return;
+    }
+    if (selected.kind == TreeRowID::Kind::smaller && expandedSmaller_.erase(selected.folderID)) {
+        rebuild();
+        return;
+    }
+    const int at = rowOf(selected);
+    if (at <= 0) {
+        return;
+    }
+    const std::int32_t depth = item(at).depth;
+    if (depth <= 0) {
+        return;
+    }
+    for (int above = at - 1; above >= 0; --above) {
+        if (item(above).depth == depth - 1) {
+            setSelection(item(above).id());
+            return;
+        }
+    }
+}
+
+void TreeOutlineModel::openRow(const TreeRowID& id)
+{
+    switch (id.kind) {
+    case TreeRowID::Kind::node:
+        if (const DirNode* node = nodeForID(id.folderID)) {
+            app_.scopeInto(*node);
+        }
+        break;
+    case TreeRowID::Kind::smaller:
+        if (nodeForID(id.folderID) != nullptr) {
+            toggleSmaller(id.folderID);
+        }
+        break;
+    case TreeRowID::Kind::file:
+        break;
+    }
+}
+
+TreeRowMenu TreeOutlineModel::rowMenu(const TreeRowID& id) const
+{
+    TreeRowMenu menu;
+    menu.row = id;
+    const std::optional<std::string> path = rowPath(id);
+    if (!path) {
+        return menu;
+    }
+    menu.path = *path;
+    menu.quickLookPaths = {*path};
+    menu.entries.push_back({TreeMenuAction::quickLook, previewMenuTitle(1)});
+    switch (app_.staging().index().state(*path)) {
+    case StagedState::notStaged:
+        menu.entries.push_back({TreeMenuAction::stage, QStringLiteral("Stage for Deletion")});
+        break;
+    case StagedState::staged:
+        menu.entries.push_back({TreeMenuAction::unstage, QStringLiteral("Unstage")});
+        break;
+    case StagedState::coveredByAncestor:
+        break;
+    }
+    if (app_.reviewIndex().mark(*path) != nullptr) {
+        menu.entries.push_back({TreeMenuAction::removeReviewedMark, QStringLiteral("Remove Reviewed Mark")});
+    } else if (id.kind == TreeRowID::Kind::node) {
+        menu.entries.push_back({TreeMenuAction::markReviewed, QStringLiteral("Mark as Reviewed")});
+    }
+    return menu;
+}
+
+void TreeOutlineModel::perform(const TreeRowMenu& menu, TreeMenuAction action)
+{
+    const TreeRowID& id = menu.row;
+    switch (action) {
+    case TreeMenuAction::quickLook:
+        if (!menu.quickLookPaths.empty()) {
+            emit quickLookRequested(menu.quickLookPaths);
+        }
+        break;
+    case TreeMenuAction::stage:
+        if (id.kind == TreeRowID::Kind::node) {
+            if (const DirNode* node = nodeForID(id.folderID)) {
+                app_.stageNodes({node});
+            }
+        } else if (id.kind == TreeRowID::Kind::file) {
+            if (const std::optional<CategoryInstance> instance = app_.session().fileInstanceForPath(id.path)) {
+                app_.stageInstances({*instance});
+            }
+        }
+        break;
+    case TreeMenuAction::unstage:
+        app_.staging().unstage({menu.path});
+        break;
+    case TreeMenuAction::markReviewed:
+        if (id.kind == TreeRowID::Kind::node) {
+            if (const DirNode* node = nodeForID(id.folderID)) {
+                app_.markNodeReviewed(*node);
+            }
+        }
+        break;
+    case TreeMenuAction::removeReviewedMark:
+        if (const ReviewMark* mark = app_.reviewIndex().mark(menu.path)) {
+            const std::string stored = mark->path;
+            app_.saveReviewMarks(app_.reviewMarks().removing(stored));
+        }
+        break;
+    }
+}
+
+void TreeOutlineModel::appeared()
+{
+    setSelection(treeRows::targetRowID(app_.target()));
+    if (app_.treeReveal()) {
+        revealPath(*app_.treeReveal());
+    }
+}
+
+void TreeOutlineModel::revealPath(TreeReveal request)
+{
+    app_.setTreeReveal(std::nullopt);
+    if (request.path.empty()) {
+        return;
+    }
+    ScanSessionModel& session = app_.session();
+    const DirNode* start = nullptr;
+    TreeRowID shown;
+    if (const DirNode* node = session.nodeForPath(request.path)) {
+        shown = TreeRowID::node(node->id());
+        start = node->parent();
+    } else {
+        shown = TreeRowID::file(request.path);
+        if (const DirNode* holding = session.nodeForPath(parentPath(request.path))) {
+            // The file may be one of the folder's small files.
+            expandedSmaller_.insert(holding->id());
+            start = holding;
+        }
+    }
+    const DirNode* scope = app_.scopeNode();
+    for (const DirNode* folder = start; folder != nullptr; folder = folder->parent()) {
+        if (scope != nullptr && folder->id() == scope->id()) {
+            break;
+        }
+        expanded_.insert(folder->id());
+    }
+    rebuild();
+    setSelection(shown);
+    emit focusRequested();
+    emit scrollRequested(shown);
+}
+
+} // namespace bytemere

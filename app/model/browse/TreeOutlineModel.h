@@ -1,0 +1,146 @@
+// The tree outline as a flat list model: the rows of the scope folder with a depth each, the open
+// folders and aggregate rows, the single selection, and what the outline does with them (opening and
+// closing, arrow keys, the primary action, the context menu, the selection following the inspector
+// target and back, revealing a path). Lives on the main thread; the widget over it only draws and
+// forwards input.
+#pragma once
+
+#include "app/model/browse/SessionTreeRowSource.h"
+#include "app/model/app/TreeReveal.h"
+#include "app/model/browse/TreeRowPresentation.h"
+#include "app/model/browse/TreeRows.h"
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bytemere {
+
+class AppModel;
+
+// What a row's context menu offers, in order; Quick Look is followed by a divider.
+enum class TreeMenuAction : std::uint8_t { quickLook, stage, unstage, markReviewed, removeReviewedMark };
+
+struct TreeMenuEntry {
+    TreeMenuAction action = TreeMenuAction::quickLook;
+    QString title;
+
+    bool operator==(const TreeMenuEntry&) const = default;
+};
+
+struct TreeRowMenu {
+    TreeRowID row;
+    std::string path;                        // of the row the menu is for
+    std::vector<std::string> quickLookPaths; // the paths Quick Look shows
+    std::vector<TreeMenuEntry> entries;      // empty: no menu
+
+    bool operator==(const TreeRowMenu&) const = default;
+};
+
+class TreeOutlineModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum class Move : std::uint8_t { left, right, up, down };
+
+    // `app` must outlive the model.
+    explicit TreeOutlineModel(AppModel& app, QObject* parent = nullptr);
+    ~TreeOutlineModel() override;
+    Q_DISABLE_COPY_MOVE(TreeOutlineModel)
+
+    // --- The list
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Display: the row's name; Qt::UserRole: its depth.
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    [[nodiscard]] const TreeRows& rows() const noexcept { return rows_; }
+    [[nodiscard]] const TreeRowItem& item(int row) const { return rows_.items.at(static_cast<std::size_t>(row)); }
+    // The row with this id; -1 when it is not shown.
+    [[nodiscard]] int rowOf(const TreeRowID& id) const;
+    // What row `row` shows, computed now from the models.
+    [[nodiscard]] TreeRowPresentation presentation(int row) const;
+    // No scope folder, or one without content: the outline shows "Nothing to show".
+    [[nodiscard]] bool showsEmptyState() const noexcept { return showsEmptyState_; }
+
+    // While inactive (its view hidden) the model does not follow tree changes; activating it rebuilds.
+    void setActive(bool active);
+    [[nodiscard]] bool isActive() const noexcept { return active_; }
+
+    // --- Opening and closing
+
+    [[nodiscard]] const FolderIDSet& expanded() const noexcept { return expanded_; }
+    [[nodiscard]] const FolderIDSet& expandedSmaller() const noexcept { return expandedSmaller_; }
+    // Opens or closes a folder row; nothing for a package or a folder without content.
+    void toggleFolder(std::uint32_t folderID);
+    // Opens or closes the aggregate row of a folder.
+    void toggleSmaller(std::uint32_t folderID);
+    // The chevron of a row: toggleFolder or toggleSmaller by its kind.
+    void toggleRow(const TreeRowID& id);
+
+    // --- Selection
+
+    [[nodiscard]] const std::optional<TreeRowID>& selection() const noexcept { return selection_; }
+    // A change to a row makes it the inspector target (a folder, a file the session knows, or nothing for
+    // an aggregate row) and asks for the focus when the target's path changed. Nothing when equal.
+    void setSelection(const std::optional<TreeRowID>& selection);
+
+    // --- Actions
+
+    // Arrow keys: right opens, left closes or moves to the containing folder's row; up and down are the
+    // list's own.
+    void moveSelection(Move move);
+    // Double click and Return: zoom into a folder, open or close an aggregate row; nothing for a file.
+    void openRow(const TreeRowID& id);
+    // The context menu of a row: empty for an aggregate row and a folder no longer in the tree.
+    [[nodiscard]] TreeRowMenu rowMenu(const TreeRowID& id) const;
+    // Runs one entry of a menu (Quick Look is the host's: see quickLookRequested).
+    void perform(const TreeRowMenu& menu, TreeMenuAction action);
+
+    // The view has appeared: select the target's row, then run a pending reveal.
+    void appeared();
+    // Opens the folders down to the request's path, selects its row, asks for the focus and for the row
+    // to be scrolled to the centre. Clears the request first, so each runs once (hence the copy).
+    void revealPath(TreeReveal request);
+
+signals:
+    // The list should take the keyboard focus.
+    void focusRequested();
+    // Scroll `id`'s row to the centre, once the rows just opened are laid out.
+    void scrollRequested(const bytemere::TreeRowID& id);
+    void selectionChanged();
+    // The rows were rebuilt (after the row announcements): the view re-applies the selection.
+    void rowsRebuilt();
+    void emptyStateChanged();
+    // The Quick Look menu entry: preview these paths.
+    void quickLookRequested(const std::vector<std::string>& paths);
+
+private:
+    // Recomputes the rows and announces the difference as removed, inserted and changed rows; `reset`
+    // announces a new list instead (a new scope or scan).
+    void rebuild(bool reset = false);
+    void announceChangedData();
+    void scanIdentityChanged();
+    void targetChanged();
+    void followTarget();
+    void selectionDidChange();
+    [[nodiscard]] const DirNode* nodeForID(std::uint32_t id) const;
+    [[nodiscard]] std::optional<std::string> rowPath(const TreeRowID& id) const;
+    [[nodiscard]] std::int64_t scopeBytes() const;
+
+    AppModel& app_;
+    SessionTreeRowSource source_;
+    TreeRows rows_;
+    FolderIDSet expanded_;
+    FolderIDSet expandedSmaller_;
+    std::optional<TreeRowID> selection_;
+    std::optional<std::string> lastTargetPath_;
+    bool showsEmptyState_ = true;
+    bool active_ = true;
+    bool stale_ = false;
+};
+
+} // namespace bytemere

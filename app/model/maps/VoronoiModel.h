@@ -1,0 +1,258 @@
+// The Voronoi map of the scope folder: a weighted Voronoi treemap of its largest children, kept between
+// layout rounds so the picture changes smoothly while a scan grows the tree, and the drawable cells of
+// two levels (the children, and inside each large enough child its own children).
+#pragma once
+
+#include "app/model/maps/CellInfo.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/maps/RenderCell.h"
+#include "core/taxonomy/HeuristicsDatabase.h"
+#include "core/voronoi/Polygon.h"
+#include "core/voronoi/VoronoiCell.h"
+#include "core/voronoi/VoronoiSite.h"
+#include "core/voronoi/VoronoiTreemap.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace bytemere {
+
+class ScanSessionModel;
+
+// Lives on the main thread. The view drives it from a repeating layout task: each round it calls
+// `round` (or `update` then `relax`) with the scope folder, the recognizer database and the canvas size,
+// and redraws when renderCells changes. Every property notifies only when its value changes.
+//
+// Relaxing the largest map takes longer than a frame (a fresh top level of 43 sites and some thirty
+// nested layouts of 17), so with `setRelaxOnWorker(true)` a round only reads the tree on the main
+// thread and relaxes a copy of the map on a pool thread; the result is applied on the main thread when
+// it comes back, or dropped (and the work started again) when the map changed meanwhile. The worker
+// sees values only, never a DirNode.
+//
+// The model holds pointers to the DirNodes of the scope's children between `update` and `relax`; both
+// run in one round, and a new scan (a changed scan identity in `round`) clears the model, so it never
+// reaches a node of an old tree. The database given to `update` must outlive the model's next `relax`.
+class VoronoiModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::vector<bytemere::RenderCell> renderCells READ renderCells NOTIFY renderCellsChanged)
+    Q_PROPERTY(std::vector<bytemere::VoronoiCell> topCells READ topCells NOTIFY topCellsChanged)
+    Q_PROPERTY(bytemere::VoronoiModel::MapSize size READ size NOTIFY sizeChanged)
+    Q_PROPERTY(std::optional<std::uint32_t> scopeID READ scopeID NOTIFY scopeIDChanged)
+    Q_PROPERTY(bool haveScope READ haveScope NOTIFY haveScopeChanged)
+    Q_PROPERTY(std::string signature READ signature NOTIFY signatureChanged)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
+
+public:
+    struct MapSize {
+        double width = 0;
+        double height = 0;
+
+        bool operator==(const MapSize&) const = default;
+    };
+
+    // One cached nested layout: valid while the parent polygon and the parent's items keep their
+    // signatures.
+    struct NestEntry {
+        std::string polySig;
+        std::string itemsSig;
+        std::vector<RenderCell> cells;
+
+        bool operator==(const NestEntry&) const = default;
+    };
+
+    // The items of one folder's layout: the largest children (heads) in size order, then the gathering
+    // item (id -1) when the rest hold any bytes; with each item's information and the head nodes.
+    struct Items {
+        std::vector<VoronoiItem> items;
+        std::unordered_map<std::int64_t, CellInfo> infos;
+        std::vector<const DirNode*> heads;
+    };
+
+    // What a nested layout needs of its folder, read from the tree beforehand: the folder's id and its
+    // items with their information.
+    struct NestSource {
+        std::uint32_t nodeID = 0;
+        std::vector<VoronoiItem> items;
+        std::unordered_map<std::int64_t, CellInfo> infos;
+    };
+
+    static constexpr int topM = 42;              // folders shown at the top level before gathering the rest
+    static constexpr int nestTopM = 16;          // folders shown inside a nested cell
+    static constexpr int maxDepth = 1;           // deepest nested level
+    static constexpr double minNestArea = 7000;  // square points a cell needs before it shows nested cells
+    static constexpr int nestIterations = 60;    // relaxation steps of a nested layout
+    static constexpr double nestInset = 2.4;     // points by which nested cells are drawn inset
+    static constexpr int topIterations = 160;    // relaxation steps of the top level per round
+    static constexpr double topTolerance = 0.02; // the top level stops relaxing below this area error
+    static constexpr double nestTolerance = 0.05;
+    static constexpr double minimumCanvas = 40;  // a canvas this small or smaller in either direction is ignored
+    static constexpr std::int64_t gatheringID = -1;
+
+    explicit VoronoiModel(QObject* parent = nullptr);
+    ~VoronoiModel() override;
+    Q_DISABLE_COPY_MOVE(VoronoiModel)
+
+    // --- Observed state
+
+    [[nodiscard]] const std::vector<RenderCell>& renderCells() const noexcept { return renderCells_; }
+    [[nodiscard]] const std::vector<VoronoiCell>& topCells() const noexcept { return topCells_; }
+    [[nodiscard]] MapSize size() const noexcept { return size_; }
+    [[nodiscard]] std::optional<std::uint32_t> scopeID() const noexcept { return scopeID_; }
+    [[nodiscard]] bool haveScope() const noexcept { return haveScope_; }
+    [[nodiscard]] const std::string& signature() const noexcept { return signature_; }
+    [[nodiscard]] bool dirty() const noexcept { return dirty_; }
+
+    // The top level's treemap; absent while there is nothing to show.
+    [[nodiscard]] const std::optional<VoronoiTreemap>& map() const noexcept { return map_; }
+    [[nodiscard]] const std::unordered_map<std::int64_t, CellInfo>& topInfo() const noexcept { return topInfo_; }
+    [[nodiscard]] const std::unordered_map<std::int64_t, const DirNode*>& topHeadByID() const noexcept
+    {
+        return topHeadByID_;
+    }
+    [[nodiscard]] const std::unordered_map<std::uint32_t, NestEntry>& nestCache() const noexcept { return nestCache_; }
+
+    // --- Rounds
+
+    // Brings the map in line with the scope, its children and the canvas: a new scope seeds a fresh
+    // map, a resize rescales it, changed items reseed it keeping the surviving sites. Nothing happens
+    // without a scope or on a canvas of 40 points or less in either direction.
+    void update(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height);
+    // When the map changed, relaxes it and rebuilds topCells and renderCells; otherwise does nothing.
+    void relax();
+    // As `relax`, on a pool thread; does nothing while a relaxation is already under way.
+    void relaxInBackground();
+    [[nodiscard]] bool isRelaxing() const noexcept { return relaxing_; }
+    // Whether `round` relaxes on a pool thread; off at first.
+    void setRelaxOnWorker(bool onWorker) noexcept { relaxOnWorker_ = onWorker; }
+    // One layout round of the view: `update` then `relax`, except that the model is first cleared when
+    // the scan identity changed (folder ids restart with every scan), and the round is skipped when
+    // neither the scope, the tree version, the canvas, the scan nor the database changed since the last.
+    void round(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height,
+        std::int64_t treeVersion, std::uint64_t scanIdentity);
+    // Makes the next `round` run even when nothing it compares changed; for a replaced recognizer
+    // database, which the view gives at the same address.
+    void invalidateRound() noexcept { lastRound_.reset(); }
+    // Back to the empty state.
+    void clear();
+
+    // --- Questions of the view
+
+    // The last render cell whose polygon contains the point: nested cells follow their parent, so the
+    // deepest cell under the point. Its drawn inset does not matter.
+    [[nodiscard]] std::optional<RenderCell> hitTest(double x, double y) const;
+    // The deepest cell whose folder is the scanned path or holds it (the first of equal depth).
+    [[nodiscard]] std::optional<RenderCell> cellForScanPath(std::string_view path) const;
+    // The folder of a cell as the session holds it now: nullptr for the gathering cell, for a folder
+    // that is gone, and for an id that now names another folder.
+    [[nodiscard]] static DirNode* nodeForCell(const RenderCell& cell, const ScanSessionModel& session);
+
+    // --- Steps, public for tests
+
+    [[nodiscard]] Items topItems(const DirNode& folder, int limit) const;
+    [[nodiscard]] CellInfo headInfo(const DirNode& node) const;
+    [[nodiscard]] static CellInfo tailInfo(std::int64_t count, std::int64_t bytes);
+    // "id:mass/4096" per item, joined by ","; sizes within one 4096-byte step give the same text.
+    [[nodiscard]] static std::string itemsSignature(const std::vector<VoronoiItem>& items);
+    // "x/4,y/4" per vertex (truncated), joined by ";".
+    [[nodiscard]] static std::string polygonSignature(const Polygon& polygon);
+    void rescale(double width, double height);
+    void reseed(const std::vector<VoronoiItem>& items);
+    void buildRenderCells();
+    [[nodiscard]] std::vector<RenderCell> nest(const DirNode* node, const Polygon& polygon, int depth, double area);
+    // The source of a nested layout of `node`: none without a node, for a package and for a folder with
+    // fewer than 2 children that hold bytes.
+    [[nodiscard]] std::optional<NestSource> nestSource(const DirNode* node) const;
+
+signals:
+    void renderCellsChanged();
+    void topCellsChanged();
+    void sizeChanged();
+    void scopeIDChanged();
+    void haveScopeChanged();
+    void signatureChanged();
+    void dirtyChanged();
+
+private:
+    struct RoundKey {
+        std::optional<std::uint32_t> scopeID;
+        std::int64_t treeVersion = 0;
+        double width = 0;
+        double height = 0;
+        std::uint64_t scanIdentity = 0;
+        const HeuristicsDatabase* heuristics = nullptr;
+
+        bool operator==(const RoundKey&) const = default;
+    };
+
+    // Everything a relaxation reads, as values.
+    struct RelaxJob {
+        VoronoiTreemap map;
+        std::unordered_map<std::int64_t, CellInfo> topInfo;
+        std::unordered_map<std::int64_t, NestSource> nestSources; // by top-level site id
+        std::unordered_map<std::uint32_t, NestEntry> nestCache;
+    };
+    struct RelaxResult {
+        VoronoiTreemap map;
+        std::vector<VoronoiCell> topCells;
+        std::vector<RenderCell> renderCells;
+        std::unordered_map<std::uint32_t, NestEntry> nestCache;
+    };
+
+    [[nodiscard]] std::unordered_map<std::int64_t, NestSource> topNestSources() const;
+    [[nodiscard]] static RelaxResult relaxed(RelaxJob job);
+    [[nodiscard]] static std::vector<RenderCell> renderCellsOf(const std::vector<VoronoiCell>& topCells,
+        const std::unordered_map<std::int64_t, CellInfo>& topInfo,
+        const std::unordered_map<std::int64_t, NestSource>& nestSources,
+        std::unordered_map<std::uint32_t, NestEntry>& nestCache);
+    [[nodiscard]] static std::vector<RenderCell> nestedCells(const NestSource& source, const Polygon& polygon,
+        int depth, double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache);
+    void apply(RelaxResult result);
+    void finishBackgroundRelax();
+    void mapChangedOutsideRelax() noexcept { ++mapGeneration_; }
+
+    void setRenderCells(std::vector<RenderCell> cells);
+    void setTopCells(std::vector<VoronoiCell> cells);
+    void setSize(MapSize size);
+    void setScopeID(std::optional<std::uint32_t> id);
+    void setHaveScope(bool have);
+    void setSignature(std::string signature);
+    void setDirty(bool dirty);
+
+    std::vector<RenderCell> renderCells_;
+    std::optional<VoronoiTreemap> map_;
+    std::vector<VoronoiCell> topCells_;
+    std::unordered_map<std::int64_t, CellInfo> topInfo_;
+    std::unordered_map<std::int64_t, const DirNode*> topHeadByID_;
+    MapSize size_;
+    std::optional<std::uint32_t> scopeID_;
+    bool haveScope_ = false;
+    std::string signature_;
+    bool dirty_ = false;
+    const HeuristicsDatabase* heuristics_ = nullptr;
+    std::unordered_map<std::uint32_t, NestEntry> nestCache_;
+    std::optional<RoundKey> lastRound_;
+    std::optional<std::uint64_t> scanIdentity_;
+    // Raised whenever the map changes other than by a relaxation, so a background result computed from
+    // an older map is dropped.
+    std::uint64_t mapGeneration_ = 0;
+    std::uint64_t relaxingGeneration_ = 0;
+    bool relaxing_ = false;
+    bool relaxOnWorker_ = false;
+    // Where the worker leaves its result; read once the watcher reports the work finished.
+    std::shared_ptr<std::optional<RelaxResult>> relaxOutcome_;
+    QFutureWatcher<void> relaxWatcher_;
+};
+
+// Shrinks a polygon uniformly about `centroid` so that its nearest vertex moves by `inset`; a polygon
+// of fewer than 3 vertices, or one whose nearest vertex lies within inset + 1 of the centroid, is kept.
+[[nodiscard]] Polygon insetPolygon(const Polygon& polygon, Point centroid, double inset);
+
+} // namespace bytemere

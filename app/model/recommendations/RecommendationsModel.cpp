@@ -1,0 +1,334 @@
+#include "app/model/recommendations/RecommendationsModel.h"
+
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
+#include "core/decisions/HomePath.h"
+#include "core/platform/LocaleFormat.h"
+
+namespace bytemere {
+
+namespace {
+
+QString text(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+namespace recommendationRows {
+
+RecommendationRow instanceRow(
+    const Recommendation& group, const CategoryInstance& instance, StagedState staged, std::string_view home)
+{
+    RecommendationRow row;
+    row.instance = instance;
+    row.reviewState = group.reviewedPaths.contains(instance.path) ? ReviewState::reviewed : ReviewState::notReviewed;
+    row.stagedState = staged;
+    row.pathText = text(home.empty() ? instance.path : abbreviateHome(instance.path, home));
+    row.sizeText = QString::fromStdString(platform::fileSizeText(instance.bytes));
+    return row;
+}
+
+} // namespace recommendationRows
+
+RecommendationsModel::RecommendationsModel(AppModel& app, QObject* parent)
+    : QAbstractListModel(parent)
+    , app_(app)
+{
+    ScanSessionModel* session = &app_.session();
+    connect(session, &ScanSessionModel::instancesVersionChanged, this, &RecommendationsModel::rebuild);
+    connect(session, &ScanSessionModel::scanIdentityChanged, this, &RecommendationsModel::rebuild);
+    connect(&app_, &AppModel::reviewIndexChanged, this, &RecommendationsModel::rebuild);
+    connect(&app_.staging(), &StagingModel::fileChanged, this, &RecommendationsModel::rebuild);
+    connect(&app_, &AppModel::targetChanged, this, &RecommendationsModel::targetChanged);
+    connect(&app_, &AppModel::selectedRecommendationGroupChanged, this, &RecommendationsModel::selectionChanged);
+    if (app_.target()) {
+        lastTargetPath_ = app_.target()->path;
+    }
+    rebuild();
+}
+
+RecommendationsModel::~RecommendationsModel() = default;
+
+// --- The list
+
+int RecommendationsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Recommendation& group = groups_[row.group];
+    const bool isGroup = row.id.kind == RecommendationRowID::Kind::group;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return isGroup ? text(group.rule.title) : text(group.instances[row.instance].name);
+    case Qt::AccessibleDescriptionRole:
+        // What the header's chevron does, as its label says it.
+        if (isGroup) {
+            return expanded_.contains(group.rule.id) ? QStringLiteral("Collapse") : QStringLiteral("Expand");
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+int RecommendationsModel::rowOf(const RecommendationRowID& id) const
+{
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].id == id) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+RecommendationHeader RecommendationsModel::header(int row) const
+{
+    const Row& shown = rows_.at(static_cast<std::size_t>(row));
+    const Recommendation& group = groups_[shown.group];
+    const recommendationTexts::GroupSummary summary = recommendationTexts::groupSummary(group);
+    return {group.rule.id,
+            text(group.rule.title),
+            text(group.rule.explanation),
+            group.rule.category,
+            safetyPhrase(group.rule.safety),
+            safetyColor(group.rule.safety),
+            recommendationTexts::groupCountText(static_cast<std::int64_t>(group.instances.size()), summary.pendingBytes),
+            expanded_.contains(group.rule.id)};
+}
+
+RecommendationRow RecommendationsModel::instanceRow(int row) const
+{
+    const Row& shown = rows_.at(static_cast<std::size_t>(row));
+    const Recommendation& group = groups_[shown.group];
+    const CategoryInstance& instance = group.instances[shown.instance];
+    return recommendationRows::instanceRow(
+        group, instance, app_.staging().index().state(instance.path), app_.ruleHomePath());
+}
+
+QString RecommendationsModel::summaryText() const
+{
+    return recommendationTexts::summaryBarText(recommendationTexts::pendingTotals(groups_));
+}
+
+void RecommendationsModel::setShowReviewed(bool value)
+{
+    if (showReviewed_ == value) {
+        return;
+    }
+    showReviewed_ = value;
+    emit showReviewedChanged();
+    rebuild();
+}
+
+void RecommendationsModel::rebuild()
+{
+    const bool wasEmpty = groups_.empty();
+    std::vector<Recommendation> groups = app_.recommendations(showReviewed_);
+    std::vector<Row> rows;
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        const Recommendation& group = groups[index];
+        rows.push_back({RecommendationRowID::group(group.rule.id), index, 0});
+        if (expanded_.contains(group.rule.id)) {
+            for (std::size_t instance = 0; instance < group.instances.size(); ++instance) {
+                rows.push_back({RecommendationRowID::instance(group.instances[instance].path), index, instance});
+            }
+        }
+    }
+    const bool sameRows = rows.size() == rows_.size()
+        && std::equal(rows.begin(), rows.end(), rows_.begin(), [](const Row& a, const Row& b) { return a.id == b.id; });
+    if (sameRows) {
+        groups_ = std::move(groups);
+        rows_ = std::move(rows);
+        if (!rows_.empty()) {
+            emit dataChanged(index(0), index(rowCount() - 1));
+        }
+    } else {
+        beginResetModel();
+        groups_ = std::move(groups);
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    emit rowsRebuilt();
+    emit summaryChanged();
+    if (wasEmpty != groups_.empty()) {
+        emit emptyStateChanged();
+    }
+}
+
+// --- Opening and closing
+
+void RecommendationsModel::toggleExpanded(const std::string& ruleID)
+{
+    if (const auto found = expanded_.find(ruleID); found != expanded_.end()) {
+        expanded_.erase(found);
+    } else {
+        expanded_.insert(ruleID);
+    }
+    rebuild();
+}
+
+// --- Selection
+
+std::optional<RecommendationRowID> RecommendationsModel::selection() const
+{
+    if (const std::optional<std::string>& group = app_.selectedRecommendationGroup()) {
+        return RecommendationRowID::group(*group);
+    }
+    if (const std::optional<InspectorTarget>& target = app_.target()) {
+        return RecommendationRowID::instance(target->path);
+    }
+    return std::nullopt;
+}
+
+void RecommendationsModel::setSelection(const std::optional<RecommendationRowID>& selection)
+{
+    emit focusRequested();
+    if (!selection) {
+        return;
+    }
+    if (selection->kind == RecommendationRowID::Kind::group) {
+        app_.setSelectedRecommendationGroup(selection->text);
+        return;
+    }
+    const std::optional<CategoryInstance> instance = instanceForPath(selection->text);
+    if (!instance) {
+        return;
+    }
+    if (app_.selectedRecommendationGroup()) {
+        app_.setSelectedRecommendationGroup(std::nullopt);
+    }
+    app_.selectInstance(*instance);
+}
+
+void RecommendationsModel::targetChanged()
+{
+    std::optional<std::string> path;
+    if (app_.target()) {
+        path = app_.target()->path;
+    }
+    if (path != lastTargetPath_) {
+        lastTargetPath_ = path;
+        if (app_.selectedRecommendationGroup()) {
+            app_.setSelectedRecommendationGroup(std::nullopt);
+        }
+    }
+    emit selectionChanged();
+}
+
+void RecommendationsModel::disappeared()
+{
+    if (app_.selectedRecommendationGroup()) {
+        app_.setSelectedRecommendationGroup(std::nullopt);
+    }
+}
+
+std::optional<CategoryInstance> RecommendationsModel::instanceForPath(const std::string& path) const
+{
+    for (const Recommendation& group : app_.recommendations(showReviewed_)) {
+        for (const CategoryInstance& instance : group.instances) {
+            if (instance.path == path) {
+                return instance;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// --- Actions
+
+void RecommendationsModel::moveSelection(Move move)
+{
+    const std::optional<RecommendationRowID> current = selection();
+    if (!current) {
+        return;
+    }
+    if (current->kind == RecommendationRowID::Kind::group) {
+        const bool isOpen = expanded_.contains(current->text);
+        if (move == Move::right && !isOpen) {
+            toggleExpanded(current->text);
+        } else if (move == Move::left && isOpen) {
+            toggleExpanded(current->text);
+        }
+        return;
+    }
+    if (move != Move::left) {
+        return;
+    }
+    for (const Recommendation& group : groups_) {
+        for (const CategoryInstance& instance : group.instances) {
+            if (instance.path == current->text) {
+                app_.setSelectedRecommendationGroup(group.rule.id);
+                return;
+            }
+        }
+    }
+}
+
+void RecommendationsModel::primaryAction(const RecommendationRowID& id)
+{
+    if (id.kind == RecommendationRowID::Kind::group) {
+        toggleExpanded(id.text);
+    }
+}
+
+RecommendationMenu RecommendationsModel::rowMenu(const RecommendationRowID& id) const
+{
+    using Action = RecommendationMenuEntry::Action;
+    if (id.kind == RecommendationRowID::Kind::group) {
+        for (const Recommendation& group : groups_) {
+            if (group.rule.id != id.text) {
+                continue;
+            }
+            std::vector<CategoryInstance> pending;
+            for (const CategoryInstance& instance : group.instances) {
+                if (!group.reviewedPaths.contains(instance.path)) {
+                    pending.push_back(instance);
+                }
+            }
+            return recommendationMenu::stagingItems(pending, app_.staging().index());
+        }
+        return {};
+    }
+    RecommendationMenu menu;
+    menu.push_back({Action::showInTree, QStringLiteral("Show in Tree"), {}, {id.text}});
+    menu.push_back({});
+    const std::optional<CategoryInstance> instance = instanceForPath(id.text);
+    // Inside a staged folder nothing is offered, as in the outline: staging would change nothing, and only
+    // the folder itself can be unstaged.
+    switch (app_.staging().index().state(id.text)) {
+    case StagedState::staged:
+        menu.push_back({Action::unstage, QStringLiteral("Unstage"), {}, {id.text}});
+        break;
+    case StagedState::notStaged:
+        if (instance) {
+            menu.push_back({Action::stage, QStringLiteral("Stage for Deletion"), {*instance}, {}});
+        }
+        break;
+    case StagedState::coveredByAncestor:
+        break;
+    }
+    if (const ReviewMark* mark = app_.reviewIndex().mark(id.text)) {
+        menu.push_back({Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark"), {}, {mark->path}});
+    } else if (instance) {
+        menu.push_back({Action::markReviewed, QStringLiteral("Mark as Reviewed"), {*instance}, {}});
+    }
+    return menu;
+}
+
+void RecommendationsModel::perform(const RecommendationMenuEntry& entry)
+{
+    recommendationMenu::perform(app_, entry);
+}
+
+} // namespace bytemere

@@ -1,0 +1,169 @@
+// The recommendations list as a flat list model: one header row per recommendation group and, for an
+// open group, one row per instance below it; the summary bar's totals; the single selection, read from
+// and written to the app-wide model (a selected group, else the inspector target's row); the arrow
+// keys, the double click and the context menus. Recomputed from the app-wide model whenever the scan's
+// instances, the review marks or the staging list change; the view over it only draws and forwards input.
+#pragma once
+
+#include "app/model/app/Recommendation.h"
+#include "app/model/recommendations/RecommendationMenu.h"
+#include "app/model/recommendations/RecommendationTexts.h"
+#include "app/model/common/SafetyPresentation.h"
+#include "core/decisions/ReviewState.h"
+#include "core/decisions/StagedState.h"
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bytemere {
+
+class AppModel;
+
+// The identity of a row: a group header by its rule id, an instance row by its absolute path.
+struct RecommendationRowID {
+    enum class Kind : std::uint8_t { group, instance };
+
+    Kind kind = Kind::group;
+    std::string text;
+
+    [[nodiscard]] static RecommendationRowID group(std::string ruleID) { return {Kind::group, std::move(ruleID)}; }
+    [[nodiscard]] static RecommendationRowID instance(std::string path) { return {Kind::instance, std::move(path)}; }
+
+    bool operator==(const RecommendationRowID&) const = default;
+};
+
+// What a group header shows.
+struct RecommendationHeader {
+    std::string ruleID;
+    QString title;
+    QString explanation;
+    FileCategory category = FileCategory::other;
+    QString safetyPhrase;
+    NamedColor safetyColor = NamedColor::gray;
+    QString countText; // "3 · 1.2 GB"
+    bool isExpanded = false;
+
+    bool operator==(const RecommendationHeader&) const = default;
+};
+
+// What an instance row shows (also the rows of the summary pane).
+struct RecommendationRow {
+    CategoryInstance instance;
+    ReviewState reviewState = ReviewState::notReviewed;
+    StagedState stagedState = StagedState::notStaged;
+    QString pathText; // the absolute path, home written as "~"
+    QString sizeText;
+
+    [[nodiscard]] double opacity() const noexcept { return reviewState == ReviewState::reviewed ? 0.55 : 1.0; }
+
+    bool operator==(const RecommendationRow&) const = default;
+};
+
+class RecommendationsModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum class Move : std::uint8_t { left, right };
+
+    // `app` must outlive the model.
+    explicit RecommendationsModel(AppModel& app, QObject* parent = nullptr);
+    ~RecommendationsModel() override;
+    Q_DISABLE_COPY_MOVE(RecommendationsModel)
+
+    // --- The list
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Display and accessible text: a header's title or an instance's name; accessible description of a
+    // header: "Collapse" when open, else "Expand".
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    [[nodiscard]] const RecommendationRowID& rowID(int row) const { return rows_.at(static_cast<std::size_t>(row)).id; }
+    [[nodiscard]] bool isHeader(int row) const { return rowID(row).kind == RecommendationRowID::Kind::group; }
+    // The row with this id; -1 when it is not shown.
+    [[nodiscard]] int rowOf(const RecommendationRowID& id) const;
+    [[nodiscard]] RecommendationHeader header(int row) const;
+    [[nodiscard]] RecommendationRow instanceRow(int row) const;
+
+    // The groups as last computed, in display order.
+    [[nodiscard]] const std::vector<Recommendation>& groups() const noexcept { return groups_; }
+    // No groups: the pane shows "No recommendations".
+    [[nodiscard]] bool isEmpty() const noexcept { return groups_.empty(); }
+    [[nodiscard]] QString summaryText() const;
+
+    // "Show reviewed": also list the instances under review marks (dimmed).
+    [[nodiscard]] bool showReviewed() const noexcept { return showReviewed_; }
+    void setShowReviewed(bool value);
+
+    // --- Opening and closing
+
+    [[nodiscard]] const std::set<std::string, std::less<>>& expanded() const noexcept { return expanded_; }
+    void toggleExpanded(const std::string& ruleID);
+
+    // --- Selection
+
+    // The selected group, else the inspector target's row (which need not be listed), else nothing.
+    [[nodiscard]] std::optional<RecommendationRowID> selection() const;
+    // A row chosen in the list: the list asks for the focus; an instance becomes the inspector target (the
+    // group selection cleared), a group the selected group (the target kept).
+    void setSelection(const std::optional<RecommendationRowID>& selection);
+    // The pane leaves the screen: the group selection is cleared.
+    void disappeared();
+
+    // --- Actions
+
+    // Left and right arrows: right opens a selected group, left closes it, or from an instance row
+    // selects the instance's group (left open). Nothing otherwise.
+    void moveSelection(Move move);
+    // Double click: opens or closes a group; nothing for an instance row.
+    void primaryAction(const RecommendationRowID& id);
+    // The context menu of a row: a group's staging items for its unreviewed instances; an instance's "Show
+    // in Tree", staging and review items. Empty when the row is no longer listed.
+    [[nodiscard]] RecommendationMenu rowMenu(const RecommendationRowID& id) const;
+    void perform(const RecommendationMenuEntry& entry);
+
+    // The first listed instance with this path, groups and instances in order.
+    [[nodiscard]] std::optional<CategoryInstance> instanceForPath(const std::string& path) const;
+
+signals:
+    void focusRequested();
+    // The selection (as `selection` reads it) may have changed.
+    void selectionChanged();
+    // The rows were rebuilt; the view applies the selection again.
+    void rowsRebuilt();
+    void emptyStateChanged();
+    void showReviewedChanged();
+    void summaryChanged();
+
+private:
+    struct Row {
+        RecommendationRowID id;
+        std::size_t group = 0;
+        std::size_t instance = 0; // instance rows only
+    };
+
+    void rebuild();
+    void targetChanged();
+
+    AppModel& app_;
+    std::vector<Recommendation> groups_;
+    std::vector<Row> rows_;
+    std::set<std::string, std::less<>> expanded_;
+    bool showReviewed_ = false;
+    std::optional<std::string> lastTargetPath_;
+};
+
+namespace recommendationRows {
+
+// An instance row of a group: reviewed when the group lists its path as reviewed; staged as the staging
+// list says; the path shown with `home` as "~".
+[[nodiscard]] RecommendationRow instanceRow(
+    const Recommendation& group, const CategoryInstance& instance, StagedState staged, std::string_view home);
+
+} // namespace recommendationRows
+} // namespace bytemere

@@ -1,0 +1,574 @@
+#include "app/model/app/StagingModel.h"
+
+#include "core/decisions/HomePath.h"
+#include "core/decisions/RealFileRemover.h"
+#include "core/decisions/RecordingFileRemover.h"
+#include "core/decisions/RemovalError.h"
+#include "core/platform/PlatformTexts.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <stop_token>
+#include <unistd.h>
+
+namespace bytemere {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TemporaryHome;
+using Candidate = StagingModel::Candidate;
+
+// A remover that fails some paths with a given error, to stand for what the real remover throws.
+class ThrowingRemover final : public FileRemover {
+public:
+    explicit ThrowingRemover(std::map<std::string, std::function<void()>> throwers)
+        : throwers_(std::move(throwers))
+    {
+    }
+
+    void remove(const std::string& path, RemovalMethod method) override
+    {
+        if (auto found = throwers_.find(path); found != throwers_.end()) {
+            found->second();
+        }
+        recording_.remove(path, method);
+    }
+
+    [[nodiscard]] std::vector<RecordingFileRemover::Removal> removals() const { return recording_.removals(); }
+
+private:
+    std::map<std::string, std::function<void()>> throwers_;
+    RecordingFileRemover recording_;
+};
+
+// A remover that holds each item until the test lets it through, so a run can be caught halfway.
+class GateRemover final : public FileRemover {
+public:
+    void remove(const std::string& path, RemovalMethod /*method*/) override
+    {
+        std::unique_lock lock(mutex_);
+        const int turn = ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return allowed_ >= turn; });
+        removed_.push_back(path);
+    }
+
+    void waitUntilEntered(int count)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entered_ >= count; });
+    }
+
+    void allow(int count)
+    {
+        const std::scoped_lock lock(mutex_);
+        allowed_ = count;
+        changed_.notify_all();
+    }
+
+    [[nodiscard]] std::vector<std::string> removed()
+    {
+        const std::scoped_lock lock(mutex_);
+        return removed_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    int allowed_ = 0;
+    std::vector<std::string> removed_;
+};
+
+class StagingModelTest : public ::testing::Test {
+protected:
+    StagingModelTest() { testing::qtApplication(); }
+
+    TemporaryHome user;
+    std::string home = user.home();
+    std::string storePath = user.dataHome() + "/Bytemere/staged.json";
+    platform::Trash trash {user.dataHome() + "/Trash", static_cast<std::uint32_t>(::getuid())};
+    std::shared_ptr<FileRemover> remover = std::make_shared<RecordingFileRemover>();
+    std::int64_t now = 1'700'000'000;
+    std::map<std::string, PathPresence> presence; // paths not listed are present
+
+    std::unique_ptr<StagingModel> makeModel(std::string store = {})
+    {
+        StagingModel::Services services {
+            StagingStore(store.empty() ? storePath : store),
+            remover,
+            home,
+            trash,
+            {},
+            [this] { return now; },
+            [this](const std::string& path) {
+                auto found = presence.find(path);
+                return found == presence.end() ? PathPresence::present : found->second;
+            },
+        };
+        return std::make_unique<StagingModel>(std::move(services), nullptr);
+    }
+
+    Candidate candidate(const std::string& relative, std::int64_t bytes = 100, SafetyClass safety = SafetyClass::unknown)
+    {
+        const std::string path = home + "/" + relative;
+        return Candidate {path, QString::fromStdString(relative.substr(relative.rfind('/') + 1)), bytes, false,
+                          std::nullopt, safety, false};
+    }
+
+    static std::vector<std::string> storedPaths(const StagingFile& file)
+    {
+        std::vector<std::string> paths;
+        for (const StagedItem& item : file.items) {
+            paths.push_back(item.path);
+        }
+        return paths;
+    }
+
+    std::vector<std::string> savedPaths() { return storedPaths(StagingStore(storePath).load()); }
+
+    static void runToEnd(StagingModel& model, const std::vector<std::string>& paths, RemovalMethod method)
+    {
+        model.remove(paths, method);
+        ASSERT_TRUE(model.isRemoving());
+        ASSERT_TRUE(testing::waitForSignal(&model, &StagingModel::removalFinished));
+    }
+};
+
+TEST_F(StagingModelTest, StagingRecordsTheItemsAndSavesThem)
+{
+    auto model = makeModel();
+    int fileChanges = 0;
+    QObject::connect(model.get(), &StagingModel::fileChanged, [&] { ++fileChanges; });
+
+    Candidate folder = candidate("Projects/app/node_modules", 5000, SafetyClass::regenerable);
+    folder.isDirectory = true;
+    folder.ruleID = "node-modules";
+    ASSERT_TRUE(model->stage({folder, candidate("Downloads/a.iso", 700)}));
+
+    EXPECT_EQ(fileChanges, 1);
+    ASSERT_EQ(model->file().items.size(), 2u);
+    const StagedItem expected {"~/Projects/app/node_modules", now, 5000, true, "node-modules", SafetyClass::regenerable};
+    EXPECT_EQ(*model->index().item(folder.path), expected);
+    EXPECT_EQ(model->index().state(folder.path + "/x"), StagedState::coveredByAncestor);
+    EXPECT_EQ(StagingStore(storePath).load(), model->file());
+    EXPECT_FALSE(model->notice());
+}
+
+TEST_F(StagingModelTest, AnEmptyStageSavesNothingAndKeepsTheNotice)
+{
+    auto model = makeModel();
+    const StagingModel::Notice shown {QUuid::createUuid(), "t", "m"};
+    model->setNotice(shown);
+    ASSERT_TRUE(model->stage({}));
+    EXPECT_FALSE(std::filesystem::exists(storePath));
+    EXPECT_EQ(model->notice(), shown);
+}
+
+TEST_F(StagingModelTest, NestedItemsKeepOnlyTheOutermostFolder)
+{
+    auto model = makeModel();
+    Candidate folder = candidate("Caches");
+    folder.isDirectory = true;
+
+    model->stage({folder});
+    model->stage({candidate("Caches/a.bin")}); // inside a staged folder: skipped without a word
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/Caches"));
+    EXPECT_FALSE(model->notice());
+
+    model->unstage({folder.path});
+    model->stage({candidate("Caches/a.bin"), candidate("Caches/a.bin")}); // twice in one call: one item
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/Caches/a.bin"));
+    model->stage({folder});
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/Caches"));
+}
+
+TEST_F(StagingModelTest, RefusalsBecomeOneNotice)
+{
+    auto model = makeModel();
+    const QString system = QStringLiteral("Linux or an app needs this to work.");
+
+    model->stage({candidate("lib/A", 1, SafetyClass::required)});
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("Can\u2019t stage \u201CA\u201D"));
+    EXPECT_EQ(model->notice()->message, system);
+    const QUuid firstID = model->notice()->id;
+
+    model->stage({candidate("lib/A", 1, SafetyClass::required), candidate("ok.txt"),
+                  candidate("lib/B", 1, SafetyClass::required), candidate("lib/C", 1, SafetyClass::required)});
+    ASSERT_TRUE(model->notice());
+    EXPECT_NE(model->notice()->id, firstID);
+    EXPECT_EQ(model->notice()->title, QStringLiteral("3 items can\u2019t be staged"));
+    EXPECT_EQ(model->notice()->message,
+              QStringLiteral("\u201CA\u201D: ") + system + QStringLiteral(" The others were refused for similar reasons."));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/ok.txt")); // the allowed one is staged all the same
+
+    Candidate homeItself {home, "home", 1, true, std::nullopt, SafetyClass::unknown, false};
+    model->stage({homeItself});
+    EXPECT_EQ(model->notice()->message,
+              QStringLiteral("\u201C~\u201D is a system or top-level folder. Bytemere won't stage it, but you can stage "
+                             "things inside it."));
+}
+
+TEST_F(StagingModelTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
+{
+    // A file where the store's folder should be: every save fails.
+    user.folder().write("blocked", "");
+    auto model = makeModel(user.folder() / "blocked/staged.json");
+
+    model->stage({candidate("a.bin"), candidate("lib/x", 1, SafetyClass::required)});
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin"));
+    EXPECT_EQ(model->index().state(home + "/a.bin"), StagedState::staged);
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("Couldn\u2019t save the staged items"));
+
+    model->clearNotice();
+    model->stage({candidate("b.bin")});
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin", "~/b.bin"));
+    EXPECT_TRUE(model->notice());
+}
+
+TEST_F(StagingModelTest, LookUpsForMenusAndCopies)
+{
+    auto model = makeModel();
+    Candidate folder = candidate("Build");
+    folder.isDirectory = true;
+    model->stage({candidate("z.iso"), folder, candidate("a.iso")});
+    const std::string outside = "/var/data/old.tar";
+    model->commit(model->file().adding({StagedItem {outside, now, 1, false, std::nullopt, SafetyClass::unknown}}));
+
+    EXPECT_THAT(model->stagedOwners({home + "/Build/x/1", home + "/z.iso", home + "/Build/y", home + "/other"}),
+                ElementsAre(home + "/Build", home + "/z.iso"));
+    EXPECT_THAT(model->sortedStagedPaths(), ElementsAre(home + "/Build", home + "/a.iso", home + "/z.iso", outside));
+
+    const RemovalScript script = model->exportScript();
+    EXPECT_THAT(script.refused, IsEmpty());
+    const auto at = [&](const std::string& text) { return script.text.find(text); };
+    EXPECT_LT(at("rm -rf -- '" + home + "/Build'"), at("rm -rf -- '" + home + "/a.iso'"));
+    EXPECT_LT(at("rm -rf -- '" + home + "/z.iso'"), at("rm -rf -- '/var/data/old.tar'"));
+}
+
+TEST_F(StagingModelTest, PruningDropsOnlyWhatSurelyVanished)
+{
+    auto model = makeModel();
+    model->stage({candidate("gone.bin"), candidate("here.bin"), candidate("locked/item"), candidate("volume/item")});
+    presence[home + "/gone.bin"] = PathPresence::absent;
+    presence[home + "/locked/item"] = PathPresence::unknown;  // a folder above it cannot be searched
+    presence[home + "/volume/item"] = PathPresence::absent;   // and so is the folder that held it:
+    presence[home + "/volume"] = PathPresence::absent;        // an unmounted volume, not a vanished item
+    std::vector<std::string> vanished;
+    QObject::connect(model.get(), &StagingModel::pathsVanished,
+                     [&](const std::vector<std::string>& paths) { vanished = paths; });
+
+    model->pruneVanished();
+
+    EXPECT_THAT(vanished, ElementsAre(home + "/gone.bin"));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/here.bin", "~/locked/item", "~/volume/item"));
+    EXPECT_EQ(savedPaths(), storedPaths(model->file()));
+}
+
+TEST_F(StagingModelTest, DiskPresenceDoesNotFollowLinks)
+{
+    const std::string folder = user.folder() / "disk";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(folder + "/nowhere", folder + "/dangling");
+
+    EXPECT_EQ(diskPresence(folder + "/dangling"), PathPresence::present);
+    EXPECT_EQ(diskPresence(folder + "/missing"), PathPresence::absent);
+    EXPECT_EQ(diskPresence(folder + "/missing/below"), PathPresence::absent);
+    EXPECT_FALSE(hasVanished(folder + "/dangling", diskPresence));
+    EXPECT_TRUE(hasVanished(folder + "/missing", diskPresence));
+    EXPECT_FALSE(hasVanished(folder + "/missing/below", diskPresence));
+}
+
+TEST_F(StagingModelTest, ARunRemovesWhatItCanAndReportsTheRest)
+{
+    const std::string a = home + "/a.bin", b = home + "/b.bin", c = home + "/c.bin";
+    const auto recording = std::make_shared<RecordingFileRemover>(std::set<std::string> {b});
+    remover = recording;
+    auto model = makeModel();
+    model->stage({candidate("a.bin", 10), candidate("b.bin", 20), candidate("c.bin", 30)});
+
+    std::vector<StagingModel::Progress> progress;
+    QObject::connect(model.get(), &StagingModel::progressChanged, [&] {
+        if (model->progress()) {
+            progress.push_back(*model->progress());
+        }
+    });
+    std::optional<std::vector<std::string>> removed;
+    QObject::connect(model.get(), &StagingModel::pathsRemoved,
+                     [&](const std::vector<std::string>& paths) { removed = paths; });
+
+    runToEnd(*model, {a, b, c}, RemovalMethod::deletePermanently);
+
+    EXPECT_FALSE(model->progress());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), (StagingModel::Progress {0, 3}));
+    EXPECT_EQ(progress.back(), (StagingModel::Progress {3, 3}));
+    EXPECT_THAT(recording->removals(), ElementsAre(RecordingFileRemover::Removal {a, RemovalMethod::deletePermanently},
+                                                   RecordingFileRemover::Removal {c, RemovalMethod::deletePermanently}));
+    ASSERT_TRUE(model->lastReport());
+    const StagingModel::Report& report = *model->lastReport();
+    EXPECT_EQ(report.method, RemovalMethod::deletePermanently);
+    EXPECT_EQ(report.removedCount, 2);
+    EXPECT_EQ(report.removedBytes, 40);
+    EXPECT_EQ(report.emptiedFromTrash, 0);
+    EXPECT_THAT(report.failures,
+                ElementsAre(StagingModel::ReportFailure {b, QStringLiteral("Couldn\u2019t remove this item (simulated).")}));
+    EXPECT_EQ(model->failures().at(b), (StagingModel::Failure {QStringLiteral("Couldn\u2019t remove this item (simulated)."), false}));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/b.bin"));
+    EXPECT_EQ(savedPaths(), storedPaths(model->file()));
+    ASSERT_TRUE(removed);
+    EXPECT_THAT(*removed, ElementsAre(a, c));
+
+    model->unstage({b}); // clears the failure with the item
+    EXPECT_THAT(model->failures(), IsEmpty());
+}
+
+TEST_F(StagingModelTest, PermissionFailuresAskForTheOwnerOrThePermissions)
+{
+    const std::string direct = home + "/direct", nested = home + "/nested", other = home + "/other";
+    const auto throwing = std::make_shared<ThrowingRemover>(std::map<std::string, std::function<void()>> {
+        {direct, [] { throw RemovalFailure("Permission denied here.", std::error_code(EACCES, std::generic_category())); }},
+        {nested,
+         [] {
+             try {
+                 throw std::system_error(EPERM, std::generic_category());
+             } catch (...) {
+                 std::throw_with_nested(std::runtime_error("Couldn't move it."));
+             }
+         }},
+        {other, [] { throw RemovalFailure("Disk on fire.", std::error_code(EIO, std::generic_category())); }},
+    });
+    remover = throwing;
+    auto model = makeModel();
+    model->stage({candidate("direct"), candidate("nested"), candidate("other")});
+
+    runToEnd(*model, {direct, nested, other}, RemovalMethod::moveToTrash);
+
+    const QString permission = QString::fromUtf8(platform::texts::removalPermissionDenied);
+    EXPECT_EQ(model->failures().at(direct), (StagingModel::Failure {permission, true}));
+    EXPECT_EQ(model->failures().at(nested), (StagingModel::Failure {permission, true}));
+    EXPECT_EQ(model->failures().at(other), (StagingModel::Failure {QStringLiteral("Disk on fire."), false}));
+    // The report keeps what the system said.
+    EXPECT_THAT(model->lastReport()->failures,
+                ElementsAre(StagingModel::ReportFailure {direct, "Permission denied here."},
+                            StagingModel::ReportFailure {nested, "Couldn't move it."},
+                            StagingModel::ReportFailure {other, "Disk on fire."}));
+    EXPECT_EQ(model->file().items.size(), 3u);
+}
+
+TEST_F(StagingModelTest, ItemsInTheTrashAreDeletedFromIt)
+{
+    const auto recording = std::make_shared<RecordingFileRemover>();
+    remover = recording;
+    auto model = makeModel();
+    const std::string trashed = trash.homeTrash() + "/files/old.iso";
+    model->commit(model->file().adding({StagedItem {abbreviateHome(trashed, home), now, 50, false, std::nullopt,
+                                                    SafetyClass::unknown}}));
+
+    runToEnd(*model, {trashed}, RemovalMethod::moveToTrash);
+
+    EXPECT_THAT(recording->removals(),
+                ElementsAre(RecordingFileRemover::Removal {trashed, RemovalMethod::deletePermanently}));
+    EXPECT_EQ(model->lastReport()->method, RemovalMethod::moveToTrash);
+    EXPECT_EQ(model->lastReport()->emptiedFromTrash, 1);
+    EXPECT_EQ(model->lastReport()->removedBytes, 50);
+}
+
+TEST_F(StagingModelTest, ARunRemovesOnlyWhatIsStillStagedAndAllowed)
+{
+    const auto recording = std::make_shared<RecordingFileRemover>();
+    remover = recording;
+    auto model = makeModel();
+    model->stage({candidate("Caches")});
+    // Written by something else: a protected folder and a folder inside a staged one.
+    model->commit(model->file().adding({StagedItem {"~/Documents", now, 1, true, std::nullopt, SafetyClass::unknown}}));
+    std::vector<std::string> removed {"unset"};
+    QObject::connect(model.get(), &StagingModel::pathsRemoved,
+                     [&](const std::vector<std::string>& paths) { removed = paths; });
+
+    runToEnd(*model, {home + "/Documents", home + "/Caches/inner", home + "/never-staged"}, RemovalMethod::moveToTrash);
+
+    EXPECT_THAT(recording->removals(), IsEmpty());
+    EXPECT_EQ(model->lastReport()->removedCount, 0);
+    EXPECT_EQ(model->lastReport()->removedBytes, 0);
+    ASSERT_EQ(model->lastReport()->failures.size(), 3u);
+    EXPECT_THAT(model->lastReport()->failures[0].message.toStdString(), ::testing::HasSubstr("system or top-level"));
+    EXPECT_EQ(model->lastReport()->failures[1].message, QStringLiteral("This item is no longer staged, so Bytemere left it in place."));
+    EXPECT_THAT(removed, IsEmpty());
+    EXPECT_FALSE(model->progress());
+}
+
+TEST_F(StagingModelTest, NothingChangesTheListWhileARunIsUnderWay)
+{
+    const auto gate = std::make_shared<GateRemover>();
+    remover = gate;
+    auto model = makeModel();
+    model->stage({candidate("a"), candidate("b"), candidate("gone")});
+    presence[home + "/gone"] = PathPresence::absent;
+    const StagingFile before = model->file();
+    const std::optional<StagingModel::Report> noReport;
+
+    model->remove({}, RemovalMethod::moveToTrash);
+    EXPECT_FALSE(model->isRemoving());
+
+    model->remove({home + "/a"}, RemovalMethod::moveToTrash);
+    ASSERT_TRUE(model->isRemoving());
+    gate->waitUntilEntered(1);
+    model->remove({home + "/b"}, RemovalMethod::moveToTrash);
+    EXPECT_FALSE(model->stage({candidate("c")}));
+    EXPECT_FALSE(model->unstage({home + "/b"}));
+    EXPECT_FALSE(model->unstageAll());
+    EXPECT_FALSE(model->commit(StagingFile::empty()));
+    model->pruneVanished();
+    model->reconcile();
+    EXPECT_EQ(model->file(), before);
+    EXPECT_EQ(model->progress(), (StagingModel::Progress {0, 1}));
+
+    gate->allow(1);
+    ASSERT_TRUE(testing::waitForSignal(model.get(), &StagingModel::removalFinished));
+    EXPECT_THAT(gate->removed(), ElementsAre(home + "/a"));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/b", "~/gone"));
+}
+
+TEST_F(StagingModelTest, ARunWhereEverythingFailsStillEnds)
+{
+    remover = std::make_shared<RecordingFileRemover>(std::set<std::string> {home + "/a"});
+    auto model = makeModel();
+    model->stage({candidate("a")});
+    std::optional<std::vector<std::string>> removed;
+    QObject::connect(model.get(), &StagingModel::pathsRemoved,
+                     [&](const std::vector<std::string>& paths) { removed = paths; });
+
+    runToEnd(*model, {home + "/a"}, RemovalMethod::moveToTrash);
+
+    EXPECT_FALSE(model->progress());
+    EXPECT_EQ(model->lastReport()->removedCount, 0);
+    ASSERT_TRUE(removed);
+    EXPECT_THAT(*removed, IsEmpty());
+}
+
+TEST_F(StagingModelTest, StoppingEndsTheRunAfterTheCurrentItem)
+{
+    const auto gate = std::make_shared<GateRemover>();
+    remover = gate;
+    auto model = makeModel();
+    model->stage({candidate("1"), candidate("2"), candidate("3")});
+
+    model->remove({home + "/1", home + "/2", home + "/3"}, RemovalMethod::moveToTrash);
+    gate->waitUntilEntered(1);
+    model->stopRemoval();
+    gate->allow(1);
+    ASSERT_TRUE(testing::waitForSignal(model.get(), &StagingModel::removalFinished));
+
+    EXPECT_EQ(model->lastReport()->removedCount, 1);
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/2", "~/3"));
+    EXPECT_FALSE(model->progress());
+}
+
+TEST_F(StagingModelTest, QuittingHalfwayKeepsTheStoreTrueToTheDisk)
+{
+    const auto gate = std::make_shared<GateRemover>();
+    remover = gate;
+    auto model = makeModel();
+    model->stage({candidate("1"), candidate("2"), candidate("3"), candidate("4")});
+
+    model->remove({home + "/1", home + "/2", home + "/3", home + "/4"}, RemovalMethod::moveToTrash);
+    gate->allow(1);
+    gate->waitUntilEntered(2);
+    model->stopRemoval();
+    gate->allow(2);
+    model.reset(); // joins the worker; nothing ran the event loop, so no result reached the model
+
+    EXPECT_THAT(gate->removed(), ElementsAre(home + "/1", home + "/2"));
+    EXPECT_THAT(savedPaths(), ElementsAre("~/3", "~/4"));
+}
+
+TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
+{
+    remover = std::make_shared<RealFileRemover>(home, trash, std::vector<std::string> {});
+    const std::string kept = user.folder().write("home/Downloads/big.iso", "iso");
+    const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
+    const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");
+    auto model = makeModel();
+    model->stage({candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
+    std::filesystem::remove(gone);
+
+    runToEnd(*model, {kept, gone, home + "/.cache/thumbs"}, RemovalMethod::moveToTrash);
+
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(trash.homeTrash() + "/files/big.iso"));
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    EXPECT_EQ(model->lastReport()->removedCount, 2);
+    ASSERT_EQ(model->lastReport()->failures.size(), 1u);
+    EXPECT_EQ(model->lastReport()->failures[0].path, gone);
+    EXPECT_FALSE(model->failures().at(gone).needsFinder);
+    EXPECT_THAT(savedPaths(), ElementsAre("~/Downloads/gone.zip"));
+
+    // The vanished item goes with the next prune on the real disk.
+    presence.clear();
+    StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel again(std::move(services), nullptr);
+    again.pruneVanished();
+    EXPECT_THAT(savedPaths(), IsEmpty());
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// A removal that runs until it is asked to stop, as deleting a huge folder would, then fails as stopped.
+class EndlessRemover final : public FileRemover {
+public:
+    void remove(const std::string& /*path*/, RemovalMethod /*method*/) override {}
+
+    void remove(const std::string& /*path*/, RemovalMethod /*method*/, std::stop_token stop) override
+    {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        std::condition_variable_any wait;
+        wait.wait(lock, stop, [] { return false; });
+        throw std::runtime_error("stopped");
+    }
+
+    void waitUntilEntered()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entered_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+};
+
+TEST_F(StagingModelTest, QuittingStopsALongRemovalInsideItsItemAndKeepsTheRestStaged)
+{
+    auto endless = std::make_shared<EndlessRemover>();
+    remover = endless;
+    auto model = makeModel();
+    model->stage({candidate("huge"), candidate("next")});
+    model->remove({home + "/huge", home + "/next"}, RemovalMethod::deletePermanently);
+    endless->waitUntilEntered();
+    model.reset(); // returns only because the item under way stops when asked
+    EXPECT_EQ(savedPaths(), (std::vector<std::string> {"~/huge", "~/next"}));
+}
+
+} // namespace
+} // namespace bytemere

@@ -1,0 +1,249 @@
+// The staging model over a scanned tree: reconciling after a scan, sizes from the tree, and the tree
+// losing what a removal run or a prune takes away.
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
+
+#include "core/decisions/RecordingFileRemover.h"
+#include "core/scan/VirtualFSBuilder.h"
+#include "core/taxonomy/HeuristicsDatabase.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace bytemere {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::TemporaryFolder;
+using Candidate = StagingModel::Candidate;
+
+constexpr std::int64_t mebibyte = 1048576;
+const std::string home = "/home/u";
+
+bool waitUntilIdle(ScanSessionModel& session)
+{
+    while (session.isScanning()) {
+        if (!testing::waitForSignal(&session, &ScanSessionModel::isScanningChanged)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class StagingSessionTest : public ::testing::Test {
+protected:
+    StagingSessionTest() { testing::qtApplication(); }
+
+    TemporaryFolder folder;
+    std::string storePath = folder / "Bytemere/staged.json";
+    std::shared_ptr<RecordingFileRemover> remover = std::make_shared<RecordingFileRemover>();
+    std::map<std::string, PathPresence> presenceOverrides;
+    std::shared_ptr<const InMemoryFileSystem> fileSystem;
+    std::unique_ptr<ScanSessionModel> session;
+    std::unique_ptr<StagingModel> staging;
+
+    void scanTree(VirtualFSBuilder builder)
+    {
+        staging.reset(); // it refers to the session it was built over
+        fileSystem = std::make_shared<const InMemoryFileSystem>(builder.build());
+        session = std::make_unique<ScanSessionModel>(HeuristicsDatabase::builtIn(home), fileSystem, 1'700'000'000);
+        StagingModel::Services services {
+            StagingStore(storePath),
+            remover,
+            home,
+            platform::Trash(home + "/.local/share/Trash", static_cast<std::uint32_t>(::getuid())),
+            {},
+            [] { return std::int64_t {1'700'000'000}; },
+            [this, probe = presenceIn(*fileSystem)](const std::string& path) {
+                auto found = presenceOverrides.find(path);
+                return found == presenceOverrides.end() ? probe(path) : found->second;
+            },
+        };
+        staging = std::make_unique<StagingModel>(std::move(services), session.get());
+        session->scan(home);
+        ASSERT_TRUE(waitUntilIdle(*session));
+        ASSERT_NE(session->root(), nullptr);
+    }
+
+    static VirtualFSBuilder sampleTree()
+    {
+        return VirtualFSBuilder(home, 1)
+            .file(home + "/Projects/app/node_modules/lib/a.js", 3 * mebibyte)
+            .file(home + "/Projects/app/node_modules/lib/b.js", 5 * mebibyte)
+            .file(home + "/Downloads/big.iso", 40 * mebibyte)
+            .file(home + "/Downloads/note.txt", 4096);
+    }
+
+    static Candidate candidate(const std::string& path, std::int64_t bytes, bool isDirectory = false)
+    {
+        return Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), bytes, isDirectory,
+                          std::nullopt, SafetyClass::unknown, false};
+    }
+
+    static std::vector<std::string> storedPaths(const StagingFile& file)
+    {
+        std::vector<std::string> paths;
+        for (const StagedItem& item : file.items) {
+            paths.push_back(item.path);
+        }
+        return paths;
+    }
+};
+
+TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
+{
+    scanTree(sampleTree());
+    staging->stage({candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/big.iso", 1),
+                    candidate(home + "/Downloads/note.txt", 1), candidate(home + "/Downloads/gone.zip", 1),
+                    candidate(home + "/Unmounted/disk/x", 1), candidate("/srv/elsewhere/gone", 1)});
+
+    staging->reconcile();
+
+    // The folder is in the tree, the large file a notable one, the small file on disk; gone.zip's folder is
+    // there without it. Unmounted's folder is missing too, and /srv lies outside the scan.
+    EXPECT_THAT(storedPaths(staging->file()),
+                ElementsAre("/srv/elsewhere/gone", "~/Downloads/big.iso", "~/Downloads/note.txt",
+                            "~/Projects/app/node_modules", "~/Unmounted/disk/x"));
+    EXPECT_EQ(StagingStore(storePath).load(), staging->file());
+
+    std::filesystem::remove(storePath);
+    int changes = 0;
+    QObject::connect(staging.get(), &StagingModel::fileChanged, [&] { ++changes; });
+    staging->reconcile();
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(std::filesystem::exists(storePath)); // nothing dropped, nothing saved
+}
+
+TEST_F(StagingSessionTest, TheScriptUsesTheLiveSizeOfAScannedFolder)
+{
+    scanTree(sampleTree());
+    staging->stage({candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/gone.zip", 7)});
+    const RemovalScript script = staging->exportScript();
+    EXPECT_THAT(script.text, ::testing::HasSubstr("# 8.4 MB\nrm -rf -- '/home/u/Projects/app/node_modules'"));
+    EXPECT_THAT(script.text, ::testing::HasSubstr("# 7 bytes\nrm -rf -- '/home/u/Downloads/gone.zip'"));
+}
+
+TEST_F(StagingSessionTest, ARunTakesTheRemovedItemsOutOfTheTree)
+{
+    scanTree(sampleTree());
+    const std::string modules = home + "/Projects/app/node_modules", iso = home + "/Downloads/big.iso";
+    staging->stage({candidate(modules, 1, true), candidate(iso, 1), candidate(home + "/Downloads/note.txt", 1)});
+    const std::int64_t before = session->root()->totalBytes();
+    const std::int64_t moduleBytes = session->nodeForPath(modules)->totalBytes();
+
+    staging->remove({modules, iso}, RemovalMethod::moveToTrash);
+    ASSERT_TRUE(testing::waitForSignal(staging.get(), &StagingModel::removalFinished));
+
+    EXPECT_EQ(staging->lastReport()->removedBytes, moduleBytes + 40 * mebibyte);
+    EXPECT_EQ(session->root()->totalBytes(), before - moduleBytes - 40 * mebibyte);
+    EXPECT_EQ(session->nodeForPath(modules), nullptr);
+    EXPECT_FALSE(session->fileInstanceForPath(iso));
+    EXPECT_THAT(storedPaths(staging->file()), ElementsAre("~/Downloads/note.txt"));
+}
+
+TEST_F(StagingSessionTest, TreeEditsOfOneSliceAreOneChange)
+{
+    scanTree(sampleTree());
+    int versions = 0;
+    QObject::connect(session.get(), &ScanSessionModel::versionChanged, [&] { ++versions; });
+    EXPECT_EQ(session->removePaths({home + "/Projects/app/node_modules", home + "/Downloads/big.iso", home + "/nothing"}),
+              2u);
+    EXPECT_EQ(versions, 1);
+    EXPECT_EQ(session->removePaths({home + "/nothing"}), 0u);
+    EXPECT_EQ(versions, 1);
+}
+
+TEST_F(StagingSessionTest, ABatchLeavesTheTreeAsSingleEditsDo)
+{
+    const std::vector<std::string> paths {home + "/Projects/app/node_modules/lib/a.js", home + "/Projects/app",
+                                          home + "/Downloads/big.iso", home + "/Downloads/note.txt"};
+    scanTree(sampleTree());
+    for (const std::string& path : paths) {
+        session->removePath(path);
+    }
+    const std::int64_t singleBytes = session->root()->totalBytes();
+    const std::size_t singleFiles = session->fileInstances().size();
+    const std::size_t singleNodes = session->nodeCount();
+
+    scanTree(sampleTree());
+    EXPECT_EQ(session->removePaths(paths), 3u); // note.txt is neither notable nor listed
+    EXPECT_EQ(session->root()->totalBytes(), singleBytes);
+    EXPECT_EQ(session->fileInstances().size(), singleFiles);
+    EXPECT_EQ(session->nodeCount(), singleNodes);
+    EXPECT_FALSE(session->fileInstanceForPath(home + "/Projects/app/node_modules/lib/b.js"));
+    EXPECT_TRUE(session->fileInstances().empty());
+}
+
+TEST_F(StagingSessionTest, NoRemovalStartsWhileTheSessionScans)
+{
+    scanTree(sampleTree());
+    staging->stage({candidate(home + "/Downloads/big.iso", 1)});
+    session->scan(home);
+    ASSERT_TRUE(session->isScanning());
+    staging->remove({home + "/Downloads/big.iso"}, RemovalMethod::moveToTrash);
+    EXPECT_FALSE(staging->isRemoving());
+    ASSERT_TRUE(waitUntilIdle(*session));
+    EXPECT_TRUE(remover->removals().empty());
+}
+
+TEST_F(StagingSessionTest, PruningTakesVanishedItemsOutOfTheTree)
+{
+    scanTree(sampleTree());
+    const std::string iso = home + "/Downloads/big.iso";
+    staging->stage({candidate(iso, 1), candidate(home + "/Downloads/note.txt", 1)});
+    presenceOverrides[iso] = PathPresence::absent;
+    const std::int64_t before = session->root()->totalBytes();
+    std::vector<std::string> vanished;
+    std::vector<std::string> removed;
+    QObject::connect(staging.get(), &StagingModel::pathsVanished, [&](const auto& paths) { vanished = paths; });
+    QObject::connect(staging.get(), &StagingModel::pathsRemoved, [&](const auto& paths) { removed = paths; });
+
+    staging->pruneVanished();
+
+    EXPECT_THAT(vanished, ElementsAre(iso));
+    EXPECT_TRUE(removed.empty()); // nothing the program removed itself
+    EXPECT_EQ(session->root()->totalBytes(), before - 40 * mebibyte);
+    EXPECT_THAT(storedPaths(staging->file()), ElementsAre("~/Downloads/note.txt"));
+}
+
+TEST_F(StagingSessionTest, TenThousandItemsStagedReconciledAndRemoved)
+{
+    VirtualFSBuilder builder(home, 1);
+    std::vector<Candidate> candidates;
+    for (int folderIndex = 0; folderIndex < 100; ++folderIndex) {
+        for (int fileIndex = 0; fileIndex < 100; ++fileIndex) {
+            const std::string path
+                = home + "/data/" + std::to_string(folderIndex) + "/" + std::to_string(fileIndex) + ".bin";
+            builder.addFile(path, 2 * mebibyte);
+            candidates.push_back(candidate(path, 2 * mebibyte));
+        }
+    }
+    scanTree(std::move(builder));
+    staging->stage(candidates);
+    ASSERT_EQ(staging->file().items.size(), 10000u);
+    staging->reconcile();
+    ASSERT_EQ(staging->file().items.size(), 10000u);
+
+    std::vector<std::string> paths;
+    for (const Candidate& staged : candidates) {
+        paths.push_back(staged.path);
+    }
+    staging->remove(paths, RemovalMethod::deletePermanently);
+    ASSERT_TRUE(testing::waitForSignal(staging.get(), &StagingModel::removalFinished));
+
+    EXPECT_EQ(staging->lastReport()->removedCount, 10000);
+    EXPECT_EQ(staging->lastReport()->removedBytes, 10000 * 2 * mebibyte);
+    EXPECT_EQ(remover->removals().size(), 10000u);
+    EXPECT_TRUE(staging->file().items.empty());
+    EXPECT_TRUE(StagingStore(storePath).load().items.empty());
+    EXPECT_EQ(session->root()->totalBytes(), 0);
+}
+
+} // namespace
+} // namespace bytemere

@@ -1,0 +1,309 @@
+#include "app/model/app/AppModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/browse/TreeOutlineModel.h"
+
+#include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/VirtualFSBuilder.h"
+#include "tests/app/model/browse/TreeTestSupport.h"
+#include "tests/support/QtEvents.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace bytemere {
+namespace {
+
+constexpr std::int64_t MiB = 1048576;
+
+// /data: big/ (deep/ with one 30 MiB file, a 5 MiB file, 120 small files), App.app/ (a package), mid/ (one
+// 2 MiB file), loose.bin (3 MiB), empty/.
+std::shared_ptr<const InMemoryFileSystem> sampleDisk()
+{
+    VirtualFSBuilder builder("/data", 1);
+    builder = std::move(builder).directory("/data/big/deep").file("/data/big/deep/model.bin", 30 * MiB)
+                  .file("/data/big/large.bin", 5 * MiB)
+                  .directory("/data/App.app/Contents")
+                  .file("/data/App.app/Contents/binary", 8 * MiB)
+                  .directory("/data/mid")
+                  .file("/data/mid/a.txt", 2 * MiB)
+                  .file("/data/loose.bin", 3 * MiB)
+                  .directory("/data/empty");
+    for (int index = 0; index < 120; ++index) {
+        builder.addFile("/data/big/s" + std::to_string(10000 + index), 4096);
+    }
+    return std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
+}
+
+std::vector<std::string> names(const TreeOutlineModel& model)
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        lines.push_back(std::string(model.item(row).depth * 2, ' ') + model.data(model.index(row)).toString().toStdString());
+    }
+    return lines;
+}
+
+class TreeOutlineModelTest : public ::testing::Test {
+protected:
+    TreeOutlineModelTest()
+    {
+        testing::qtApplication();
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
+        app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), sampleDisk(), 1'700'000'000);
+        app_->session().scanWithCompletion("/data");
+        EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+        model_ = std::make_unique<TreeOutlineModel>(*app_);
+    }
+
+    [[nodiscard]] std::uint32_t idOf(const std::string& path) const
+    {
+        return app_->session().nodeForPath(path)->id();
+    }
+    [[nodiscard]] TreeRowID folderRow(const std::string& path) const { return TreeRowID::node(idOf(path)); }
+
+    testing::TemporaryHome home_;
+    std::unique_ptr<AppModel> app_;
+    std::unique_ptr<TreeOutlineModel> model_;
+};
+
+TEST_F(TreeOutlineModelTest, OpeningAndClosingAnnounceRunsOfRowsNotAReset)
+{
+    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "App.app", "loose.bin", "mid", "empty"}));
+    EXPECT_FALSE(model_->showsEmptyState());
+
+    QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model_.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+    model_->toggleFolder(idOf("/data/big"));
+    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files",
+                                  "App.app", "loose.bin", "mid", "empty"}));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.front().at(1).toInt(), 1);
+    EXPECT_EQ(inserted.front().at(2).toInt(), 3);
+
+    model_->toggleSmaller(idOf("/data/big"));
+    EXPECT_EQ(model_->rowCount(), 8 + 120);
+    EXPECT_EQ(model_->item(4).depth, 2);
+
+    // A package and a folder without content never open.
+    model_->toggleFolder(idOf("/data/App.app"));
+    model_->toggleFolder(idOf("/data/empty"));
+    EXPECT_EQ(model_->rowCount(), 8 + 120);
+
+    model_->toggleFolder(idOf("/data/big"));
+    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "App.app", "loose.bin", "mid", "empty"}));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST_F(TreeOutlineModelTest, ARemovalKeepsTheSelectionAndAScopeChangeResets)
+{
+    model_->setSelection(folderRow("/data/mid"));
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(model_.get(), &QAbstractItemModel::rowsRemoved);
+    ASSERT_TRUE(app_->session().removePath("/data/loose.bin"));
+    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "App.app", "mid", "empty"}));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(model_->selection(), folderRow("/data/mid"));
+
+    app_->setScopeNodeID(idOf("/data/big"));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(names(*model_), (std::vector<std::string> {"deep", "large.bin", "120 smaller files"}));
+
+    app_->setScopeNodeID(99999);
+    EXPECT_TRUE(model_->showsEmptyState());
+    EXPECT_EQ(model_->rowCount(), 0);
+    app_->setScopeNodeID(idOf("/data/empty"));
+    EXPECT_TRUE(model_->showsEmptyState());
+}
+
+TEST_F(TreeOutlineModelTest, ANewScanForgetsOpenFoldersAndTheSelection)
+{
+    model_->toggleFolder(idOf("/data/big"));
+    model_->toggleSmaller(idOf("/data/big"));
+    model_->setSelection(folderRow("/data/mid"));
+    app_->session().scanWithCompletion("/data");
+    ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+    EXPECT_TRUE(model_->expanded().empty());
+    EXPECT_TRUE(model_->expandedSmaller().empty());
+    EXPECT_FALSE(model_->selection());
+    EXPECT_EQ(model_->rowCount(), 5);
+}
+
+TEST_F(TreeOutlineModelTest, SelectionAndInspectorTargetFollowEachOther)
+{
+    QSignalSpy focus(model_.get(), &TreeOutlineModel::focusRequested);
+    model_->setSelection(folderRow("/data/big"));
+    ASSERT_TRUE(app_->target());
+    EXPECT_EQ(app_->target()->path, "/data/big");
+    EXPECT_EQ(app_->target()->nodeID, idOf("/data/big"));
+    EXPECT_EQ(focus.count(), 1);
+
+    // A target set elsewhere moves the selection without taking the focus.
+    app_->setTarget(app_->targetForNode(*app_->session().nodeForPath("/data/mid")));
+    EXPECT_EQ(model_->selection(), folderRow("/data/mid"));
+    EXPECT_EQ(focus.count(), 1);
+
+    // An aggregate row clears the target and stays selected.
+    model_->toggleFolder(idOf("/data/big"));
+    model_->setSelection(TreeRowID::smaller(idOf("/data/big")));
+    EXPECT_FALSE(app_->target());
+    EXPECT_EQ(model_->selection(), TreeRowID::smaller(idOf("/data/big")));
+
+    // A file the session doesn't know leaves the inspector as it is and doesn't take the focus.
+    app_->setTarget(app_->targetForNode(*app_->session().nodeForPath("/data/mid")));
+    const int focusBefore = focus.count();
+    model_->setSelection(TreeRowID::file("/data/unknown"));
+    EXPECT_EQ(app_->target()->path, "/data/mid");
+    EXPECT_EQ(focus.count(), focusBefore);
+
+    // A listed file becomes the target.
+    model_->setSelection(TreeRowID::file("/data/big/large.bin"));
+    ASSERT_TRUE(app_->target());
+    EXPECT_EQ(app_->target()->path, "/data/big/large.bin");
+
+    // A folder target without a node id clears the selection.
+    InspectorTarget elsewhere;
+    elsewhere.path = "/elsewhere";
+    elsewhere.isDirectory = true;
+    app_->setTarget(elsewhere);
+    EXPECT_FALSE(model_->selection());
+}
+
+TEST_F(TreeOutlineModelTest, ArrowKeysOpenCloseAndClimb)
+{
+    using Move = TreeOutlineModel::Move;
+    model_->moveSelection(Move::right); // nothing selected
+    EXPECT_TRUE(model_->expanded().empty());
+
+    const TreeRowID big = folderRow("/data/big");
+    model_->setSelection(big);
+    model_->moveSelection(Move::left); // closed top-level folder
+    EXPECT_EQ(model_->selection(), big);
+    model_->moveSelection(Move::right);
+    model_->moveSelection(Move::right);
+    EXPECT_EQ(model_->expanded(), FolderIDSet {idOf("/data/big")});
+    EXPECT_EQ(model_->selection(), big);
+
+    model_->setSelection(folderRow("/data/big/deep"));
+    model_->moveSelection(Move::right);
+    model_->setSelection(TreeRowID::file("/data/big/deep/model.bin"));
+    ASSERT_EQ(model_->item(model_->rowOf(*model_->selection())).depth, 2);
+    model_->moveSelection(Move::right); // a file
+    model_->moveSelection(Move::left);
+    EXPECT_EQ(model_->selection(), folderRow("/data/big/deep"));
+    model_->moveSelection(Move::left); // open: closes, stays
+    EXPECT_EQ(model_->selection(), folderRow("/data/big/deep"));
+    EXPECT_FALSE(model_->expanded().contains(idOf("/data/big/deep")));
+
+    const TreeRowID aggregate = TreeRowID::smaller(idOf("/data/big"));
+    model_->setSelection(aggregate);
+    model_->moveSelection(Move::right);
+    EXPECT_TRUE(model_->expandedSmaller().contains(idOf("/data/big")));
+    model_->moveSelection(Move::left);
+    EXPECT_FALSE(model_->expandedSmaller().contains(idOf("/data/big")));
+    model_->moveSelection(Move::left);
+    EXPECT_EQ(model_->selection(), big);
+
+    model_->setSelection(folderRow("/data/App.app"));
+    model_->moveSelection(Move::right);
+    EXPECT_FALSE(model_->expanded().contains(idOf("/data/App.app")));
+}
+
+TEST_F(TreeOutlineModelTest, RevealOpensTheWayDownSelectsAndScrolls)
+{
+    QSignalSpy scroll(model_.get(), &TreeOutlineModel::scrollRequested);
+    QSignalSpy focus(model_.get(), &TreeOutlineModel::focusRequested);
+    app_->revealInTree("/data/big/s10042");
+    EXPECT_FALSE(app_->treeReveal());
+    EXPECT_TRUE(model_->expanded().contains(idOf("/data/big")));
+    EXPECT_TRUE(model_->expandedSmaller().contains(idOf("/data/big")));
+    EXPECT_EQ(model_->selection(), TreeRowID::file("/data/big/s10042"));
+    EXPECT_GE(model_->rowOf(*model_->selection()), 0);
+    ASSERT_EQ(scroll.count(), 1);
+    EXPECT_EQ(scroll.front().at(0).value<TreeRowID>(), TreeRowID::file("/data/big/s10042"));
+    EXPECT_GE(focus.count(), 1);
+
+    app_->revealInTree("/data/big/deep/model.bin");
+    EXPECT_TRUE(model_->expanded().contains(idOf("/data/big/deep")));
+    EXPECT_EQ(model_->selection(), TreeRowID::file("/data/big/deep/model.bin"));
+
+    // A folder directly under the scope: nothing opens.
+    const FolderIDSet before = model_->expanded();
+    app_->revealInTree("/data/mid");
+    EXPECT_EQ(model_->expanded(), before);
+    EXPECT_EQ(model_->selection(), folderRow("/data/mid"));
+}
+
+TEST_F(TreeOutlineModelTest, TheContextMenuOffersWhatTheRowAllows)
+{
+    const TreeRowID big = folderRow("/data/big");
+    using Action = TreeMenuAction;
+    const auto actions = [this](const TreeRowID& id) {
+        std::vector<Action> list;
+        for (const TreeMenuEntry& entry : model_->rowMenu(id).entries) {
+            list.push_back(entry.action);
+        }
+        return list;
+    };
+    EXPECT_EQ(actions(big), (std::vector<Action> {Action::quickLook, Action::stage, Action::markReviewed}));
+    EXPECT_TRUE(actions(TreeRowID::smaller(idOf("/data/big"))).empty());
+    EXPECT_TRUE(actions(TreeRowID::node(99999)).empty());
+    EXPECT_EQ(model_->rowMenu(big).quickLookPaths, std::vector<std::string> {"/data/big"});
+
+    model_->perform(model_->rowMenu(big), Action::stage);
+    EXPECT_EQ(app_->staging().index().state("/data/big"), StagedState::staged);
+    EXPECT_EQ(actions(big), (std::vector<Action> {Action::quickLook, Action::unstage, Action::markReviewed}));
+    EXPECT_EQ(actions(TreeRowID::file("/data/big/large.bin")), std::vector<Action> {Action::quickLook});
+    model_->perform(model_->rowMenu(big), Action::unstage);
+    EXPECT_EQ(app_->staging().index().state("/data/big"), StagedState::notStaged);
+
+    model_->perform(model_->rowMenu(big), Action::markReviewed);
+    EXPECT_EQ(app_->isNodeReviewed(*app_->session().nodeForPath("/data/big")), ReviewState::reviewed);
+    EXPECT_EQ(actions(big), (std::vector<Action> {Action::quickLook, Action::stage, Action::removeReviewedMark}));
+    EXPECT_DOUBLE_EQ(model_->presentation(model_->rowOf(big)).contentOpacity, 0.55);
+    model_->perform(model_->rowMenu(big), Action::removeReviewedMark);
+    EXPECT_TRUE(app_->reviewMarks().marks.empty());
+
+    model_->perform(model_->rowMenu(TreeRowID::file("/data/loose.bin")), Action::stage);
+    EXPECT_EQ(app_->staging().index().state("/data/loose.bin"), StagedState::staged);
+
+    QSignalSpy quickLook(model_.get(), &TreeOutlineModel::quickLookRequested);
+    model_->perform(model_->rowMenu(big), Action::quickLook);
+    EXPECT_EQ(quickLook.count(), 1);
+}
+
+TEST_F(TreeOutlineModelTest, ThePrimaryActionZoomsIntoFoldersAndOpensAggregates)
+{
+    model_->openRow(TreeRowID::file("/data/loose.bin"));
+    EXPECT_FALSE(app_->scopeNodeID());
+    model_->openRow(folderRow("/data/App.app"));
+    EXPECT_FALSE(app_->scopeNodeID());
+    model_->openRow(TreeRowID::smaller(idOf("/data/big")));
+    EXPECT_TRUE(model_->expandedSmaller().contains(idOf("/data/big")));
+    model_->openRow(folderRow("/data/big"));
+    EXPECT_EQ(app_->scopeNodeID(), idOf("/data/big"));
+}
+
+TEST_F(TreeOutlineModelTest, AnInactiveModelHoldsNoRowsAndCatchesUpWhenShown)
+{
+    model_->toggleFolder(idOf("/data/big"));
+    model_->setActive(false);
+    EXPECT_EQ(model_->rowCount(), 0);
+    ASSERT_TRUE(app_->session().removePath("/data/loose.bin"));
+    EXPECT_EQ(model_->rowCount(), 0);
+    model_->setActive(true);
+    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files",
+                                  "App.app", "mid", "empty"}));
+}
+
+} // namespace
+} // namespace bytemere

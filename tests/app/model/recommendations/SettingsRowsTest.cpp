@@ -1,0 +1,112 @@
+#include "app/model/app/AppModel.h"
+#include "app/model/recommendations/RecognizerSettingsRows.h"
+#include "app/model/recommendations/ReviewedSettingsRows.h"
+
+#include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/VirtualFSBuilder.h"
+#include "tests/support/QtEvents.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace bytemere {
+namespace {
+
+HeuristicRule ruleNamed(const std::string& id)
+{
+    HeuristicRule rule;
+    rule.id = id;
+    rule.title = id;
+    rule.explanation = id;
+    return rule;
+}
+
+CategoryInstance instanceOf(std::int64_t bytes)
+{
+    CategoryInstance instance;
+    instance.path = "/x/" + std::to_string(bytes);
+    instance.bytes = bytes;
+    return instance;
+}
+
+TEST(RecognizerSettingsRows, UserRulesThenBuiltInOnesWithSwitchesAndMatchedSizes)
+{
+    const std::vector<HeuristicRule> builtIn {ruleNamed("a"), ruleNamed("b"), ruleNamed("c")};
+    const InstancesForRule instances = [](const std::string& id) {
+        if (id == "a") {
+            return std::vector<CategoryInstance> {instanceOf(1500), instanceOf(500)};
+        }
+        if (id == "c") {
+            return std::vector<CategoryInstance> {instanceOf(0)};
+        }
+        return std::vector<CategoryInstance> {};
+    };
+
+    const RecognizerSettingsSections none = recognizerSettingsSections(UserRecognizersFile::empty(), builtIn, instances);
+    EXPECT_TRUE(none.user.empty());
+    ASSERT_EQ(none.builtIn.size(), 3U);
+    EXPECT_EQ(none.builtIn[0].matchedBytes, 2000);
+    EXPECT_TRUE(none.builtIn[1].isEnabled);
+
+    // A hand-edited file may hold an id twice; the switch is off either way.
+    const UserRecognizersFile file {1, {"b", "b"}, {ruleNamed("user.z"), ruleNamed("user.y")}};
+    const RecognizerSettingsSections sections = recognizerSettingsSections(file, builtIn, instances);
+    ASSERT_EQ(sections.user.size(), 2U);
+    EXPECT_EQ(sections.user[0].rule.id, "user.z");
+    EXPECT_TRUE(sections.user[0].isUserRule);
+    EXPECT_FALSE(sections.builtIn[1].isEnabled);
+    EXPECT_TRUE(sections.builtIn[0].isEnabled);
+
+    EXPECT_TRUE(matchedSizeText(0).isEmpty());
+    EXPECT_TRUE(matchedSizeText(-5).isEmpty());
+    EXPECT_FALSE(matchedSizeText(1).isEmpty());
+    EXPECT_TRUE(matchedSizeText(sections.builtIn[2].matchedBytes).isEmpty());
+}
+
+TEST(ReviewedSettingsRows, OrderAndDetailLine)
+{
+    const ReviewMarksFile file {1,
+                                {{"~/b", 1, 1, 1, std::nullopt},
+                                 {"/srv/data", 2, 1, 1, std::nullopt},
+                                 {"~/a", 3, 1, 1, std::nullopt},
+                                 {"~/Z", 4, 1, 1, std::nullopt}}};
+    std::vector<std::string> paths;
+    for (const ReviewMark& mark : sortedReviewMarks(file)) {
+        paths.push_back(mark.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string> {"/srv/data", "~/Z", "~/a", "~/b"}));
+
+    const ReviewMark undated {"~/a", 0, 2'000'000, 0, std::nullopt};
+    EXPECT_TRUE(reviewedDetailLine(undated).startsWith(QStringLiteral("Reviewed — at ")));
+    const ReviewMark emptyNote {"~/a", 1'700'000'000, 2'000'000, 0, std::string()};
+    const ReviewMark noted {"~/a", 1'700'000'000, 2'000'000, 0, std::string("kept for the demo")};
+    EXPECT_EQ(reviewedDetailLine(noted), reviewedDetailLine(emptyNote) + QStringLiteral(" — kept for the demo"));
+    EXPECT_TRUE(reviewedDetailLine(emptyNote).startsWith(QStringLiteral("Reviewed ")));
+    EXPECT_FALSE(reviewedDetailLine(emptyNote).contains(QStringLiteral("—")));
+}
+
+TEST(ReviewedSettingsRows, RemovingAMarkSavesOrChangesNothing)
+{
+    testing::qtApplication();
+    testing::TemporaryHome home;
+    std::filesystem::create_directories(home.folder() / "tmp");
+    const EnvironmentMap environment {{"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()},
+                                      {"TMPDIR", home.folder() / "tmp"}};
+    auto disk = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home.home(), 1).directory(home.home()).build());
+    AppModel app(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
+    ASSERT_TRUE(app.saveReviewMarks(
+        ReviewMarksFile {1, {{"~/a", 1, 1, 1, std::nullopt}, {"~/b", 1, 1, 1, std::nullopt}, {"~/a", 2, 1, 1, std::nullopt}}}));
+    EXPECT_TRUE(removeReviewMark(app, "~/a"));
+    ASSERT_EQ(app.reviewMarks().marks.size(), 1U);
+    EXPECT_FALSE(app.reviewIndex().mark(home.home() + "/a"));
+
+    std::filesystem::remove_all(home.dataHome() + "/Bytemere");
+    home.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
+    EXPECT_FALSE(removeReviewMark(app, "~/b"));
+    EXPECT_EQ(app.reviewMarks().marks.size(), 1U);
+}
+
+} // namespace
+} // namespace bytemere

@@ -1,0 +1,84 @@
+// Shared pieces of the session tests: a clock the tests move by hand, and small
+// builders of scan records.
+#pragma once
+
+#include "app/model/session/ScanSessionModel.h"
+#include "core/scan/ScanEvent.h"
+#include "core/taxonomy/HeuristicRule.h"
+
+#include "tests/support/QtEvents.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace bytemere::testing {
+
+// A monotonic clock that moves only when a test says so.
+class FakeClock {
+public:
+    [[nodiscard]] ScanSessionModel::Clock function()
+    {
+        return [now = now_] { return *now; };
+    }
+    void advance(std::chrono::milliseconds by) { *now_ += by; }
+
+private:
+    std::shared_ptr<std::chrono::steady_clock::time_point> now_
+        = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1000));
+};
+
+inline DirRecord dirRecord(std::uint32_t id, std::optional<std::uint32_t> parentID, std::string path)
+{
+    const auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) {
+        name = path;
+    }
+    return DirRecord { id, parentID, std::move(name), std::move(path), NodeFlags {} };
+}
+
+// Totals of one folder as a scan reports them: all bytes in one category and one age band.
+inline DirAggregate aggregate(std::uint32_t id, std::int64_t totalBytes, std::int32_t totalCount = 0,
+    std::optional<std::string> ruleID = std::nullopt, FileCategory category = FileCategory::other,
+    Stratum stratum = Stratum::active)
+{
+    DirAggregate result;
+    result.id = id;
+    result.totalBytes = totalBytes;
+    result.totalCount = totalCount;
+    result.bytesByCategory[static_cast<std::size_t>(category)] = totalBytes;
+    result.bytesByStratum[static_cast<std::size_t>(stratum)] = totalBytes;
+    result.ruleID = std::move(ruleID);
+    return result;
+}
+
+inline FileRecord fileRecord(std::uint64_t id, std::uint32_t parentID, std::string path, std::int64_t bytes,
+    FileCategory category = FileCategory::other, std::optional<std::string> ruleID = std::nullopt,
+    Stratum stratum = Stratum::active)
+{
+    FileRecord record;
+    record.id = id;
+    record.parentID = parentID;
+    record.name = path.substr(path.rfind('/') + 1);
+    record.path = std::move(path);
+    record.allocatedBytes = bytes;
+    record.logicalBytes = bytes;
+    record.stratum = stratum;
+    record.category = category;
+    record.ruleID = std::move(ruleID);
+    return record;
+}
+
+inline HeuristicRule rule(std::string id, FileCategory category, SafetyClass safety)
+{
+    HeuristicRule result;
+    result.id = std::move(id);
+    result.title = result.id;
+    result.category = category;
+    result.safety = safety;
+    return result;
+}
+
+} // namespace bytemere::testing
