@@ -1,6 +1,6 @@
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/ApplicationIcon.h"
+#include "app/widgets/ApplicationIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "core/platform/HeapTuning.h"
 

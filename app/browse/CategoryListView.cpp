@@ -1,6 +1,6 @@
 #include "app/browse/CategoryListView.h"
 
-#include "app/browse/BadgeViews.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/desktop/IconStore.h"
@@ -8,10 +8,10 @@
 #include "app/platform/InstanceIcon.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/ContentUnavailableView.h"
-#include "app/recommendations/SafetyBadge.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/ContentUnavailableView.h"
+#include "app/widgets/SafetyBadge.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // shows the item in the tree and stages. Rows come from CategoryListModel.
 #pragma once
 
-#include "app/browse/ItemList.h"
+#include "app/widgets/ItemList.h"
 #include "app/browse/TreeListView.h"
 #include "app/model/browse/CategoryListModel.h"
 

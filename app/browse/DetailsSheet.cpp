@@ -1,7 +1,7 @@
 #include "app/browse/DetailsSheet.h"
 
 #include "app/browse/InspectorWidgets.h"
-#include "app/browse/WrappingText.h"
+#include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/browse/DetailsSummary.h"
 #include "app/model/desktop/IconStore.h"
@@ -9,8 +9,8 @@
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/RecognizerDetailView.h"
-#include "app/windows/BusyIndicator.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/BusyIndicator.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "app/browse/PeekWidgets.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QApplication>

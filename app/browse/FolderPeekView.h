@@ -2,7 +2,7 @@
 // "No contents scanned". Thin over FolderPeek; it asks its source for entries, never the disk.
 #pragma once
 
-#include "app/browse/FolderPeek.h"
+#include "app/model/browse/FolderPeek.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "app/browse/InspectorWidgets.h"
 
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/PlainText.h"
+#include "app/model/common/PlainText.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QFontMetrics>

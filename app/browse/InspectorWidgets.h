@@ -2,7 +2,7 @@
 // dividers, bold values, symbols beside text, full-width and link buttons, rounded boxes.
 #pragma once
 
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QColor>
 #include <QString>

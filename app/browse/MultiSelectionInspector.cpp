@@ -6,9 +6,9 @@
 #include "app/model/app/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/ElidingLabel.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/ElidingLabel.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // network mount can never starve other work, and hands each result back on the interface thread.
 #pragma once
 
-#include "app/browse/PeekFacts.h"
+#include "app/model/browse/PeekFacts.h"
 #include "app/model/app/PeekItem.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekWidgets.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QGridLayout>

@@ -4,8 +4,8 @@
 // PeekLoader, so the view never waits for or asks the disk itself.
 #pragma once
 
-#include "app/browse/FolderPeek.h"
-#include "app/browse/PeekPresentation.h"
+#include "app/model/browse/FolderPeek.h"
+#include "app/model/browse/PeekPresentation.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "app/browse/PeekWidgets.h"
 
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "app/browse/QuickLookController.h"
 
-#include "app/browse/FolderPeek.h"
+#include "app/model/browse/FolderPeek.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekPanel.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/platform/DefaultApplication.h"
-#include "app/platform/SystemPreviewer.h"
+#include "app/model/desktop/DefaultApplication.h"
+#include "app/model/desktop/SystemPreviewer.h"
 #include "core/platform/FileAccess.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/browse/TreeRowDelegate.h"
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // zooms in (as a double click does), Space and Delete go to the shared list actions.
 #pragma once
 
-#include "app/browse/ItemList.h"
+#include "app/widgets/ItemList.h"
 #include "app/model/browse/TreeRows.h"
 
 #include <QTimer>

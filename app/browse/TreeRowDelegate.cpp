@@ -1,10 +1,10 @@
 #include "app/browse/TreeRowDelegate.h"
 
-#include "app/browse/BadgeViews.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/platform/PaletteColors.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

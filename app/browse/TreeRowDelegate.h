@@ -4,7 +4,7 @@
 // full name where it is cut and the badges' help.
 #pragma once
 
-#include "app/browse/ItemRowDelegate.h"
+#include "app/widgets/ItemRowDelegate.h"
 #include "app/model/browse/TreeRowPresentation.h"
 
 #include <QRect>

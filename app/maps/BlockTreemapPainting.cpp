@@ -2,8 +2,8 @@
 
 #include "app/model/common/CategoryPalette.h"
 #include "app/platform/PaletteColors.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QFontMetricsF>

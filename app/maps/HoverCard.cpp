@@ -5,9 +5,9 @@
 #include "app/model/common/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/SafetyBadge.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/SafetyBadge.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "app/maps/MapLegendFooter.h"
 
 #include "app/platform/PaletteColors.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
-#include "app/windows/BusyIndicator.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/BusyIndicator.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QMouseEvent>

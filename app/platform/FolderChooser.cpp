@@ -1,6 +1,6 @@
 #include "app/platform/FolderChooser.h"
 
-#include "app/platform/ScanFolder.h"
+#include "app/model/desktop/ScanFolder.h"
 
 #include <QFileDialog>
 

@@ -1,8 +1,8 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 
 #include "app/model/app/AppModel.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

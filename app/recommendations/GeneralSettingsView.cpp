@@ -2,7 +2,7 @@
 
 #include "app/model/app/Settings.h"
 #include "app/recommendations/ToggleSwitch.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -9,9 +9,9 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
-#include "app/windows/ElidingLabel.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/ElidingLabel.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -1,14 +1,14 @@
 #include "app/recommendations/RecommendationRowDelegate.h"
 
-#include "app/browse/BadgeViews.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/platform/InstanceIcon.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/SafetyBadge.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/SafetyBadge.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

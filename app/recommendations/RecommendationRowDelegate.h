@@ -4,7 +4,7 @@
 // reviewed. The rows come from the pane's model through the functions it is given.
 #pragma once
 
-#include "app/browse/ItemRowDelegate.h"
+#include "app/widgets/ItemRowDelegate.h"
 #include "app/model/recommendations/RecommendationsModel.h"
 
 #include <QPointer>

@@ -3,13 +3,13 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/desktop/IconStore.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/ContentUnavailableView.h"
+#include "app/widgets/ContentUnavailableView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
-#include "app/recommendations/SafetyBadge.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/SafetyBadge.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>

@@ -4,10 +4,10 @@
 #include "app/model/desktop/IconStore.h"
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/ContentUnavailableView.h"
+#include "app/widgets/ContentUnavailableView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -3,9 +3,9 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/recommendations/ReviewedSettingsRows.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/ElidingLabel.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/ElidingLabel.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // removal runs. Keys: the arrows open, close and climb, Space previews, Delete unstages.
 #pragma once
 
-#include "app/browse/ItemList.h"
+#include "app/widgets/ItemList.h"
 #include "app/model/staging/StagedItemsModel.h"
 
 #include <QMessageBox>

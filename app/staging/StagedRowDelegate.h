@@ -4,7 +4,7 @@
 // user has to act in the file manager, a link to reveal the item.
 #pragma once
 
-#include "app/browse/ItemRowDelegate.h"
+#include "app/widgets/ItemRowDelegate.h"
 #include "app/model/staging/StagedOutline.h"
 
 #include <QRect>

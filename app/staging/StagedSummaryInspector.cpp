@@ -7,7 +7,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QFrame>

@@ -7,7 +7,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
-#include "app/platform/MountedVolumes.h"
+#include "app/model/desktop/MountedVolumes.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WelcomeWindow.h"
 

@@ -4,7 +4,7 @@
 // model and the settings; its columns come from MainWindowParts.
 #pragma once
 
-#include "app/windows/DetailContent.h"
+#include "app/model/windows/DetailContent.h"
 #include "app/windows/MainWindowParts.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/UnreadableFoldersView.h"

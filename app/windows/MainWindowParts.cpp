@@ -16,7 +16,7 @@
 #include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedSummaryInspector.h"
 #include "app/windows/MenuCommands.h"
-#include "app/windows/PlaceholderView.h"
+#include "app/widgets/PlaceholderView.h"
 #include "app/windows/ScopeBar.h"
 #include "app/windows/SidebarView.h"
 

@@ -1,10 +1,10 @@
 #include "app/windows/ScanStatusFooter.h"
 
-#include "app/windows/BusyIndicator.h"
-#include "app/windows/ElidingLabel.h"
-#include "app/windows/PlainText.h"
+#include "app/widgets/BusyIndicator.h"
+#include "app/widgets/ElidingLabel.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

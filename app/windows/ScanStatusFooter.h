@@ -4,7 +4,7 @@
 // its buttons through signals; the main window binds both to the scan session.
 #pragma once
 
-#include "app/windows/ScanStatusTexts.h"
+#include "app/model/windows/ScanStatusTexts.h"
 #include "core/scan/ScanEvent.h"
 
 #include <QFrame>

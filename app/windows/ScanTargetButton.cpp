@@ -1,9 +1,9 @@
 #include "app/windows/ScanTargetButton.h"
 
-#include "app/windows/ElidingLabel.h"
-#include "app/windows/PlainText.h"
+#include "app/widgets/ElidingLabel.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // background that darkens under the pointer. The whole row is the button.
 #pragma once
 
-#include "app/windows/ScanTarget.h"
+#include "app/model/windows/ScanTarget.h"
 
 #include <QAbstractButton>
 

@@ -5,8 +5,8 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/MenuCommands.h"
-#include "app/windows/PlainText.h"
-#include "app/windows/Typography.h"
+#include "app/model/common/PlainText.h"
+#include "app/widgets/Typography.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "app/windows/UnreadableFoldersView.h"
 
-#include "app/windows/PlainText.h"
-#include "app/windows/ScanStatusTexts.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/windows/ScanStatusTexts.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "app/windows/WelcomeWindow.h"
 
-#include "app/platform/ScanFolder.h"
+#include "app/model/desktop/ScanFolder.h"
 #include "app/windows/ScanTargetButton.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/ApplicationIcon.h"
-#include "app/windows/Typography.h"
+#include "app/widgets/ApplicationIcon.h"
+#include "app/widgets/Typography.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

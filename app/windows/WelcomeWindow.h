@@ -3,8 +3,8 @@
 // the navigation, starts the scan and swaps the windows.
 #pragma once
 
-#include "app/platform/MountedVolumes.h"
-#include "app/windows/ScanTarget.h"
+#include "app/model/desktop/MountedVolumes.h"
+#include "app/model/windows/ScanTarget.h"
 
 #include <QFutureWatcher>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/browse/FolderPeek.h"
+#include "app/model/browse/FolderPeek.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekPanel.h"
 #include "app/browse/PeekView.h"
@@ -6,8 +6,8 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/platform/DefaultApplication.h"
-#include "app/platform/SystemPreviewer.h"
+#include "app/model/desktop/DefaultApplication.h"
+#include "app/model/desktop/SystemPreviewer.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "app/browse/BadgeViews.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/browse/TreeListView.h"
 #include "app/browse/TreeRowDelegate.h"
 #include "app/model/app/AppModel.h"

@@ -1,5 +1,5 @@
 #include "app/recommendations/RecognizerDetailView.h"
-#include "app/recommendations/SafetyBadge.h"
+#include "app/widgets/SafetyBadge.h"
 
 #include "tests/app/recommendations/DemonstrationApp.h"
 

@@ -4,7 +4,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
-#include "app/windows/PlaceholderView.h"
+#include "app/widgets/PlaceholderView.h"
 #include "app/windows/WelcomeWindow.h"
 
 #include "tests/support/QtEvents.h"

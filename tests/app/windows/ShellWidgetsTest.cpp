@@ -1,4 +1,4 @@
-#include "app/windows/ElidingLabel.h"
+#include "app/widgets/ElidingLabel.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/ScanTargetButton.h"
 #include "app/windows/UnreadableFoldersView.h"

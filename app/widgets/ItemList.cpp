@@ -1,0 +1,85 @@
+#include "app/widgets/ItemList.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+namespace bytemere {
+
+ItemList::ItemList(QWidget* parent)
+    : QListView(parent)
+{
+}
+
+void ItemList::setRowListLook(QAbstractItemView::SelectionMode mode)
+{
+    setSelectionMode(mode);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void ItemList::takeFocusUnlessHeld()
+{
+    const QWidget* focused = window()->focusWidget();
+    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ItemList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Taking the focus makes the first row current without selecting it; the down arrow should then
+    // select the first row, not the second.
+    if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
+        applyModelSelection([this] { selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate); });
+    }
+}
+
+bool ItemList::handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
+                             const std::function<void()>& stage)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (quickLookKey && quickLookKey()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (stage) {
+            stage();
+        }
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ItemList::showSelectedRow(int row)
+{
+    applyModelSelection([this, row] {
+        if (row >= 0) {
+            const QModelIndex index = model()->index(row, 0);
+            if (!selectionModel()->isSelected(index) || selectionModel()->currentIndex() != index) {
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            }
+        } else if (selectionModel()->hasSelection()) {
+            selectionModel()->clearSelection();
+        }
+    });
+}
+
+void ItemList::applyModelSelection(const std::function<void()>& apply)
+{
+    applyingModelSelection_ = true;
+    apply();
+    applyingModelSelection_ = false;
+}
+
+} // namespace bytemere

@@ -1,0 +1,50 @@
+#include "app/model/desktop/ScanFolder.h"
+
+#include "tests/support/TemporaryFolder.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+QUrl fileUrl(const std::string& path)
+{
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
+}
+
+TEST(ScanFolder, LocalPathKeepsBytesThatAreNotUtf8)
+{
+    const std::string path = std::string("/tmp/caf\xE9");
+    EXPECT_EQ(platform::localPath(fileUrl(path)), path);
+    EXPECT_EQ(platform::localPath(QUrl(QStringLiteral("https://example.com/folder/"))), std::nullopt);
+    EXPECT_EQ(platform::localPath(QUrl(QStringLiteral("smb://server/share"))), std::nullopt);
+}
+
+TEST(ScanFolder, FirstLocalFolderResolvedThroughLinks)
+{
+    testing::TemporaryFolder folder;
+    const std::string file = folder.write("notes.txt", "x");
+    const std::string first = folder.write("first/keep", "");
+    const std::string second = folder.write("second/keep", "");
+    std::filesystem::create_directory_symlink(folder / "first", folder / "link");
+    const std::string firstFolder = std::filesystem::canonical(folder / "first").string();
+    const std::string secondFolder = std::filesystem::canonical(folder / "second").string();
+
+    // A file alone is refused.
+    EXPECT_EQ(platform::firstLocalFolder({fileUrl(file)}), std::nullopt);
+    // A web address and a file before a folder are passed over.
+    EXPECT_EQ(platform::firstLocalFolder(
+                  {QUrl(QStringLiteral("https://example.com/")), fileUrl(file), fileUrl(folder / "second")}),
+        secondFolder);
+    // Two folders: the first.
+    EXPECT_EQ(platform::firstLocalFolder({fileUrl(folder / "first"), fileUrl(folder / "second")}), firstFolder);
+    // A link to a folder is scanned at the folder it names.
+    EXPECT_EQ(platform::firstLocalFolder({fileUrl(folder / "link")}), firstFolder);
+    // A missing path in folder form is not a folder.
+    EXPECT_EQ(platform::firstLocalFolder({fileUrl(folder / "gone/")}), std::nullopt);
+}
+
+} // namespace
+} // namespace bytemere

@@ -1,0 +1,51 @@
+#include "app/model/windows/DetailContent.h"
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+using Kind = DetailContent::Kind;
+
+TEST(DetailContent, SelectionDecidesTheView)
+{
+    const std::optional<std::string> noFailure;
+    EXPECT_EQ(detailContent(SidebarItem::places(), true, noFailure, MainMode::blocks),
+        (DetailContent {.kind = Kind::mode, .mode = MainMode::blocks}));
+    EXPECT_EQ(detailContent(std::nullopt, true, noFailure, MainMode::map),
+        (DetailContent {.kind = Kind::mode, .mode = MainMode::map}));
+    EXPECT_EQ(detailContent(SidebarItem::recommendations(), false, noFailure, MainMode::tree).kind, Kind::recommendations);
+    EXPECT_EQ(detailContent(SidebarItem::staged(), true, noFailure, MainMode::tree).kind, Kind::staged);
+    EXPECT_EQ(detailContent(SidebarItem::forCategory(FileCategory::logs), true, noFailure, MainMode::tree),
+        (DetailContent {.kind = Kind::category, .category = FileCategory::logs}));
+    EXPECT_EQ(detailContent(SidebarItem::forRecommendation("xcode.derived"), true, noFailure, MainMode::tree),
+        (DetailContent {.kind = Kind::recommendation, .text = "xcode.derived"}));
+}
+
+TEST(DetailContent, ScanningUntilTheFirstFolderWhateverTheMode)
+{
+    for (MainMode mode : allMainModes) {
+        EXPECT_EQ(detailContent(SidebarItem::places(), false, std::nullopt, mode).kind, Kind::scanning);
+    }
+    EXPECT_EQ(detailContent(SidebarItem::places(), false, std::string("Cannot stat root: /x"), MainMode::tree),
+        (DetailContent {.kind = Kind::failed, .text = "Cannot stat root: /x"}));
+}
+
+TEST(DetailContent, PickerOnlyForPlacesAndOffersTheCurrentMode)
+{
+    EXPECT_TRUE(showsModePicker(SidebarItem::places()));
+    EXPECT_FALSE(showsModePicker(std::nullopt));
+    EXPECT_FALSE(showsModePicker(SidebarItem::staged()));
+
+    EXPECT_EQ(offeredModes(false, MainMode::tree), (std::vector {MainMode::tree, MainMode::blocks}));
+    EXPECT_EQ(offeredModes(false, MainMode::map), (std::vector {MainMode::tree, MainMode::blocks, MainMode::map}));
+    EXPECT_EQ(offeredModes(true, MainMode::tree),
+        (std::vector {MainMode::tree, MainMode::blocks, MainMode::map, MainMode::icicle}));
+
+    EXPECT_EQ(modeWithoutExperimental(MainMode::icicle), MainMode::blocks);
+    EXPECT_EQ(modeWithoutExperimental(MainMode::map), MainMode::blocks);
+    EXPECT_EQ(modeWithoutExperimental(MainMode::tree), MainMode::tree);
+}
+
+} // namespace
+} // namespace bytemere
