@@ -5,7 +5,7 @@
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
 #include "app/widgets/BusyIndicator.h"
-#include "app/windows/MenuCommands.h"
+#include "app/windows/CommandShortcuts.h"
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"

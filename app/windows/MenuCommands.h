@@ -7,7 +7,6 @@
 #include "app/model/app/PeekItem.h"
 #include "app/windows/MainWindowParts.h"
 
-#include <QKeySequence>
 #include <QString>
 
 #include <optional>
@@ -21,20 +20,6 @@ namespace bytemere {
 
 class AppModel;
 class QuickLookController;
-
-// One shortcut of the application's commands.
-struct CommandShortcut {
-    QString command;
-    QKeySequence keys;
-};
-
-// Every shortcut the commands and keys use, Linux conventions: Ctrl for Command, Alt+Up to go up a
-// folder (Ctrl with the arrows belongs to item views), both Delete and Backspace stage in item views,
-// nothing on Shift+Delete.
-[[nodiscard]] std::vector<CommandShortcut> commandShortcuts();
-
-// The keys of one command of that table by its menu title; empty for a command without one.
-[[nodiscard]] QKeySequence commandShortcut(const QString& command);
 
 // The window's preview controller; built on first use, owned by the window.
 [[nodiscard]] QuickLookController& previewController(QWidget& window, AppModel& app);

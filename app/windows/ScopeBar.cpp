@@ -4,7 +4,7 @@
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/MenuCommands.h"
+#include "app/windows/CommandShortcuts.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 

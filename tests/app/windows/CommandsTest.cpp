@@ -6,6 +6,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/browse/QuickLookController.h"
 #include "app/windows/BytemereApp.h"
+#include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/ScopeBar.h"
