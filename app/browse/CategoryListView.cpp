@@ -9,7 +9,6 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ContentUnavailableView.h"
-#include "app/widgets/SafetyBadge.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 

@@ -5,7 +5,6 @@
 #include "app/model/common/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/SafetyBadge.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"

@@ -11,6 +11,19 @@ QColor toQColor(const HsbColor& color)
         static_cast<float>(rgb.blue), static_cast<float>(rgb.opacity));
 }
 
+QColor toQColor(const RgbColor& color)
+{
+    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                            static_cast<float>(color.blue), static_cast<float>(color.opacity));
+}
+
+QColor toQColor(NamedColor color, double opacity)
+{
+    RgbColor rgb = namedColor(color);
+    rgb.opacity = opacity;
+    return toQColor(rgb);
+}
+
 QColor withOpacity(QColor color, double opacity)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/model/common/HsbColor.h"
+#include "app/model/common/SafetyPresentation.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -11,6 +12,8 @@ namespace bytemere {
 
 // The sRGB colour of `color`, opacity included.
 [[nodiscard]] QColor toQColor(const HsbColor& color);
+[[nodiscard]] QColor toQColor(const RgbColor& color);
+[[nodiscard]] QColor toQColor(NamedColor color, double opacity = 1);
 
 // `color` with its opacity scaled by `opacity` (0 to 1): the faded tones of secondary text and tracks.
 [[nodiscard]] QColor withOpacity(QColor color, double opacity);

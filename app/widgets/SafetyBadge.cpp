@@ -23,19 +23,6 @@ int symbolSide(const QFont& font)
 
 } // namespace
 
-QColor toQColor(const RgbColor& color)
-{
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.opacity));
-}
-
-QColor toQColor(NamedColor color, double opacity)
-{
-    RgbColor rgb = namedColor(color);
-    rgb.opacity = opacity;
-    return toQColor(rgb);
-}
-
 // --- Capsule
 
 Capsule::Capsule(QWidget* parent)

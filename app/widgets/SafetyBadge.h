@@ -14,10 +14,6 @@
 
 namespace bytemere {
 
-// The sRGB colour, opacity included.
-[[nodiscard]] QColor toQColor(const RgbColor& color);
-[[nodiscard]] QColor toQColor(NamedColor color, double opacity = 1);
-
 // How a capsule is drawn: its text and symbol, font, colours and insets.
 struct CapsuleStyle {
     QString text;
