@@ -21,16 +21,6 @@ class AppModel;
 class TreeOutlineModel;
 class TreeRowDelegate;
 
-// What the outline hands to the shared list commands; an absent action does nothing.
-struct TreeListActions {
-    // Space: toggles the preview of the current selection; true when a panel was shown or closed.
-    std::function<bool()> quickLookKey;
-    // Delete: stages or unstages the current staging subject.
-    std::function<void()> stageSubject;
-    // The context menu's "Quick Look": previews these absolute paths afresh.
-    std::function<void(const std::vector<std::string>&)> quickLookPaths;
-};
-
 // The list itself: a uniform-height QListView whose rows carry a depth. It turns the outline's input into
 // calls on the model and keeps its single selection in step with the model's, by row id.
 class TreeList final : public ItemList {

@@ -5,7 +5,7 @@
 // to recommend" when the rule has nothing left in this scan.
 #pragma once
 
-#include "app/browse/TreeListView.h"
+#include "app/widgets/ItemList.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 
 #include <QListView>

@@ -5,7 +5,7 @@
 // or unstages; a double click or Return opens or closes a group.
 #pragma once
 
-#include "app/browse/TreeListView.h"
+#include "app/widgets/ItemList.h"
 
 #include <QListView>
 #include <QWidget>

@@ -6,8 +6,21 @@
 #include <QListView>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace bytemere {
+
+// What an item list (outline, categories, recommendations) hands to the shared list commands; an absent
+// action does nothing.
+struct TreeListActions {
+    // Space: toggles the preview of the current selection; true when a panel was shown or closed.
+    std::function<bool()> quickLookKey;
+    // Delete: stages or unstages the current staging subject.
+    std::function<void()> stageSubject;
+    // The context menu's "Quick Look": previews these absolute paths afresh.
+    std::function<void(const std::vector<std::string>&)> quickLookPaths;
+};
 
 class ItemList : public QListView {
     Q_OBJECT
