@@ -8,7 +8,6 @@
 #include "app/model/browse/InspectorExplanation.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/RecognizerDetailView.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
@@ -69,10 +68,12 @@ QLabel* sectionTitle(const QString& title, QWidget* parent)
 
 } // namespace
 
-DetailsSheet::DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent)
+DetailsSheet::DetailsSheet(
+    AppModel& app, const InspectorExplanation& explanation, QWidget* parent, RecognizerDetailFactory recognizerDetail)
     : QDialog(parent)
     , app_(app)
     , explanation_(explanation)
+    , recognizerDetail_(std::move(recognizerDetail))
 {
     setObjectName(QStringLiteral("detailsSheet"));
     setWindowModality(Qt::WindowModal);
@@ -207,7 +208,9 @@ void DetailsSheet::rebuild()
         }
         column->addWidget(detailsBlock(body));
     } else {
-        column->addWidget(new RecognizerDetailContent(app_, *rule, body));
+        if (recognizerDetail_) {
+            column->addWidget(recognizerDetail_(*rule, body));
+        }
         auto* disclosure = new QToolButton(body);
         disclosure->setObjectName(QStringLiteral("allDetails"));
         disclosure->setText(QStringLiteral("All Details"));

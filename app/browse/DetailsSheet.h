@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QScrollArea;
 class QLabel;
 
@@ -13,12 +15,17 @@ namespace bytemere {
 
 class AppModel;
 class InspectorExplanation;
+struct HeuristicRule;
+
+// Builds the detail of the recognizer that matched the item; the sheet shows none without it.
+using RecognizerDetailFactory = std::function<QWidget*(const HeuristicRule& rule, QWidget* parent)>;
 
 class DetailsSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent = nullptr);
+    DetailsSheet(AppModel& app, const InspectorExplanation& explanation, QWidget* parent = nullptr,
+        RecognizerDetailFactory recognizerDetail = {});
 
     [[nodiscard]] bool receiptsExpanded() const noexcept { return receiptsExpanded_; }
     // The body now shown, for tests.
@@ -34,6 +41,7 @@ private:
 
     AppModel& app_;
     const InspectorExplanation& explanation_;
+    RecognizerDetailFactory recognizerDetail_;
     bool receiptsExpanded_ = false;
     QLabel* icon_ = nullptr;
     QLabel* name_ = nullptr;

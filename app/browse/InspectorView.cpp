@@ -10,10 +10,10 @@
 #include "app/model/common/CategorySafety.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/browse/InspectorExplanation.h"
+#include "app/model/recommendations/CreateRecognizerForm.h"
 #include "app/model/app/StagingModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
@@ -114,7 +114,7 @@ void InspectorView::showDetails()
         return;
     }
     if (details_ == nullptr) {
-        details_ = new DetailsSheet(app_, *explanation_, this);
+        details_ = new DetailsSheet(app_, *explanation_, this, parts_.recognizerDetail);
         details_->setAttribute(Qt::WA_DeleteOnClose);
     }
     details_->open();
@@ -123,11 +123,11 @@ void InspectorView::showDetails()
 void InspectorView::showCreateRecognizer()
 {
     const std::optional<InspectorTarget>& target = app_.target();
-    if (!target) {
+    if (!target || !parts_.createRecognizer) {
         return;
     }
     const RecognizerTarget location {target->path, target->name, target->isDirectory};
-    openCreateRecognizerSheet(this, app_, location, explanation_->explanation(),
+    parts_.createRecognizer(this, location, explanation_->explanation(),
         suggestedCategory(app_.targetNode(*target)), [this](const HeuristicRule& rule) {
             if (app_.target()) {
                 app_.updateTarget([&rule](InspectorTarget& changed) { changed.ruleID = rule.id; });

@@ -25,6 +25,7 @@ class DirNode;
 class FileRevealer;
 class InspectorExplanation;
 struct HeuristicRule;
+struct RecognizerTarget;
 
 // The category a new recognizer for the target starts with: the one holding most of its folder's
 // bytes (the first of equal largest), `other` without a folder node.
@@ -38,6 +39,13 @@ public:
     struct Parts {
         // The summary of the staged items, on top while the Staged sidebar item is selected.
         std::function<QWidget*(QWidget* parent)> stagedSummary;
+        // Opens the sheet that creates a recognizer for `target`, prefilled from it and its answer;
+        // `onSaved` gets the saved rule.
+        std::function<void(QWidget* parent, const RecognizerTarget& target, const std::optional<Explanation>& explanation,
+            FileCategory category, std::function<void(const HeuristicRule& rule)> onSaved)>
+            createRecognizer;
+        // The detail of the target's recognizer in the details sheet.
+        RecognizerDetailFactory recognizerDetail;
     };
 
     InspectorView(AppModel& app, FileRevealer& revealer, QWidget* parent = nullptr, Parts parts = {});

@@ -10,6 +10,8 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/Settings.h"
 #include "app/platform/FileRevealer.h"
+#include "app/recommendations/CreateRecognizerSheet.h"
+#include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/SettingsView.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
@@ -132,6 +134,14 @@ MainWindowParts defaultMainWindowParts()
         InspectorView::Parts inspectorParts;
         inspectorParts.stagedSummary = [&app = context.app](QWidget* holder) -> QWidget* {
             return new StagedSummaryInspector(app, holder);
+        };
+        inspectorParts.createRecognizer = [&app = context.app](QWidget* parent, const RecognizerTarget& target,
+                                              const std::optional<Explanation>& explanation, FileCategory category,
+                                              std::function<void(const HeuristicRule& rule)> onSaved) {
+            openCreateRecognizerSheet(parent, app, target, explanation, category, std::move(onSaved));
+        };
+        inspectorParts.recognizerDetail = [&app = context.app](const HeuristicRule& rule, QWidget* parent) -> QWidget* {
+            return new RecognizerDetailContent(app, rule, parent);
         };
         return new InspectorView(context.app, desktopRevealer(), parent, std::move(inspectorParts));
     };

@@ -48,8 +48,23 @@ protected:
         auto fileSystem = std::make_shared<const InMemoryFileSystem>(
             VirtualFSBuilder(home_.home(), 1).directory(home_.home()).build());
         app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), fileSystem, 1'700'000'000);
-        view_ = std::make_unique<InspectorView>(*app_, revealer_);
+        view_ = std::make_unique<InspectorView>(*app_, revealer_, nullptr, recognizerParts(*app_));
         view_->resize(320, 700);
+    }
+
+    // The recognizer views the window wires into the inspector.
+    static InspectorView::Parts recognizerParts(AppModel& app)
+    {
+        InspectorView::Parts parts;
+        parts.createRecognizer = [&app](QWidget* parent, const RecognizerTarget& target,
+                                     const std::optional<Explanation>& explanation, FileCategory category,
+                                     std::function<void(const HeuristicRule& rule)> onSaved) {
+            openCreateRecognizerSheet(parent, app, target, explanation, category, std::move(onSaved));
+        };
+        parts.recognizerDetail = [&app](const HeuristicRule& rule, QWidget* parent) -> QWidget* {
+            return new RecognizerDetailContent(app, rule, parent);
+        };
+        return parts;
     }
     ~InspectorViewTest() override
     {
