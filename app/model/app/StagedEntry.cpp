@@ -2,9 +2,9 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/session/DirNode.h"
+#include "app/model/session/FolderCategory.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/browse/TreeRows.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
 #include "core/platform/Trash.h"
@@ -116,7 +116,7 @@ StagedEntry makeStagedEntry(const StagedItem& item, const StagedEntrySources& so
         entry.ruleTitle = rule->title;
         entry.category = rule->category;
     } else if (entry.node != nullptr) {
-        entry.category = treeRows::dominantCategory(*entry.node);
+        entry.category = dominantCategory(*entry.node);
     }
     if (StagingPolicy::isInTrash(entry.path, sources.trash)) {
         entry.risk = StagedRisk::inTrash;

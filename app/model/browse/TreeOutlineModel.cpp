@@ -4,6 +4,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/session/FolderCategory.h"
 #include "app/model/app/StagingModel.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ TreeRowPresentation TreeOutlineModel::presentation(int row) const
         break;
     }
     return treeRowPresentation::smallerFiles(shown.depth, shown.count, shown.bytes, scope,
-        categoryColor(treeRows::dominantCategory(*shown.node)), expandedSmaller_.contains(shown.folderID),
+        categoryColor(dominantCategory(*shown.node)), expandedSmaller_.contains(shown.folderID),
         shown.count >= 1);
 }
 

@@ -1,6 +1,7 @@
 #include "app/model/browse/TreeRowPresentation.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/session/FolderCategory.h"
 #include "core/platform/LocaleFormat.h"
 #include "core/scan/NodeFlags.h"
 
@@ -98,7 +99,7 @@ TreeRowPresentation folder(const DirNode& folder, std::int32_t depth, std::int64
     const NodeFlags flags = folder.flags();
     const bool faded = isFaded(flags);
     const bool measured = flags.contains(NodeFlags::measured);
-    const HsbColor color = categoryColor(treeRows::dominantCategory(folder));
+    const HsbColor color = categoryColor(dominantCategory(folder));
     TreeRowPresentation row;
     row.depth = depth;
     row.hasChevron = treeRows::isExpandable(folder);

@@ -1,6 +1,5 @@
 #include "app/model/browse/TreeRows.h"
 
-#include "app/model/common/CategorySafety.h"
 #include "core/scan/NodeFlags.h"
 #include "core/taxonomy/HashCombine.h"
 
@@ -139,11 +138,6 @@ bool hasContent(const DirNode& folder)
 bool isExpandable(const DirNode& folder)
 {
     return !folder.flags().contains(NodeFlags::package) && hasContent(folder);
-}
-
-FileCategory dominantCategory(const DirNode& folder)
-{
-    return bytemere::dominantCategory(folder.bytesByCategory()).value_or(FileCategory::other);
 }
 
 std::vector<TreeRowItem> childItems(

@@ -97,9 +97,6 @@ inline constexpr std::size_t mostUnfoldedSmallFiles = 99;
 [[nodiscard]] bool hasContent(const DirNode& folder);
 // Content and not a package: only such a folder opens in the outline.
 [[nodiscard]] bool isExpandable(const DirNode& folder);
-// The category a folder is coloured by: the first largest of its per-category bytes (`other` when
-// that index names no category).
-[[nodiscard]] FileCategory dominantCategory(const DirNode& folder);
 
 // The items under `folder` at `depth` (isScanningHere left false): child folders and the files shown one
 // by one, largest first (stable: a folder before a file of its size, files in listing order), then the

@@ -2,8 +2,8 @@
 
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/session/DirNode.h"
+#include "app/model/session/FolderCategory.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/browse/TreeRows.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/ReviewMark.h"
 #include "core/platform/LocaleFormat.h"
@@ -76,7 +76,7 @@ FileCategory StagedOutlineItem::category() const
 {
     switch (kind) {
     case Kind::staged: return entry->category;
-    case Kind::folder: return treeRows::dominantCategory(*node);
+    case Kind::folder: return dominantCategory(*node);
     case Kind::file: return file->category;
     }
     return FileCategory::other;

@@ -1,5 +1,6 @@
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/model/session/FolderCategory.h"
 
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -215,8 +216,8 @@ TEST_F(TreeRowsTest, ContentDominantCategoryAndIdentities)
     tie[5] = 7;
     feed({{1, std::nullopt, "/r", 14, 0, 1, NodeFlags::measured, tie}, {2, 1, "/r/empty", 0, 0, 0},
         {3, 1, "/r/zero-size-files", 0, 0, 4}});
-    EXPECT_EQ(treeRows::dominantCategory(node(1)), FileCategory::developerTools);
-    EXPECT_EQ(treeRows::dominantCategory(node(2)), FileCategory::buildArtifacts);
+    EXPECT_EQ(dominantCategory(node(1)), FileCategory::developerTools);
+    EXPECT_EQ(dominantCategory(node(2)), FileCategory::buildArtifacts);
     EXPECT_TRUE(treeRows::hasContent(node(1)));
     EXPECT_FALSE(treeRows::hasContent(node(2)));
     EXPECT_TRUE(treeRows::isExpandable(node(3)));
