@@ -8,6 +8,7 @@
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
 #include "core/platform/FileAccess.h"
+#include "core/platform/FileStatus.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/stat.h>
 
 namespace bytemere {
 
@@ -119,9 +119,8 @@ void QuickLookController::previewableItems(
     }
     std::vector<PeekItem> kept;
     for (const PeekItem& item : items) {
-        struct stat status {};
         // A placeholder is never handed over, so previewing never downloads it.
-        if (!item.isDataless && ::lstat(item.path.c_str(), &status) == 0) {
+        if (!item.isDataless && platform::statPath(item.path, platform::LinkPolicy::describe).ok()) {
             kept.push_back(item);
         }
     }

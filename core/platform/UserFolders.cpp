@@ -40,4 +40,9 @@ std::string applicationSupportFolder()
     return dataHome() + "/Bytemere";
 }
 
+std::uint32_t currentUserID() noexcept
+{
+    return static_cast<std::uint32_t>(::getuid());
+}
+
 } // namespace bytemere::platform

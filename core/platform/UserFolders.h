@@ -1,6 +1,7 @@
 // The user's home folder and the folder where Bytemere keeps its state files.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,8 @@ namespace bytemere::platform {
 
 // $XDG_DATA_HOME when absolute, else <home>/.local/share.
 [[nodiscard]] std::string dataHome();
+
+// The real user id of this process; it names the user's Trash folders on other file systems.
+[[nodiscard]] std::uint32_t currentUserID() noexcept;
 
 } // namespace bytemere::platform

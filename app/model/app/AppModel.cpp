@@ -17,6 +17,7 @@
 #include "core/explain/MetadataExplainProvider.h"
 #include "core/explain/SystemLanguageModel.h"
 #include "core/platform/Trash.h"
+#include "core/platform/UserFolders.h"
 #include "core/scan/RealFileSystem.h"
 
 #include <QPointer>
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
-#include <unistd.h>
 
 namespace bytemere {
 
@@ -152,7 +152,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
         ruleHomePath_ = demonstration->fixture ? demonstration->fixture->homePath : paths_.home;
         heuristics_ = demonstration->database.addingInUseRules(*fileSystem_);
         // The demonstration's own Trash, so that staged items inside it are erased, never moved.
-        trash.emplace(ruleHomePath_ + "/.Trash", static_cast<std::uint32_t>(::getuid()));
+        trash.emplace(ruleHomePath_ + "/.Trash", platform::currentUserID());
         presence = presenceIn(*fileSystem_);
         launchFixture_ = std::move(demonstration->fixture);
         launchView_ = std::move(demonstration->launchView);
@@ -178,7 +178,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
         builtInRules_ = HeuristicsDatabase::loadBuiltInRules(ruleHomePath_);
         heuristics_ = HeuristicsDatabase::merging(builtInRules_, userRecognizers_, ruleHomePath_)
                           .addingInUseRules(*fileSystem_);
-        trash.emplace(paths_.dataHome + "/Trash", static_cast<std::uint32_t>(::getuid()));
+        trash.emplace(paths_.dataHome + "/Trash", platform::currentUserID());
         userFolders = StagingPolicy::protectedUserFolders(*trash);
         remover = std::make_shared<RealFileRemover>(ruleHomePath_, *trash, userFolders);
         presence = diskPresence;

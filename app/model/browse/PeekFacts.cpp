@@ -1,11 +1,11 @@
 #include "app/model/browse/PeekFacts.h"
 
 #include "core/platform/FileAccess.h"
+#include "core/platform/FileStatus.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>
 
-#include <sys/stat.h>
 
 namespace bytemere {
 
@@ -38,8 +38,7 @@ QMimeType typeByName(const PeekItem& item)
 
 bool existsWithoutFollowing(const std::string& path)
 {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    return platform::statPath(path, platform::LinkPolicy::describe).ok();
 }
 
 } // namespace
