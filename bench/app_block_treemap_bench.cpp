@@ -5,7 +5,7 @@
 #include "app/maps/BlockTreemapPainting.h"
 #include "app/maps/BlockTreemapView.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/maps/BlockLayout.h"
+#include "app/model/maps/BlockTreemapLayout.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -133,9 +133,9 @@ void layoutOfChildFolders(benchmark::State& state)
 {
     const auto session = makeSession(flatTree(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        std::vector<BlockCell> cells;
-        cells.reserve(BlockLayout::reservedCells);
-        BlockLayout::layout(*session->root(), 0, session->heuristics(), cells, QRectF(0, 0, width, height));
+        std::vector<BlockTreemapCell> cells;
+        cells.reserve(BlockTreemapLayout::reservedCells);
+        BlockTreemapLayout::layout(*session->root(), 0, session->heuristics(), cells, QRectF(0, 0, width, height));
         benchmark::DoNotOptimize(cells.data());
     }
 }
@@ -146,9 +146,9 @@ void layoutOfNestedTree(benchmark::State& state)
     const auto session = makeSession(nestedTree());
     std::size_t count = 0;
     for (auto _ : state) {
-        std::vector<BlockCell> cells;
-        cells.reserve(BlockLayout::reservedCells);
-        BlockLayout::layout(*session->root(), 0, session->heuristics(), cells, QRectF(0, 0, width, height));
+        std::vector<BlockTreemapCell> cells;
+        cells.reserve(BlockTreemapLayout::reservedCells);
+        BlockTreemapLayout::layout(*session->root(), 0, session->heuristics(), cells, QRectF(0, 0, width, height));
         count = cells.size();
         benchmark::DoNotOptimize(cells.data());
     }
@@ -160,8 +160,8 @@ BENCHMARK(layoutOfNestedTree)->Unit(benchmark::kMillisecond);
 void drawBoxesAndLabels(benchmark::State& state)
 {
     const auto session = makeSession(nestedTree());
-    std::vector<BlockCell> cells;
-    BlockLayout::layout(*session->root(), 0, session->heuristics(), cells, QRectF(0, 0, width, height));
+    std::vector<BlockTreemapCell> cells;
+    BlockTreemapLayout::layout(*session->root(), 0, session->heuristics(), cells, QRectF(0, 0, width, height));
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     const QPalette palette = QApplication::palette();
     for (auto _ : state) {

@@ -2,7 +2,7 @@
 
 #include "app/maps/BlockTreemapPainting.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/maps/BlockLayout.h"
+#include "app/model/maps/BlockTreemapLayout.h"
 #include "app/model/session/ScanSessionModel.h"
 
 #include <QEvent>
@@ -39,9 +39,9 @@ const DirNode* BlockTreemapCanvas::scopeFolder() const
     return session.root();
 }
 
-const std::vector<BlockCell>& BlockTreemapCanvas::cells()
+const std::vector<BlockTreemapCell>& BlockTreemapCanvas::cells()
 {
-    static const std::vector<BlockCell> none;
+    static const std::vector<BlockTreemapCell> none;
     const DirNode* scope = scopeFolder();
     if (scope == nullptr || !(width() > minimumSide) || !(height() > minimumSide)) {
         return none;
@@ -55,7 +55,7 @@ std::optional<std::size_t> BlockTreemapCanvas::hoveredIndex()
     if (!hover_) {
         return std::nullopt;
     }
-    return BlockLayout::hitTest(cells(), *hover_);
+    return BlockTreemapLayout::hitTest(cells(), *hover_);
 }
 
 std::optional<HoverCardContent> BlockTreemapCanvas::hoverCardContent()
@@ -64,9 +64,9 @@ std::optional<HoverCardContent> BlockTreemapCanvas::hoverCardContent()
     if (!index) {
         return std::nullopt;
     }
-    const BlockCell& cell = cells()[*index];
+    const BlockTreemapCell& cell = cells()[*index];
     HoverCardContent content {cell.name, cell.bytes, cell.category, cell.safety, std::nullopt};
-    if (cell.kind == BlockCell::Kind::aggregate) {
+    if (cell.kind == BlockTreemapCell::Kind::aggregate) {
         content.safety.reset();
     }
     if (cell.nodeID) {
@@ -133,18 +133,18 @@ void BlockTreemapCanvas::clickAt(QPointF point, bool doubleClick)
 {
     // Laid out afresh if the scan changed since the last paint: a click never acts on the boxes of
     // another scan.
-    const std::vector<BlockCell>& current = cells();
-    const std::optional<std::size_t> index = BlockLayout::hitTest(current, point);
+    const std::vector<BlockTreemapCell>& current = cells();
+    const std::optional<std::size_t> index = BlockTreemapLayout::hitTest(current, point);
     if (!index || !current[*index].nodeID) {
         return;
     }
-    const BlockCell cell = current[*index];
+    const BlockTreemapCell cell = current[*index];
     const DirNode* node = app_.session().nodeForID(*cell.nodeID);
     if (node == nullptr) {
         return;
     }
     if (doubleClick) {
-        if (cell.kind == BlockCell::Kind::directory) {
+        if (cell.kind == BlockTreemapCell::Kind::directory) {
             app_.scopeInto(*node);
         }
         return;
@@ -152,7 +152,7 @@ void BlockTreemapCanvas::clickAt(QPointF point, bool doubleClick)
     app_.setTarget(app_.targetForNode(*node));
 }
 
-void BlockTreemapCanvas::ensurePictures(const std::vector<BlockCell>& cells)
+void BlockTreemapCanvas::ensurePictures(const std::vector<BlockTreemapCell>& cells)
 {
     const qreal ratio = devicePixelRatioF();
     const PictureKey key {store_.layoutCount(), cells.empty(), size(), ratio, palette().cacheKey()};
@@ -183,7 +183,7 @@ void BlockTreemapCanvas::ensurePictures(const std::vector<BlockCell>& cells)
 
 void BlockTreemapCanvas::paintEvent(QPaintEvent* event)
 {
-    const std::vector<BlockCell>& current = cells();
+    const std::vector<BlockTreemapCell>& current = cells();
     ensurePictures(current);
     QPainter painter(this);
     // Only the exposed rectangles are copied: a hover repaint touches a frame and a card.

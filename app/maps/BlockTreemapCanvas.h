@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/maps/HoverCard.h"
-#include "app/model/maps/BlockCell.h"
-#include "app/model/maps/BlockLayoutStore.h"
+#include "app/model/maps/BlockTreemapCell.h"
+#include "app/model/maps/BlockTreemapLayoutStore.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -34,8 +34,8 @@ public:
     [[nodiscard]] const DirNode* scopeFolder() const;
     // The boxes for the current scan, scope, tree version and size, laid out again only when one of
     // those changed; empty without a scope folder or on a canvas too small.
-    [[nodiscard]] const std::vector<BlockCell>& cells();
-    [[nodiscard]] const BlockLayoutStore& store() const noexcept { return store_; }
+    [[nodiscard]] const std::vector<BlockTreemapCell>& cells();
+    [[nodiscard]] const BlockTreemapLayoutStore& store() const noexcept { return store_; }
 
     [[nodiscard]] const std::optional<QPointF>& hoverPoint() const noexcept { return hover_; }
     // Moves the pointer's point (absent: the pointer left), repainting only what the hover drew before
@@ -73,10 +73,10 @@ private:
 
     [[nodiscard]] std::optional<std::size_t> hoveredIndex();
     [[nodiscard]] const HoverCard* hoverCard();
-    void ensurePictures(const std::vector<BlockCell>& cells);
+    void ensurePictures(const std::vector<BlockTreemapCell>& cells);
 
     AppModel& app_;
-    BlockLayoutStore store_;
+    BlockTreemapLayoutStore store_;
     std::optional<QPointF> hover_;
     // Passes 1 and 3 drawn once per layout; the hover is painted between them.
     QPixmap cellsPicture_;

@@ -14,10 +14,10 @@
 namespace bytemere::BlockTreemapPainting {
 namespace {
 
-using Kind = BlockCell::Kind;
+using Kind = BlockTreemapCell::Kind;
 
 // The outline of a cell: colour and width, or no pen.
-QPen outlinePen(const BlockCell& cell)
+QPen outlinePen(const BlockTreemapCell& cell)
 {
     const bool top = cell.depth == 0;
     const QColor strong = withOpacity(Qt::black, 0.6);
@@ -31,7 +31,7 @@ QPen outlinePen(const BlockCell& cell)
     return top ? QPen(strong, 1.4) : QPen(faint, 0.5);
 }
 
-void fill(QPainter& painter, const BlockCell& cell)
+void fill(QPainter& painter, const BlockTreemapCell& cell)
 {
     const QRectF& r = cell.rect;
     switch (cell.kind) {
@@ -84,11 +84,11 @@ const QBrush& glossBrush()
     return brush;
 }
 
-void paintCells(QPainter& painter, std::span<const BlockCell> cells)
+void paintCells(QPainter& painter, std::span<const BlockTreemapCell> cells)
 {
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    for (const BlockCell& cell : cells) {
+    for (const BlockTreemapCell& cell : cells) {
         if (!cell.subdivided) {
             // Fills without antialiasing: boxes of fractional size still tile exactly (each pixel
             // goes to the box holding its centre), at half the cost of a map with thousands of boxes.
@@ -108,7 +108,7 @@ void paintCells(QPainter& painter, std::span<const BlockCell> cells)
     painter.restore();
 }
 
-void paintHoverOutline(QPainter& painter, const BlockCell& cell)
+void paintHoverOutline(QPainter& painter, const BlockTreemapCell& cell)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -118,9 +118,9 @@ void paintHoverOutline(QPainter& painter, const BlockCell& cell)
     painter.restore();
 }
 
-QRectF hoverOutlineRect(const BlockCell& cell) { return cell.rect.adjusted(-1, -1, 1, 1); }
+QRectF hoverOutlineRect(const BlockTreemapCell& cell) { return cell.rect.adjusted(-1, -1, 1, 1); }
 
-void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPalette& palette)
+void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, const QPalette& palette)
 {
     QFont nameFont = typography::font(TextStyle::caption);
     QFont boldName = nameFont;
@@ -131,7 +131,7 @@ void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPal
 
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const BlockCell& cell : cells) {
+    for (const BlockTreemapCell& cell : cells) {
         const QRectF& r = cell.rect;
         if (cell.subdivided || r.width() < labelMinWidth || r.height() < labelMinHeight) {
             continue;

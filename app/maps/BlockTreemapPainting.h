@@ -3,7 +3,7 @@
 // pictures and benchmarks time them without a window.
 #pragma once
 
-#include "app/model/maps/BlockCell.h"
+#include "app/model/maps/BlockTreemapCell.h"
 
 #include <QBrush>
 #include <QRectF>
@@ -25,14 +25,14 @@ inline constexpr double sizeLineHeight = 36;
 [[nodiscard]] const QBrush& glossBrush();
 
 // Pass 1: fill, hatch, gloss and outline of every cell, in list order.
-void paintCells(QPainter& painter, std::span<const BlockCell> cells);
+void paintCells(QPainter& painter, std::span<const BlockTreemapCell> cells);
 
 // Pass 2: the white outline of the hovered cell.
-void paintHoverOutline(QPainter& painter, const BlockCell& cell);
+void paintHoverOutline(QPainter& painter, const BlockTreemapCell& cell);
 // The area paintHoverOutline touches.
-[[nodiscard]] QRectF hoverOutlineRect(const BlockCell& cell);
+[[nodiscard]] QRectF hoverOutlineRect(const BlockTreemapCell& cell);
 
 // Pass 3: the name and size of every undivided cell large enough for them.
-void paintLabels(QPainter& painter, std::span<const BlockCell> cells, const QPalette& palette);
+void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, const QPalette& palette);
 
 } // namespace bytemere::BlockTreemapPainting

@@ -6,7 +6,7 @@
 #include "app/browse/TreeListView.h"
 #include "app/maps/BlockTreemapView.h"
 #include "app/maps/IcicleView.h"
-#include "app/maps/TreemapView.h"
+#include "app/maps/VoronoiMapView.h"
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/Settings.h"
 #include "app/platform/FileRevealer.h"
@@ -122,7 +122,7 @@ MainWindowParts defaultMainWindowParts()
         const auto reveal = [](const std::vector<std::string>& paths) { desktopRevealer().reveal(paths); };
         return new StagedItemsView(context.app, {shared.quickLookKey, shared.quickLookPaths, reveal}, parent);
     };
-    parts.modes[MainMode::map] = mapPart<TreemapView>;
+    parts.modes[MainMode::map] = mapPart<VoronoiMapView>;
     parts.modes[MainMode::icicle] = mapPart<IcicleView>;
     parts.recommendations = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new RecommendationsView(context.app, treeListActions(*parent->window(), context.app), parent);

@@ -51,7 +51,7 @@ VoronoiModel::~VoronoiModel()
 
 // --- Setters: each notifies only when the value changes.
 
-void VoronoiModel::setRenderCells(std::vector<RenderCell> cells)
+void VoronoiModel::setRenderCells(std::vector<VoronoiMapCell> cells)
 {
     if (cells != renderCells_) {
         renderCells_ = std::move(cells);
@@ -145,16 +145,16 @@ VoronoiModel::Items VoronoiModel::topItems(const DirNode& folder, int limit) con
     return result;
 }
 
-CellInfo VoronoiModel::headInfo(const DirNode& node) const
+VoronoiMapCellInfo VoronoiModel::headInfo(const DirNode& node) const
 {
     const SafetyClass safety = heuristics_ != nullptr ? mapCellSafety(node, *heuristics_)
                                                       : defaultSafety(nodeDominantCategory(node));
-    return CellInfo {std::string(node.name()), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
+    return VoronoiMapCellInfo {std::string(node.name()), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
 }
 
-CellInfo VoronoiModel::tailInfo(std::int64_t count, std::int64_t bytes)
+VoronoiMapCellInfo VoronoiModel::tailInfo(std::int64_t count, std::int64_t bytes)
 {
-    return CellInfo {"\xE2\x80\xA6" "and " + std::to_string(count) + " more", FileCategory::other,
+    return VoronoiMapCellInfo {"\xE2\x80\xA6" "and " + std::to_string(count) + " more", FileCategory::other,
         SafetyClass::unknown, bytes, std::nullopt, std::nullopt, true};
 }
 
@@ -435,12 +435,12 @@ void VoronoiModel::buildRenderCells()
     setRenderCells(renderCellsOf(topCells_, topInfo_, topNestSources(), nestCache_));
 }
 
-std::vector<RenderCell> VoronoiModel::renderCellsOf(const std::vector<VoronoiCell>& topCells,
-    const std::unordered_map<std::int64_t, CellInfo>& topInfo,
+std::vector<VoronoiMapCell> VoronoiModel::renderCellsOf(const std::vector<VoronoiCell>& topCells,
+    const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo,
     const std::unordered_map<std::int64_t, NestSource>& nestSources,
     std::unordered_map<std::uint32_t, NestEntry>& nestCache)
 {
-    std::vector<RenderCell> cells;
+    std::vector<VoronoiMapCell> cells;
     for (const VoronoiCell& cell : topCells) {
         if (cell.polygon.size() <= 2) {
             continue;
@@ -449,7 +449,7 @@ std::vector<RenderCell> VoronoiModel::renderCellsOf(const std::vector<VoronoiCel
         if (info == topInfo.end()) {
             continue;
         }
-        std::vector<RenderCell> nested;
+        std::vector<VoronoiMapCell> nested;
         HsbColor fill = aggregateColor();
         if (!info->second.isOther) {
             if (const auto source = nestSources.find(cell.id); source != nestSources.end()) {
@@ -457,23 +457,23 @@ std::vector<RenderCell> VoronoiModel::renderCellsOf(const std::vector<VoronoiCel
             }
             fill = nodeColor(info->second.category, info->second.nodeID);
         }
-        cells.push_back(RenderCell {cell.polygon, cell.polygon, cell.centroid, cell.area, info->second, 0,
+        cells.push_back(VoronoiMapCell {cell.polygon, cell.polygon, cell.centroid, cell.area, info->second, 0,
             !nested.empty(), fill});
         cells.insert(cells.end(), std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()));
     }
     return cells;
 }
 
-std::vector<RenderCell> VoronoiModel::nest(const DirNode* node, const Polygon& polygon, int depth, double area)
+std::vector<VoronoiMapCell> VoronoiModel::nest(const DirNode* node, const Polygon& polygon, int depth, double area)
 {
     if (node == nullptr || depth > maxDepth || area < minNestArea) {
         return {};
     }
     const std::optional<NestSource> source = nestSource(node);
-    return source ? nestedCells(*source, polygon, depth, area, nestCache_) : std::vector<RenderCell> {};
+    return source ? nestedCells(*source, polygon, depth, area, nestCache_) : std::vector<VoronoiMapCell> {};
 }
 
-std::vector<RenderCell> VoronoiModel::nestedCells(const NestSource& source, const Polygon& polygon, int depth,
+std::vector<VoronoiMapCell> VoronoiModel::nestedCells(const NestSource& source, const Polygon& polygon, int depth,
     double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache)
 {
     // Nested cells are laid out one level deep: their own folders are never nested again, so the
@@ -495,7 +495,7 @@ std::vector<RenderCell> VoronoiModel::nestedCells(const NestSource& source, cons
             break;
         }
     }
-    std::vector<RenderCell> result;
+    std::vector<VoronoiMapCell> result;
     for (const VoronoiCell& cell : layout.cells()) {
         if (cell.polygon.size() <= 2) {
             continue;
@@ -506,7 +506,7 @@ std::vector<RenderCell> VoronoiModel::nestedCells(const NestSource& source, cons
         }
         const HsbColor fill
             = info->second.isOther ? aggregateColor() : nodeColor(info->second.category, info->second.nodeID);
-        result.push_back(RenderCell {cell.polygon, insetPolygon(cell.polygon, cell.centroid, nestInset),
+        result.push_back(VoronoiMapCell {cell.polygon, insetPolygon(cell.polygon, cell.centroid, nestInset),
             cell.centroid, cell.area, info->second, depth, false, fill});
     }
     nestCache.insert_or_assign(source.nodeID, NestEntry {std::move(polySig), std::move(itemsSig), result});
@@ -515,7 +515,7 @@ std::vector<RenderCell> VoronoiModel::nestedCells(const NestSource& source, cons
 
 // --- Questions of the view
 
-std::optional<RenderCell> VoronoiModel::hitTest(double x, double y) const
+std::optional<VoronoiMapCell> VoronoiModel::hitTest(double x, double y) const
 {
     for (auto cell = renderCells_.rbegin(); cell != renderCells_.rend(); ++cell) {
         if (polygonContains(cell->polygon, Point {x, y})) {
@@ -525,10 +525,10 @@ std::optional<RenderCell> VoronoiModel::hitTest(double x, double y) const
     return std::nullopt;
 }
 
-std::optional<RenderCell> VoronoiModel::cellForScanPath(std::string_view path) const
+std::optional<VoronoiMapCell> VoronoiModel::cellForScanPath(std::string_view path) const
 {
-    const RenderCell* best = nullptr;
-    for (const RenderCell& cell : renderCells_) {
+    const VoronoiMapCell* best = nullptr;
+    for (const VoronoiMapCell& cell : renderCells_) {
         if (!cell.info.path) {
             continue;
         }
@@ -539,10 +539,10 @@ std::optional<RenderCell> VoronoiModel::cellForScanPath(std::string_view path) c
             best = &cell;
         }
     }
-    return best != nullptr ? std::optional<RenderCell>(*best) : std::nullopt;
+    return best != nullptr ? std::optional<VoronoiMapCell>(*best) : std::nullopt;
 }
 
-DirNode* VoronoiModel::nodeForCell(const RenderCell& cell, const ScanSessionModel& session)
+DirNode* VoronoiModel::nodeForCell(const VoronoiMapCell& cell, const ScanSessionModel& session)
 {
     if (!cell.info.nodeID || !cell.info.path) {
         return nullptr;

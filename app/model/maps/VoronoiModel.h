@@ -3,9 +3,9 @@
 // two levels (the children, and inside each large enough child its own children).
 #pragma once
 
-#include "app/model/maps/CellInfo.h"
+#include "app/model/maps/VoronoiMapCellInfo.h"
 #include "app/model/session/DirNode.h"
-#include "app/model/maps/RenderCell.h"
+#include "app/model/maps/VoronoiMapCell.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/voronoi/Polygon.h"
 #include "core/voronoi/VoronoiCell.h"
@@ -42,7 +42,7 @@ class ScanSessionModel;
 // reaches a node of an old tree. The database given to `update` must outlive the model's next `relax`.
 class VoronoiModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(std::vector<bytemere::RenderCell> renderCells READ renderCells NOTIFY renderCellsChanged)
+    Q_PROPERTY(std::vector<bytemere::VoronoiMapCell> renderCells READ renderCells NOTIFY renderCellsChanged)
     Q_PROPERTY(std::vector<bytemere::VoronoiCell> topCells READ topCells NOTIFY topCellsChanged)
     Q_PROPERTY(bytemere::VoronoiModel::MapSize size READ size NOTIFY sizeChanged)
     Q_PROPERTY(std::optional<std::uint32_t> scopeID READ scopeID NOTIFY scopeIDChanged)
@@ -63,7 +63,7 @@ public:
     struct NestEntry {
         std::string polySig;
         std::string itemsSig;
-        std::vector<RenderCell> cells;
+        std::vector<VoronoiMapCell> cells;
 
         bool operator==(const NestEntry&) const = default;
     };
@@ -72,7 +72,7 @@ public:
     // item (id -1) when the rest hold any bytes; with each item's information and the head nodes.
     struct Items {
         std::vector<VoronoiItem> items;
-        std::unordered_map<std::int64_t, CellInfo> infos;
+        std::unordered_map<std::int64_t, VoronoiMapCellInfo> infos;
         std::vector<const DirNode*> heads;
     };
 
@@ -81,7 +81,7 @@ public:
     struct NestSource {
         std::uint32_t nodeID = 0;
         std::vector<VoronoiItem> items;
-        std::unordered_map<std::int64_t, CellInfo> infos;
+        std::unordered_map<std::int64_t, VoronoiMapCellInfo> infos;
     };
 
     static constexpr int topM = 42;              // folders shown at the top level before gathering the rest
@@ -102,7 +102,7 @@ public:
 
     // --- Observed state
 
-    [[nodiscard]] const std::vector<RenderCell>& renderCells() const noexcept { return renderCells_; }
+    [[nodiscard]] const std::vector<VoronoiMapCell>& renderCells() const noexcept { return renderCells_; }
     [[nodiscard]] const std::vector<VoronoiCell>& topCells() const noexcept { return topCells_; }
     [[nodiscard]] MapSize size() const noexcept { return size_; }
     [[nodiscard]] std::optional<std::uint32_t> scopeID() const noexcept { return scopeID_; }
@@ -112,7 +112,7 @@ public:
 
     // The top level's treemap; absent while there is nothing to show.
     [[nodiscard]] const std::optional<VoronoiTreemap>& map() const noexcept { return map_; }
-    [[nodiscard]] const std::unordered_map<std::int64_t, CellInfo>& topInfo() const noexcept { return topInfo_; }
+    [[nodiscard]] const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo() const noexcept { return topInfo_; }
     [[nodiscard]] const std::unordered_map<std::int64_t, const DirNode*>& topHeadByID() const noexcept
     {
         return topHeadByID_;
@@ -147,18 +147,18 @@ public:
 
     // The last render cell whose polygon contains the point: nested cells follow their parent, so the
     // deepest cell under the point. Its drawn inset does not matter.
-    [[nodiscard]] std::optional<RenderCell> hitTest(double x, double y) const;
+    [[nodiscard]] std::optional<VoronoiMapCell> hitTest(double x, double y) const;
     // The deepest cell whose folder is the scanned path or holds it (the first of equal depth).
-    [[nodiscard]] std::optional<RenderCell> cellForScanPath(std::string_view path) const;
+    [[nodiscard]] std::optional<VoronoiMapCell> cellForScanPath(std::string_view path) const;
     // The folder of a cell as the session holds it now: nullptr for the gathering cell, for a folder
     // that is gone, and for an id that now names another folder.
-    [[nodiscard]] static DirNode* nodeForCell(const RenderCell& cell, const ScanSessionModel& session);
+    [[nodiscard]] static DirNode* nodeForCell(const VoronoiMapCell& cell, const ScanSessionModel& session);
 
     // --- Steps, public for tests
 
     [[nodiscard]] Items topItems(const DirNode& folder, int limit) const;
-    [[nodiscard]] CellInfo headInfo(const DirNode& node) const;
-    [[nodiscard]] static CellInfo tailInfo(std::int64_t count, std::int64_t bytes);
+    [[nodiscard]] VoronoiMapCellInfo headInfo(const DirNode& node) const;
+    [[nodiscard]] static VoronoiMapCellInfo tailInfo(std::int64_t count, std::int64_t bytes);
     // "id:mass/4096" per item, joined by ","; sizes within one 4096-byte step give the same text.
     [[nodiscard]] static std::string itemsSignature(const std::vector<VoronoiItem>& items);
     // "x/4,y/4" per vertex (truncated), joined by ";".
@@ -166,7 +166,7 @@ public:
     void rescale(double width, double height);
     void reseed(const std::vector<VoronoiItem>& items);
     void buildRenderCells();
-    [[nodiscard]] std::vector<RenderCell> nest(const DirNode* node, const Polygon& polygon, int depth, double area);
+    [[nodiscard]] std::vector<VoronoiMapCell> nest(const DirNode* node, const Polygon& polygon, int depth, double area);
     // The source of a nested layout of `node`: none without a node, for a package and for a folder with
     // fewer than 2 children that hold bytes.
     [[nodiscard]] std::optional<NestSource> nestSource(const DirNode* node) const;
@@ -195,30 +195,30 @@ private:
     // Everything a relaxation reads, as values.
     struct RelaxJob {
         VoronoiTreemap map;
-        std::unordered_map<std::int64_t, CellInfo> topInfo;
+        std::unordered_map<std::int64_t, VoronoiMapCellInfo> topInfo;
         std::unordered_map<std::int64_t, NestSource> nestSources; // by top-level site id
         std::unordered_map<std::uint32_t, NestEntry> nestCache;
     };
     struct RelaxResult {
         VoronoiTreemap map;
         std::vector<VoronoiCell> topCells;
-        std::vector<RenderCell> renderCells;
+        std::vector<VoronoiMapCell> renderCells;
         std::unordered_map<std::uint32_t, NestEntry> nestCache;
     };
 
     [[nodiscard]] std::unordered_map<std::int64_t, NestSource> topNestSources() const;
     [[nodiscard]] static RelaxResult relaxed(RelaxJob job);
-    [[nodiscard]] static std::vector<RenderCell> renderCellsOf(const std::vector<VoronoiCell>& topCells,
-        const std::unordered_map<std::int64_t, CellInfo>& topInfo,
+    [[nodiscard]] static std::vector<VoronoiMapCell> renderCellsOf(const std::vector<VoronoiCell>& topCells,
+        const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo,
         const std::unordered_map<std::int64_t, NestSource>& nestSources,
         std::unordered_map<std::uint32_t, NestEntry>& nestCache);
-    [[nodiscard]] static std::vector<RenderCell> nestedCells(const NestSource& source, const Polygon& polygon,
+    [[nodiscard]] static std::vector<VoronoiMapCell> nestedCells(const NestSource& source, const Polygon& polygon,
         int depth, double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache);
     void apply(RelaxResult result);
     void finishBackgroundRelax();
     void mapChangedOutsideRelax() noexcept { ++mapGeneration_; }
 
-    void setRenderCells(std::vector<RenderCell> cells);
+    void setRenderCells(std::vector<VoronoiMapCell> cells);
     void setTopCells(std::vector<VoronoiCell> cells);
     void setSize(MapSize size);
     void setScopeID(std::optional<std::uint32_t> id);
@@ -226,10 +226,10 @@ private:
     void setSignature(std::string signature);
     void setDirty(bool dirty);
 
-    std::vector<RenderCell> renderCells_;
+    std::vector<VoronoiMapCell> renderCells_;
     std::optional<VoronoiTreemap> map_;
     std::vector<VoronoiCell> topCells_;
-    std::unordered_map<std::int64_t, CellInfo> topInfo_;
+    std::unordered_map<std::int64_t, VoronoiMapCellInfo> topInfo_;
     std::unordered_map<std::int64_t, const DirNode*> topHeadByID_;
     MapSize size_;
     std::optional<std::uint32_t> scopeID_;

@@ -15,12 +15,12 @@
 namespace bytemere {
 namespace {
 
-using Kind = BlockCell::Kind;
+using Kind = BlockTreemapCell::Kind;
 
-BlockCell cell(QRectF rect, Kind kind = Kind::directory, SafetyClass safety = SafetyClass::userData, int depth = 0,
+BlockTreemapCell cell(QRectF rect, Kind kind = Kind::directory, SafetyClass safety = SafetyClass::userData, int depth = 0,
     bool subdivided = false)
 {
-    return BlockCell {rect, "Projects", 123'000'000, FileCategory::documents, safety, depth,
+    return BlockTreemapCell {rect, "Projects", 123'000'000, FileCategory::documents, safety, depth,
         kind == Kind::aggregate ? std::nullopt : std::optional<std::uint32_t>(7), kind, subdivided};
 }
 
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(BlockTreemapPaintingTest, SubdividedBoxesAreNotFilledAndRequiredOnesAreHatched)
 {
-    const BlockCell outer = cell(QRectF(10, 10, 180, 100), Kind::directory, SafetyClass::userData, 1, true);
+    const BlockTreemapCell outer = cell(QRectF(10, 10, 180, 100), Kind::directory, SafetyClass::userData, 1, true);
     const QImage subdivided = painted([&](QPainter& p) { BlockTreemapPainting::paintCells(p, std::span(&outer, 1)); });
     // Not reclaimable, deeper than the top level, divided: no fill, no gloss, no outline.
     EXPECT_EQ(coloursIn(subdivided, QRect(0, 0, 200, 120)), 1);
@@ -65,8 +65,8 @@ TEST_F(BlockTreemapPaintingTest, SubdividedBoxesAreNotFilledAndRequiredOnesAreHa
         }
         return colours.size();
     };
-    const BlockCell plain = cell(QRectF(10, 10, 180, 100));
-    const BlockCell required = cell(QRectF(10, 10, 180, 100), Kind::directory, SafetyClass::required);
+    const BlockTreemapCell plain = cell(QRectF(10, 10, 180, 100));
+    const BlockTreemapCell required = cell(QRectF(10, 10, 180, 100), Kind::directory, SafetyClass::required);
     const int plainColours = rowColours(painted([&](QPainter& p) { BlockTreemapPainting::paintCells(p, std::span(&plain, 1)); }));
     const int hatchedColours
         = rowColours(painted([&](QPainter& p) { BlockTreemapPainting::paintCells(p, std::span(&required, 1)); }));
@@ -87,7 +87,7 @@ TEST_F(BlockTreemapPaintingTest, LabelsOnlyOnBoxesLargeEnough)
         {QRectF(20, 20, 120, 60), true, false},
     };
     for (const Case& c : cases) {
-        const BlockCell labelled = cell(c.rect, Kind::directory, SafetyClass::userData, 0, c.subdivided);
+        const BlockTreemapCell labelled = cell(c.rect, Kind::directory, SafetyClass::userData, 0, c.subdivided);
         const QImage image
             = painted([&](QPainter& p) { BlockTreemapPainting::paintLabels(p, std::span(&labelled, 1), QApplication::palette()); });
         EXPECT_EQ(coloursIn(image, QRect(0, 0, 200, 120)) > 1, c.labelled) << c.rect.width() << "x" << c.rect.height();
@@ -96,7 +96,7 @@ TEST_F(BlockTreemapPaintingTest, LabelsOnlyOnBoxesLargeEnough)
 
 TEST_F(BlockTreemapPaintingTest, TheHoverOutlineStaysInsideItsArea)
 {
-    const BlockCell hovered = cell(QRectF(30.5, 20.25, 100, 60));
+    const BlockTreemapCell hovered = cell(QRectF(30.5, 20.25, 100, 60));
     const QImage image = painted([&](QPainter& p) { BlockTreemapPainting::paintHoverOutline(p, hovered); });
     // White on white leaves nothing to see: paint over black instead.
     QImage dark(200, 120, QImage::Format_ARGB32_Premultiplied);

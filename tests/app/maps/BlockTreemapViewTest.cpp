@@ -2,7 +2,7 @@
 #include "app/maps/BlockTreemapView.h"
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/maps/BlockLayout.h"
+#include "app/model/maps/BlockTreemapLayout.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/windows/MenuCommands.h"
 
@@ -20,7 +20,7 @@
 namespace bytemere {
 namespace {
 
-using Kind = BlockCell::Kind;
+using Kind = BlockTreemapCell::Kind;
 
 class BlockTreemapViewTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
 
     // The first cell matching `wanted`, by index.
     template <typename Predicate>
-    static std::optional<std::size_t> find(const std::vector<BlockCell>& cells, Predicate wanted)
+    static std::optional<std::size_t> find(const std::vector<BlockTreemapCell>& cells, Predicate wanted)
     {
         for (std::size_t k = 0; k < cells.size(); ++k) {
             if (wanted(cells[k])) {
@@ -44,13 +44,13 @@ protected:
     }
 
     // A point inside the cell and inside none of the cells nested in it.
-    static QPointF pointIn(const std::vector<BlockCell>& cells, std::size_t index)
+    static QPointF pointIn(const std::vector<BlockTreemapCell>& cells, std::size_t index)
     {
         const QRectF& r = cells[index].rect;
         for (double fx : {0.5, 0.25, 0.75, 0.1, 0.9}) {
             for (double fy : {0.5, 0.25, 0.75, 0.1, 0.9}) {
                 const QPointF point(r.left() + fx * r.width(), r.top() + fy * r.height());
-                if (BlockLayout::hitTest(cells, point) == index) {
+                if (BlockTreemapLayout::hitTest(cells, point) == index) {
                     return point;
                 }
             }
@@ -72,11 +72,11 @@ TEST_F(BlockTreemapViewTest, HoverMovesOnlyTheCardAndResizingLaysOutAgain)
     BlockTreemapCanvas& canvas = view.canvas();
     EXPECT_EQ(view.legend().hint(), QStringLiteral("Boxes nest by folder \u00B7 double-click to zoom in"));
 
-    const std::vector<BlockCell> cells = canvas.cells();
+    const std::vector<BlockTreemapCell> cells = canvas.cells();
     ASSERT_FALSE(cells.empty());
     const std::uint64_t layouts = canvas.store().layoutCount();
     const std::optional<std::size_t> folder
-        = find(cells, [](const BlockCell& cell) { return cell.kind == Kind::directory && !cell.subdivided; });
+        = find(cells, [](const BlockTreemapCell& cell) { return cell.kind == Kind::directory && !cell.subdivided; });
     ASSERT_TRUE(folder);
     const QPointF corner(canvas.width() - 4, canvas.height() - 4);
     for (const QPointF& point : {pointIn(cells, *folder), corner, QPointF(3, 3)}) {
@@ -110,10 +110,10 @@ TEST_F(BlockTreemapViewTest, ClicksSelectAndDoubleClicksZoomIntoFolders)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     BlockTreemapCanvas& canvas = view.canvas();
-    const std::vector<BlockCell> cells = canvas.cells();
+    const std::vector<BlockTreemapCell> cells = canvas.cells();
 
     // A folder box with child folders of its own, not a package: a click selects, a double click zooms.
-    const std::optional<std::size_t> parent = find(cells, [&](const BlockCell& cell) {
+    const std::optional<std::size_t> parent = find(cells, [&](const BlockTreemapCell& cell) {
         const DirNode* node = cell.nodeID ? app->session().nodeForID(*cell.nodeID) : nullptr;
         return cell.kind == Kind::directory && node != nullptr && !node->children().empty()
             && !node->flags().contains(NodeFlags::package) && !cell.subdivided;
@@ -146,10 +146,10 @@ TEST_F(BlockTreemapViewTest, AggregateBoxesDoNothingAndLooseFilesSelectTheirFold
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         BlockTreemapCanvas& canvas = view.canvas();
-        const std::vector<BlockCell> cells = canvas.cells();
+        const std::vector<BlockTreemapCell> cells = canvas.cells();
 
         const std::optional<std::size_t> aggregate
-            = find(cells, [](const BlockCell& cell) { return cell.kind == Kind::aggregate; });
+            = find(cells, [](const BlockTreemapCell& cell) { return cell.kind == Kind::aggregate; });
         if (aggregate) {
             sawAggregate = true;
             canvas.setHoverPoint(pointIn(cells, *aggregate));
@@ -171,13 +171,13 @@ TEST_F(BlockTreemapViewTest, AggregateBoxesDoNothingAndLooseFilesSelectTheirFold
         });
         ASSERT_NE(holder, nullptr);
         app->setScopeNodeID(holder->id());
-        const std::vector<BlockCell> scoped = canvas.cells();
+        const std::vector<BlockTreemapCell> scoped = canvas.cells();
         app->setScopeNodeID(std::nullopt);
-        const std::optional<std::size_t> files = find(scoped, [](const BlockCell& cell) { return cell.kind == Kind::files; });
+        const std::optional<std::size_t> files = find(scoped, [](const BlockTreemapCell& cell) { return cell.kind == Kind::files; });
         if (files && !scoped[*files].subdivided) {
             app->setScopeNodeID(holder->id());
             app->setTarget(std::nullopt);
-            const BlockCell& cell = scoped[*files];
+            const BlockTreemapCell& cell = scoped[*files];
             sawFiles = true;
             canvas.setHoverPoint(pointIn(scoped, *files));
             EXPECT_EQ(canvas.hoverCardContent()->path, holder->path());

@@ -120,7 +120,7 @@ TEST_F(VoronoiModelTest, IgnoresACanvasOfFortyPointsOrLess)
 
     // A smaller canvas later keeps what there is.
     model_.relax();
-    const std::vector<RenderCell> cells = model_.renderCells();
+    const std::vector<VoronoiMapCell> cells = model_.renderCells();
     model_.update(root(), heuristics_, 30, 400);
     EXPECT_EQ(model_.renderCells(), cells);
     EXPECT_EQ(model_.size(), (VoronoiModel::MapSize {40.5, 40.5}));
@@ -155,7 +155,7 @@ TEST_F(VoronoiModelTest, TheFortyThirdFolderAndSmallerAreGatheredIntoOneItem)
     EXPECT_EQ(items.items.front(), (VoronoiItem {1, 43}));
     EXPECT_EQ(items.items[41], (VoronoiItem {42, 2}));
     EXPECT_EQ(items.items.back(), (VoronoiItem {-1, 1}));
-    EXPECT_EQ(items.infos.at(-1), (CellInfo {"\xE2\x80\xA6" "and 1 more", FileCategory::other, SafetyClass::unknown, 1,
+    EXPECT_EQ(items.infos.at(-1), (VoronoiMapCellInfo {"\xE2\x80\xA6" "and 1 more", FileCategory::other, SafetyClass::unknown, 1,
                                       std::nullopt, std::nullopt, true}));
     EXPECT_EQ(items.infos.at(1).path, "/r/c1");
     EXPECT_EQ(model_.topHeadByID().size(), 42U);
@@ -194,7 +194,7 @@ TEST_F(VoronoiModelTest, CellsShowTheRuleSafetyOrTheCategoryDefault)
     EXPECT_EQ(model_.topInfo().at(1).category, FileCategory::documents);
     EXPECT_EQ(model_.topInfo().at(2).safety, defaultSafety(FileCategory::logs));
     EXPECT_EQ(model_.topInfo().at(3).safety, defaultSafety(FileCategory::developerCache));
-    EXPECT_EQ(model_.topInfo().at(3), (CellInfo {"plain", FileCategory::developerCache,
+    EXPECT_EQ(model_.topInfo().at(3), (VoronoiMapCellInfo {"plain", FileCategory::developerCache,
                                           defaultSafety(FileCategory::developerCache), 7000, 3, "/r/plain", false}));
 }
 
@@ -316,10 +316,10 @@ TEST_F(VoronoiModelTest, LargeCellsShowTheirFoldersChildrenNestedOneLevelDeep)
     folder(12, 2, "/r/c2/only", 30000); // one child with bytes: no nesting
     layOut(900, 700);
 
-    const std::vector<RenderCell>& cells = model_.renderCells();
+    const std::vector<VoronoiMapCell>& cells = model_.renderCells();
     ASSERT_FALSE(cells.empty());
     std::vector<std::int64_t> order;
-    for (const RenderCell& cell : cells) {
+    for (const VoronoiMapCell& cell : cells) {
         EXPECT_TRUE(cell.depth == 0 || cell.depth == 1);
         EXPECT_GE(cell.polygon.size(), 3U);
         order.push_back(cell.info.nodeID ? static_cast<std::int64_t>(*cell.info.nodeID) : -1);
@@ -337,7 +337,7 @@ TEST_F(VoronoiModelTest, LargeCellsShowTheirFoldersChildrenNestedOneLevelDeep)
     ASSERT_TRUE(model_.nestCache().contains(1));
     const VoronoiModel::NestEntry& entry = model_.nestCache().at(1);
     EXPECT_EQ(entry.polySig, VoronoiModel::polygonSignature(cells[0].polygon));
-    EXPECT_EQ(entry.cells, std::vector<RenderCell>(cells.begin() + 1, cells.begin() + 3));
+    EXPECT_EQ(entry.cells, std::vector<VoronoiMapCell>(cells.begin() + 1, cells.begin() + 3));
 }
 
 TEST_F(VoronoiModelTest, NestingNeedsAreaDepthAndAFolderThatIsNoPackage)
@@ -352,7 +352,7 @@ TEST_F(VoronoiModelTest, NestingNeedsAreaDepthAndAFolderThatIsNoPackage)
     const Polygon square = rectanglePolygon(100, 100);
 
     EXPECT_TRUE(model_.nest(node(1), square, 1, 6999.9).empty());
-    const std::vector<RenderCell> nested = model_.nest(node(1), square, 1, 7000);
+    const std::vector<VoronoiMapCell> nested = model_.nest(node(1), square, 1, 7000);
     ASSERT_EQ(nested.size(), 2U);
     EXPECT_EQ(nested[0].depth, 1);
     EXPECT_TRUE(model_.nest(node(1), square, 2, 10000).empty());
@@ -393,7 +393,7 @@ TEST_F(VoronoiModelTest, TheScannedFolderIsTheDeepestCellThatHoldsIt)
     model_.update(node(1), heuristics_, 800, 600);
     model_.relax();
 
-    const std::optional<RenderCell> deep = model_.cellForScanPath("/r/a/b/c");
+    const std::optional<VoronoiMapCell> deep = model_.cellForScanPath("/r/a/b/c");
     ASSERT_TRUE(deep);
     EXPECT_EQ(deep->info.path, "/r/a/b/c");
     EXPECT_EQ(deep->depth, 1);
@@ -411,8 +411,8 @@ TEST_F(VoronoiModelTest, HitTestFindsTheDeepestCellByItsUninsetPolygon)
     folder(3, 1, "/r/a/y", 20000);
     folder(4, 0, "/r/b", 30000);
     layOut();
-    const std::vector<RenderCell>& cells = model_.renderCells();
-    const auto nested = std::find_if(cells.begin(), cells.end(), [](const RenderCell& cell) { return cell.depth == 1; });
+    const std::vector<VoronoiMapCell>& cells = model_.renderCells();
+    const auto nested = std::find_if(cells.begin(), cells.end(), [](const VoronoiMapCell& cell) { return cell.depth == 1; });
     ASSERT_NE(nested, cells.end());
     // A point inside the polygon but outside the inset drawing: half a point in from a vertex, toward
     // the centroid; the inset moved that vertex at least 2.4 points along the same line.
@@ -423,7 +423,7 @@ TEST_F(VoronoiModelTest, HitTestFindsTheDeepestCellByItsUninsetPolygon)
         vertex.y + (nested->centroid.y - vertex.y) * 0.5 / distance};
     ASSERT_TRUE(polygonContains(nested->polygon, towardCentre));
     ASSERT_FALSE(polygonContains(nested->drawPolygon, towardCentre));
-    const std::optional<RenderCell> hit = model_.hitTest(towardCentre.x, towardCentre.y);
+    const std::optional<VoronoiMapCell> hit = model_.hitTest(towardCentre.x, towardCentre.y);
     ASSERT_TRUE(hit);
     EXPECT_EQ(*hit, *nested);
 
@@ -442,7 +442,7 @@ TEST_F(VoronoiModelTest, RelaxDoesNothingUnlessTheMapChanged)
     SignalCount signature(&model_, &VoronoiModel::signatureChanged);
     SignalCount scope(&model_, &VoronoiModel::scopeIDChanged);
     SignalCount haveScope(&model_, &VoronoiModel::haveScopeChanged);
-    const std::vector<RenderCell> before = model_.renderCells();
+    const std::vector<VoronoiMapCell> before = model_.renderCells();
     model_.relax();
     model_.update(root(), heuristics_, 800, 600);
     model_.relax();
@@ -496,16 +496,16 @@ TEST_F(VoronoiModelTest, ACellLeadsToItsFolderOnlyWhileTheFolderHasItsPath)
 {
     children({5000, 3000});
     layOut();
-    const RenderCell cell = *model_.hitTest(model_.renderCells()[0].centroid.x, model_.renderCells()[0].centroid.y);
+    const VoronoiMapCell cell = *model_.hitTest(model_.renderCells()[0].centroid.x, model_.renderCells()[0].centroid.y);
     EXPECT_EQ(VoronoiModel::nodeForCell(cell, session_), node(*cell.info.nodeID));
 
-    RenderCell moved = cell;
+    VoronoiMapCell moved = cell;
     moved.info.path = "/r/elsewhere";
     EXPECT_EQ(VoronoiModel::nodeForCell(moved, session_), nullptr);
-    RenderCell gathering = cell;
+    VoronoiMapCell gathering = cell;
     gathering.info = VoronoiModel::tailInfo(3, 100);
     EXPECT_EQ(VoronoiModel::nodeForCell(gathering, session_), nullptr);
-    RenderCell missing = cell;
+    VoronoiMapCell missing = cell;
     missing.info.nodeID = 999;
     EXPECT_EQ(VoronoiModel::nodeForCell(missing, session_), nullptr);
 }

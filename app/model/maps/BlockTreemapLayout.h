@@ -3,7 +3,7 @@
 // like the DirNode tree they read.
 #pragma once
 
-#include "app/model/maps/BlockCell.h"
+#include "app/model/maps/BlockTreemapCell.h"
 #include "app/model/session/DirNode.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 
@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-namespace bytemere::BlockLayout {
+namespace bytemere::BlockTreemapLayout {
 
 // Items whose scaled area is below this many square points are gathered into one box.
 inline constexpr double foldArea = 30;
@@ -30,7 +30,7 @@ inline constexpr std::size_t reservedCells = 512;
 // is followed at once by the boxes of its subdivision), the new top-level boxes at `depth`.
 // `heuristics` is only used to look rules up by id. Works with a stack of its own, so any depth of
 // nesting costs no call stack.
-void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics, std::vector<BlockCell>& cells,
+void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics, std::vector<BlockTreemapCell>& cells,
     const QRectF& rect);
 
 // Squarified packing of `areas` (non-negative, largest first) in `rect`: rectangle k for area k. When
@@ -39,6 +39,6 @@ void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics
 
 // The innermost cell containing `point` (minimum edges inside, maximum edges outside): the last such
 // cell in the list.
-[[nodiscard]] std::optional<std::size_t> hitTest(std::span<const BlockCell> cells, QPointF point);
+[[nodiscard]] std::optional<std::size_t> hitTest(std::span<const BlockTreemapCell> cells, QPointF point);
 
-} // namespace bytemere::BlockLayout
+} // namespace bytemere::BlockTreemapLayout

@@ -1,4 +1,4 @@
-#include "app/model/maps/BlockLayout.h"
+#include "app/model/maps/BlockTreemapLayout.h"
 
 #include "app/model/maps/MapCellSafety.h"
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace bytemere::BlockLayout {
+namespace bytemere::BlockTreemapLayout {
 namespace {
 
 struct Item {
@@ -93,7 +93,7 @@ std::string aggregateName(int count) { return "\u2026" + std::to_string(count) +
 
 } // namespace
 
-void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics, std::vector<BlockCell>& cells,
+void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics, std::vector<BlockTreemapCell>& cells,
     const QRectF& rect)
 {
     // Each subdivided folder pushes a frame and is finished before its next sibling: pre-order
@@ -123,7 +123,7 @@ void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics
             const bool subdivided = !child.children().empty() && !child.flags().contains(NodeFlags::package)
                 && childArea.width() >= minimumChildSide && childArea.height() >= minimumChildSide;
             cells.push_back({r, std::string(child.name()), child.totalBytes(), nodeDominantCategory(child),
-                mapCellSafety(child, heuristics), boxDepth, child.id(), BlockCell::Kind::directory, subdivided});
+                mapCellSafety(child, heuristics), boxDepth, child.id(), BlockTreemapCell::Kind::directory, subdivided});
             if (subdivided) {
                 // `frame` is not used past this point: the push may move it.
                 stack.push_back(makeFrame(child, boxDepth + 1, childArea));
@@ -133,12 +133,12 @@ void layout(const DirNode& node, int depth, const HeuristicsDatabase& heuristics
         case Item::Payload::files: {
             const FileCategory category = nodeDominantCategory(folder);
             cells.push_back({r, "loose files", folder.ownBytes(), category, defaultSafety(category), boxDepth,
-                folder.id(), BlockCell::Kind::files, false});
+                folder.id(), BlockTreemapCell::Kind::files, false});
             break;
         }
         case Item::Payload::aggregate:
             cells.push_back({r, aggregateName(item.count), item.bytes, FileCategory::other, SafetyClass::unknown,
-                boxDepth, std::nullopt, BlockCell::Kind::aggregate, false});
+                boxDepth, std::nullopt, BlockTreemapCell::Kind::aggregate, false});
             break;
         }
     }
@@ -208,7 +208,7 @@ std::vector<QRectF> squarify(std::span<const double> areas, const QRectF& rect)
     return result;
 }
 
-std::optional<std::size_t> hitTest(std::span<const BlockCell> cells, QPointF point)
+std::optional<std::size_t> hitTest(std::span<const BlockTreemapCell> cells, QPointF point)
 {
     for (std::size_t k = cells.size(); k-- > 0;) {
         const QRectF& r = cells[k].rect;
@@ -219,4 +219,4 @@ std::optional<std::size_t> hitTest(std::span<const BlockCell> cells, QPointF poi
     return std::nullopt;
 }
 
-} // namespace bytemere::BlockLayout
+} // namespace bytemere::BlockTreemapLayout

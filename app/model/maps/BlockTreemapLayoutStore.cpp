@@ -1,10 +1,10 @@
-#include "app/model/maps/BlockLayoutStore.h"
+#include "app/model/maps/BlockTreemapLayoutStore.h"
 
-#include "app/model/maps/BlockLayout.h"
+#include "app/model/maps/BlockTreemapLayout.h"
 
 namespace bytemere {
 
-const std::vector<BlockCell>& BlockLayoutStore::cells(const DirNode& scope, quint64 scanIdentity, qint64 version,
+const std::vector<BlockTreemapCell>& BlockTreemapLayoutStore::cells(const DirNode& scope, quint64 scanIdentity, qint64 version,
     QSizeF size, const HeuristicsDatabase& heuristics)
 {
     // Exactly the same size: QSizeF's own comparison is fuzzy.
@@ -16,9 +16,9 @@ const std::vector<BlockCell>& BlockLayoutStore::cells(const DirNode& scope, quin
     scanIdentity_ = scanIdentity;
     version_ = version;
     size_ = size;
-    std::vector<BlockCell> cells;
-    cells.reserve(BlockLayout::reservedCells);
-    BlockLayout::layout(scope, 0, heuristics, cells, QRectF(0, 0, size.width(), size.height()));
+    std::vector<BlockTreemapCell> cells;
+    cells.reserve(BlockTreemapLayout::reservedCells);
+    BlockTreemapLayout::layout(scope, 0, heuristics, cells, QRectF(0, 0, size.width(), size.height()));
     cached_ = std::move(cells);
     ++layoutCount_;
     return cached_;

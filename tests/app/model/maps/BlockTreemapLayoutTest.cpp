@@ -1,5 +1,5 @@
-#include "app/model/maps/BlockLayout.h"
-#include "app/model/maps/BlockLayoutStore.h"
+#include "app/model/maps/BlockTreemapLayout.h"
+#include "app/model/maps/BlockTreemapLayoutStore.h"
 
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
@@ -20,7 +20,7 @@ namespace bytemere {
 namespace {
 
 using testing::ruleOf;
-using Kind = BlockCell::Kind;
+using Kind = BlockTreemapCell::Kind;
 
 struct Folder {
     Folder(std::uint32_t id, std::optional<std::uint32_t> parent, std::string path, std::int64_t total,
@@ -48,9 +48,9 @@ struct Folder {
 };
 
 // A tree built by hand and fed to a session as one scan delta; the root is /r with id 0.
-class BlockLayoutTest : public ::testing::Test {
+class BlockTreemapLayoutTest : public ::testing::Test {
 protected:
-    BlockLayoutTest()
+    BlockTreemapLayoutTest()
         : heuristics_({ruleOf("caches", SafetyClass::regenerable)})
         , session_(heuristics_,
               std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder("/r", 1).directory("/r").build()), 0)
@@ -90,10 +90,10 @@ protected:
         feed(folders);
     }
 
-    [[nodiscard]] std::vector<BlockCell> layOut(double width, double height, const DirNode* scope = nullptr)
+    [[nodiscard]] std::vector<BlockTreemapCell> layOut(double width, double height, const DirNode* scope = nullptr)
     {
-        std::vector<BlockCell> cells;
-        BlockLayout::layout(scope != nullptr ? *scope : *session_.root(), 0, heuristics_, cells,
+        std::vector<BlockTreemapCell> cells;
+        BlockTreemapLayout::layout(scope != nullptr ? *scope : *session_.root(), 0, heuristics_, cells,
             QRectF(0, 0, width, height));
         return cells;
     }
@@ -105,32 +105,32 @@ protected:
 TEST(Squarify, PacksRowsAlongTheShorterSide)
 {
     const std::vector<double> areas {10000, 5000, 5000};
-    EXPECT_EQ(BlockLayout::squarify(areas, QRectF(0, 0, 200, 100)),
+    EXPECT_EQ(BlockTreemapLayout::squarify(areas, QRectF(0, 0, 200, 100)),
         (std::vector<QRectF> {{0, 0, 100, 100}, {100, 0, 100, 50}, {100, 50, 100, 50}}));
     // A tall rectangle lays its first row along the top edge; the square rest takes a column.
-    EXPECT_EQ(BlockLayout::squarify(areas, QRectF(10, 20, 100, 200)),
+    EXPECT_EQ(BlockTreemapLayout::squarify(areas, QRectF(10, 20, 100, 200)),
         (std::vector<QRectF> {{10, 20, 100, 100}, {10, 120, 100, 50}, {10, 170, 100, 50}}));
 }
 
 TEST(Squarify, ThinRectanglesAndZeroAreasGiveEmptyRectangles)
 {
     const std::vector<double> areas {30, 20};
-    for (const QRectF& rect : BlockLayout::squarify(areas, QRectF(0, 0, 100, 0.5))) {
+    for (const QRectF& rect : BlockTreemapLayout::squarify(areas, QRectF(0, 0, 100, 0.5))) {
         EXPECT_EQ(rect, QRectF(0, 0, 0, 0));
     }
     const std::vector<double> zeros {0, 0};
-    for (const QRectF& rect : BlockLayout::squarify(zeros, QRectF(0, 0, 100, 100))) {
+    for (const QRectF& rect : BlockTreemapLayout::squarify(zeros, QRectF(0, 0, 100, 100))) {
         EXPECT_EQ(rect, QRectF(0, 0, 0, 0));
     }
-    EXPECT_TRUE(BlockLayout::squarify({}, QRectF(0, 0, 10, 10)).empty());
+    EXPECT_TRUE(BlockTreemapLayout::squarify({}, QRectF(0, 0, 10, 10)).empty());
 }
 
-TEST_F(BlockLayoutTest, ChildrenGetExactSquarifiedBoxes)
+TEST_F(BlockTreemapLayoutTest, ChildrenGetExactSquarifiedBoxes)
 {
     rootWithChildren(10000, {700, 9000, 100, 200});
-    const std::vector<BlockCell> cells = layOut(100, 100);
+    const std::vector<BlockTreemapCell> cells = layOut(100, 100);
     ASSERT_EQ(cells.size(), 4U);
-    EXPECT_EQ(cells[0], (BlockCell {QRectF(0, 0, 90, 100), "c2", 9000, FileCategory::documents,
+    EXPECT_EQ(cells[0], (BlockTreemapCell {QRectF(0, 0, 90, 100), "c2", 9000, FileCategory::documents,
                             defaultSafety(FileCategory::documents), 0, 2U, Kind::directory, false}));
     EXPECT_EQ(cells[1].rect, QRectF(90, 0, 10, 70));
     EXPECT_EQ(cells[1].name, "c1");
@@ -140,7 +140,7 @@ TEST_F(BlockLayoutTest, ChildrenGetExactSquarifiedBoxes)
     EXPECT_EQ(cells[3].name, "c3");
 }
 
-TEST_F(BlockLayoutTest, TheTailBelowThirtySquarePointsIsGathered)
+TEST_F(BlockTreemapLayoutTest, TheTailBelowThirtySquarePointsIsGathered)
 {
     struct Case {
         std::vector<std::int64_t> sizes;
@@ -157,7 +157,7 @@ TEST_F(BlockLayoutTest, TheTailBelowThirtySquarePointsIsGathered)
         rootWithChildren(10000, c.sizes);
         std::vector<std::string> names;
         // Scale 1 byte per square point, shaped so that the small boxes stay wider than half a point.
-        for (const BlockCell& cell : layOut(1000, 10)) {
+        for (const BlockTreemapCell& cell : layOut(1000, 10)) {
             names.push_back(cell.name);
             if (cell.kind == Kind::aggregate) {
                 EXPECT_FALSE(cell.nodeID);
@@ -169,14 +169,14 @@ TEST_F(BlockLayoutTest, TheTailBelowThirtySquarePointsIsGathered)
     }
 }
 
-TEST_F(BlockLayoutTest, AnAggregateLargerThanTheRestSortsInAmongThem)
+TEST_F(BlockTreemapLayoutTest, AnAggregateLargerThanTheRestSortsInAmongThem)
 {
     // At 100 x 100 over 10,000 bytes: 29-byte items fold; together (6 × 29 = 174) they outweigh the
     // 100-byte folder and come before it; the root's own 100 bytes of files come after the folder of
     // the same size.
     rootWithChildren(10000, {9626, 100, 29, 29, 29, 29, 29, 29});
     std::vector<std::string> names;
-    for (const BlockCell& cell : layOut(100, 100)) {
+    for (const BlockTreemapCell& cell : layOut(100, 100)) {
         names.push_back(cell.name);
     }
     EXPECT_EQ(names, (std::vector<std::string> {"c1", "\u20266 more", "c2", "loose files"}));
@@ -184,19 +184,19 @@ TEST_F(BlockLayoutTest, AnAggregateLargerThanTheRestSortsInAmongThem)
     session_.reset();
     rootWithChildren(10000, {5000, 2500});
     names.clear();
-    for (const BlockCell& cell : layOut(100, 100)) {
+    for (const BlockTreemapCell& cell : layOut(100, 100)) {
         names.push_back(cell.name);
     }
     EXPECT_EQ(names, (std::vector<std::string> {"c1", "c2", "loose files"}));
 }
 
-TEST_F(BlockLayoutTest, WholeRectangleCases)
+TEST_F(BlockTreemapLayoutTest, WholeRectangleCases)
 {
     // Only the folder's own files: one box over everything, carrying the folder's id.
     feed({{0, std::nullopt, "/r", 500, 500, {}, {}, FileCategory::media}});
-    std::vector<BlockCell> cells = layOut(100, 50);
+    std::vector<BlockTreemapCell> cells = layOut(100, 50);
     ASSERT_EQ(cells.size(), 1U);
-    EXPECT_EQ(cells[0], (BlockCell {QRectF(0, 0, 100, 50), "loose files", 500, FileCategory::media,
+    EXPECT_EQ(cells[0], (BlockTreemapCell {QRectF(0, 0, 100, 50), "loose files", 500, FileCategory::media,
                             defaultSafety(FileCategory::media), 0, 0U, Kind::files, false}));
 
     // Every item below the fold area: one aggregate over everything.
@@ -216,7 +216,7 @@ TEST_F(BlockLayoutTest, WholeRectangleCases)
     EXPECT_TRUE(layOut(10000, 0.4).empty());
 }
 
-TEST_F(BlockLayoutTest, SubdivisionInsetAndThresholds)
+TEST_F(BlockTreemapLayoutTest, SubdivisionInsetAndThresholds)
 {
     // /r/a holds /r/a/b (and an empty /r/a/z, which gets no box but still makes /r/a a parent).
     auto tree = [&](NodeFlags flags) {
@@ -225,7 +225,7 @@ TEST_F(BlockLayoutTest, SubdivisionInsetAndThresholds)
             {3, 2, "/r/a/b/c", 1000}, {4, 1, "/r/a/z", 0}});
     };
     tree({});
-    std::vector<BlockCell> cells = layOut(29, 29);
+    std::vector<BlockTreemapCell> cells = layOut(29, 29);
     ASSERT_EQ(cells.size(), 3U);
     EXPECT_TRUE(cells[0].subdivided);
     // Depth 0 leaves 1.5 points around its children; deeper boxes fill their parent.
@@ -248,11 +248,11 @@ TEST_F(BlockLayoutTest, SubdivisionInsetAndThresholds)
     EXPECT_FALSE(cells[0].subdivided);
 }
 
-TEST_F(BlockLayoutTest, OrderCategoryAndSafety)
+TEST_F(BlockTreemapLayoutTest, OrderCategoryAndSafety)
 {
     feed({{0, std::nullopt, "/r", 4000}, {1, 0, "/r/first", 1000}, {2, 0, "/r/second", 1000},
         {3, 0, "/r/cache", 1000, 0, {}, "caches"}, {4, 0, "/r/gone", 1000, 0, {}, "deleted-rule", FileCategory::media}});
-    const std::vector<BlockCell> cells = layOut(200, 200);
+    const std::vector<BlockTreemapCell> cells = layOut(200, 200);
     ASSERT_EQ(cells.size(), 4U);
     // Equal sizes keep the order the folders arrived in.
     EXPECT_EQ(cells[0].name, "first");
@@ -263,21 +263,21 @@ TEST_F(BlockLayoutTest, OrderCategoryAndSafety)
     EXPECT_EQ(cells[3].safety, defaultSafety(FileCategory::media));
 }
 
-TEST_F(BlockLayoutTest, TheInnermostBoxIsHit)
+TEST_F(BlockTreemapLayoutTest, TheInnermostBoxIsHit)
 {
     feed({{0, std::nullopt, "/r", 1000}, {1, 0, "/r/a", 1000}, {2, 1, "/r/a/b", 600}, {3, 1, "/r/a/c", 400}});
-    const std::vector<BlockCell> cells = layOut(200, 100);
+    const std::vector<BlockTreemapCell> cells = layOut(200, 100);
     ASSERT_EQ(cells.size(), 3U);
-    EXPECT_EQ(BlockLayout::hitTest(cells, {10, 10}), 1U);
-    EXPECT_EQ(BlockLayout::hitTest(cells, {190, 50}), 2U);
+    EXPECT_EQ(BlockTreemapLayout::hitTest(cells, {10, 10}), 1U);
+    EXPECT_EQ(BlockTreemapLayout::hitTest(cells, {190, 50}), 2U);
     // The inset margin belongs to the parent's box alone.
-    EXPECT_EQ(BlockLayout::hitTest(cells, {0.5, 0.5}), 0U);
+    EXPECT_EQ(BlockTreemapLayout::hitTest(cells, {0.5, 0.5}), 0U);
     // Right and bottom edges lie outside.
-    EXPECT_EQ(BlockLayout::hitTest(cells, {200, 50}), std::nullopt);
-    EXPECT_EQ(BlockLayout::hitTest(cells, {50, 100}), std::nullopt);
+    EXPECT_EQ(BlockTreemapLayout::hitTest(cells, {200, 50}), std::nullopt);
+    EXPECT_EQ(BlockTreemapLayout::hitTest(cells, {50, 100}), std::nullopt);
 }
 
-TEST_F(BlockLayoutTest, AChainOfTenThousandSingleChildFoldersIsLaidOutWithoutRecursion)
+TEST_F(BlockTreemapLayoutTest, AChainOfTenThousandSingleChildFoldersIsLaidOutWithoutRecursion)
 {
     constexpr std::uint32_t levels = 10000;
     std::vector<Folder> folders {{0, std::nullopt, "/r", 1 << 20}};
@@ -286,17 +286,17 @@ TEST_F(BlockLayoutTest, AChainOfTenThousandSingleChildFoldersIsLaidOutWithoutRec
         folders.push_back({id, id - 1, "/r/n" + std::to_string(id), 1 << 20});
     }
     feed(folders);
-    const std::vector<BlockCell> cells = layOut(800, 600);
+    const std::vector<BlockTreemapCell> cells = layOut(800, 600);
     ASSERT_EQ(cells.size(), levels);
     EXPECT_EQ(cells.back().depth, static_cast<int>(levels) - 1);
     EXPECT_EQ(cells.back().nodeID, levels);
-    EXPECT_EQ(BlockLayout::hitTest(cells, {400, 300}), levels - 1);
+    EXPECT_EQ(BlockTreemapLayout::hitTest(cells, {400, 300}), levels - 1);
 }
 
 // Generated trees: every box is finite and drawable, lies inside the area its parent gives its
 // children, does not overlap its siblings, and the boxes of a fully drawn folder share its area in
 // proportion to their bytes.
-TEST_F(BlockLayoutTest, GeneratedTreesKeepTheInvariants)
+TEST_F(BlockTreemapLayoutTest, GeneratedTreesKeepTheInvariants)
 {
     std::mt19937 random(20261215);
     for (int round = 0; round < 30; ++round) {
@@ -329,12 +329,12 @@ TEST_F(BlockLayoutTest, GeneratedTreesKeepTheInvariants)
 
         const double width = 300 + 50 * (round % 7);
         const double height = 200 + 40 * (round % 5);
-        const std::vector<BlockCell> cells = layOut(width, height);
+        const std::vector<BlockTreemapCell> cells = layOut(width, height);
         // Parents by pre-order: the enclosing box of each cell is the nearest earlier one a level up.
         std::vector<std::size_t> open;
         std::map<std::optional<std::size_t>, std::vector<std::size_t>> childrenOf;
         for (std::size_t k = 0; k < cells.size(); ++k) {
-            const BlockCell& cell = cells[k];
+            const BlockTreemapCell& cell = cells[k];
             ASSERT_TRUE(std::isfinite(cell.rect.x()) && std::isfinite(cell.rect.y()));
             ASSERT_GT(cell.rect.width(), 0.5);
             ASSERT_GT(cell.rect.height(), 0.5);
@@ -344,7 +344,7 @@ TEST_F(BlockLayoutTest, GeneratedTreesKeepTheInvariants)
             std::optional<std::size_t> parent;
             if (cell.depth > 0) {
                 parent = open.back();
-                const BlockCell& enclosing = cells[*parent];
+                const BlockTreemapCell& enclosing = cells[*parent];
                 ASSERT_TRUE(enclosing.subdivided);
                 area = enclosing.depth == 0 ? enclosing.rect.adjusted(1.5, 1.5, -1.5, -1.5) : enclosing.rect;
             }
@@ -374,7 +374,7 @@ TEST_F(BlockLayoutTest, GeneratedTreesKeepTheInvariants)
             if (std::abs(covered - total) < total * 1e-9) {
                 // Nothing was dropped: each box's share of the area is its share of the bytes.
                 for (std::size_t member : members) {
-                    const BlockCell& cell = cells[member];
+                    const BlockTreemapCell& cell = cells[member];
                     EXPECT_NEAR(cell.rect.width() * cell.rect.height() / total, static_cast<double>(cell.bytes) / bytes, 1e-9);
                 }
             }
@@ -382,13 +382,13 @@ TEST_F(BlockLayoutTest, GeneratedTreesKeepTheInvariants)
     }
 }
 
-TEST_F(BlockLayoutTest, TheStoreLaysOutAgainOnlyForAnotherScanScopeVersionOrSize)
+TEST_F(BlockTreemapLayoutTest, TheStoreLaysOutAgainOnlyForAnotherScanScopeVersionOrSize)
 {
     rootWithChildren(10000, {6000, 3000});
-    BlockLayoutStore store;
+    BlockTreemapLayoutStore store;
     const DirNode& root = *session_.root();
     const QSizeF size(300, 200);
-    const std::vector<BlockCell> first = store.cells(root, 7, 1, size, heuristics_);
+    const std::vector<BlockTreemapCell> first = store.cells(root, 7, 1, size, heuristics_);
     EXPECT_EQ(store.layoutCount(), 1U);
     EXPECT_EQ(store.cells(root, 7, 1, size, heuristics_), first);
     EXPECT_EQ(store.layoutCount(), 1U);

@@ -8,7 +8,7 @@
 
 #include "app/maps/HoverCard.h"
 #include "app/maps/MapTap.h"
-#include "app/model/maps/RenderCell.h"
+#include "app/model/maps/VoronoiMapCell.h"
 #include "app/model/maps/VoronoiModel.h"
 
 #include <QPixmap>
@@ -89,7 +89,7 @@ private:
     MapTap tap_;
 };
 
-class TreemapView final : public QWidget {
+class VoronoiMapView final : public QWidget {
     Q_OBJECT
 
 public:
@@ -98,7 +98,7 @@ public:
     static constexpr int idleRoundInterval = 300;
 
     // `app` must outlive the view.
-    explicit TreemapView(AppModel& app, QWidget* parent = nullptr);
+    explicit VoronoiMapView(AppModel& app, QWidget* parent = nullptr);
 
     [[nodiscard]] VoronoiModel& model() noexcept { return model_; }
     [[nodiscard]] VoronoiCanvas& canvas() const noexcept { return *canvas_; }

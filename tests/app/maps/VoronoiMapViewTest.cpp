@@ -1,4 +1,4 @@
-#include "app/maps/TreemapView.h"
+#include "app/maps/VoronoiMapView.h"
 
 #include "app/model/app/AppModel.h"
 #include "app/model/session/ScanSessionModel.h"
@@ -12,12 +12,12 @@
 namespace bytemere {
 namespace {
 
-class TreemapViewTest : public ::testing::Test {
+class VoronoiMapViewTest : public ::testing::Test {
 protected:
-    TreemapViewTest() { testing::widgetApplication(); }
+    VoronoiMapViewTest() { testing::widgetApplication(); }
 
     // Waits for the rounds to bring cells: the relaxation comes back from a pool thread.
-    static bool waitForCells(TreemapView& view)
+    static bool waitForCells(VoronoiMapView& view)
     {
         for (int attempt = 0; attempt < 20 && view.model().renderCells().empty(); ++attempt) {
             testing::waitForSignal(&view.model(), &VoronoiModel::renderCellsChanged, 2000);
@@ -26,9 +26,9 @@ protected:
     }
 
     // The first top-level cell that is a folder (the gathering cell has no folder).
-    static std::optional<RenderCell> firstFolderCell(const VoronoiModel& model)
+    static std::optional<VoronoiMapCell> firstFolderCell(const VoronoiModel& model)
     {
-        for (const RenderCell& cell : model.renderCells()) {
+        for (const VoronoiMapCell& cell : model.renderCells()) {
             if (cell.depth == 0 && !cell.info.isOther) {
                 return cell;
             }
@@ -36,28 +36,28 @@ protected:
         return std::nullopt;
     }
 
-    static QPoint centreOf(const RenderCell& cell) { return QPointF(cell.centroid.x, cell.centroid.y).toPoint(); }
+    static QPoint centreOf(const VoronoiMapCell& cell) { return QPointF(cell.centroid.x, cell.centroid.y).toPoint(); }
 
     testing::TemporaryHome home_;
 };
 
-TEST_F(TreemapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
+TEST_F(VoronoiMapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
 {
     std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "busy-developer");
-    TreemapView view(*app);
+    VoronoiMapView view(*app);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(waitForCells(view));
     EXPECT_TRUE(view.isRunningRounds());
-    EXPECT_EQ(view.roundInterval(), TreemapView::idleRoundInterval);
+    EXPECT_EQ(view.roundInterval(), VoronoiMapView::idleRoundInterval);
     EXPECT_EQ(view.model().scopeID(), app->session().root()->id());
 
     VoronoiCanvas& canvas = view.canvas();
-    const std::optional<RenderCell> cell = firstFolderCell(view.model());
+    const std::optional<VoronoiMapCell> cell = firstFolderCell(view.model());
     ASSERT_TRUE(cell);
     // The point under the centroid may lie in one of the cell's nested cells: the card names that one.
-    const std::optional<RenderCell> under = view.model().hitTest(cell->centroid.x, cell->centroid.y);
+    const std::optional<VoronoiMapCell> under = view.model().hitTest(cell->centroid.x, cell->centroid.y);
     ASSERT_TRUE(under);
     QTest::mouseMove(&canvas, centreOf(*cell));
     const std::optional<HoverCardContent> card = canvas.hoverCardContent();
@@ -86,7 +86,7 @@ TEST_F(TreemapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
     EXPECT_FALSE(view.isRunningRounds());
 }
 
-TEST_F(TreemapViewTest, TheGatheringCellShowsACardWithoutSafetyOrPathAndIgnoresClicks)
+TEST_F(VoronoiMapViewTest, TheGatheringCellShowsACardWithoutSafetyOrPathAndIgnoresClicks)
 {
     std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "long-tail-heavy");
     const DirNode* experiments = app->session().nodeForPath("/Users/dev/experiments");
@@ -95,13 +95,13 @@ TEST_F(TreemapViewTest, TheGatheringCellShowsACardWithoutSafetyOrPathAndIgnoresC
     app->scopeInto(*experiments);
     ASSERT_EQ(app->scopeNodeID(), experiments->id());
 
-    TreemapView view(*app);
+    VoronoiMapView view(*app);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(waitForCells(view));
-    std::optional<RenderCell> gathering;
-    for (const RenderCell& cell : view.model().renderCells()) {
+    std::optional<VoronoiMapCell> gathering;
+    for (const VoronoiMapCell& cell : view.model().renderCells()) {
         if (cell.info.isOther) {
             gathering = cell;
         }
@@ -122,10 +122,10 @@ TEST_F(TreemapViewTest, TheGatheringCellShowsACardWithoutSafetyOrPathAndIgnoresC
     EXPECT_EQ(app->scopeNodeID(), experiments->id());
 }
 
-TEST_F(TreemapViewTest, ANewScanClearsTheMapAndLaysTheNewTreeOut)
+TEST_F(VoronoiMapViewTest, ANewScanClearsTheMapAndLaysTheNewTreeOut)
 {
     std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "busy-developer");
-    TreemapView view(*app);
+    VoronoiMapView view(*app);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -137,13 +137,13 @@ TEST_F(TreemapViewTest, ANewScanClearsTheMapAndLaysTheNewTreeOut)
     app->session().scanWithCompletion(app->launchFixture()->rootPath);
     // Rounds come faster while the scan runs.
     ASSERT_TRUE(app->session().isScanning());
-    EXPECT_EQ(view.roundInterval(), TreemapView::scanningRoundInterval);
+    EXPECT_EQ(view.roundInterval(), VoronoiMapView::scanningRoundInterval);
     ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
-    EXPECT_EQ(view.roundInterval(), TreemapView::idleRoundInterval);
+    EXPECT_EQ(view.roundInterval(), VoronoiMapView::idleRoundInterval);
     EXPECT_TRUE(waitForCells(view));
 }
 
-TEST_F(TreemapViewTest, TheSpinnerStaysInsideTheCanvas)
+TEST_F(VoronoiMapViewTest, TheSpinnerStaysInsideTheCanvas)
 {
     const QSizeF canvas(400, 300);
     struct Case {

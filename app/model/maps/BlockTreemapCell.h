@@ -13,7 +13,7 @@
 
 namespace bytemere {
 
-struct BlockCell {
+struct BlockTreemapCell {
     enum class Kind : std::uint8_t { directory, files, aggregate };
 
     QRectF rect;
@@ -29,7 +29,7 @@ struct BlockCell {
     // Divided into boxes of its own, which follow it in the list and cover it.
     bool subdivided = false;
 
-    bool operator==(const BlockCell&) const = default;
+    bool operator==(const BlockTreemapCell&) const = default;
 };
 
 } // namespace bytemere

@@ -10,7 +10,7 @@
 
 namespace bytemere {
 
-struct CellInfo {
+struct VoronoiMapCellInfo {
     std::string name; // the folder's name, or "…and N more" for the gathering cell
     FileCategory category = FileCategory::other;
     SafetyClass safety = SafetyClass::unknown;
@@ -19,7 +19,7 @@ struct CellInfo {
     std::optional<std::string> path;     // absent for the gathering cell
     bool isOther = false;                // true only for the gathering cell
 
-    bool operator==(const CellInfo&) const = default;
+    bool operator==(const VoronoiMapCellInfo&) const = default;
 };
 
 } // namespace bytemere

@@ -1,4 +1,4 @@
-#include "app/maps/TreemapView.h"
+#include "app/maps/VoronoiMapView.h"
 
 #include "app/maps/MapLabels.h"
 #include "app/maps/MapLegendFooter.h"
@@ -38,19 +38,19 @@ QPainterPath pathOf(const Polygon& polygon)
     return path;
 }
 
-bool isHatched(const RenderCell& cell)
+bool isHatched(const VoronoiMapCell& cell)
 {
     return !cell.info.isOther && cell.depth == 0 && cell.info.safety == SafetyClass::required;
 }
 
 // The fill a cell is painted with, opacity included.
-QColor cellFill(const RenderCell& cell)
+QColor cellFill(const VoronoiMapCell& cell)
 {
     const QColor fill = toQColor(cell.fill);
     return isHatched(cell) ? withOpacity(fill, 0.6) : fill;
 }
 
-void paintCell(QPainter& painter, const RenderCell& cell)
+void paintCell(QPainter& painter, const VoronoiMapCell& cell)
 {
     const QPainterPath path = pathOf(cell.drawPolygon);
     if (isHatched(cell)) {
@@ -101,9 +101,9 @@ struct CellLabel {
     [[nodiscard]] QRectF bounds() const { return size ? nameRect.united(sizeRect) : nameRect; }
 };
 
-CellLabel labelOf(const std::vector<RenderCell>& cells, std::size_t index)
+CellLabel labelOf(const std::vector<VoronoiMapCell>& cells, std::size_t index)
 {
-    const RenderCell& cell = cells[index];
+    const VoronoiMapCell& cell = cells[index];
     const QPointF centre(cell.centroid.x, cell.centroid.y);
     CellLabel label;
     label.name = plainText::fromBytes(cell.info.name);
@@ -141,14 +141,14 @@ void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
     }
 }
 
-bool hasLabel(const RenderCell& cell)
+bool hasLabel(const VoronoiMapCell& cell)
 {
     return cell.area > (cell.depth == 0 ? topLabelMinArea : nestedLabelMinArea);
 }
 
 // The labels of the cells that are large enough, none covering another: the cells that show their
 // own colour first, then the divided ones, whose centre lies on their nested cells.
-std::vector<CellLabel> placedLabels(const std::vector<RenderCell>& cells)
+std::vector<CellLabel> placedLabels(const std::vector<VoronoiMapCell>& cells)
 {
     std::vector<CellLabel> labels(cells.size());
     std::vector<QRectF> rects(cells.size());
@@ -226,11 +226,11 @@ std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
     if (!hoverPoint_) {
         return std::nullopt;
     }
-    const std::optional<RenderCell> cell = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
+    const std::optional<VoronoiMapCell> cell = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
     if (!cell) {
         return std::nullopt;
     }
-    const CellInfo& info = cell->info;
+    const VoronoiMapCellInfo& info = cell->info;
     HoverCardContent content {info.name, info.bytes, info.category, info.safety, std::nullopt};
     if (info.isOther) {
         content.safety.reset();
@@ -244,7 +244,7 @@ std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
 void VoronoiCanvas::placeScanningIndicator()
 {
     const ScanSessionModel& session = app_.session();
-    std::optional<RenderCell> cell;
+    std::optional<VoronoiMapCell> cell;
     if (session.isScanning() && session.progress() && !session.progress()->recentBasePath.empty()) {
         cell = model_.cellForScanPath(session.progress()->recentBasePath);
     }
@@ -264,7 +264,7 @@ void VoronoiCanvas::ensurePictures()
     if (picturesValid_ && cellsPicture_.size() == pixels && cellsPicture_.devicePixelRatio() == ratio) {
         return;
     }
-    const std::vector<RenderCell>& cells = model_.renderCells();
+    const std::vector<VoronoiMapCell>& cells = model_.renderCells();
     cellsPicture_ = QPixmap(pixels);
     cellsPicture_.setDevicePixelRatio(ratio);
     cellsPicture_.fill(palette().color(QPalette::Window));
@@ -272,7 +272,7 @@ void VoronoiCanvas::ensurePictures()
         QPainter painter(&cellsPicture_);
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), withOpacity(palette().color(QPalette::Base), 0.4));
         painter.setRenderHint(QPainter::Antialiasing);
-        for (const RenderCell& cell : cells) {
+        for (const VoronoiMapCell& cell : cells) {
             if (cell.drawPolygon.size() >= 3) {
                 paintCell(painter, cell);
             }
@@ -299,7 +299,7 @@ void VoronoiCanvas::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, cellsPicture_);
     painter.setRenderHint(QPainter::Antialiasing);
     if (hoverPoint_) {
-        if (const std::optional<RenderCell> hovered = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
+        if (const std::optional<VoronoiMapCell> hovered = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
             hovered && hovered->drawPolygon.size() >= 3) {
             painter.strokePath(pathOf(hovered->drawPolygon), QPen(Qt::white, 2.5));
         }
@@ -362,7 +362,7 @@ void VoronoiCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void VoronoiCanvas::tap(QPointF point, bool isDoubleClick)
 {
-    const std::optional<RenderCell> cell = model_.hitTest(point.x(), point.y());
+    const std::optional<VoronoiMapCell> cell = model_.hitTest(point.x(), point.y());
     if (!cell) {
         return;
     }
@@ -380,7 +380,7 @@ void VoronoiCanvas::tap(QPointF point, bool isDoubleClick)
 
 // --- View
 
-TreemapView::TreemapView(AppModel& app, QWidget* parent)
+VoronoiMapView::VoronoiMapView(AppModel& app, QWidget* parent)
     : QWidget(parent)
     , app_(app)
     , canvas_(new VoronoiCanvas(app, model_, this))
@@ -403,26 +403,26 @@ TreemapView::TreemapView(AppModel& app, QWidget* parent)
     connect(&app, &AppModel::heuristicsChanged, this, [this] { model_.invalidateRound(); });
 }
 
-int TreemapView::roundInterval() const
+int VoronoiMapView::roundInterval() const
 {
     return app_.session().isScanning() ? scanningRoundInterval : idleRoundInterval;
 }
 
-void TreemapView::layoutRound()
+void VoronoiMapView::layoutRound()
 {
     const ScanSessionModel& session = app_.session();
     model_.round(app_.scopeNode(), app_.heuristics(), canvas_->width(), canvas_->height(), session.version(),
         session.scanIdentity());
 }
 
-void TreemapView::showEvent(QShowEvent* event)
+void VoronoiMapView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The first round once the canvas has its size.
     rounds_.start(0);
 }
 
-void TreemapView::hideEvent(QHideEvent* event)
+void VoronoiMapView::hideEvent(QHideEvent* event)
 {
     rounds_.stop();
     QWidget::hideEvent(event);
