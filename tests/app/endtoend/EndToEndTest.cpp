@@ -396,14 +396,22 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     const std::string dependencies = largestProject + "/node_modules";
     ASSERT_TRUE(selectRow(dependencies));
     // Its answer in the inspector's "Why is this here?" box, from the recognizer of dependency folders.
+    // The previous target's answer stays on screen until this one's arrives, so wait for an answer
+    // of this target that names the recognizer rather than the first answer shown.
     WrappingText* whatItIs = nullptr;
     WrappingText* whyItExists = nullptr;
+    std::string lastShown;
     ASSERT_TRUE(waitUntil([&] {
         const InspectorView* inspector = visible<InspectorView>(window);
-        if (inspector == nullptr || !inspector->explanation().explanation()) {
+        if (inspector == nullptr || !inspector->explanation().explanation()
+            || inspector->explanation().targetPath() != dependencies) {
             return false;
         }
         const Explanation& answer = *inspector->explanation().explanation();
+        lastShown = answer.whatItIs;
+        if (answer.whatItIs != "Node.js dependencies") {
+            return false;
+        }
         const QList<WrappingText*> texts = inspector->findChildren<WrappingText*>();
         whatItIs = whyItExists = nullptr;
         for (WrappingText* text : texts) {
@@ -414,7 +422,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             }
         }
         return whatItIs != nullptr && whyItExists != nullptr;
-    }));
+    })) << "the inspector showed: " << lastShown;
     EXPECT_EQ(whatItIs->text(), QStringLiteral("Node.js dependencies"));
     EXPECT_TRUE(whyItExists->text().contains(QStringLiteral("npm install"))) << whyItExists->text().toStdString();
     picture(QStringLiteral("large-item"));
