@@ -97,7 +97,7 @@ SysResult<Walk> walk(const std::vector<std::string_view>& names)
 SysResult<HeldItem> holdItem(const std::string& path)
 {
     auto names = namesOf(path);
-    if (!names || names->empty()) {
+    if (!names || names->empty() || path.back() == '/') {
         return SysResult<HeldItem>::failure(EINVAL);
     }
     const std::string name(names->back());

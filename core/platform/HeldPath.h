@@ -28,8 +28,9 @@ struct HeldItem {
 
 // Opens the folder above the absolute, normal `path` from "/" one name at a time, never following a
 // link. Fails with ELOOP when a folder on the way is a symbolic link, ENOTDIR when it is something
-// else that is not a folder, EINVAL for a path that is not absolute, names "/" itself or holds a "."
-// or ".." name, and otherwise with the errno of the open that failed. The item itself is not looked at.
+// else that is not a folder, EINVAL for a path that is not absolute, names "/" itself, ends in "/" or
+// holds a "." or ".." name, and otherwise with the errno of the open that failed. The item itself is
+// not looked at.
 [[nodiscard]] SysResult<HeldItem> holdItem(const std::string& path);
 
 // The folder at the absolute `path`, reached the same way and opened O_PATH. Fails as holdItem, the
