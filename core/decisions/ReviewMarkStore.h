@@ -21,6 +21,8 @@ public:
     // The marks in the file; ReviewMarksFile::empty() when it is missing, unreadable, not JSON, or any one
     // mark is malformed. Never fails.
     [[nodiscard]] ReviewMarksFile load();
+    // Whether the last load found a file there that it could not use; the next save sets it aside.
+    [[nodiscard]] bool foundUnusableFile() const noexcept { return file_.setAsidePending(); }
 
     // Replaces the file atomically (pretty-printed, keys sorted), creating the missing folders. Throws
     // std::system_error; the previous file stays intact on failure.

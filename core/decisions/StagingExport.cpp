@@ -10,11 +10,57 @@ namespace bytemere {
 
 namespace {
 
-// Every rm in the script stops at file systems mounted inside an item, as the application's own
-// permanent removal does: GNU rm's --one-file-system, given once here so each line keeps its plain form.
-constexpr std::string_view oneFileSystemHeader
-    = "# rm stops at file systems mounted inside an item (--one-file-system), as Bytemere's own removal does.\n"
-      "rm() { command rm --one-file-system \"$@\"; }\n";
+// Every rm line of the script goes through this function, so that each line keeps its plain form and
+// still does what the application's own removal does, checked when the line runs: it enters the
+// folder above the item and skips the item when that folder is not the one the path names (a folder
+// above was replaced by a link or moved), or when the mount table lists anything mounted at or below
+// the item (rm --one-file-system alone compares device numbers and enters a bind mount of the same
+// file system). It then removes the item by its name relative to the folder it holds.
+// The mount table escapes space, tab, line feed and backslash as octal; the item is escaped the same way.
+constexpr std::string_view checkedRemoval = R"(# Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
+# inside it, and skips the item with a message if so; like Bytemere's own removal, it never enters another file system.
+rm() (
+    [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; exit 2; }
+    shift 2
+    status=0
+    for item do
+        (
+            parent=${item%/*}
+            name=${item##*/}
+            [ -n "$name" ] && [ "$name" != . ] && [ "$name" != .. ] || exit 6
+            cd -P -- "${parent:-/}" 2>/dev/null || exit 3
+            here=$(pwd -P && echo .)
+            [ "${here%??}" = "${parent:-/}" ] || exit 3
+            BYTEMERE_ITEM=$item LC_ALL=C awk 'BEGIN {
+                p = ENVIRON["BYTEMERE_ITEM"]
+                for (i = 1; i <= length(p); i++) {
+                    c = substr(p, i, 1)
+                    if (c == "\\") c = "\\134"; else if (c == " ") c = "\\040"
+                    else if (c == "\t") c = "\\011"; else if (c == "\n") c = "\\012"
+                    q = q c
+                }
+            }
+            $5 == q || index($5, q "/") == 1 { found = 1 }
+            END { exit found ? 0 : 1 }' < /proc/self/mountinfo
+            case $? in
+            0) exit 4 ;;
+            1) ;;
+            *) exit 5 ;;
+            esac
+            command rm --one-file-system -rf -- "./$name"
+        )
+        case $? in
+        0) ;;
+        3) echo "Skipped $item: a folder above it was replaced by a link or moved; nothing was removed." >&2; status=1 ;;
+        4) echo "Skipped $item: a file system is mounted at or inside it; nothing was removed." >&2; status=1 ;;
+        5) echo "Skipped $item: the mount table could not be read; nothing was removed." >&2; status=1 ;;
+        6) echo "Skipped $item: it is not the path of a file or folder." >&2; status=1 ;;
+        *) status=1 ;;
+        esac
+    done
+    exit "$status"
+)
+)";
 
 } // namespace
 
@@ -25,7 +71,7 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
     RemovalScript script;
     script.text = "#!/bin/sh\n# Items staged in Bytemere, " + isoDate(date)
         + ".\n# Read this through before running it: rm -rf does not use the Trash.\n"
-        + std::string(oneFileSystemHeader);
+        + std::string(checkedRemoval);
     for (const auto& [path, bytes] : items) {
         if (!isNormalAbsolutePath(path)) {
             script.refused.emplace_back(path, StagingPolicy::displayName(path, home)

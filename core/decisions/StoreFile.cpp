@@ -1,5 +1,6 @@
 #include "core/decisions/StoreFile.h"
 
+#include "core/platform/JsonReading.h"
 #include "core/platform/StateFile.h"
 
 #include <cerrno>
@@ -20,12 +21,8 @@ std::optional<nlohmann::json> StoreFile::loadJson()
         setAsidePending_ = error != std::errc::no_such_file_or_directory;
         return std::nullopt;
     }
-    nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-    if (root.is_discarded()) {
-        setAsidePending_ = true;
-        return std::nullopt;
-    }
-    setAsidePending_ = false;
+    std::optional<nlohmann::json> root = platform::parseJson(*text);
+    setAsidePending_ = !root;
     return root;
 }
 

@@ -34,6 +34,10 @@ public:
         }
     }
 
+    // Whether the last load found a file it could not use (unreadable, not JSON, not a valid T), which
+    // the next save sets aside.
+    [[nodiscard]] bool setAsidePending() const noexcept { return setAsidePending_; }
+
     // Sets aside a file that the last load could not use, then writes `text` atomically: a reader sees
     // the old or the new content, never a mix. Creates the missing folders. Throws std::system_error
     // (generic category, the failing call's errno) and leaves the old file in place on failure.

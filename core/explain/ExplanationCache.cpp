@@ -1,6 +1,7 @@
 #include "core/explain/ExplanationCache.h"
 
 #include "core/explain/JsonValues.h"
+#include "core/platform/JsonReading.h"
 #include "core/platform/StateFile.h"
 #include "core/platform/UserFolders.h"
 #include "core/taxonomy/HashCombine.h"
@@ -63,7 +64,11 @@ std::optional<ExplanationCache::StoredEntry> storedEntryFromJson(const nlohmann:
 // The entries of a version-2 file, or nullopt when any part of it fails to decode.
 std::optional<std::vector<ExplanationCache::StoredEntry>> decodeFile(const std::string& bytes)
 {
-    const auto json = nlohmann::json::parse(bytes, nullptr, false);
+    const std::optional<nlohmann::json> parsed = platform::parseJson(bytes);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    const nlohmann::json& json = *parsed;
     const auto* version = jsonvalues::member(json, "version");
     const auto* entries = jsonvalues::member(json, "entries");
     if (version == nullptr || entries == nullptr || !entries->is_array()) {

@@ -94,21 +94,26 @@ SysResult<FileDescriptor> openDirectoryAt(int folderFd, const char* name)
 
 namespace {
 
-// Reads up to `count` bytes of the regular file opened with `extraFlags`; an empty text for an empty
-// file, none when the open, the status or a read fails or the file is not a regular one.
-std::optional<std::string> readRegularPrefix(const std::string& path, std::size_t count, int extraFlags)
+// Reads up to `count` bytes of the regular file at `path`; an empty text for an empty file, none when
+// an open, the status or a read fails or the file is not a regular one.
+std::optional<std::string> readRegularPrefix(const std::string& path, std::size_t count, LinkPolicy links)
 {
     SysResult<ReachedPath> reached = reachPath(path);
     if (!reached) {
         return std::nullopt;
     }
-    FileDescriptor file(
-        openAt(reached->dirFd(), reached->name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags));
-    if (!file.isOpen()) {
+    const int noFollow = links == LinkPolicy::describe ? O_NOFOLLOW : 0;
+    FileDescriptor handle(openAt(reached->dirFd(), reached->name, O_PATH | O_CLOEXEC | noFollow));
+    struct stat checked {};
+    if (!handle.isOpen() || ::fstat(handle.get(), &checked) != 0 || !S_ISREG(checked.st_mode)) {
         return std::nullopt;
     }
+    // The file the handle holds, whatever has happened at the path since.
+    const std::string held = "/proc/self/fd/" + std::to_string(handle.get());
+    FileDescriptor file(openAt(AT_FDCWD, held.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_dev != checked.st_dev || status.st_ino != checked.st_ino) {
         return std::nullopt;
     }
 
@@ -136,12 +141,12 @@ std::optional<std::string> readRegularPrefix(const std::string& path, std::size_
 
 } // namespace
 
-std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count)
+std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count, LinkPolicy links)
 {
     if (count == 0) {
         return std::nullopt;
     }
-    auto bytes = readRegularPrefix(path, count, 0);
+    auto bytes = readRegularPrefix(path, count, links);
     if (!bytes || bytes->empty()) {
         return std::nullopt;
     }
@@ -150,13 +155,7 @@ std::optional<std::string> readFilePrefix(const std::string& path, std::size_t c
 
 std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count)
 {
-    // Opening some devices has effects of its own (a tape rewinds, a modem line answers), so a path
-    // that is not a regular file is turned away before the open; the check after it closes the race.
-    struct stat status {};
-    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return readRegularPrefix(path, count, O_NOFOLLOW);
+    return readRegularPrefix(path, count, LinkPolicy::describe);
 }
 
 std::string parentFolder(std::string_view path)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/platform/FileDescriptor.h"
+#include "core/platform/FileStatus.h"
 #include "core/platform/SysResult.h"
 
 #include <cstddef>
@@ -47,17 +48,19 @@ struct ReachedPath {
 // "." for a path without any "/".
 [[nodiscard]] std::string parentFolder(std::string_view path);
 
-// Up to `count` raw bytes from the start of the regular file at `path` (symbolic links followed).
-// None when the path cannot be opened or read, is not a regular file, or yields no bytes.
-// The open never blocks and never makes a terminal the controlling one, so a FIFO or device
-// that a rule happens to name is refused at once instead of waiting for a writer.
-[[nodiscard]] std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count);
+// Up to `count` raw bytes from the start of the regular file at `path`. None when the path cannot be
+// opened or read, is not a regular file, or yields no bytes. Only a regular file is ever opened for
+// reading: the path is first opened O_PATH, which opens nothing, and checked, and that very file is
+// then opened through /proc/self/fd, non-blocking and never as a controlling terminal. So a FIFO,
+// socket or device that a rule or a planted link happens to name is never opened (opening some devices
+// has effects of its own: a tape rewinds, a modem line answers). With `describe` a symbolic link at
+// the path is refused (the files of scanned folders, which anyone may have planted); with `follow` it
+// is followed (the desktop's own files, which Flatpak exports and dotfile set-ups link).
+[[nodiscard]] std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count,
+                                                        LinkPolicy links = LinkPolicy::describe);
 
 // Up to `count` raw bytes from the start of the regular file at `path` itself, for showing a file's
-// contents: a symbolic link at the path is refused rather than followed, and anything that is not a
-// regular file (a FIFO, socket, terminal or device) is refused before it is opened, and again after,
-// so the call never waits for a writer. An empty file answers an empty text. None when the path
-// cannot be opened or read or is not a regular file.
+// contents: as readFilePrefix without following a link, except that an empty file answers an empty text.
 [[nodiscard]] std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count);
 
 } // namespace bytemere::platform

@@ -143,7 +143,7 @@ std::optional<double> parseListTime(std::string_view text)
 std::optional<RecentUse> recentUse(const std::string& listPath, const std::string& path)
 {
     // One byte past the limit tells an oversized list apart without reading all of it.
-    const auto bytes = readFilePrefix(listPath, maxListSize + 1);
+    const auto bytes = readFilePrefix(listPath, maxListSize + 1, LinkPolicy::follow);
     if (!bytes || bytes->size() > maxListSize) {
         return std::nullopt;
     }

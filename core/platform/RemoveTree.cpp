@@ -4,6 +4,7 @@
 #include "core/platform/FileAccess.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileIdentity.h"
+#include "core/platform/HeldPath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -184,37 +185,35 @@ private:
 std::optional<FileError> removeTree(const std::string& path, std::stop_token stop)
 {
     const auto slash = path.rfind('/');
-    if (path.empty() || path.front() != '/' || slash == std::string::npos || slash + 1 == path.size()) {
-        return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    SysResult<HeldItem> held = holdItem(path);
+    if (!held) {
+        switch (held.error()) {
+        case ELOOP: return FileError {ELOOP, std::string(linkAboveItemMessage)};
+        case EINVAL:
+            return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
+        default:
+            return FileError {held.error(), "Couldn’t delete " + quoted(name) + ": " + std::strerror(held.error()) + "."};
+        }
     }
-    const std::string name = path.substr(slash + 1);
-    const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
-    if (name == "." || name == "..") {
-        return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
-    }
-    FileDescriptor parent(openAt(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.isOpen()) {
-        const int code = errno;
+    const int parent = held->parent.get();
+    const auto identity = identityOf(parent, name.c_str());
+    if (!identity) {
+        const int code = identity.error();
         return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
     }
-    const auto parentIdentity = identityOf(parent.get(), "");
-    const auto identity = identityOf(parent.get(), name.c_str());
-    if (!parentIdentity || !identity) {
-        const int code = parentIdentity ? identity.error() : parentIdentity.error();
-        return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
-    }
-    if (identity->isMountRoot || parentIdentity->onOtherMount(*identity)) {
+    if (identity->isMountRoot || held->parentIdentity.onOtherMount(*identity)) {
         return FileError {EXDEV, "Couldn’t delete " + quoted(name)
                                      + ": it is a mounted file system. Unmount it first; nothing was deleted."};
     }
     if (!identity->isDirectory()) {
-        if (::unlinkat(parent.get(), name.c_str(), 0) != 0) {
+        if (::unlinkat(parent, name.c_str(), 0) != 0) {
             const int code = errno;
             return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
         }
         return std::nullopt;
     }
-    return TreeRemover(name, *identity, std::move(stop)).run(parent.get(), name);
+    return TreeRemover(name, *identity, std::move(stop)).run(parent, name);
 }
 
 } // namespace bytemere::platform

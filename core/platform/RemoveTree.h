@@ -14,7 +14,8 @@ namespace bytemere::platform {
 // O_NOFOLLOW. Nothing on another mounted file system is touched: a folder inside that is a mount (a
 // device of its own, or a bind or FUSE mount) is left alone with everything above it, and reported. A
 // path that is itself a mount is refused. Whatever can go goes; the first problem is the answer.
-// The folders above the path are found the ordinary way, following links.
+// The folders above the path are reached from "/" one name at a time without following a link (see
+// holdItem): a link among them fails with ELOOP and linkAboveItemMessage, and nothing is deleted.
 // Once `stop` is requested the deletion stops before the next entry and answers ECANCELED, leaving the
 // rest in place: deleting a huge folder never holds up a program that is quitting.
 [[nodiscard]] std::optional<FileError> removeTree(const std::string& path, std::stop_token stop = {});

@@ -57,7 +57,9 @@ std::optional<std::string> readWholeFile(const std::string& path, std::error_cod
         error = errnoCode(EFBIG);
         return std::nullopt;
     }
+    // Read straight into room for the size measured, so a large file is not copied as the text grows.
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::vector<char> buffer(64 * 1024);
     while (true) {
         const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());

@@ -9,8 +9,9 @@
 
 namespace bytemere::platform {
 
-// Far above any state file the program writes, far below what would exhaust memory when parsed.
-inline constexpr std::size_t stateFileSizeLimit = std::size_t {64} << 20;
+// Far above any state file the program writes (10,000 staged items take about 2.5 MB), and small
+// enough that reading and refusing any file up to it takes well under a second.
+inline constexpr std::size_t stateFileSizeLimit = std::size_t {16} << 20;
 
 // The whole content of the regular file at `path` (symbolic links followed), or nullopt with `error`
 // set to the failing call's errno: ENOENT when there is no file, EISDIR for a folder, EINVAL for

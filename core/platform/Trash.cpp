@@ -3,6 +3,7 @@
 #include "core/platform/FileAccess.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileIdentity.h"
+#include "core/platform/HeldPath.h"
 #include "core/platform/RemoveTree.h"
 #include "core/platform/UserFolders.h"
 
@@ -32,6 +33,8 @@ int openOrCreateFolder(int dirFd, const char* name)
 }
 
 // Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700.
+// Links on the way are followed: this opens only the home Trash, which lies in the user's own data
+// folder, where a link is one the user made (a data folder kept on another disk).
 FileDescriptor openOrCreatePath(const std::string& path)
 {
     FileDescriptor current(openAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -111,15 +114,6 @@ bool isMountTop(const std::string& path)
     return parent && identity->onOtherMount(*parent);
 }
 
-// The root of the mount that holds the folder `path`.
-std::string mountTopOf(std::string path)
-{
-    while (path != "/" && !isMountTop(path)) {
-        path = parentFolder(path);
-    }
-    return path;
-}
-
 // The identity of `path`, or of the nearest folder above it that exists.
 SysResult<FileIdentity> identityOfNearest(std::string path)
 {
@@ -136,13 +130,6 @@ struct TrashChoice {
     std::string folder;
     std::string topdir; // empty for the home Trash, whose Path keys are absolute
 };
-
-// The home Trash may be a link the user made to a folder elsewhere; a Trash at the top of a mount
-// never is, since anyone who can write there could point it anywhere.
-int trashFolderFlags(const TrashChoice& trash)
-{
-    return trash.topdir.empty() ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : dirFlags;
-}
 
 class Mover {
 public:
@@ -166,18 +153,16 @@ public:
     }
 
     // Writes the info file under a free name, then renames the item next to it in "files".
-    std::optional<FileError> move(int parentFd, const TrashChoice& trash, const FileIdentity& item) const
+    // `parentFd` holds the item; `trashFd` is the Trash folder `trash` names. "files" and "info" are
+    // opened relative to it and never through a link.
+    std::optional<FileError> move(int parentFd, int trashFd, const TrashChoice& trash, const FileIdentity& item) const
     {
-        FileDescriptor trashFd(openAt(AT_FDCWD, trash.folder.c_str(), trashFolderFlags(trash)));
-        if (!trashFd.isOpen()) {
-            return unusableTrash(errno, trash.folder);
-        }
-        const auto trashIdentity = identityOf(trashFd.get(), "");
+        const auto trashIdentity = identityOf(trashFd, "");
         if (!trashIdentity || item.onOtherMount(*trashIdentity)) {
             return failure(EXDEV, "its file system has no Trash that can take it. Nothing was deleted.");
         }
-        FileDescriptor files(openOrCreateFolder(trashFd.get(), "files"));
-        FileDescriptor info(files.isOpen() ? openOrCreateFolder(trashFd.get(), "info") : -1);
+        FileDescriptor files(openOrCreateFolder(trashFd, "files"));
+        FileDescriptor info(files.isOpen() ? openOrCreateFolder(trashFd, "info") : -1);
         if (!files.isOpen() || !info.isOpen()) {
             return unusableTrash(errno, trash.folder);
         }
@@ -281,56 +266,58 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
         return FileError {EINVAL, "Couldn’t move " + quoted(path) + " to the Trash: it is not the path of a file or folder."};
     }
-    const std::string parentPath = parentFolder(path);
-    const Mover mover(path, path.substr(slash + 1));
+    const std::string name = path.substr(slash + 1);
+    const Mover mover(path, name);
     if (holds(path)) {
         return mover.failure(EINVAL, "it is in the Trash already.");
     }
     if (homeTrash_.starts_with(path) && (homeTrash_.size() == path.size() || homeTrash_[path.size()] == '/')) {
         return mover.failure(EINVAL, "it holds the Trash itself. Nothing was deleted.");
     }
-    FileDescriptor parent(openAt(AT_FDCWD, parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.isOpen()) {
-        return mover.systemFailure(errno);
+    SysResult<HeldItem> held = holdItem(path);
+    if (!held) {
+        switch (held.error()) {
+        case ELOOP: return FileError {ELOOP, std::string(linkAboveItemMessage)};
+        case EINVAL: return mover.failure(EINVAL, "it is not the path of a file or folder.");
+        default: return mover.systemFailure(held.error());
+        }
     }
-    const auto parentIdentity = identityOf(parent.get(), "");
-    const auto item = identityOf(parent.get(), path.c_str() + slash + 1);
-    if (!parentIdentity || !item) {
-        return mover.systemFailure(parentIdentity ? item.error() : parentIdentity.error());
+    const int parent = held->parent.get();
+    const auto item = identityOf(parent, name.c_str());
+    if (!item) {
+        return mover.systemFailure(item.error());
     }
-    if (item->isMountRoot || parentIdentity->onOtherMount(*item)) {
+    if (item->isMountRoot || held->parentIdentity.onOtherMount(*item)) {
         return mover.failure(EXDEV, "it is a mounted file system. Unmount it instead; nothing was deleted.");
     }
 
     // Items on the home Trash's file system go there; others to the Trash at the top of their own mount.
     const auto home = identityOfNearest(homeTrash_);
     if (home && !item->onOtherMount(*home)) {
-        FileDescriptor created = openOrCreatePath(homeTrash_);
-        if (!created.isOpen()) {
+        FileDescriptor homeFd = openOrCreatePath(homeTrash_);
+        if (!homeFd.isOpen()) {
             return mover.unusableTrash(errno, homeTrash_);
         }
-        return mover.move(parent.get(), TrashChoice {homeTrash_, {}}, *item);
+        return mover.move(parent, homeFd.get(), TrashChoice {homeTrash_, {}}, *item);
     }
-    const std::string topdir = mountTopOf(parentPath);
-    FileDescriptor top(openAt(AT_FDCWD, topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!top.isOpen()) {
-        return mover.systemFailure(errno);
-    }
+    // The top of the item's mount was reached on the way to the item, so no link leads there either.
+    const std::string& topdir = held->mountTopPath;
+    const int top = held->mountTop.get();
     const std::string uid = std::to_string(uid_);
     const std::string base = topdir == "/" ? std::string() : topdir;
     // An administrator's shared $topdir/.Trash counts only as a sticky folder, never a symbolic link.
-    if (const auto shared = identityOf(top.get(), ".Trash");
+    if (const auto shared = identityOf(top, ".Trash");
         shared && shared->isDirectory() && (shared->mode & S_ISVTX) != 0) {
-        FileDescriptor sharedFd(openAt(top.get(), ".Trash", dirFlags));
+        FileDescriptor sharedFd(openAt(top, ".Trash", dirFlags));
         FileDescriptor own(sharedFd.isOpen() ? openOrCreateFolder(sharedFd.get(), uid.c_str()) : -1);
         if (own.isOpen()) {
             if (const auto ownIdentity = identityOf(own.get(), ""); ownIdentity && ownIdentity->uid == uid_) {
-                return mover.move(parent.get(), TrashChoice {base + "/.Trash/" + uid, topdir}, *item);
+                return mover.move(parent, own.get(), TrashChoice {base + "/.Trash/" + uid, topdir}, *item);
             }
         }
     }
     const std::string ownName = ".Trash-" + uid;
-    FileDescriptor own(openOrCreateFolder(top.get(), ownName.c_str()));
+    FileDescriptor own(openOrCreateFolder(top, ownName.c_str()));
     if (!own.isOpen()) {
         return mover.failure(EXDEV, "its file system has no Trash that can take it (" + std::string(std::strerror(errno))
                                         + "). Nothing was deleted.");
@@ -338,7 +325,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (const auto ownIdentity = identityOf(own.get(), ""); !ownIdentity || ownIdentity->uid != uid_) {
         return mover.unusableTrash(EACCES, base + "/" + ownName);
     }
-    return mover.move(parent.get(), TrashChoice {base + "/" + ownName, topdir}, *item);
+    return mover.move(parent, own.get(), TrashChoice {base + "/" + ownName, topdir}, *item);
 }
 
 std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::stop_token stop) const
@@ -354,8 +341,11 @@ std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::sto
     if (parentFolder(path) == filesFolder) {
         // The item is gone; an info file left behind only lists a missing item, so a failure here is
         // not worth failing the removal for.
-        const std::string infoPath = *trash + "/info/" + path.substr(filesFolder.size() + 1) + std::string(infoSuffix);
-        ::unlink(infoPath.c_str());
+        // The info folder is reached without links, as the item was.
+        const std::string infoName = path.substr(filesFolder.size() + 1) + std::string(infoSuffix);
+        if (const SysResult<FileDescriptor> info = openFolderWithoutLinks(*trash + "/info")) {
+            ::unlinkat(info->get(), infoName.c_str(), 0);
+        }
     }
     return std::nullopt;
 }

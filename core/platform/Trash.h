@@ -39,10 +39,14 @@ public:
     // Moves the object at the absolute `path` (a symbolic link there is moved itself) into the Trash of
     // its file system, creating the Trash folders it needs, after writing its .trashinfo. Fails, and
     // changes nothing, when no Trash on that file system can take it: nothing is ever deleted instead.
+    // The folders above the item are reached without following a link (holdItem): a link among them
+    // fails with ELOOP and linkAboveItemMessage. So is a Trash at the top of another mount; "files",
+    // "info" and the .trashinfo are opened relative to their Trash folder, never through a link.
     [[nodiscard]] std::optional<FileError> moveToTrash(const std::string& path) const;
 
     // Deletes permanently an object that lies in a Trash, and, when it is a trashed item itself
-    // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo".
+    // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo"; both are reached as removeTree
+    // reaches an item, without following a link.
     // Stops between entries once `stop` is requested (see removeTree), keeping the .trashinfo.
     [[nodiscard]] std::optional<FileError> eraseFromTrash(const std::string& path, std::stop_token stop = {}) const;
 

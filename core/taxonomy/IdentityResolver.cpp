@@ -1,5 +1,6 @@
 #include "core/taxonomy/IdentityResolver.h"
 
+#include "core/platform/JsonReading.h"
 #include "core/platform/PlatformTexts.h"
 #include "core/taxonomy/BundleIdentifier.h"
 #include "core/taxonomy/PathPattern.h"
@@ -237,10 +238,11 @@ IdentityResolver::Result IdentityResolver::jsonIdentity(
     if (!bytes) {
         return {};
     }
-    const auto root = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!root.is_object()) {
+    const std::optional<nlohmann::json> parsed = platform::parseJson(*bytes);
+    if (!parsed || !parsed->is_object()) {
         return {};
     }
+    const nlohmann::json& root = *parsed;
     const auto value = jsonValueText(root, source.titleKey);
     if (!value || value->empty()) {
         return {};

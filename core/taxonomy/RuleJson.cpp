@@ -1,5 +1,6 @@
 #include "core/taxonomy/RuleJson.h"
 
+#include "core/platform/JsonReading.h"
 #include "core/taxonomy/JsonFields.h"
 
 namespace bytemere::rulejson {
@@ -49,12 +50,13 @@ const Json& object(const Json& value)
 
 Json parse(std::string_view json)
 {
-    try {
-        return Json::parse(json);
-    } catch (const Json::exception& error) {
-        // Not only syntax: a number beyond the double range ("1e400") throws out_of_range.
-        throw RuleDecodingError({}, error.what());
+    // Not only syntax: a number beyond the double range ("1e400"), too deep a nesting.
+    std::string error;
+    std::optional<Json> parsed = platform::parseJson(json, error);
+    if (!parsed) {
+        throw RuleDecodingError({}, error);
     }
+    return std::move(*parsed);
 }
 
 const Json* optional(const Json& object, std::string_view key)

@@ -60,14 +60,22 @@ UserRecognizerStore::UserRecognizerStore(std::string fileURL)
 
 UserRecognizersFile UserRecognizerStore::load() const
 {
+    bool unusable = false;
+    return load(unusable);
+}
+
+UserRecognizersFile UserRecognizerStore::load(bool& unusable) const
+{
     std::error_code error;
     const std::optional<std::string> bytes = platform::readWholeFile(fileURL_, error);
+    unusable = !bytes && error != std::errc::no_such_file_or_directory;
     if (!bytes) {
         return UserRecognizersFile::empty();
     }
     try {
         return UserRecognizersFile::decode(*bytes);
     } catch (const RuleDecodingError&) {
+        unusable = true;
         return UserRecognizersFile::empty();
     }
 }

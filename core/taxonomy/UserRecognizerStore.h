@@ -22,6 +22,8 @@ public:
     // The file's content, or UserRecognizersFile::empty() when it is missing, unreadable or does not
     // decode. Never fails and reports nothing.
     [[nodiscard]] UserRecognizersFile load() const;
+    // The same, setting `unusable` when a file is there that does not decode (the next save sets it aside).
+    [[nodiscard]] UserRecognizersFile load(bool& unusable) const;
 
     // Replaces the file atomically, creating its folder first. A file already there that cannot be
     // read or decoded is first renamed to "<file>.unreadable" (or "-2", "-3", ...) so the user's old

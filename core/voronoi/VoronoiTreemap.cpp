@@ -12,6 +12,16 @@ namespace {
 constexpr double smallestPositive = std::numeric_limits<double>::denorm_min();
 constexpr double greatest = std::numeric_limits<double>::max();
 constexpr double emptyArea = 1e-9;
+// The geometry multiplies up to four coordinates together (a power distance times a reach); within this
+// bound every such product stays finite.
+constexpr double coordinateLimit = 1e75;
+
+bool isUsableBoundary(const Polygon& polygon)
+{
+    return std::all_of(polygon.begin(), polygon.end(), [](const Point& point) {
+        return std::abs(point.x) <= coordinateLimit && std::abs(point.y) <= coordinateLimit;
+    });
+}
 
 double radicalInverse(unsigned long long n, unsigned base)
 {
@@ -179,6 +189,9 @@ VoronoiCell cellOf(const VoronoiTreemap& map, std::size_t index, ClipScratch& sc
 VoronoiTreemap::VoronoiTreemap(const std::vector<VoronoiItem>& items, Polygon boundaryPolygon)
     : boundary(std::move(boundaryPolygon))
 {
+    if (!isUsableBoundary(boundary)) {
+        boundary.clear();
+    }
     if (items.empty()) {
         return;
     }
@@ -317,8 +330,11 @@ void VoronoiTreemap::separateSite(std::size_t index)
     const double step = std::max({bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, std::abs(anchor.x),
                             std::abs(anchor.y), 1.0})
         * 1e-9;
+    // Each earlier site can block at most one step along the ray, so index + 1 steps always find a free
+    // point unless rounding makes the steps meet; then the site shares its point, and the earlier site keeps
+    // the cell.
     Point candidate = anchor;
-    for (std::size_t k = 1; taken(candidate); ++k) {
+    for (std::size_t k = 1; k <= index + 1 && taken(candidate); ++k) {
         const double angle = static_cast<double>(index) * 2.399963;
         candidate = Point {anchor.x + step * static_cast<double>(k) * std::cos(angle),
             anchor.y + step * static_cast<double>(k) * std::sin(angle)};

@@ -27,7 +27,9 @@ struct VoronoiTreemap {
 
     // Seeds one site per item, in item order, at a low-discrepancy point of the boundary's box pulled
     // inside the boundary; a seed's place depends only on its position in the list. Its power is its
-    // share of the boundary's area.
+    // share of the boundary's area. A boundary with a coordinate that is not finite or lies beyond
+    // ±1e75, where the geometry's products would overflow, is dropped: the map has an empty boundary,
+    // and every cell is empty.
     VoronoiTreemap(const std::vector<VoronoiItem>& items, Polygon boundary);
 
     // One cell per site, in site order, empty cells included.

@@ -19,7 +19,8 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary folder");
         }
-        path_ = pattern;
+        // Without links on the way: removal refuses paths that pass through one.
+        path_ = std::filesystem::canonical(pattern).string();
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

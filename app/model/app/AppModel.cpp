@@ -7,7 +7,6 @@
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagedEntry.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/desktop/StateFileCheck.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RealFileRemover.h"
 #include "core/decisions/RecordingFileRemover.h"
@@ -140,6 +139,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
 {
     std::shared_ptr<FileRemover> remover;
     std::optional<platform::Trash> trash;
+    bool recognizersUnusable = false;
     std::vector<std::string> userFolders;
     PresenceProbe presence;
     if (demonstration) {
@@ -160,20 +160,8 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
         launchStage_ = std::move(demonstration->launchStage);
     } else {
         stateFolder_ = paths_.applicationSupport;
-        // Checked before any store loads or saves: a file found unusable now is set aside by the first save.
-        std::vector<std::string> unusable;
-        const std::pair<const char*, StateFileKind> files[] {{"/recognizers.json", StateFileKind::userRecognizers},
-                                                             {"/reviewed.json", StateFileKind::reviewMarks},
-                                                             {"/staged.json", StateFileKind::stagingList}};
-        for (const auto& [name, kind] : files) {
-            if (isUnusableStateFile(stateFolder_ + name, kind)) {
-                unusable.push_back(stateFolder_ + name);
-            }
-        }
-        storeNotice_ = storeNoticeFor(unusable, stateFolder_, paths_.home);
-
         userStore_.emplace(stateFolder_ + "/recognizers.json");
-        userRecognizers_ = userStore_->load();
+        userRecognizers_ = userStore_->load(recognizersUnusable);
         ruleHomePath_ = paths_.home;
         builtInRules_ = HeuristicsDatabase::loadBuiltInRules(ruleHomePath_);
         heuristics_ = HeuristicsDatabase::merging(builtInRules_, userRecognizers_, ruleHomePath_)
@@ -186,6 +174,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
 
     reviewStore_.emplace(stateFolder_ + "/reviewed.json");
     reviewMarks_ = reviewStore_->load();
+    const bool reviewMarksUnusable = reviewStore_->foundUnusableFile();
     reviewIndex_ = ReviewIndex(reviewMarks_.marks, ruleHomePath_);
 
     session_ = std::make_unique<ScanSessionModel>(heuristics_, fileSystem_, referenceNowSec_);
@@ -199,6 +188,19 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(remover), ruleHomePath_,
                                 std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
         session_.get());
+
+    // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
+    if (!demonstration) {
+        std::vector<std::string> unusable;
+        for (const auto& [name, found] : {std::pair {"/recognizers.json", recognizersUnusable},
+                                          std::pair {"/reviewed.json", reviewMarksUnusable},
+                                          std::pair {"/staged.json", staging_->storeFoundUnusableFile()}}) {
+            if (found) {
+                unusable.push_back(stateFolder_ + name);
+            }
+        }
+        storeNotice_ = storeNoticeFor(unusable, stateFolder_, paths_.home);
+    }
 
     // Connections end with this model, so neither model ever calls into a model that is gone.
     connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);

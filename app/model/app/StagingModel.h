@@ -138,6 +138,8 @@ public:
     [[nodiscard]] const std::string& home() const noexcept { return services_.home; }
     // The Trash whose items are deleted from it, never moved to it again.
     [[nodiscard]] const platform::Trash& trash() const noexcept { return services_.trash; }
+    // Whether staged.json was there but unusable when the model loaded it and has not been set aside yet.
+    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return services_.store.foundUnusableFile(); }
 
     // Whether a removal run is under way (progress is present). No staging change is accepted meanwhile.
     [[nodiscard]] bool isRemoving() const noexcept { return progress_.has_value(); }

@@ -83,7 +83,7 @@ std::optional<DefaultApplication> installed(const std::string& id, const MimeAss
     // The first folder that holds the id decides, even when that entry is hidden: it shadows the rest.
     for (const std::string& folder : folders.applicationFolders) {
         const std::string file = folder + "/" + id;
-        const auto text = platform::readFilePrefix(file, DesktopEntry::sizeLimit + 1);
+        const auto text = platform::readFilePrefix(file, DesktopEntry::sizeLimit + 1, platform::LinkPolicy::follow);
         if (!text) {
             continue;
         }
@@ -135,13 +135,13 @@ std::optional<DefaultApplication> defaultApplicationFor(
 {
     std::vector<std::string> lists;
     for (const std::string& folder : folders.listFolders) {
-        if (auto text = platform::readFilePrefix(folder + "/mimeapps.list", associationFileLimit)) {
+        if (auto text = platform::readFilePrefix(folder + "/mimeapps.list", associationFileLimit, platform::LinkPolicy::follow)) {
             lists.push_back(std::move(*text));
         }
     }
     std::vector<std::string> caches;
     for (const std::string& folder : folders.applicationFolders) {
-        if (auto text = platform::readFilePrefix(folder + "/mimeinfo.cache", associationFileLimit)) {
+        if (auto text = platform::readFilePrefix(folder + "/mimeinfo.cache", associationFileLimit, platform::LinkPolicy::follow)) {
             caches.push_back(std::move(*text));
         }
     }

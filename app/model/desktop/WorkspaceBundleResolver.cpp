@@ -103,7 +103,7 @@ BundleResolution WorkspaceBundleResolver::lookUp(std::string_view bundleIdentifi
         }
         anyFolder = true;
         const std::string entryPath = folder.path + "/" + id + ".desktop";
-        const std::optional<std::string> bytes = platform::readFilePrefix(entryPath, DesktopEntry::sizeLimit + 1);
+        const std::optional<std::string> bytes = platform::readFilePrefix(entryPath, DesktopEntry::sizeLimit + 1, platform::LinkPolicy::follow);
         if (!bytes) {
             continue;
         }
@@ -153,7 +153,7 @@ std::optional<std::string> WorkspaceBundleResolver::versionOf(const std::string&
         }
     }
     for (const std::string& path : candidates) {
-        if (const std::optional<std::string> xml = platform::readFilePrefix(path, appstream::sizeLimit + 1)) {
+        if (const std::optional<std::string> xml = platform::readFilePrefix(path, appstream::sizeLimit + 1, platform::LinkPolicy::follow)) {
             if (std::optional<std::string> version = appstream::releaseVersion(*xml)) {
                 return version;
             }

@@ -1,6 +1,8 @@
 #include "core/decisions/RealFileRemover.h"
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/decisions/RemovalError.h"
+#include "core/decisions/StagingExport.h"
+#include "core/platform/HeldPath.h"
 #include "core/platform/RemoveTree.h"
 #include "core/platform/Trash.h"
 
@@ -13,6 +15,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sys/mount.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -167,6 +172,31 @@ TEST_F(RemovalTest, ItemsInTheTrashAreDeletedWithTheirInfo)
     EXPECT_FALSE(exists(trashFolder + "/files/old"));
     EXPECT_FALSE(exists(trashFolder + "/info/old.trashinfo"));
     EXPECT_TRUE(exists(trashFolder + "/files"));
+}
+
+// "files" and "info" of the Trash are opened relative to it and never through a link: a link put in
+// their place stops the move, and erasing an item never deletes the namesake of its .trashinfo elsewhere.
+TEST_F(RemovalTest, TheTrashsOwnFoldersAreNeverReachedThroughALink)
+{
+    make("outside/old.trashinfo", "not ours");
+    make("keep me", "still here");
+    for (const std::string folder : {"files", "info"}) {
+        fs::remove_all(trashFolder);
+        fs::create_directories(trashFolder);
+        fs::create_directory_symlink(user.home() + "/outside", trashFolder + "/" + folder);
+        EXPECT_THROW(remover.remove(user.home() + "/keep me", RemovalMethod::moveToTrash), RemovalFailure) << folder;
+        EXPECT_EQ(user.folder().read("home/keep me"), "still here");
+        EXPECT_EQ(std::distance(fs::directory_iterator(user.home() + "/outside"), fs::directory_iterator()), 1);
+    }
+
+    fs::remove_all(trashFolder);
+    make("old/file");
+    remover.remove(user.home() + "/old", RemovalMethod::moveToTrash);
+    fs::remove_all(trashFolder + "/info");
+    fs::create_directory_symlink(user.home() + "/outside", trashFolder + "/info");
+    remover.remove(trashFolder + "/files/old", RemovalMethod::deletePermanently);
+    EXPECT_FALSE(exists(trashFolder + "/files/old"));
+    EXPECT_EQ(user.folder().read("home/outside/old.trashinfo"), "not ours");
 }
 
 TEST_F(RemovalTest, AFolderHoldingTheTrashIsNotMovedIntoIt)
@@ -392,6 +422,142 @@ TEST_F(RemovalTest, AnAdministratorsSharedTrashIsUsedOnlyWhenSticky)
     remover.remove(volume + "/two", RemovalMethod::moveToTrash);
     EXPECT_TRUE(exists(volume + "/.Trash/" + std::to_string(uid()) + "/files/two"));
     EXPECT_TRUE(trash.holds(volume + "/.Trash/" + std::to_string(uid()) + "/files/two"));
+}
+
+// Everything under `root` but the paths `skipped`, without following links: each path with its kind and
+// its content or link target.
+std::map<std::string, std::string> snapshot(const std::string& root, const std::set<std::string>& skipped)
+{
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().string();
+        if (skipped.contains(path)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink()) {
+            entries[path] = "link " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            entries[path] = "folder";
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            entries[path] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return entries;
+}
+
+// Someone who can write the folders above a staged item swaps one of them (or the item) after it was
+// staged. Whichever way the item is removed — permanently, to the Trash, or by the saved script — nothing
+// outside the staged item changes, and a removal that cannot reach the item as staged is a reported
+// failure.
+TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
+{
+    enum class Way { permanently, toTrash, script };
+    struct Case {
+        std::string name;
+        // Where the staged item lies below "shared/foo", given the case's folder.
+        std::function<std::string(const std::string& root)> below;
+        // The swap, given the case's folder.
+        std::function<void(const std::string& root)> swap;
+        int code; // 0: the item (a link by then) goes
+    };
+    const auto sub = [](const std::string&) { return std::string("sub/item"); };
+    const std::vector<Case> cases {
+        {"an ancestor becomes a link to an outside folder", sub,
+         [](const std::string& root) {
+             fs::rename(root + "/shared/foo", root + "/shared/foo.real");
+             fs::create_directory_symlink(root + "/outside", root + "/shared/foo");
+         },
+         ELOOP},
+        {"an ancestor becomes a link to /",
+         [](const std::string& root) { return root.substr(1) + "/outside/sub/item"; },
+         [](const std::string& root) {
+             fs::rename(root + "/shared/foo", root + "/shared/foo.real");
+             fs::create_directory_symlink("/", root + "/shared/foo");
+         },
+         ELOOP},
+        {"the parent becomes a link to an outside folder", sub,
+         [](const std::string& root) {
+             fs::rename(root + "/shared/foo/sub", root + "/shared/foo/sub.real");
+             fs::create_directory_symlink(root + "/outside/sub", root + "/shared/foo/sub");
+         },
+         ELOOP},
+        {"an ancestor moves and a link to it takes its place", sub,
+         [](const std::string& root) {
+             fs::rename(root + "/shared/foo", root + "/shared/foo.real");
+             fs::create_directory_symlink(root + "/shared/foo.real", root + "/shared/foo");
+         },
+         ELOOP},
+        {"an ancestor is renamed away", sub,
+         [](const std::string& root) { fs::rename(root + "/shared/foo", root + "/shared/foo.away"); }, ENOENT},
+        {"the item itself becomes a link to an outside folder", sub,
+         [](const std::string& root) {
+             fs::rename(root + "/shared/foo/sub/item", root + "/shared/foo/sub/item.real");
+             fs::create_directory_symlink(root + "/outside/sub/item", root + "/shared/foo/sub/item");
+         },
+         0},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        for (const Way way : {Way::permanently, Way::toTrash, Way::script}) {
+            const std::string root = user.home() + "/case-" + std::to_string(++count);
+            SCOPED_TRACE(c.name + ", way " + std::to_string(static_cast<int>(way)));
+            const std::string staged = root + "/shared/foo/" + c.below(root);
+            user.folder().write(staged.substr(user.folder().path().size() + 1) + "/file", "staged");
+            user.folder().write(root.substr(user.folder().path().size() + 1) + "/outside/sub/item/file", "outside");
+            c.swap(root);
+            const std::string caseTrash = root + "/Trash";
+            const auto before = snapshot(root, {staged, caseTrash});
+
+            std::string failure;
+            int code = 0;
+            if (way == Way::script) {
+                const RemovalScript script = StagingExport::shellScript({{staged, 1}}, std::chrono::system_clock::now(),
+                                                                        user.home());
+                ASSERT_TRUE(script.refused.empty());
+                const std::string scriptPath = user.folder().write("remove.sh", script.text);
+                const std::string messages = user.folder() / "messages";
+                const int status = std::system(("sh '" + scriptPath + "' 2>'" + messages + "'").c_str());
+                failure = user.folder().read("messages");
+                code = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+            } else {
+                RealFileRemover caseRemover(user.home(), platform::Trash(caseTrash, uid()), {});
+                try {
+                    caseRemover.remove(staged, way == Way::permanently ? RemovalMethod::deletePermanently
+                                                                       : RemovalMethod::moveToTrash);
+                } catch (const RemovalFailure& error) {
+                    failure = error.what();
+                    code = error.code().value();
+                }
+            }
+
+            // Nothing but the staged item changed: not the outside folder, not the folders moved aside.
+            EXPECT_EQ(snapshot(root, {staged, caseTrash}), before);
+            EXPECT_EQ(user.folder().read(root.substr(user.folder().path().size() + 1) + "/outside/sub/item/file"),
+                      "outside");
+            if (c.code == 0) {
+                EXPECT_EQ(code, 0) << failure;
+                EXPECT_FALSE(fs::is_symlink(staged));
+                if (way == Way::toTrash) {
+                    EXPECT_TRUE(fs::is_symlink(caseTrash + "/files/item"));
+                }
+                continue;
+            }
+            EXPECT_FALSE(fs::exists(caseTrash + "/files"));
+            if (way == Way::script) {
+                EXPECT_NE(code, 0);
+                EXPECT_NE(failure.find("Skipped " + staged + ": a folder above it was replaced by a link or moved"),
+                          std::string::npos)
+                    << failure;
+            } else {
+                EXPECT_EQ(code, c.code) << failure;
+                if (c.code == ELOOP) {
+                    EXPECT_EQ(failure, platform::linkAboveItemMessage);
+                }
+            }
+        }
+    }
 }
 
 TEST(RemovalMethodTest, ReadsOnlyItsExactRawValues)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace bytemere {
 namespace {
@@ -61,23 +62,21 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
     const LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
     const RemovalScript script = StagingExport::shellScript(
         {{"/home/me/Library/Caches/x", 1500000}, {"/tmp/it's", 0}}, at(1714555800), home);
-    EXPECT_EQ(script.text, "#!/bin/sh\n"
-                           "# Items staged in Bytemere, 2024-05-01T09:30:00Z.\n"
-                           "# Read this through before running it: rm -rf does not use the Trash.\n"
-                           "# rm stops at file systems mounted inside an item (--one-file-system), as Bytemere's own removal does.\n"
-                           "rm() { command rm --one-file-system \"$@\"; }\n"
-                           "\n"
-                           "# 1.5 MB\n"
-                           "rm -rf -- '/home/me/Library/Caches/x'\n"
-                           "\n"
-                           "# Zero KB\n"
-                           "rm -rf -- '/tmp/it'\\''s'\n");
+    const std::string header = "#!/bin/sh\n"
+                               "# Items staged in Bytemere, 2024-05-01T09:30:00Z.\n"
+                               "# Read this through before running it: rm -rf does not use the Trash.\n";
+    const std::string items = "\n"
+                              "# 1.5 MB\n"
+                              "rm -rf -- '/home/me/Library/Caches/x'\n"
+                              "\n"
+                              "# Zero KB\n"
+                              "rm -rf -- '/tmp/it'\\''s'\n";
+    // Between the two: the comment and the function that checks each line's item when it runs.
+    EXPECT_TRUE(script.text.starts_with(header)) << script.text;
+    EXPECT_TRUE(script.text.ends_with("\n)\n" + items)) << script.text;
     EXPECT_TRUE(script.refused.empty());
-    EXPECT_EQ(StagingExport::shellScript({}, at(0), home).text,
-              "#!/bin/sh\n# Items staged in Bytemere, 1970-01-01T00:00:00Z.\n"
-              "# Read this through before running it: rm -rf does not use the Trash.\n"
-              "# rm stops at file systems mounted inside an item (--one-file-system), as Bytemere's own removal does.\n"
-              "rm() { command rm --one-file-system \"$@\"; }\n");
+    const std::string empty = StagingExport::shellScript({}, at(1714555800), home).text;
+    EXPECT_EQ(empty + items, script.text);
 }
 
 TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
@@ -135,26 +134,52 @@ TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderSh)
     EXPECT_FALSE(std::filesystem::exists(folder / "x"));
 }
 
-// A file system mounted inside a staged folder is left alone, as the application's own removal leaves it.
-// Mounting needs a private mount namespace (unshare); where the system gives none the test skips.
-TEST(StagingExportTest, ScriptStopsAtAFileSystemMountedInsideAnItem)
+// An item with a file system mounted at or inside it (a tmpfs under a name the mount table escapes, a
+// bind mount of a folder of the same file system, a mount at the item itself) is skipped whole, with a
+// message, under dash and bash; the others go. Mounting needs root in a private mount namespace
+// (unshare -m, or -rm for a user of its own); where the system gives none the test skips.
+TEST(StagingExportTest, ScriptSkipsItemsWithAFileSystemMountedInside)
 {
-    testing::TemporaryFolder folder;
-    folder.write("staged/own", "x");
-    std::filesystem::create_directories(folder / "staged/mounted");
-    const RemovalScript script = StagingExport::shellScript({{folder / "staged", 1}}, system_clock::now(), "/nonexistent-home");
-    const std::string scriptPath = folder.write("remove.sh", script.text);
-    const std::string mounted = folder / "staged/mounted";
-    // Exit 77: no mount namespace here. Otherwise the file on the mounted file system must outlive the script.
-    const std::string command = "unshare -rm sh -c \"mount -t tmpfs none '" + mounted + "' 2>/dev/null || exit 77; "
-        + "echo keep > '" + mounted + "/file' && sh '" + scriptPath + "' 2>/dev/null; "
-        + "test -f '" + mounted + "/file'\" 2>/dev/null";
-    const int status = std::system(command.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 77) {
-        GTEST_SKIP() << "no private mount namespace to mount a file system in";
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    for (const std::string shell : {"dash", "bash"}) {
+        SCOPED_TRACE(shell);
+        testing::TemporaryFolder folder;
+        for (const std::string item : {"tmpfs inside\\", "bind-inside", "is-a-mount", "plain"}) {
+            folder.write(item + "/own", "x");
+        }
+        std::filesystem::create_directories(folder / "tmpfs inside\\/mounted");
+        std::filesystem::create_directories(folder / "bind-inside/bound");
+        folder.write("outside/shared", "shared");
+        std::vector<std::pair<std::string, std::int64_t>> staged;
+        for (const std::string item : {"tmpfs inside\\", "bind-inside", "is-a-mount", "plain"}) {
+            staged.emplace_back(folder / item, 1);
+        }
+        folder.write("remove.sh", StagingExport::shellScript(staged, system_clock::now(), "/nonexistent-home").text);
+        // Runs in the namespace: the mounts, the script, and the checks of what lies on the mounts.
+        folder.write("run.sh", "cd \"$1\" || exit 70\n"
+                               "mount -t tmpfs none 'tmpfs inside\\/mounted' 2>/dev/null || exit 77\n"
+                               "mount --bind outside bind-inside/bound 2>/dev/null || exit 77\n"
+                               "mount -t tmpfs none is-a-mount 2>/dev/null || exit 77\n"
+                               "echo keep > 'tmpfs inside\\/mounted/file' && echo keep > is-a-mount/file || exit 71\n"
+                               "\"$2\" remove.sh 2> messages\n"
+                               "test -f 'tmpfs inside\\/mounted/file' && test -f is-a-mount/file || exit 10\n");
+        const std::string command = unshare + " sh '" + folder.path() + "/run.sh' '" + folder.path() + "' " + shell
+            + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 1) {
+            GTEST_SKIP() << "mounting is not permitted here: no private mount namespace";
+        }
+        // unshare answers 1 when it may not make the namespace.
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the script removed a file on a mounted file system";
+        EXPECT_EQ(folder.read("outside/shared"), "shared");
+        for (const std::string item : {"tmpfs inside\\", "bind-inside", "is-a-mount"}) {
+            EXPECT_TRUE(std::filesystem::exists(folder / (item + "/own"))) << item;
+            EXPECT_NE(folder.read("messages").find("Skipped " + folder / item + ": a file system is mounted at or inside it"),
+                      std::string::npos)
+                << folder.read("messages");
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "plain"));
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the script removed a file on another file system";
-    EXPECT_FALSE(std::filesystem::exists(folder / "staged/own"));
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 #include "core/decisions/ReviewMarkStore.h"
 #include "core/decisions/StagingStore.h"
+#include "core/explain/ExplanationCache.h"
+#include "core/platform/JsonReading.h"
+#include "core/taxonomy/HeuristicsFile.h"
+#include "core/taxonomy/RuleDecodingError.h"
+#include "core/taxonomy/UserRecognizerStore.h"
 
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -186,6 +193,81 @@ TEST(StagingStoreTest, SetsAsideAnUnreadableFileBeforeSaving)
     store.save(sampleItems());
     EXPECT_EQ(folder.read("staged.json.unreadable"), "{ truncated");
     EXPECT_EQ(store.load(), sampleItems());
+}
+
+// Files anyone could have written cost every JSON loader little: each is refused before its values are
+// built, so it loads as empty, and the stores set it aside at their next save.
+TEST(JsonLoadersTest, HostileFilesAreRefusedByEveryLoader)
+{
+    const auto repeated = [](std::string_view piece, std::size_t count) {
+        std::string text;
+        text.reserve(piece.size() * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::size_t tooDeep = platform::jsonDepthLimit + 1;
+    const std::vector<std::pair<std::string, std::string>> hostile {
+        {"an unclosed run of [", std::string(1 << 20, '[')},
+        {"arrays nested one level too deep", std::string(tooDeep, '[') + std::string(tooDeep, ']')},
+        {"objects nested one level too deep",
+         "{\"version\": 1, \"items\": " + repeated("{\"a\": ", tooDeep - 1) + "1" + std::string(tooDeep, '}')},
+        {"a flat array of empty objects", "[" + repeated("{},", (platform::jsonMemoryLimit / 96) + 1) + "{}]"},
+        {"a number beyond the double range", "{\"version\": 1e400}"},
+        {"an unclosed string", "\"" + std::string(1 << 20, 'a')},
+    };
+    // Each loader given the file at `path`: whether it came back empty and, where it says, found the
+    // file unusable.
+    const std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> loaders {
+        {"staged.json",
+         [](const std::string& path) {
+             StagingStore store(path);
+             return store.load() == StagingFile::empty() && store.foundUnusableFile();
+         }},
+        {"reviewed.json",
+         [](const std::string& path) {
+             ReviewMarkStore store(path);
+             return store.load() == ReviewMarksFile::empty() && store.foundUnusableFile();
+         }},
+        {"recognizers.json",
+         [](const std::string& path) {
+             bool unusable = false;
+             const UserRecognizersFile file = UserRecognizerStore(path).load(unusable);
+             return file.rules.empty() && file.disabled.empty() && unusable;
+         }},
+        {"explanations.json", [](const std::string& path) { return ExplanationCache(path).count() == 0; }},
+        {"the built-in rules",
+         [](const std::string& path) {
+             std::ifstream in(path, std::ios::binary);
+             const std::string bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+             try {
+                 (void)HeuristicsFile::decode(bytes);
+                 return false;
+             } catch (const RuleDecodingError&) {
+                 return true;
+             }
+         }},
+    };
+    for (const auto& [what, text] : hostile) {
+        std::string error;
+        EXPECT_EQ(platform::parseJson(text, error), std::nullopt) << what;
+        EXPECT_FALSE(error.empty()) << what;
+        TemporaryFolder folder;
+        const std::string path = folder.write("state.json", text);
+        for (const auto& [loader, load] : loaders) {
+            EXPECT_TRUE(load(path)) << loader << " given " << what;
+        }
+    }
+
+    // The deepest nesting allowed, and a file as deep as those the program writes, still load.
+    const std::size_t deepest = platform::jsonDepthLimit;
+    EXPECT_NE(platform::parseJson(std::string(deepest, '[') + std::string(deepest, ']')), std::nullopt);
+    TemporaryFolder folder;
+    StagingStore store(folder / "staged.json");
+    store.save(sampleItems());
+    EXPECT_EQ(store.load(), sampleItems());
+    EXPECT_FALSE(store.foundUnusableFile());
 }
 
 } // namespace

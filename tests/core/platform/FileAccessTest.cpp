@@ -8,7 +8,12 @@
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <vector>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace bytemere::platform {
 namespace {
@@ -45,6 +50,45 @@ TEST(FileAccessTest, ReachesPathsOfAnyLengthThroughOpenFolders)
     EXPECT_EQ(missing.error(), ENOENT);
     const SysResult<ReachedPath> uncuttable = reachPath("/" + std::string(PATH_MAX, 'n'));
     EXPECT_EQ(uncuttable.error(), ENAMETOOLONG);
+}
+
+// Only regular files are opened for reading: a FIFO or a device node, named directly or through a link,
+// is never opened at all (opening some devices has effects of its own), which inotify would report.
+TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
+{
+    TemporaryFolder folder;
+    const std::string file = folder.write("file", "contents");
+    folder.write("empty", "");
+    std::filesystem::create_symlink(file, folder / "link");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::vector<std::string> others {folder / "fifo"};
+    // A device of our own, so that nothing outside the test is touched; only root may make one.
+    if (::mknod((folder / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0) {
+        others.push_back(folder / "device");
+    }
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    for (const std::string& other : others) {
+        ASSERT_GE(::inotify_add_watch(watcher, other.c_str(), IN_OPEN), 0);
+        std::filesystem::create_symlink(other, other + "-link");
+    }
+
+    EXPECT_EQ(readFilePrefix(file, 4), "cont");
+    EXPECT_EQ(readFilePrefix(folder / "link", 100, LinkPolicy::follow), "contents");
+    EXPECT_EQ(readFilePrefix(folder / "link", 100), std::nullopt) << "a link in a scanned folder is not followed";
+    EXPECT_EQ(readOwnFilePrefix(folder / "link", 100), std::nullopt);
+    EXPECT_EQ(readFilePrefix(folder / "empty", 100), std::nullopt);
+    EXPECT_EQ(readOwnFilePrefix(folder / "empty", 100), "");
+    for (const std::string& other : others) {
+        for (const std::string& path : {other, other + "-link"}) {
+            EXPECT_EQ(readFilePrefix(path, 100, LinkPolicy::follow), std::nullopt) << path;
+            EXPECT_EQ(readFilePrefix(path, 100), std::nullopt) << path;
+            EXPECT_EQ(readOwnFilePrefix(path, 100), std::nullopt) << path;
+        }
+    }
+    char events[4096];
+    EXPECT_EQ(::read(watcher, events, sizeof events), -1) << "a FIFO or device was opened";
+    ::close(watcher);
 }
 
 } // namespace

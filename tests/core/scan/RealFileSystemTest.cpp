@@ -336,8 +336,7 @@ TEST_F(RealFileSystemTest, ReadPrefixReadsOnlyRegularFiles)
 
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 4096), std::string(100, 'a'));
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 10), std::string(10, 'a'));
-    EXPECT_EQ(fileSystem.readPrefix(path("link"), 4096), std::string(100, 'a')) << "links are followed";
-    for (const char* absent : {"empty", "missing", "folder", "fifo"}) {
+    for (const char* absent : {"empty", "missing", "folder", "fifo", "link"}) {
         EXPECT_EQ(fileSystem.readPrefix(path(absent), 4096), std::nullopt) << absent;
     }
     // A FIFO with no writer would block a plain open forever; a device would stream endlessly.

@@ -153,6 +153,39 @@ TEST(VoronoiTreemapTest, DegenerateBoundariesHaveOnlyEmptyCells)
     }
 }
 
+// Coordinates that are not finite, or so large that the geometry's products overflow, give a map without
+// a boundary: every cell empty, every number finite, and no step that never ends.
+TEST(VoronoiTreemapTest, OverflowingBoundariesAreDroppedAndSeparationEnds)
+{
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    for (const Polygon& boundary : {
+             Polygon {{0, 0}, {1e154, 0}, {1e154, 1e154}, {0, 1e154}},
+             Polygon {{-1e308, -1e308}, {1e308, -1e308}, {1e308, 1e308}, {-1e308, 1e308}},
+             Polygon {{0, 0}, {inf, 0}, {0, 10}},
+             Polygon {{0, 0}, {10, nan}, {0, 10}},
+         }) {
+        VoronoiTreemap map(itemsOf(std::vector<double>(12, 1.0)), boundary);
+        EXPECT_TRUE(map.boundary.empty());
+        const std::vector<VoronoiCell> cells = map.run(3, 0.01);
+        ASSERT_EQ(cells.size(), 12U);
+        for (const VoronoiCell& cell : cells) {
+            EXPECT_TRUE(cell.polygon.empty());
+            EXPECT_TRUE(std::isfinite(cell.centroid.x) && std::isfinite(cell.centroid.y));
+        }
+    }
+
+    // Separating sites that stand on a corner of a boundary whose extent overflows: each step away from
+    // the corner is infinite, so every candidate is that corner again.
+    VoronoiTreemap map;
+    map.boundary = Polygon {{-1e308, -1e308}, {1e308, -1e308}, {1e308, 1e308}, {-1e308, 1e308}};
+    for (std::int64_t i = 0; i < 12; ++i) {
+        map.sites.push_back(siteAt(i, Point {1e308, 1e308}, 1));
+        map.separateSite(static_cast<std::size_t>(i));
+    }
+    EXPECT_EQ(map.sites.size(), 12U);
+}
+
 TEST(VoronoiTreemapTest, EqualPowersSplitAlongTheBisectorAndShareItsVertices)
 {
     VoronoiTreemap map;

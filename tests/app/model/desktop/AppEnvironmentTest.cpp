@@ -1,5 +1,4 @@
 #include "app/model/desktop/AppEnvironment.h"
-#include "app/model/desktop/StateFileCheck.h"
 
 #include "tests/support/TemporaryFolder.h"
 
@@ -27,24 +26,6 @@ TEST(AppPaths, ProcessEnvironmentIsReadWhole)
     const testing::EnvironmentGuard guard("BYTEMERE_TEST_VALUE", "a=b");
     EXPECT_EQ(environmentValue(processEnvironment(), "BYTEMERE_TEST_VALUE"), "a=b");
     EXPECT_EQ(environmentValue({}, "HOME"), std::nullopt);
-}
-
-TEST(StateFileCheck, OnlyPresentFilesThatDoNotDecodeAreUnusable)
-{
-    const testing::TemporaryFolder folder;
-    const std::string reviewed = folder.write("reviewed.json", R"({"version": 1, "marks": []})");
-    const std::string staged = folder.write("staged.json", R"({"version": 1, "items": [{"path": 3}]})");
-    const std::string recognizers = folder.write("recognizers.json", R"({"version": 1, "disabled": [], "rules": []})");
-    const std::string broken = folder.write("broken.json", "{not json");
-    std::filesystem::create_directories(folder / "folder.json");
-
-    EXPECT_FALSE(isUnusableStateFile(reviewed, StateFileKind::reviewMarks));
-    EXPECT_FALSE(isUnusableStateFile(recognizers, StateFileKind::userRecognizers));
-    EXPECT_FALSE(isUnusableStateFile(folder / "missing.json", StateFileKind::stagingList));
-    EXPECT_TRUE(isUnusableStateFile(staged, StateFileKind::stagingList));
-    EXPECT_TRUE(isUnusableStateFile(reviewed, StateFileKind::userRecognizers));
-    EXPECT_TRUE(isUnusableStateFile(broken, StateFileKind::reviewMarks));
-    EXPECT_TRUE(isUnusableStateFile(folder / "folder.json", StateFileKind::reviewMarks));
 }
 
 } // namespace
