@@ -129,7 +129,7 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run by tests/scripts/end-to-end";
         application.setApplicationName(QStringLiteral("Bytemere"));
         application.setOrganizationName(QStringLiteral("Bytemere"));
-        QApplication::setDesktopFileName(QStringLiteral("bytemere"));
+        QApplication::setDesktopFileName(QStringLiteral("org.bytemere.Bytemere"));
         installIconTheme();
         QApplication::setWindowIcon(applicationIcon());
         home_ = environment("HOME");
