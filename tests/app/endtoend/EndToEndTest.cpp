@@ -398,10 +398,12 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_TRUE(openRow(largestProject));
     const std::string dependencies = largestProject + "/node_modules";
     ASSERT_TRUE(selectRow(dependencies));
-    // Its answer in the inspector's "Why is this here?" box, from the recognizer of dependency folders.
+    // Its answer in the inspector's "Why is this here?" box, from the recognizer of dependency folders. The
+    // previous selection's answer stays on screen until the new one arrives: wait for that one (on a busy
+    // machine it comes late), and show what is on screen when it never does.
     WrappingText* whatItIs = nullptr;
     WrappingText* whyItExists = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    waitUntil([&] {
         const InspectorView* inspector = visible<InspectorView>(window);
         if (inspector == nullptr || !inspector->explanation().explanation()) {
             return false;
@@ -416,8 +418,11 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
                 whyItExists = text;
             }
         }
-        return whatItIs != nullptr && whyItExists != nullptr;
-    }));
+        return whatItIs != nullptr && whyItExists != nullptr
+            && whatItIs->text() == QStringLiteral("Node.js dependencies");
+    });
+    ASSERT_NE(whatItIs, nullptr);
+    ASSERT_NE(whyItExists, nullptr);
     EXPECT_EQ(whatItIs->text(), QStringLiteral("Node.js dependencies"));
     EXPECT_TRUE(whyItExists->text().contains(QStringLiteral("npm install"))) << whyItExists->text().toStdString();
     picture(QStringLiteral("large-item"));
