@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));
-    QApplication::setDesktopFileName(QStringLiteral("bytemere"));
+    QApplication::setDesktopFileName(QStringLiteral("org.bytemere.Bytemere"));
     bytemere::installIconTheme();
     QApplication::setWindowIcon(bytemere::applicationIcon());
 

@@ -129,7 +129,7 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run by tests/scripts/end-to-end";
         application.setApplicationName(QStringLiteral("Bytemere"));
         application.setOrganizationName(QStringLiteral("Bytemere"));
-        QApplication::setDesktopFileName(QStringLiteral("bytemere"));
+        QApplication::setDesktopFileName(QStringLiteral("org.bytemere.Bytemere"));
         installIconTheme();
         QApplication::setWindowIcon(applicationIcon());
         home_ = environment("HOME");
@@ -358,6 +358,9 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     // The Treemap; then, with "Show experimental views" switched on in the settings window, the Voronoi
     // map and the Icicle chart; then back to the Tree.
     ASSERT_TRUE(showMode(MainMode::blocks));
+    // The pointer over the middle of the map: the hover card of the box under it.
+    QWidget* map = mainWindow()->detailView();
+    QTest::mouseMove(window->windowHandle(), map->mapTo(window, map->rect().center()));
     picture(QStringLiteral("treemap"));
     press(window, Qt::Key_Comma, Qt::ControlModifier);
     QWidget* settingsWindow = nullptr;
