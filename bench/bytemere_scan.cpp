@@ -2,10 +2,12 @@
 // event as the application would, and prints one JSON line with the summary's totals and the time
 // the scan took. (bench/scan_bench times whole scans of in-memory trees.)
 //
-//   bytemere-scan [--readers R] [--no-rules] [--home DIR] <folder>
+//   bytemere-scan [--readers R] [--no-rules] [--home DIR] [--stop-after S] <folder>
 //
 // A real folder is classified with "~" in the rules standing for the user's home folder, or for DIR
-// with --home (so that a generated tree reads as a home folder wherever it lies).
+// with --home (so that a generated tree reads as a home folder wherever it lies). With --stop-after,
+// the scan is cancelled S seconds after it started (as the Stop button does), and the line also
+// gives `stopSeconds`, the time from the cancel to the scan's `finished` event.
 #include "core/scan/EventStream.h"
 #include "core/scan/RealFileSystem.h"
 #include "core/scan/ScanEngine.h"
@@ -16,12 +18,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -29,7 +36,7 @@ namespace {
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-        "usage: bytemere-scan [--readers R] [--no-rules] [--home DIR] <folder>\n");
+        "usage: bytemere-scan [--readers R] [--no-rules] [--home DIR] [--stop-after S] <folder>\n");
     std::exit(2);
 }
 
@@ -42,6 +49,7 @@ int main(int argc, char** argv)
     bool rules = true;
     std::string folder;
     std::string homeOverride;
+    double stopAfter = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -51,6 +59,8 @@ int main(int argc, char** argv)
             homeOverride = argv[++i];
         } else if (arg == "--no-rules") {
             rules = false;
+        } else if (arg == "--stop-after" && hasValue) {
+            stopAfter = std::atof(argv[++i]);
         } else if (folder.empty() && !arg.starts_with("-")) {
             folder = arg;
         } else {
@@ -73,18 +83,39 @@ int main(int argc, char** argv)
     bytemere::ScanOptions options;
     options.readerThreads = readers;
 
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     bytemere::EventStream stream = engine.events(folder, options);
+    std::atomic<Clock::rep> cancelledAt {0};
+    std::jthread stopper;
+    if (stopAfter >= 0) {
+        stopper = std::jthread([&](std::stop_token token) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            if (!wake.wait_for(lock, token, std::chrono::duration<double>(stopAfter), [] { return false; })
+                && !token.stop_requested()) {
+                cancelledAt.store(Clock::now().time_since_epoch().count());
+                engine.cancel();
+            }
+        });
+    }
     bytemere::ScanSummary summary;
     std::string failure;
+    Clock::time_point finishedAt {};
     while (auto event = stream.next()) {
         if (const auto* finished = std::get_if<bytemere::ScanSummary>(&*event)) {
             summary = *finished;
+            finishedAt = Clock::now();
         } else if (const auto* error = std::get_if<bytemere::ScanError>(&*event)) {
             failure = error->message;
         }
     }
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> seconds = Clock::now() - start;
+    if (stopper.joinable()) {
+        stopper.request_stop();
+        stopper.join();
+    }
     if (!failure.empty()) {
         std::fprintf(stderr, "bytemere-scan: %s\n", failure.c_str());
         return 1;
@@ -95,6 +126,13 @@ int main(int argc, char** argv)
     line["totalCount"] = summary.totalCount;
     line["directoriesSeen"] = summary.directoriesSeen;
     line["seconds"] = seconds.count();
+    if (stopAfter >= 0) {
+        line["wasCancelled"] = summary.wasCancelled;
+        if (const Clock::rep cancelled = cancelledAt.load(); cancelled != 0) {
+            line["stopSeconds"] = std::chrono::duration<double>(
+                finishedAt - Clock::time_point(Clock::duration(cancelled))).count();
+        }
+    }
     std::cout << line.dump() << '\n';
     return 0;
 }

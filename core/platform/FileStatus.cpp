@@ -98,4 +98,14 @@ SysResult<FileStatus> statPath(const std::string& path, LinkPolicy links)
     return callStatx(reached->dirFd(), reached->name, noFollow | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, identityMask);
 }
 
+SysResult<FileStatus> describePath(const std::string& path)
+{
+    const SysResult<ReachedPath> reached = reachPath(path);
+    if (!reached) {
+        return SysResult<FileStatus>::failure(reached.error());
+    }
+    return callStatx(reached->dirFd(), reached->name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                     entryMask);
+}
+
 } // namespace bytemere::platform

@@ -39,4 +39,8 @@ enum class LinkPolicy { follow, describe };
 // itself is described. An automount point at the path is not triggered.
 [[nodiscard]] SysResult<FileStatus> statPath(const std::string& path, LinkPolicy links);
 
+// Everything statEntry tells, of the object at `path` itself: a symbolic link there is described,
+// not followed.
+[[nodiscard]] SysResult<FileStatus> describePath(const std::string& path);
+
 } // namespace bytemere::platform

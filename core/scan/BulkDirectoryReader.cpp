@@ -33,14 +33,26 @@ std::span<std::byte> threadBuffer()
 struct Tally {
     std::size_t vanished = 0;
     std::size_t refused = 0;
+    bool stopped = false;
 };
 
-// Describes the entries at `indices`, in that order.
-Tally describeEntries(int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> indices)
+// How many entries are described between two looks at whether the read is still wanted: a look
+// costs an atomic load, a statx about a microsecond.
+constexpr std::size_t stopCheckInterval = 64;
+
+bool stopRequested(const WorkSharing* sharing) { return sharing != nullptr && sharing->stopRequested(); }
+
+// Describes the entries at `indices`, in that order, unless the read stops being wanted.
+Tally describeEntries(
+    int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> indices, const WorkSharing* sharing)
 {
     Tally tally;
-    for (std::uint32_t index : indices) {
-        RawEntry& entry = entries[index];
+    for (std::size_t position = 0; position < indices.size(); ++position) {
+        if (position % stopCheckInterval == 0 && stopRequested(sharing)) {
+            tally.stopped = true;
+            return tally;
+        }
+        RawEntry& entry = entries[indices[position]];
         platform::SysResult<platform::FileStatus> status = platform::statEntry(fd, entry.name.c_str());
         if (!status) {
             entry.entryError = status.error();
@@ -66,10 +78,11 @@ Tally describeEntries(int fd, std::vector<RawEntry>& entries, std::span<const st
 // owner reads the entries only once every claimed piece is reported done.
 class DescribeTask final : public SharedTask {
 public:
-    DescribeTask(int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> order)
+    DescribeTask(int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> order, const WorkSharing& sharing)
         : fd_(fd)
         , entries_(entries)
         , order_(order)
+        , sharing_(sharing)
     {
     }
 
@@ -81,9 +94,13 @@ public:
                 return;
             }
             const std::size_t count = std::min(pieceSize, order_.size() - first);
-            const Tally tally = describeEntries(fd_, entries_, order_.subspan(first, count));
+            // A piece left undescribed once the read is no longer wanted still counts as done.
+            const Tally tally = describeEntries(fd_, entries_, order_.subspan(first, count), &sharing_);
             vanished_.fetch_add(tally.vanished, std::memory_order_relaxed);
             refused_.fetch_add(tally.refused, std::memory_order_relaxed);
+            if (tally.stopped) {
+                stopped_.store(true, std::memory_order_relaxed);
+            }
             if (done_.fetch_add(count, std::memory_order_acq_rel) + count == order_.size()) {
                 done_.notify_all();
             }
@@ -99,7 +116,8 @@ public:
              done = done_.load(std::memory_order_acquire)) {
             done_.wait(done, std::memory_order_acquire);
         }
-        return Tally {vanished_.load(std::memory_order_relaxed), refused_.load(std::memory_order_relaxed)};
+        return Tally {vanished_.load(std::memory_order_relaxed), refused_.load(std::memory_order_relaxed),
+            stopped_.load(std::memory_order_relaxed)};
     }
 
 private:
@@ -109,10 +127,12 @@ private:
     const int fd_;
     std::vector<RawEntry>& entries_;
     const std::span<const std::uint32_t> order_;
+    const WorkSharing& sharing_;
     std::atomic<std::size_t> next_ {0};
     std::atomic<std::size_t> done_ {0};
     std::atomic<std::size_t> vanished_ {0};
     std::atomic<std::size_t> refused_ {0};
+    std::atomic<bool> stopped_ {false};
 };
 
 } // namespace
@@ -125,12 +145,12 @@ std::vector<RawEntry> BulkDirectoryReader::readEntries(int fd) const
 
 std::vector<RawEntry> BulkDirectoryReader::readEntriesOf(int fd, WorkSharing* sharing, std::uint64_t& selfInode) const
 {
-    std::vector<RawEntry> entries = listNames(fd, &selfInode);
+    std::vector<RawEntry> entries = listNames(fd, &selfInode, sharing);
     describe(fd, entries, sharing);
     return entries;
 }
 
-std::vector<RawEntry> BulkDirectoryReader::listNames(int fd, std::uint64_t* selfInode)
+std::vector<RawEntry> BulkDirectoryReader::listNames(int fd, std::uint64_t* selfInode, const WorkSharing* sharing)
 {
     // The names go to this thread's compact buffers first, so that the entry list is allocated once
     // at its final size: growing a list of a million entries step by step copies it over and over.
@@ -147,6 +167,9 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd, std::uint64_t* self
     while (std::optional<platform::DirectoryName> name = stream.next()) {
         names += name->name;
         listed.push_back(Listed {name->inode, static_cast<std::uint32_t>(name->name.size()), name->kind});
+        if (listed.size() % 4096 == 0 && stopRequested(sharing)) {
+            fail(ECANCELED);
+        }
     }
     if (stream.error() != 0) {
         fail(stream.error());
@@ -159,6 +182,9 @@ std::vector<RawEntry> BulkDirectoryReader::listNames(int fd, std::uint64_t* self
     platform::preferLargePages(entries.data(), listed.size() * sizeof(RawEntry));
     std::size_t nameStart = 0;
     for (std::size_t index = 0; index < listed.size(); ++index) {
+        if (index % 4096 == 0 && stopRequested(sharing)) {
+            fail(ECANCELED);
+        }
         RawEntry& entry = entries.emplace_back();
         entry.name.assign(names, nameStart, listed[index].nameLength);
         entry.objType = listed[index].kind;
@@ -178,6 +204,9 @@ void BulkDirectoryReader::describe(int fd, std::vector<RawEntry>& entries, WorkS
     if (entries.empty()) {
         return;
     }
+    if (stopRequested(sharing)) {
+        fail(ECANCELED);
+    }
     // Pairs rather than indices into the entries: sorting them reads no entry, which for a large
     // folder is most of the sorting time.
     thread_local std::vector<std::pair<std::uint64_t, std::uint32_t>> byInode;
@@ -196,13 +225,16 @@ void BulkDirectoryReader::describe(int fd, std::vector<RawEntry>& entries, WorkS
 
     Tally tally;
     if (sharing != nullptr && entries.size() >= sharedFrom) {
-        auto task = std::make_shared<DescribeTask>(fd, entries, order);
+        auto task = std::make_shared<DescribeTask>(fd, entries, order, *sharing);
         sharing->offer(task);
         task->help();
         sharing->withdraw(*task);
         tally = task->finish();
     } else {
-        tally = describeEntries(fd, entries, order);
+        tally = describeEntries(fd, entries, order, sharing);
+    }
+    if (tally.stopped) {
+        fail(ECANCELED);
     }
 
     if (tally.refused == entries.size()) {

@@ -39,10 +39,13 @@ public:
 
     // The two steps of `readEntries`, exposed so that a folder can change between them.
     // The names with the kind and inode the listing gives; throws as `readEntries`. With `selfInode`,
-    // also the inode the listing gives the folder itself (0 for none).
-    [[nodiscard]] static std::vector<RawEntry> listNames(int fd, std::uint64_t* selfInode = nullptr);
+    // also the inode the listing gives the folder itself (0 for none). With `sharing`, a listing
+    // that is no longer wanted (WorkSharing::stopRequested) gives up, throwing ECANCELED.
+    [[nodiscard]] static std::vector<RawEntry> listNames(
+        int fd, std::uint64_t* selfInode = nullptr, const WorkSharing* sharing = nullptr);
     // Fills in every entry's attributes, dropping the vanished ones; throws as `readEntries`. With
-    // `sharing`, a folder of at least `sharedFrom` entries is offered to its spare threads.
+    // `sharing`, a folder of at least `sharedFrom` entries is offered to its spare threads, and the
+    // describing gives up between entries, throwing ECANCELED, once it is no longer wanted.
     static void describe(int fd, std::vector<RawEntry>& entries, WorkSharing* sharing = nullptr);
 };
 

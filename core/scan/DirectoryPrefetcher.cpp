@@ -99,12 +99,13 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::TicketHeap::popMin()
 }
 
 DirectoryPrefetcher::DirectoryPrefetcher(const FileSystem& fileSystem, int readerCount, int maxReady,
-    Subdirectories subdirectories, int maxOpenFolders)
+    Subdirectories subdirectories, int maxOpenFolders, std::stop_token stop)
     : fileSystem_(fileSystem)
     , readerCount_(std::max(readerCount, 0))
     , maxReady_(maxReady)
     , subdirectories_(std::move(subdirectories))
     , openBudget_(std::make_shared<std::atomic<int>>(std::max(maxOpenFolders, 0)))
+    , stop_(std::move(stop))
     , spent_(static_cast<std::size_t>(readerCount_))
     , walkSpent_(static_cast<std::size_t>(readerCount_))
 {
@@ -504,8 +505,10 @@ bool DirectoryPrefetcher::helpWithOfferedTask(std::unique_lock<std::mutex>& lock
 DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<OpenFolder>* keep)
 {
     const std::shared_ptr<const HeldFolder> parent = std::move(ticket.parent_);
+    // Without readers nobody helps with a large folder, but its read still learns when it is no
+    // longer wanted.
     return fileSystem_.readDirectoryFrom(ticket.path(), parent ? parent->folder() : nullptr,
-        ticket.listed_ ? &*ticket.listed_ : nullptr, readerCount_ < 1 ? nullptr : this, keep);
+        ticket.listed_ ? &*ticket.listed_ : nullptr, this, keep);
 }
 
 DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::uint32_t self)

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -106,8 +107,10 @@ public:
 
     // Starts max(readerCount, 0) reader threads ("bm-reader-N"), which run `readerNiceness` steps
     // nicer than the calling thread. `fileSystem` must outlive the prefetcher.
+    // Once `stop` is requested, reads in progress give up between entries (the file system is told
+    // through WorkSharing::stopRequested); what they return then is not to be used.
     DirectoryPrefetcher(const FileSystem& fileSystem, int readerCount, int maxReady, Subdirectories subdirectories,
-        int maxOpenFolders = defaultMaxOpenFolders);
+        int maxOpenFolders = defaultMaxOpenFolders, std::stop_token stop = {});
     // Stops and joins the readers; a read in progress completes first.
     ~DirectoryPrefetcher() override;
     DirectoryPrefetcher(const DirectoryPrefetcher&) = delete;
@@ -191,6 +194,7 @@ private:
 
     void offer(std::shared_ptr<SharedTask> task) override;
     void withdraw(const SharedTask& task) override;
+    [[nodiscard]] bool stopRequested() const override { return stop_.stop_requested(); }
     // An offered task with pieces left, dropping the exhausted ones; lock held.
     [[nodiscard]] std::shared_ptr<SharedTask> offeredTask();
     // Helps with an offered task, letting go of the lock meanwhile; false, with nothing done, when
@@ -233,6 +237,7 @@ private:
     const int maxReady_;
     const Subdirectories subdirectories_;
     const OpenBudget openBudget_;
+    const std::stop_token stop_;
 
     mutable std::mutex mutex_;
     std::condition_variable readerCond_;       // readers: a ticket queued, a ready slot freed, stop

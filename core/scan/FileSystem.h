@@ -47,6 +47,15 @@ public:
         return readDirectory(path);
     }
 
+    // The folder at `path` as its parent's listing would describe it (its own allocated blocks and
+    // modification time); none when the file system cannot tell, which counts it as occupying
+    // nothing. The scan asks this of its root only, the one folder no listing of its describes.
+    [[nodiscard]] virtual std::optional<RawEntry> describeFolder(const std::string& path) const
+    {
+        (void)path;
+        return std::nullopt;
+    }
+
     // Whether anything exists at `path`.
     [[nodiscard]] virtual bool exists(const std::string& path) const = 0;
 

@@ -58,6 +58,25 @@ std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) 
     return DirIdentity { status->device, status->inode };
 }
 
+std::optional<RawEntry> RealFileSystem::describeFolder(const std::string& path) const
+{
+    const platform::SysResult<platform::FileStatus> status = platform::describePath(path);
+    if (!status || status->kind != ObjType::directory) {
+        return std::nullopt;
+    }
+    RawEntry entry;
+    entry.objType = ObjType::directory;
+    entry.fileID = status->inode;
+    entry.createdSec = status->createdSec;
+    entry.modifiedSec = status->modifiedSec;
+    entry.accessedSec = status->accessedSec;
+    entry.linkCount = status->linkCount;
+    entry.logicalSize = status->logicalSize;
+    entry.allocatedSize = status->allocatedSize;
+    entry.dev = status->device;
+    return entry;
+}
+
 DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 {
     return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
         const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const override;
 
+    // Not following a symbolic link at the path, as dirIdentity does not.
+    [[nodiscard]] std::optional<RawEntry> describeFolder(const std::string& path) const override;
+
     // Whether the path resolves to anything; a dangling symbolic link does not exist.
     [[nodiscard]] bool exists(const std::string& path) const override;
 

@@ -73,7 +73,8 @@ void ScanWorker::run()
     prefetcher_ = std::make_unique<DirectoryPrefetcher>(fileSystem_, options_.readerThreads, maxReadyReads,
         [options = options_, rootDev = rootDev_](const std::string& path, const DirReadResult& read) {
             return prefetchCandidates(path, read, options, rootDev);
-        });
+        },
+        DirectoryPrefetcher::defaultMaxOpenFolders, stop_);
 
     const std::string_view lastName = lastComponent(rootPath);
     const std::string_view rootName = lastName.empty() ? std::string_view(rootPath) : lastName;
@@ -84,8 +85,11 @@ void ScanWorker::run()
     if (rootClass.ruleID) {
         nodes_[rootID].flags.insert(NodeFlags::matchedRule);
     }
-    stack_.push_back(Step {
-        Step::Kind::visit, rootID, std::move(rootClass), rootPath, prefetcher_->requestTicket(rootPath) });
+    // The root's own blocks count, as every other folder's do.
+    const std::optional<RawEntry> rootEntry = fileSystem_.describeFolder(rootPath);
+    stack_.push_back(Step { Step::Kind::visit, rootID, std::move(rootClass), rootPath,
+        prefetcher_->requestTicket(rootPath), rootEntry ? rootEntry->allocatedSize : 0,
+        rootEntry ? rootEntry->modifiedSec : 0 });
 
     while (!stack_.empty()) {
         Step step = std::move(stack_.back());
@@ -113,7 +117,11 @@ void ScanWorker::run()
 void ScanWorker::visit(Step& step)
 {
     DirReadResult read = prefetcher_->take(*step.ticket);
-    walkFolder(step, read);
+    // A read that gave up because the scan was stopped says nothing about the folder: it stays as
+    // it is, not measured.
+    if (!stop_.stop_requested()) {
+        walkFolder(step, read);
+    }
     prefetcher_->recycle(std::move(read), std::move(step.ticket));
 }
 
@@ -124,18 +132,22 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
     case DirReadResult::Status::inaccessible:
         nodes_[folder].flags.insert(NodeFlags::inaccessible);
         markDirty(folder);
+        countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
     case DirReadResult::Status::dataless:
         nodes_[folder].flags.insert(NodeFlags::dataless);
         markDirty(folder);
+        countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
     case DirReadResult::Status::success:
         break;
     }
-    // A folder on another device stays empty: it is still completed, with no flag of its own.
+    // A folder on another device stays empty: it is still completed, with no flag of its own, and
+    // its blocks belong to the other file system.
     if (!options_.crossMountBoundaries && read.identity.dev != rootDev_) {
         return;
     }
+    // A folder met again under another path was counted, blocks and all, where it was met first.
     if (!visitedDirs_.insert(read.identity)) {
         prefetcher_->abandon(step.path);
         nodes_[folder].flags.insert(NodeFlags::alreadyCounted);
@@ -152,8 +164,14 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
 
     exists_.setFolder(&step.path, &read.entries);
     Contribution added;
+    addFolderBlocks(added, step.classification.category, step.folderBytes, step.modifiedSec);
     const std::size_t firstChildStep = stack_.size();
-    for (const RawEntry& entry : read.entries) {
+    for (std::size_t position = 0; position < read.entries.size(); ++position) {
+        // A stopped scan ends within the folder: what was counted so far is still added up below.
+        if (position % stopCheckInterval == 0 && stop_.stop_requested()) {
+            break;
+        }
+        const RawEntry& entry = read.entries[position];
         if (entry.name.empty() || isDotOrDotDot(entry.name)) {
             continue;
         }
@@ -185,12 +203,15 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             added.any = true;
             ++added.count;
             added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
+            nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
             if (shouldDescend(entry, childPath_, options_)) {
                 Classification merged = own.inheriting(step.classification);
-                nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
-                stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_ });
+                stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_, {},
+                    entry.allocatedSize, entry.modifiedSec });
             } else {
-                nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
+                // Never read (a cloud-only placeholder): only its own blocks count.
+                countBlocksOnly(child, inheritedCategory(own, step.classification), entry.allocatedSize,
+                    entry.modifiedSec);
                 stack_.push_back(Step { Step::Kind::complete, child });
             }
             continue;
@@ -319,6 +340,29 @@ void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contributio
             node.bytesByStratum[stratum] += contribution.bytesByStratum[stratum];
         }
         markDirty(id);
+    }
+}
+
+void ScanWorker::addFolderBlocks(
+    Contribution& contribution, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec) const
+{
+    if (bytes == 0) {
+        return;
+    }
+    contribution.any = true;
+    contribution.bytes += bytes;
+    contribution.bytesByCategory[rawValue(category)] += bytes;
+    contribution.bytesByStratum[static_cast<std::size_t>(rawValue(stratumFor(refDateSec_, modifiedSec)))] += bytes;
+}
+
+void ScanWorker::countBlocksOnly(
+    std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec)
+{
+    Contribution blocks;
+    addFolderBlocks(blocks, category, bytes, modifiedSec);
+    if (blocks.any) {
+        nodes_[folder].ownBytes += blocks.bytes;
+        addToFolderAndAncestors(folder, blocks);
     }
 }
 

@@ -38,6 +38,8 @@ public:
     static constexpr std::int64_t flushEntryCount = 4096;
     static constexpr std::chrono::milliseconds flushInterval { 80 };
     static constexpr int maxReadyReads = 4096;
+    // Entries walked between two looks at the stop request.
+    static constexpr std::size_t stopCheckInterval = 256;
 
     ScanWorker(std::string rootPath, ScanOptions options, const FileSystem& fileSystem,
         const PathClassifier& classifier, EventSender sender, std::stop_token stop);
@@ -112,6 +114,9 @@ private:
         Classification classification {};
         std::string path {};
         DirectoryPrefetcher::TicketPtr ticket {};
+        // The blocks the folder occupies itself and its modification time, as its entry gave them.
+        std::int64_t folderBytes = 0;
+        std::int64_t modifiedSec = 0;
     };
 
     // What the entries of one folder add to it and to each of its ancestors.
@@ -156,6 +161,12 @@ private:
     std::uint32_t makeNode(
         std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
+    // A folder's own blocks, in its own category and the stratum of its modification time.
+    void addFolderBlocks(Contribution& contribution, FileCategory category, std::int64_t bytes,
+        std::int64_t modifiedSec) const;
+    // Counts the blocks of a folder whose entries add nothing: one that could not be read or is
+    // never read.
+    void countBlocksOnly(std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec);
     void markDirty(std::uint32_t id);
     bool isPackage(std::string_view extension);
     void flushIfDue();

@@ -28,6 +28,9 @@ public:
     virtual void offer(std::shared_ptr<SharedTask> task) = 0;
     // No thread starts helping after this; one that started may still be claiming, and finds nothing.
     virtual void withdraw(const SharedTask& task) = 0;
+    // Whether the read is no longer wanted (its scan was stopped): a long read gives up between
+    // entries rather than finish.
+    [[nodiscard]] virtual bool stopRequested() const { return false; }
 
 protected:
     WorkSharing() = default;

@@ -93,17 +93,21 @@ bool showsSomething(const QImage& image)
     return false;
 }
 
-// The allocated bytes on disk under `path`, each file counted once however many links it has.
+// The allocated bytes on disk of the folder `path` and everything under it, folders' own blocks
+// included, each file counted once however many links it has.
 std::int64_t allocatedBytes(const fs::path& path)
 {
     std::int64_t total = 0;
     std::set<std::pair<dev_t, ino_t>> seen;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+    const auto add = [&](const fs::path& at) {
         struct stat status {};
-        if (::lstat(entry.path().c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
-            && seen.insert({status.st_dev, status.st_ino}).second) {
+        if (::lstat(at.c_str(), &status) == 0 && seen.insert({status.st_dev, status.st_ino}).second) {
             total += static_cast<std::int64_t>(status.st_blocks) * 512;
         }
+    };
+    add(path);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        add(entry.path());
     }
     return total;
 }

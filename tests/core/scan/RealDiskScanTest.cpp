@@ -84,8 +84,10 @@ TEST_F(RealDiskScanTest, TotalsMatchTheFilesOnDiskWithHardLinksCountedOnce)
     const std::string odd = path(std::string("c/na\xff\xfe" "me"));
     std::ofstream(odd, std::ios::binary) << "odd";
 
-    // Every entry once; the symbolic link adds its own (usually zero) blocks, the second link none.
-    const std::int64_t expected = allocated(path("a/one")) + allocated(path("a/b/two"))
+    // Every entry once, the folders' own blocks and the root's included; the symbolic link adds its
+    // own (usually zero) blocks, the second link none.
+    const std::int64_t expected = allocated(root) + allocated(path("a")) + allocated(path("a/b"))
+        + allocated(path("c")) + allocated(path("a/one")) + allocated(path("a/b/two"))
         + allocated(path("c/three")) + allocated(path("c/link")) + allocated(odd);
     for (int readers : {0, 1, 8}) {
         SCOPED_TRACE(readers);
@@ -106,9 +108,9 @@ TEST_F(RealDiskScanTest, FoldersBelowTheLongestPathAreScannedWhole)
 {
     constexpr int levels = 20;
     const std::string name(250, 'd');
-    std::int64_t expected = 0;
     std::string deepest = path("deep");
     fs::create_directory(deepest);
+    std::int64_t expected = allocated(deepest);
     int parent = ::open(deepest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(parent, 0);
     for (int level = 0; level < levels; ++level) {
@@ -117,6 +119,9 @@ TEST_F(RealDiskScanTest, FoldersBelowTheLongestPathAreScannedWhole)
         ::close(parent);
         ASSERT_GE(child, 0);
         parent = child;
+        struct stat folderStatus {};
+        ASSERT_EQ(::fstat(parent, &folderStatus), 0);
+        expected += static_cast<std::int64_t>(folderStatus.st_blocks) * 512;
         const int file = ::openat(parent, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(file, 0);
         const std::string bytes(4096, 'x');

@@ -1,6 +1,7 @@
 #include "core/scan/ScanEngine.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+#include "core/scan/ScanWorker.h"
 #include "core/taxonomy/DefaultClassifier.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "tests/core/scan/ScanTestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -250,6 +252,109 @@ TEST(ScanEngineTest, AFolderReachedTwiceIsWalkedOnce)
         EXPECT_TRUE(scan.childrenOf("/r/real").empty());
         EXPECT_EQ(scan.at("/r").totalBytes, 300);
         EXPECT_EQ(scan.at("/r").totalCount, 4); // real, link, sub, g
+    }
+}
+
+// The in-memory tree with the given blocks for the folders named, each as its parent lists it, and
+// for the root as describeFolder tells it.
+class FolderBlocksFileSystem final : public testing::ForwardingFileSystem {
+public:
+    FolderBlocksFileSystem(const VirtualFSBuilder& tree, std::string root, const std::map<std::string, std::int64_t>& blocks)
+        : ForwardingFileSystem(built_)
+        , built_(withBlocks(tree.build(), blocks))
+        , root_(std::move(root))
+        , rootBlocks_(blocks.contains(root_) ? blocks.at(root_) : 0)
+    {
+    }
+    std::optional<RawEntry> describeFolder(const std::string& path) const override
+    {
+        if (path != root_) {
+            return std::nullopt;
+        }
+        RawEntry entry;
+        entry.objType = ObjType::directory;
+        entry.allocatedSize = rootBlocks_;
+        return entry;
+    }
+
+private:
+    static InMemoryFileSystem withBlocks(const InMemoryFileSystem& fs, const std::map<std::string, std::int64_t>& blocks)
+    {
+        TextMap<InMemoryFileSystem::VDir> dirs = fs.dirs();
+        for (auto& [folder, dir] : dirs) {
+            for (RawEntry& entry : dir.entries) {
+                const std::string path = (folder == "/" ? "" : folder) + "/" + entry.name;
+                if (const auto found = blocks.find(path); found != blocks.end()) {
+                    entry.allocatedSize = found->second;
+                }
+            }
+        }
+        return InMemoryFileSystem(std::move(dirs), fs.contents());
+    }
+
+    const InMemoryFileSystem built_;
+    const std::string root_;
+    const std::int64_t rootBlocks_;
+};
+
+TEST(ScanEngineTest, FoldersCountTheirOwnBlocksInTheirOwnCategory)
+{
+    const VirtualFSBuilder tree = VirtualFSBuilder("/r", 1)
+                                      .file("/r/cache/pkg/f", 100)
+                                      .file("/r/locked/secret", 100)
+                                      .file("/r/cloud/doc", 100)
+                                      .directory("/r/empty")
+                                      .markInaccessible("/r/locked")
+                                      .markDataless("/r/cloud", true);
+    const std::map<std::string, std::int64_t> blocks {
+        { "/r", 4096 }, { "/r/cache", 8192 }, { "/r/cache/pkg", 4096 }, { "/r/locked", 4096 },
+        { "/r/cloud", 4096 }, { "/r/empty", 4096 } };
+    auto classifier
+        = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
+            { "cache", Classification { FileCategory::appCaches, SafetyClass::regenerable, "app-cache" } },
+        });
+    const std::size_t cacheIndex = rawValue(FileCategory::appCaches);
+    const std::size_t otherIndex = rawValue(FileCategory::other);
+    for (int readers : { 0, 8 }) {
+        const Scan scan = runScan(std::make_shared<FolderBlocksFileSystem>(tree, "/r", blocks), "/r",
+            testOptions(readers), classifier);
+        // pkg has no rule of its own: its blocks go where its files go, to the category it inherits.
+        const DirAggregate& pkg = scan.at("/r/cache/pkg");
+        EXPECT_EQ(pkg.totalBytes, 4096 + 100);
+        EXPECT_EQ(pkg.ownBytes, 4096 + 100);
+        EXPECT_EQ(pkg.totalCount, 1) << "a folder is not an entry of its own";
+        EXPECT_EQ(pkg.bytesByCategory[cacheIndex], 4096 + 100);
+        const DirAggregate& cache = scan.at("/r/cache");
+        EXPECT_EQ(cache.totalBytes, 8192 + 4196);
+        EXPECT_EQ(cache.ownBytes, 8192);
+        EXPECT_EQ(cache.bytesByCategory[cacheIndex], 8192 + 4196);
+        // Folders that are not read still occupy their own blocks.
+        for (const char* unread : { "/r/locked", "/r/cloud", "/r/empty" }) {
+            EXPECT_EQ(scan.at(unread).totalBytes, 4096) << unread;
+            EXPECT_EQ(scan.at(unread).ownBytes, 4096) << unread;
+            EXPECT_EQ(scan.at(unread).bytesByCategory[otherIndex], 4096) << unread;
+        }
+        const DirAggregate& root = *scan.result.rootAggregate();
+        EXPECT_EQ(root.totalBytes, 4096 + 12388 + 3 * 4096);
+        EXPECT_EQ(root.ownBytes, 4096);
+        EXPECT_EQ(root.totalCount, 6);
+        EXPECT_EQ(scan.result.summary.totalBytes, root.totalBytes);
+        EXPECT_EQ(std::get<ScanProgress>(scan.events[scan.events.size() - 2]).bytesSeen, 100)
+            << "bytes seen are the files'";
+    }
+}
+
+TEST(ScanEngineTest, AFolderReachedTwiceCountsItsBlocksOnce)
+{
+    const VirtualFSBuilder tree = VirtualFSBuilder("/r", 1).file("/r/real/g", 300).alias("/r/link", "/r/real");
+    const std::map<std::string, std::int64_t> blocks { { "/r/real", 4096 }, { "/r/link", 4096 } };
+    for (int readers : { 0, 8 }) {
+        const Scan scan = runScan(
+            std::make_shared<FolderBlocksFileSystem>(tree, "/r", blocks), "/r", testOptions(readers));
+        EXPECT_EQ(scan.at("/r/link").totalBytes, 4096 + 300);
+        EXPECT_EQ(scan.at("/r/real").flags, NodeFlags::alreadyCounted | measured);
+        EXPECT_EQ(scan.at("/r/real").totalBytes, 0);
+        EXPECT_EQ(scan.result.rootAggregate()->totalBytes, 4096 + 300);
     }
 }
 
@@ -579,7 +684,61 @@ TEST(ScanEngineTest, CancellingEndsWithAPartialTree)
     }
 }
 
-TEST(ScanEngineTest, CancellingBeforeTheFirstStepStillFinishes)
+// Cancels its engine when it classifies the named entry: a Stop that comes while the walk is in the
+// middle of a large folder.
+class CancellingClassifier final : public PathClassifier {
+public:
+    CancellingClassifier(ScanEngine*& engine, std::string name)
+        : engine_(engine)
+        , name_(std::move(name))
+    {
+    }
+    Classification classify(std::string_view, std::string_view name, ObjType, std::optional<std::string_view>,
+        PathExists) const override
+    {
+        if (name == name_) {
+            engine_->cancel();
+        }
+        return Classification::unclassified();
+    }
+
+private:
+    ScanEngine*& engine_;
+    const std::string name_;
+};
+
+TEST(ScanEngineTest, CancellingStopsWithinAFolder)
+{
+    VirtualFSBuilder builder("/r", 1);
+    for (int i = 0; i < 5000; ++i) {
+        builder.addFile("/r/big/f" + std::to_string(i), 10);
+    }
+    builder.addFile("/r/after/f", 10);
+    const auto tree = std::make_shared<InMemoryFileSystem>(builder.build());
+    for (int readers : { 0, 8 }) {
+        ScanEngine* engine = nullptr;
+        ScanEngine scanEngine(tree, std::make_shared<CancellingClassifier>(engine, "f100"));
+        engine = &scanEngine;
+        EventStream stream = scanEngine.events("/r", testOptions(readers));
+        const std::vector<ScanEvent> events = testing::collectEvents(stream);
+        testing::expectWellFormedEvents(events);
+        const ScanSummary& summary = std::get<ScanSummary>(events.back());
+        EXPECT_TRUE(summary.wasCancelled);
+        const ScanResult result = testing::foldEvents(events);
+        const auto big = std::find_if(result.directories.begin(), result.directories.end(),
+            [](const DirRecord& record) { return record.name == "big"; });
+        ASSERT_NE(big, result.directories.end());
+        const DirAggregate& walked = result.aggregates.at(big->id);
+        // The entries walked before the stop was seen are counted, consistently up to the root.
+        EXPECT_GT(walked.totalCount, 100);
+        EXPECT_LE(walked.totalCount, static_cast<std::int32_t>(ScanWorker::stopCheckInterval));
+        EXPECT_EQ(walked.totalBytes, 10 * walked.totalCount);
+        EXPECT_FALSE(walked.flags.contains(measured));
+        EXPECT_EQ(summary.totalBytes, walked.totalBytes + 10) << "\"after\", the later entry, is walked first";
+    }
+}
+
+TEST(ScanEngineTest, CancellingDuringTheFirstReadStillFinishes)
 {
     const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).file("/r/a/f", 1).file("/r/b/g", 2).build();
     auto fs = std::make_shared<testing::RecordingFileSystem>(tree, true);
@@ -592,8 +751,9 @@ TEST(ScanEngineTest, CancellingBeforeTheFirstStepStillFinishes)
     testing::expectWellFormedEvents(events);
     EXPECT_TRUE(std::get<ScanSummary>(events.back()).wasCancelled);
     const ScanResult result = testing::foldEvents(events);
-    EXPECT_EQ(result.directories.size(), 3u) << "the root's visit completes: its children have records";
-    EXPECT_EQ(result.rootAggregate()->totalCount, 2);
+    EXPECT_EQ(result.directories.size(), 1u) << "a read that ends after the stop is not walked";
+    EXPECT_EQ(result.rootAggregate()->totalCount, 0);
+    EXPECT_FALSE(result.rootAggregate()->flags.contains(measured));
 }
 
 TEST(ScanEngineTest, DroppingTheStreamCancelsTheScan)

@@ -32,6 +32,10 @@ public:
         return inner_.dirIdentity(path);
     }
     DirReadResult readDirectory(const std::string& path) const override { return inner_.readDirectory(path); }
+    std::optional<RawEntry> describeFolder(const std::string& path) const override
+    {
+        return inner_.describeFolder(path);
+    }
     bool exists(const std::string& path) const override { return inner_.exists(path); }
     std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
     {

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -108,6 +110,39 @@ TEST_F(SharedDescribingTest, SharedDescribingGivesTheSameEntriesAsOneThreadAndDr
     }
 }
 
+// A read whose scan was stopped: nobody helps, and the read is no longer wanted.
+class StoppedSharing final : public WorkSharing {
+public:
+    void offer(std::shared_ptr<SharedTask>) override {}
+    void withdraw(const SharedTask&) override {}
+    bool stopRequested() const override { return true; }
+};
+
+TEST_F(SharedDescribingTest, AReadNoLongerWantedGivesUp)
+{
+    const int fd = ::open(big.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    StoppedSharing stopped;
+    std::uint64_t selfInode = 0;
+    try {
+        (void)BulkDirectoryReader().readEntriesOf(fd, &stopped, selfInode);
+        ADD_FAILURE() << "a stopped read gives no entries";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ECANCELED);
+    }
+    std::vector<RawEntry> entries = BulkDirectoryReader::listNames(fd);
+    try {
+        BulkDirectoryReader::describe(fd, entries, &stopped);
+        ADD_FAILURE() << "a stopped describing gives no entries";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ECANCELED);
+    }
+    ::close(fd);
+    // The file system reads such a folder as unreadable; the walk does not use that read.
+    EXPECT_EQ(RealFileSystem().readDirectoryFrom(big, nullptr, nullptr, &stopped, nullptr).status,
+        DirReadResult::Status::inaccessible);
+}
+
 TEST_F(SharedDescribingTest, ASmallFolderIsNotOffered)
 {
     folder.write("small/one", "1");
@@ -124,13 +159,16 @@ TEST_F(SharedDescribingTest, ASmallFolderIsNotOffered)
 
 TEST_F(SharedDescribingTest, ScansWithAnyNumberOfReadersAgreeWithHardLinksCountedOnce)
 {
-    std::int64_t expected = 0;
+    // The folders' own blocks count too, the root's included.
+    struct stat rootStatus {};
+    ASSERT_EQ(::lstat(big.c_str(), &rootStatus), 0);
+    std::int64_t expected = static_cast<std::int64_t>(rootStatus.st_blocks) * 512;
     std::int64_t count = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(big)) {
         struct stat status {};
         ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0);
         ++count;
-        if (!entry.is_directory() && entry.path().filename().string().rfind("again-", 0) != 0) {
+        if (entry.path().filename().string().rfind("again-", 0) != 0) {
             expected += static_cast<std::int64_t>(status.st_blocks) * 512;
         }
     }
