@@ -169,7 +169,8 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
 
     const auto refresh = [&app, &session, &staging, newScan, preview, home, recommendations, stage] {
         const bool hasScan = session.hasRoot() || session.isScanning();
-        newScan->setEnabled(hasScan);
+        // A scan that could not start leaves no root, and the user must still be able to leave it.
+        newScan->setEnabled(hasScan || session.failureMessage().has_value());
         home->setEnabled(hasScan);
         recommendations->setEnabled(session.hasRoot());
         home->setChecked(hasScan && app.sidebarSelection() == SidebarItem::places());
@@ -184,7 +185,8 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
         QObject::connect(&app, signal, &window, refresh);
     }
     for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::isScanningChanged,
-             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged}) {
+             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged,
+             &ScanSessionModel::failureMessageChanged}) {
         QObject::connect(&session, signal, &window, refresh);
     }
     QObject::connect(&staging, &StagingModel::fileChanged, &window, refresh);
