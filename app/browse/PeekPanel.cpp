@@ -21,14 +21,15 @@ PeekPanel::PeekPanel(PeekView* view, QWidget* owner, QSettings* settings)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
+    // The saved frame gives the size; the panel opens centred whatever its last position.
     const QByteArray saved = settings_ != nullptr ? settings_->value(QString::fromLatin1(autosaveName)).toByteArray()
                                                   : QByteArray();
     if (saved.isEmpty() || !restoreGeometry(saved)) {
         resize(initialSize);
-        const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            move(screen->availableGeometry().center() - rect().center());
-        }
+    }
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        move(screen->availableGeometry().center() - rect().center());
     }
 
     // A floating panel belongs to its application: it steps aside while another one is in front.
@@ -43,6 +44,21 @@ PeekPanel::PeekPanel(PeekView* view, QWidget* owner, QSettings* settings)
     });
 }
 
+PeekPanel::~PeekPanel()
+{
+    // Destroyed while shown (its window closed, the application quitting): no hide event comes.
+    if (isVisible()) {
+        saveFrame();
+    }
+}
+
+void PeekPanel::saveFrame()
+{
+    if (settings_ != nullptr) {
+        settings_->setValue(QString::fromLatin1(autosaveName), saveGeometry());
+    }
+}
+
 void PeekPanel::dismiss()
 {
     hiddenByDeactivation_ = false;
@@ -51,9 +67,7 @@ void PeekPanel::dismiss()
 
 void PeekPanel::hideEvent(QHideEvent* event)
 {
-    if (settings_ != nullptr) {
-        settings_->setValue(QString::fromLatin1(autosaveName), saveGeometry());
-    }
+    saveFrame();
     QWidget::hideEvent(event);
     emit hidden();
 }

@@ -22,6 +22,7 @@ public:
     // Takes ownership of `view`. `owner` is the window the panel floats above (may be null); the frame
     // is restored from and saved to `settings` when given.
     PeekPanel(PeekView* view, QWidget* owner, QSettings* settings);
+    ~PeekPanel() override;
 
     [[nodiscard]] PeekView* view() const { return view_; }
 
@@ -35,6 +36,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void saveFrame();
+
     PeekView* view_;
     QSettings* settings_;
     // Hidden while another application is active, to be shown again when this one is.

@@ -7,7 +7,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
-#include "core/platform/FileAccess.h"
+#include "app/platform/FileRevealer.h"
 #include "core/platform/FileStatus.h"
 
 #include <QApplication>
@@ -29,10 +29,10 @@ QUrl fileUrl(const std::string& path)
 
 } // namespace
 
-PeekActions PeekActions::desktopDefaults()
+PeekActions PeekActions::desktopDefaults(FileRevealer& revealer)
 {
     return PeekActions {
-        [](const std::string& path) { QDesktopServices::openUrl(fileUrl(platform::parentFolder(path))); },
+        [&revealer](const std::string& path) { revealer.reveal({path}); },
         // The desktop opens a file with the default application, the one the panel names.
         [](const std::string& path, const DefaultApplication&) { QDesktopServices::openUrl(fileUrl(path)); },
     };

@@ -21,17 +21,18 @@ class QSettings;
 namespace bytemere {
 
 class AppModel;
+class FileRevealer;
 class PeekLoader;
 class SystemPreviewer;
 struct MimeAssociationFolders;
 
-// What the peek panel's buttons do; empty functions do nothing. The application hands in its file
-// manager service; the defaults open the folder holding the item and open the item with the desktop.
+// What the peek panel's buttons do; empty functions do nothing. The desktop's: the item shown in the
+// file manager through `revealer` (which must outlive the actions), and opened with the desktop.
 struct PeekActions {
     std::function<void(const std::string& path)> reveal;
     std::function<void(const std::string& path, const DefaultApplication& application)> openWith;
 
-    [[nodiscard]] static PeekActions desktopDefaults();
+    [[nodiscard]] static PeekActions desktopDefaults(FileRevealer& revealer);
 };
 
 class QuickLookController final : public QObject {

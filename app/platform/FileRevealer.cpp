@@ -16,7 +16,8 @@ constexpr int showItemsTimeoutMs = 5000;
 
 QUrl fileUrl(const std::string& path)
 {
-    return QUrl::fromLocalFile(QString::fromStdString(path));
+    return QUrl::fromEncoded(
+        QByteArrayLiteral("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 void openParents(const std::vector<std::string>& paths)
@@ -27,6 +28,14 @@ void openParents(const std::vector<std::string>& paths)
 }
 
 } // namespace
+
+QString fileUri(const std::string& path) { return fileUrl(path).toString(QUrl::FullyEncoded); }
+
+FileRevealer& desktopRevealer()
+{
+    static DesktopFileRevealer revealer;
+    return revealer;
+}
 
 std::vector<std::string> parentFolders(const std::vector<std::string>& paths, std::size_t limit)
 {
@@ -63,7 +72,7 @@ void DesktopFileRevealer::reveal(const std::vector<std::string>& paths)
     }
     QStringList uris;
     for (const std::string& path : paths) {
-        uris.append(fileUrl(path).toString(QUrl::FullyEncoded));
+        uris.append(fileUri(path));
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),

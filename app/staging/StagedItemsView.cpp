@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -531,37 +532,90 @@ std::optional<QString> StagedItemsView::writeShellScript(const QString& path) co
     return std::nullopt;
 }
 
-bool StagedItemsView::saveShellScript()
+void StagedItemsView::saveShellScript()
 {
-    QFileDialog dialog(this, QStringLiteral("Save as Shell Script"));
-    dialog.setObjectName(QStringLiteral("saveScriptDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // The dialog's own kind, so the message can sit inside it.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(QStringLiteral("bytemere-staged.sh"));
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    if (!saveDialog_.isNull()) {
+        saveDialog_->raise();
+        saveDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new QFileDialog(this, QStringLiteral("Save as Shell Script"));
+    saveDialog_ = dialog;
+    dialog->setObjectName(QStringLiteral("saveScriptDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The dialog's own kind, so the message can sit inside it. Its own question before replacing a file
+    // would wait in an event loop of its own, so the view asks instead.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(QStringLiteral("bytemere-staged.sh"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
         QLabel* message = typography::plainLabel(
             QStringLiteral("The script removes each staged item with rm -rf. Read it before you run it."),
-            TextStyle::callout, Emphasis::secondary, &dialog);
+            TextStyle::callout, Emphasis::secondary, dialog);
         message->setWordWrap(true);
         grid->addWidget(message, grid->rowCount(), 0, 1, -1);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return false;
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QStringList files = dialog->selectedFiles();
+        if (files.isEmpty()) {
+            return;
+        }
+        const QString path = files.front();
+        if (!QFileInfo::exists(path)) {
+            saveShellScriptTo(path);
+            return;
+        }
+        QMessageBox* question = makeSaveAlert(
+            fromView(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
+        question->setIcon(QMessageBox::Warning);
+        QPushButton* replace = question->addButton(fromView(platform::texts::replaceFile), QMessageBox::DestructiveRole);
+        replace->setObjectName(QStringLiteral("replaceScript"));
+        QPushButton* cancel = question->addButton(QMessageBox::Cancel);
+        question->setDefaultButton(cancel);
+        question->setEscapeButton(cancel);
+        connect(question, &QMessageBox::finished, this, [this, question, replace, path] {
+            if (question->clickedButton() == replace) {
+                saveShellScriptTo(path);
+            }
+        });
+        question->open();
+    });
+    dialog->open();
+}
+
+void StagedItemsView::saveShellScriptTo(const QString& path)
+{
+    const std::optional<QString> error = writeShellScript(path);
+    if (!error) {
+        return;
     }
-    const QString path = dialog.selectedFiles().front();
-    if (const std::optional<QString> error = writeShellScript(path)) {
-        // The user must never believe a script exists that does not.
-        QMessageBox failure(QMessageBox::Warning, QStringLiteral("Couldn\u2019t save the script"),
-                            QStringLiteral("Couldn\u2019t save the script"), QMessageBox::Ok, this);
-        failure.setTextFormat(Qt::PlainText);
-        failure.setInformativeText(QStringLiteral("<p>") + (path + QStringLiteral(": ") + *error).toHtmlEscaped()
-                                   + QStringLiteral("</p>"));
-        failure.exec();
-        return false;
+    // The user must never believe a script exists that does not.
+    QMessageBox* failure = makeSaveAlert(QStringLiteral("Couldn\u2019t save the script"),
+        QStringLiteral("<p>") + (path + QStringLiteral(": ") + *error).toHtmlEscaped() + QStringLiteral("</p>"));
+    failure->setIcon(QMessageBox::Warning);
+    failure->setStandardButtons(QMessageBox::Ok);
+    failure->open();
+}
+
+QMessageBox* StagedItemsView::makeSaveAlert(const QString& title, const QString& detail)
+{
+    if (!saveAlert_.isNull()) {
+        saveAlert_->close();
     }
-    return true;
+    auto* alert = new QMessageBox(this);
+    saveAlert_ = alert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setWindowTitle(title);
+    alert->setText(title);
+    if (!detail.isEmpty()) {
+        alert->setInformativeText(detail);
+    }
+    return alert;
 }
 
 void StagedItemsView::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "app/widgets/ItemList.h"
 #include "app/model/staging/StagedItemsModel.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -84,8 +85,12 @@ public:
 
     // The More menu's actions.
     void copyPaths();
-    // Asks where, then writes the script there; false when it was not written (cancelled or failed).
-    bool saveShellScript();
+    // Asks where, in a dialog that does not wait for its answer, then writes the script there (asking
+    // first before replacing a file); a failure is shown in an alert. No dialog runs an event loop of
+    // its own, so nothing is applied under it.
+    void saveShellScript();
+    [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept { return saveDialog_; }
+    [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept { return saveAlert_; }
     // Writes the staged items' script to `path` atomically with its run bit; the error text when it fails.
     [[nodiscard]] std::optional<QString> writeShellScript(const QString& path) const;
 
@@ -98,6 +103,8 @@ private:
     void refresh();
     void refreshConfirmation();
     void placeOverlay();
+    void saveShellScriptTo(const QString& path);
+    [[nodiscard]] QMessageBox* makeSaveAlert(const QString& title, const QString& detail);
 
     AppModel& app_;
     StagedItemsActions actions_;
@@ -116,6 +123,8 @@ private:
     QProgressBar* progressBar_;
     QLabel* progressText_;
     QPointer<QMessageBox> confirmation_;
+    QPointer<QFileDialog> saveDialog_;
+    QPointer<QMessageBox> saveAlert_;
 };
 
 } // namespace bytemere

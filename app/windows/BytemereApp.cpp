@@ -8,9 +8,11 @@
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
 #include "app/model/desktop/MountedVolumes.h"
+#include "app/windows/ApplicationMenus.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WelcomeWindow.h"
 
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -42,6 +44,10 @@ void BytemereApp::registerWindows()
             listsVolumes_ ? WelcomeWindow::VolumeLister(platform::mountedVolumes) : WelcomeWindow::VolumeLister(),
             platform::chooseFolder);
         connect(welcome, &WelcomeWindow::scanRequested, this, &BytemereApp::startScan);
+        // Settings, Quit and the rest of the application's commands are reachable before any scan.
+        auto* bar = new QMenuBar(welcome);
+        welcome->setMenuBar(bar);
+        new ApplicationMenus(*bar, *welcome, windows_);
         return welcome;
     });
     windows_.registerWindow(WindowID::main, [this]() -> QWidget* {

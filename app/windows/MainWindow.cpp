@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,14 +28,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace bytemere {
 namespace {
-
-// The product's web page, opened by "Check for Updates…".
-constexpr const char* productPage = "https://bytemere.app/";
 
 QString text(std::string_view value) { return plainText::fromBytes(value); }
 
@@ -243,51 +238,11 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildMenus()
-{
-    const std::array<std::pair<Menu, QString>, 4> titles {{
-        {Menu::file, QStringLiteral("&File")},
-        {Menu::edit, QStringLiteral("&Edit")},
-        {Menu::view, QStringLiteral("&View")},
-        {Menu::help, QStringLiteral("&Help")},
-    }};
-    for (const auto& [which, title] : titles) {
-        QMenu* created = menuBar()->addMenu(title);
-        menus_[which] = created;
-        menuAnchors_[which] = created->addSeparator();
-    }
+void MainWindow::buildMenus() { menus_ = new ApplicationMenus(*menuBar(), *this, context_.windows); }
 
-    auto* close = menus_[Menu::file]->addAction(QStringLiteral("Close Window"));
-    close->setShortcut(commandShortcut(QStringLiteral("Close Window")));
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    auto* quit = menus_[Menu::file]->addAction(QStringLiteral("Quit Bytemere"));
-    quit->setShortcut(commandShortcut(QStringLiteral("Quit Bytemere")));
-    quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, [this] { context_.windows.quit(); });
+QMenu* MainWindow::menu(Menu which) const { return menus_->menu(which); }
 
-    auto* settingsAction = menus_[Menu::edit]->addAction(QStringLiteral("Settings…"));
-    settingsAction->setShortcut(commandShortcut(QStringLiteral("Settings…")));
-    settingsAction->setMenuRole(QAction::PreferencesRole);
-    connect(settingsAction, &QAction::triggered, this, [this] { context_.windows.open(WindowID::settings); });
-
-    auto* updates = menus_[Menu::help]->addAction(QStringLiteral("Check for Updates…"));
-    connect(updates, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QLatin1String(productPage))); });
-}
-
-QMenu* MainWindow::menu(Menu which) const { return menus_.at(which); }
-
-void MainWindow::addCommands(Menu which, const QList<QAction*>& actions)
-{
-    QMenu* target = menus_.at(which);
-    QAction* anchor = menuAnchors_.at(which);
-    for (QAction* action : actions) {
-        if (action == nullptr) {
-            target->insertSeparator(anchor);
-        } else {
-            target->insertAction(anchor, action);
-        }
-    }
-}
+void MainWindow::addCommands(Menu which, const QList<QAction*>& actions) { menus_->addCommands(which, actions); }
 
 void MainWindow::buildToolbar()
 {
@@ -345,8 +300,8 @@ void MainWindow::buildToolbar()
         [this](bool on) { context_.settings.setInspectorVisible(on); });
     toolbar_->addAction(inspectorAction_);
 
-    menus_[Menu::view]->addAction(sidebarAction_);
-    menus_[Menu::view]->addAction(inspectorAction_);
+    menus_->menu(Menu::view)->addAction(sidebarAction_);
+    menus_->menu(Menu::view)->addAction(inspectorAction_);
 }
 
 QStringList MainWindow::modePickerTitles() const

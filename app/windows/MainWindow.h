@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/model/windows/DetailContent.h"
+#include "app/windows/ApplicationMenus.h"
 #include "app/windows/MainWindowParts.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -40,15 +41,15 @@ public:
     static constexpr int inspectorMaximumWidth = 420;
 
     // The menus of the menu bar. Commands go in with addCommands, before the menu's own last items.
-    enum class Menu { file, edit, view, help };
+    using Menu = ApplicationMenus::Menu;
 
     MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     [[nodiscard]] const MainWindowContext& context() const { return context_; }
 
-    // Adds actions to a menu: in the file menu before "Quit", elsewhere at the end of the commands
-    // added so far. A nullptr entry adds a separator.
+    // Adds actions to a menu: in the file menu before "Close Window", elsewhere at the end of the
+    // commands added so far. A nullptr entry adds a separator.
     void addCommands(Menu menu, const QList<QAction*>& actions);
     [[nodiscard]] QMenu* menu(Menu menu) const;
     [[nodiscard]] QToolBar* toolbar() const { return toolbar_; }
@@ -116,8 +117,7 @@ private:
     QActionGroup* modeGroup_ = nullptr;
     QAction* inspectorAction_ = nullptr;
     QAction* sidebarAction_ = nullptr;
-    std::map<Menu, QMenu*> menus_;
-    std::map<Menu, QAction*> menuAnchors_;
+    ApplicationMenus* menus_ = nullptr;
 
     QPointer<UnreadableFoldersView> unreadableSheet_;
     QPointer<QMessageBox> noticeAlert_;

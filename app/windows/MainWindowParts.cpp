@@ -47,13 +47,6 @@ TreeListActions treeListActions(QWidget& window, AppModel& app)
     return actions;
 }
 
-// The file manager, for every view that reveals items.
-FileRevealer& desktopRevealer()
-{
-    static DesktopFileRevealer revealer;
-    return revealer;
-}
-
 // A map: Delete and Space act on the selection while its canvas has the focus.
 template <typename View>
 QWidget* mapPart(const MainWindowContext& context, QWidget* parent)
@@ -105,6 +98,7 @@ MainWindowParts defaultMainWindowParts()
     parts.sidebar = [](const MainWindowContext& context, QWidget* parent) { return new SidebarView(context.app, parent); };
     parts.scopeBar = [](const MainWindowContext& context, QWidget* parent) { return new ScopeBar(context.app, parent); };
     parts.extensions.push_back(installMenuCommands);
+    parts.extensions.push_back(previewFollowsSelection);
     parts.category = [](const MainWindowContext& context, FileCategory category, QWidget* parent) -> QWidget* {
         return new CategoryListView(context.app, category, treeListActions(*parent->window(), context.app), parent);
     };

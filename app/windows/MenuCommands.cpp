@@ -4,10 +4,12 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/Settings.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
+#include "app/platform/FileRevealer.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WindowManager.h"
@@ -17,6 +19,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+
+#include <memory>
 
 namespace bytemere {
 namespace {
@@ -81,8 +85,11 @@ QuickLookController& previewController(QWidget& window, AppModel& app)
     }
     // Linux has no system previewer: the peek panel serves every item.
     static NoSystemPreviewer previewer;
+    // The panel's frame is kept with the main window's settings.
+    const auto* main = qobject_cast<const MainWindow*>(&window);
+    QSettings* settings = main != nullptr ? &main->context().settings.store() : nullptr;
     return *new QuickLookController(app, previewer, MimeAssociationFolders::fromEnvironment(processEnvironment()),
-        PeekActions::desktopDefaults(), &window, nullptr, nullptr, &window);
+        PeekActions::desktopDefaults(desktopRevealer()), &window, settings, nullptr, &window);
 }
 
 bool toggleQuickLook(QuickLookController& controller, AppModel& app, const std::optional<std::vector<PeekItem>>& items)
@@ -162,7 +169,8 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
 
     const auto refresh = [&app, &session, &staging, newScan, preview, home, recommendations, stage] {
         const bool hasScan = session.hasRoot() || session.isScanning();
-        newScan->setEnabled(hasScan);
+        // A scan that could not start leaves no root, and the user must still be able to leave it.
+        newScan->setEnabled(hasScan || session.failureMessage().has_value());
         home->setEnabled(hasScan);
         recommendations->setEnabled(session.hasRoot());
         home->setChecked(hasScan && app.sidebarSelection() == SidebarItem::places());
@@ -177,7 +185,8 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
         QObject::connect(&app, signal, &window, refresh);
     }
     for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::isScanningChanged,
-             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged}) {
+             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged,
+             &ScanSessionModel::failureMessageChanged}) {
         QObject::connect(&session, signal, &window, refresh);
     }
     QObject::connect(&staging, &StagingModel::fileChanged, &window, refresh);
@@ -197,6 +206,25 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
     window.addCommands(MainWindow::Menu::file, {newScan, nullptr, preview});
     window.addCommands(MainWindow::Menu::view, {home, recommendations, nullptr});
     window.addCommands(MainWindow::Menu::edit, {nullptr, stage});
+}
+
+void previewFollowsSelection(MainWindow& window, const MainWindowContext& context)
+{
+    AppModel& app = context.app;
+    auto shown = std::make_shared<std::vector<PeekItem>>(quickLookItems(app));
+    const auto follow = [&window, &app, shown] {
+        std::vector<PeekItem> items = quickLookItems(app);
+        if (items == *shown) {
+            return;
+        }
+        *shown = items;
+        // Without a controller no panel was ever opened, so there is nothing to follow.
+        if (auto* controller = window.findChild<QuickLookController*>(QString(), Qt::FindDirectChildrenOnly)) {
+            controller->refresh(items);
+        }
+    };
+    QObject::connect(&app, &AppModel::targetChanged, &window, follow);
+    QObject::connect(&app, &AppModel::multiSelectionChanged, &window, follow);
 }
 
 void stagesOnDelete(QWidget* view, AppModel& app)

@@ -39,6 +39,10 @@ void addPreviewMenuItem(QMenu& menu, QWidget& window, AppModel& app, const std::
 // The window extension that adds the commands to the menus.
 void installMenuCommands(MainWindow& window, const MainWindowContext& context);
 
+// The window extension that keeps an open preview in step with the selection: whenever the selection's
+// preview items change, the window's controller shows them if a panel is open.
+void previewFollowsSelection(MainWindow& window, const MainWindowContext& context);
+
 // Routes an item view's keys before the view consumes them: Delete and Backspace stage or unstage
 // the selection; Space previews it, and counts as handled only when a preview opened or closed. Once
 // the target's path changes to another item while the view is shown, the view takes the focus.

@@ -10,8 +10,10 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -69,7 +71,9 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSpacing(3);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
     // Inset from the sheet's edges, as an inset list is.
     auto* listBox = new QVBoxLayout;
     listBox->setContentsMargins(8, 6, 8, 6);
@@ -90,6 +94,15 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
 
     connect(copyButton_, &QPushButton::clicked, this, &UnreadableFoldersView::copyPaths);
     connect(doneButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        if (list_->itemAt(point) == nullptr) {
+            return;
+        }
+        if (QMenu* menu = makeRowMenu()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(list_->viewport()->mapToGlobal(point));
+        }
+    });
 
     setFolders({}, 0);
 }
@@ -111,6 +124,48 @@ void UnreadableFoldersView::setFolders(std::vector<std::string> paths, std::int6
 void UnreadableFoldersView::copyPaths() const
 {
     QApplication::clipboard()->setText(plainText::fromBytes(ScanStatusTexts::copiedPaths(paths_)));
+}
+
+std::optional<std::string> UnreadableFoldersView::selectedPath() const
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const int row = list_->row(selected.front());
+    if (row < 0 || row >= static_cast<int>(paths_.size())) {
+        return std::nullopt;
+    }
+    return paths_[static_cast<std::size_t>(row)];
+}
+
+void UnreadableFoldersView::copySelectedPath() const
+{
+    if (const std::optional<std::string> path = selectedPath()) {
+        QApplication::clipboard()->setText(plainText::fromBytes(*path));
+    }
+}
+
+QMenu* UnreadableFoldersView::makeRowMenu()
+{
+    if (!selectedPath()) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(this);
+    QAction* copy = menu->addAction(plainText::fromBytes(platform::texts::copyPath));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, &UnreadableFoldersView::copySelectedPath);
+    return menu;
+}
+
+bool UnreadableFoldersView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copySelectedPath();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace bytemere

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,12 +84,25 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
 
     setTargets({ScanTargets::home(home_)});
 
+    centreOnScreen();
+}
+
+void WelcomeWindow::centreOnScreen()
+{
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void WelcomeWindow::setMenuBar(QMenuBar* bar)
+{
+    bar->setParent(this);
+    layout()->setMenuBar(bar);
+    menuBar_ = bar;
+    centreOnScreen();
 }
 
 WelcomeWindow::~WelcomeWindow()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QMenuBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -41,6 +42,10 @@ public:
     // Lists the targets again: the home folder at once, the volumes when the worker answers.
     void refreshTargets();
 
+    // Puts `bar` (the application's menus) at the top of the window, which takes it over.
+    void setMenuBar(QMenuBar* bar);
+    [[nodiscard]] QMenuBar* menuBar() const { return menuBar_; }
+
 signals:
     // A folder to scan, resolved through symbolic links.
     void scanRequested(const std::string& folder);
@@ -58,6 +63,7 @@ private:
     void setTargets(std::vector<ScanTarget> targets);
     void setDropTargeted(bool targeted);
     void request(const std::string& path);
+    void centreOnScreen();
 
     std::string home_;
     VolumeLister listVolumes_;
@@ -66,6 +72,7 @@ private:
     bool isDropTargeted_ = false;
     QVBoxLayout* targetsLayout_;
     QPushButton* chooseButton_;
+    QMenuBar* menuBar_ = nullptr;
     QFutureWatcher<std::vector<platform::MountedVolume>> volumeWatcher_;
 };
 

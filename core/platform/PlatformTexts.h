@@ -78,6 +78,9 @@ inline constexpr std::string_view unreadableFoldersExplanation
       "shows. Some are system locations that only Linux itself can read. The rest belong to other users or have "
       "permissions that keep Bytemere out.";
 
+// The menu item of one row of the sheet, which copies that folder's full path.
+inline constexpr std::string_view copyPath = "Copy Path";
+
 } // namespace bytemere::platform::texts
 
 namespace bytemere::platform::texts {
@@ -96,5 +99,14 @@ inline constexpr std::string_view onDeviceModelSourceNote
 inline constexpr std::string_view noSupportingFactsDetail
     = "Nothing on this computer identifies this item — no recognizer matched it, Linux has no record of where it "
       "came from, and it holds no marker file that names it. Treat any description of it as a guess.";
+
+} // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// Saving the staged items' script over a file that exists: the question and its button ("%1" is the
+// file's name).
+inline constexpr std::string_view replaceFileQuestion = "\u201C%1\u201D already exists. Do you want to replace it?";
+inline constexpr std::string_view replaceFile = "Replace";
 
 } // namespace bytemere::platform::texts

@@ -505,13 +505,14 @@ void AppModel::scopeUp()
 
 void AppModel::rescan()
 {
+    // A copy: the scan frees the node whose path this is. A scan that could not start has no root,
+    // only the folder it was asked for.
     const DirNode* root = session_->root();
-    if (root == nullptr) {
-        return;
+    const std::optional<std::string> path = root != nullptr ? std::optional<std::string>(root->path())
+                                                            : session_->requestedPath();
+    if (path) {
+        startScan(*path);
     }
-    // A copy: the scan frees the node whose path this is.
-    const std::string path = root->path();
-    startScan(path);
 }
 
 void AppModel::runDeferredScan()

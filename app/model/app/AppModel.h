@@ -206,7 +206,8 @@ public:
     void scopeInto(const DirNode& node);
     // Zooms out by one folder (to the root's id from a child of the root, then to absent).
     void scopeUp();
-    // Scans the current root again; nothing before a scan has a root. Waits for a running removal.
+    // Scans the current root again, or the folder of a scan that could not start; nothing when no scan
+    // was asked for. Waits for a running removal.
     void rescan();
 
     // --- Staging and review

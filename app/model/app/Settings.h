@@ -37,6 +37,9 @@ public:
     void setSidebarVisible(bool visible);
     void setShowExperimentalViews(bool show);
 
+    // The store itself, for what keeps a value of its own there (the peek panel's frame).
+    [[nodiscard]] QSettings& store() const { return *store_; }
+
 signals:
     void inspectorVisibleChanged(bool visible);
     void sidebarVisibleChanged(bool visible);

@@ -8,6 +8,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
+#include "app/platform/FileRevealer.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -19,6 +20,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -128,6 +130,25 @@ TEST_F(QuickLookControllerTest, WithoutASystemPreviewerThePeekPanelServesEveryRe
     showAndWait(*controller, {folderItem});
     EXPECT_EQ(shownItem(*controller), folderItem);
     EXPECT_EQ(controller->peekPanel()->view()->area(), PeekArea::folder);
+}
+
+TEST_F(QuickLookControllerTest, TheDesktopsRevealShowsTheItemItselfInTheFileManager)
+{
+    class RecordingRevealer final : public FileRevealer {
+    public:
+        void reveal(const std::vector<std::string>& paths) override { revealed.push_back(paths); }
+        std::vector<std::vector<std::string>> revealed;
+    };
+    const auto app = makeModel();
+    NoSystemPreviewer previewer;
+    RecordingRevealer revealer;
+    QuickLookController controller(*app, previewer, MimeAssociationFolders {}, PeekActions::desktopDefaults(revealer));
+    const PeekItem item = file("report.txt");
+    showAndWait(controller, {item});
+    auto* reveal = controller.peekPanel()->findChild<QPushButton*>(QStringLiteral("peekReveal"));
+    ASSERT_NE(reveal, nullptr);
+    reveal->click();
+    EXPECT_EQ(revealer.revealed, std::vector<std::vector<std::string>> {{item.path}});
 }
 
 TEST_F(QuickLookControllerTest, DemonstrationDataNeverReachesTheSystemPreviewer)

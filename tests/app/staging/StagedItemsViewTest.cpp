@@ -16,8 +16,11 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -201,6 +204,58 @@ TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
     EXPECT_FALSE(fs::exists(home_.folder() / "missing/x.sh"));
 }
 
+TEST_F(StagedItemsViewTest, SavingTheScriptAsksInDialogsThatDoNotWait)
+{
+    stageThree();
+    auto view = std::make_unique<StagedItemsView>(*app_);
+    view->show();
+    const auto saveTo = [&view](const std::string& path) {
+        view->saveShellScript(); // returns at once: the dialog is open, not waited for
+        QFileDialog* dialog = view->saveScriptDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr) {
+            return;
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        dialog->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(dialog)->accept(); // the dialog's own check, then its answer
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    const std::string script = home_.folder() / "staged.sh";
+    saveTo(script);
+    EXPECT_EQ(view->saveScriptDialog(), nullptr);
+    ASSERT_TRUE(fs::exists(script));
+    EXPECT_EQ(view->saveScriptAlert(), nullptr);
+
+    // An existing file is replaced only once the user says so.
+    std::ofstream(script, std::ios::trunc) << "mine";
+    saveTo(script);
+    QMessageBox* question = view->saveScriptAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    question->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(fs::file_size(script), 4U);
+    saveTo(script);
+    ASSERT_NE(view->saveScriptAlert(), nullptr);
+    child<QPushButton>(*view->saveScriptAlert(), QStringLiteral("replaceScript"))->click();
+    EXPECT_GT(fs::file_size(script), 4U);
+
+    // A failure is shown without waiting either.
+    saveTo(home_.folder() / "missing/x.sh");
+    QMessageBox* failure = view->saveScriptAlert();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_TRUE(failure->informativeText().contains(QStringLiteral("x.sh")));
+
+    // The view may go while a dialog is open; the dialog goes with it.
+    view->saveShellScript();
+    QPointer<QFileDialog> open = view->saveScriptDialog();
+    ASSERT_FALSE(open.isNull());
+    view.reset();
+    EXPECT_TRUE(open.isNull());
+}
 
 TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSaysSo)
 {

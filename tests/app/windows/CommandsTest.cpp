@@ -4,6 +4,8 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
+#include "app/browse/PeekPanel.h"
+#include "app/browse/PeekView.h"
 #include "app/browse/QuickLookController.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/CommandShortcuts.h"
@@ -287,6 +289,65 @@ TEST_F(CommandsTest, TheContextMenuPreviewItemIsAbsentWithoutItemsAndCountsThem)
     model.setTarget(std::nullopt);
     EXPECT_TRUE(toggleQuickLook(controller, model));
     EXPECT_FALSE(toggleQuickLook(controller, model));
+}
+
+TEST_F(CommandsTest, AnOpenPreviewFollowsTheWindowsSelectionAndKeepsItsSize)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app->app();
+    const std::vector<DirNode*>& children = model.session().root()->children();
+    ASSERT_GE(children.size(), 2U);
+    const InspectorTarget first = model.targetForNode(*children[0]);
+    const InspectorTarget second = model.targetForNode(*children[1]);
+
+    // A selection change before any preview opens nothing.
+    model.setTarget(second);
+    model.setTarget(first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->findChild<QuickLookController*>(), nullptr);
+
+    command(*window, QStringLiteral("previewCommand"))->trigger();
+    QuickLookController& controller = previewController(*window, model);
+    ASSERT_TRUE(testing::waitForSignal(&controller, &QuickLookController::presented));
+    ASSERT_TRUE(controller.isPeekPanelVisible());
+    EXPECT_EQ(controller.peekPanel()->view()->state().item.path, first.path);
+
+    model.setTarget(second);
+    ASSERT_TRUE(testing::waitForSignal(&controller, &QuickLookController::presented));
+    EXPECT_EQ(controller.peekPanel()->view()->state().item.path, second.path);
+
+    // The panel's size outlives the window; a closed panel is never opened by the selection.
+    const QSize size(640, 590);
+    controller.peekPanel()->resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toggleQuickLook(controller, model));
+    model.setTarget(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller.isPeekPanelVisible());
+    EXPECT_EQ(controller.peekPanel()->view()->state().item.path, second.path);
+    EXPECT_TRUE(app->settings().store().contains(QString::fromLatin1(PeekPanel::autosaveName)));
+
+    // Closed while shown, with the window: kept all the same.
+    controller.peekPanel()->resize(PeekPanel::initialSize);
+    command(*window, QStringLiteral("previewCommand"))->trigger();
+    ASSERT_TRUE(testing::waitForSignal(&controller, &QuickLookController::presented));
+    controller.peekPanel()->resize(size);
+    QCoreApplication::processEvents();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->startScan(model.paths().home);
+    MainWindow* next = mainWindow(*app);
+    ASSERT_NE(next, nullptr);
+    if (!model.session().hasRoot()) {
+        ASSERT_TRUE(testing::waitForSignal(&model.session(), &ScanSessionModel::scanFinished));
+    }
+    model.setTarget(model.targetForNode(*model.session().root()));
+    QuickLookController& again = previewController(*next, model);
+    EXPECT_TRUE(toggleQuickLook(again, model));
+    ASSERT_TRUE(testing::waitForSignal(&again, &QuickLookController::presented));
+    EXPECT_EQ(again.peekPanel()->size(), size);
 }
 
 TEST_F(CommandsTest, TheScopeBarFoldsTheMiddleFoldersWhenNarrowAndGoesUp)

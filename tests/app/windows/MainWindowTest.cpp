@@ -2,6 +2,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
+#include "app/windows/ApplicationMenus.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
 #include "app/widgets/PlaceholderView.h"
@@ -12,11 +13,14 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,87 @@ TEST_F(MainWindowTest, StagingNoticeShowsOneAlertAndOkClearsIt)
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("&lt;img src=y&gt;")));
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(staging.notice().has_value());
+}
+
+TEST_F(MainWindowTest, AScanThatCannotStartCanBeScannedAgainOrLeft)
+{
+    const auto app = makeApp();
+    app->start();
+    ScanSessionModel& session = app->app().session();
+    const std::string folder = home_.home() + "/later";
+    app->startScan(folder);
+    settle();
+    if (!session.failureMessage()) {
+        ASSERT_TRUE(testing::waitForSignal(&session, &ScanSessionModel::failureMessageChanged));
+    }
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->detailContent().kind, DetailContent::Kind::failed);
+    QAction* newScan = window->findChild<QAction*>(QStringLiteral("newScanCommand"));
+    ASSERT_NE(newScan, nullptr);
+    EXPECT_TRUE(newScan->isEnabled());
+
+    // The folder is there now: Rescan scans the folder that was asked for.
+    std::filesystem::create_directories(folder + "/inside");
+    ASSERT_TRUE(window->footer()->rescanButton()->isVisible());
+    window->footer()->rescanButton()->click();
+    EXPECT_TRUE(session.isScanning());
+    ASSERT_TRUE(testing::waitForSignal(&session, &ScanSessionModel::scanFinished));
+    ASSERT_TRUE(session.hasRoot());
+    EXPECT_EQ(session.root()->path(), folder);
+    EXPECT_EQ(window->detailContent().kind, DetailContent::Kind::mode);
+
+    // Gone again: the failure shows, and New Scan goes back to the welcome window.
+    std::filesystem::remove_all(folder);
+    window->footer()->rescanButton()->click();
+    if (!session.failureMessage()) {
+        ASSERT_TRUE(testing::waitForSignal(&session, &ScanSessionModel::failureMessageChanged));
+    }
+    EXPECT_EQ(session.requestedPath(), std::optional<std::string>(folder));
+    EXPECT_EQ(window->detailContent().kind, DetailContent::Kind::failed);
+    ASSERT_TRUE(newScan->isEnabled());
+    newScan->trigger();
+    settle();
+    EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::welcome});
+    EXPECT_FALSE(session.failureMessage().has_value());
+}
+
+TEST_F(MainWindowTest, TheWelcomeWindowHasTheApplicationsCommands)
+{
+    const auto app = makeApp();
+    app->start();
+    auto* welcome = qobject_cast<WelcomeWindow*>(app->windows().window(WindowID::welcome));
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_NE(welcome->menuBar(), nullptr);
+    std::map<QString, QAction*> commands;
+    for (QAction* menu : welcome->menuBar()->actions()) {
+        for (QAction* action : menu->menu()->actions()) {
+            if (!action->isSeparator()) {
+                commands[action->text()] = action;
+            }
+        }
+    }
+    for (const auto& [text, keys] : {std::pair {"Settings…", "Ctrl+,"}, std::pair {"Quit Bytemere", "Ctrl+Q"},
+             std::pair {"Close Window", "Ctrl+W"}, std::pair {"Check for Updates…", ""}}) {
+        ASSERT_TRUE(commands.contains(QString::fromUtf8(text))) << text;
+        EXPECT_EQ(commands[QString::fromUtf8(text)]->shortcut().toString(QKeySequence::PortableText),
+            QString::fromLatin1(keys)) << text;
+    }
+    // The same commands and keys as the main window's menus.
+    app->startScan(home_.home());
+    settle();
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->menu(MainWindow::Menu::edit)->actions().contains(
+        window->findChild<ApplicationMenus*>()->settingsAction()));
+    window->close();
+    settle();
+
+    welcome = qobject_cast<WelcomeWindow*>(app->windows().window(WindowID::welcome));
+    ASSERT_NE(welcome, nullptr);
+    welcome->findChild<ApplicationMenus*>()->settingsAction()->trigger();
+    EXPECT_TRUE(app->windows().openWindows().contains(WindowID::settings));
+    EXPECT_TRUE(app->windows().openWindows().contains(WindowID::welcome));
 }
 
 TEST_F(MainWindowTest, UnreadableSheetFollowsTheSession)

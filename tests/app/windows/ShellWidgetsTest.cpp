@@ -9,15 +9,19 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -211,6 +215,31 @@ TEST_F(ShellWidgets, UnreadableSheetListsAndCopiesPaths)
     sheet.setFolders({}, 0);
     sheet.copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
+
+TEST_F(ShellWidgets, UnreadableSheetCopiesTheFullPathOfTheSelectedRow)
+{
+    UnreadableFoldersView sheet("/home/me");
+    sheet.setFolders({"/etc/secret", "/home/me/<img src=x>"}, 2);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_EQ(sheet.makeRowMenu(), nullptr);
+    sheet.copySelectedPath();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+    // The row shows "~/<img src=x>"; both ways of copying give the full path.
+    sheet.list()->setCurrentRow(1);
+    EXPECT_EQ(sheet.selectedPath(), std::optional<std::string>("/home/me/<img src=x>"));
+    const std::unique_ptr<QMenu> menu(sheet.makeRowMenu());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Copy Path"));
+    menu->actions().front()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/home/me/<img src=x>"));
+
+    sheet.list()->setCurrentRow(0);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(sheet.list(), &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/etc/secret"));
 }
 
 TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
