@@ -98,3 +98,36 @@ inline constexpr std::string_view noSupportingFactsDetail
       "came from, and it holds no marker file that names it. Treat any description of it as a guess.";
 
 } // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// Staged items that something outside Bytemere deleted or moved: they leave the list, and the user is
+// told they are gone rather than that removing them failed.
+inline constexpr std::string_view vanishedOneTitle = " is no longer on disk";
+inline constexpr std::string_view vanishedManyTitle = " items are no longer on disk";
+inline constexpr std::string_view vanishedOneMessage
+    = "It was deleted or moved outside Bytemere, so it is no longer staged.";
+inline constexpr std::string_view vanishedManyMessage
+    = "They were deleted or moved outside Bytemere, so they are no longer staged.";
+
+} // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// A folder the scan could not open, where a size would stand: the outline's size column is narrow, the
+// inspector and the maps' cards say it in full, and the reason is the one the unreadable-folders sheet
+// gives, for one folder.
+inline constexpr std::string_view unreadableShort = "Unreadable";
+inline constexpr std::string_view unreadableSize = "Couldn't be read";
+inline constexpr std::string_view unreadableFolderReason
+    = "Linux didn't let Bytemere open this folder, so whatever is inside it isn't counted in any total it shows. "
+      "It belongs to the system or to another user, or its permissions keep Bytemere out.";
+
+} // namespace bytemere::platform::texts
+
+namespace bytemere::platform::texts {
+
+// The heading of the built-in recognizers written for another system's folders, which never match here.
+inline constexpr std::string_view otherSystemsRecognizers = "For Other Systems";
+
+} // namespace bytemere::platform::texts
