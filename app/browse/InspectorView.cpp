@@ -268,7 +268,9 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         return cell;
     };
     QWidget* size = nullptr;
-    if (target.isDataless) {
+    if (target.isUnreadable) {
+        size = explainedSize(text(platform::texts::unreadableSize), text(platform::texts::unreadableFolderReason));
+    } else if (target.isDataless) {
         size = explainedSize(text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded));
     } else if (target.isAlreadyCounted) {
         size = explainedSize(QStringLiteral("Counted elsewhere"),

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -285,6 +286,12 @@ void TreeListView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     model_->setActive(true);
     model_->appeared();
+    // Back from another view, the list opens where it was left, laid out now so no frame shows it at
+    // the top first.
+    if (const std::optional<int> offset = model_->rememberedScrollOffset()) {
+        list_->doItemsLayout();
+        list_->verticalScrollBar()->setValue(*offset);
+    }
     list_->takeFocusUnlessHeld();
 }
 
@@ -294,6 +301,7 @@ void TreeListView::hideEvent(QHideEvent* event)
     // Hidden by its window being minimised, the outline keeps following the tree; replaced by another
     // view, it rests until it is shown again.
     if (!event->spontaneous()) {
+        model_->rememberScrollOffset(list_->verticalScrollBar()->value());
         model_->setActive(false);
     }
 }

@@ -200,6 +200,9 @@ bool TreeRowDelegate::helpEvent(
     if (parts.nameIsCut && parts.name.contains(event->pos())) {
         tip = plainText::toolTip(row.name);
     }
+    if (!row.sizeHelp.isEmpty() && parts.size.contains(event->pos())) {
+        tip = plainText::toolTip(row.sizeHelp);
+    }
     std::size_t badgeIndex = 0;
     for (const std::optional<BadgeGlyph>& badge : {row.reviewBadge, row.stagedBadge}) {
         if (badge && badgeIndex < parts.badges.size()) {

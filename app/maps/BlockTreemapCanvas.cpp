@@ -72,6 +72,7 @@ std::optional<HoverCardContent> BlockTreemapCanvas::hoverCardContent()
     if (cell.nodeID) {
         if (const DirNode* node = app_.session().nodeForID(*cell.nodeID)) {
             content.path = node->path();
+            content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
         }
     }
     return content;

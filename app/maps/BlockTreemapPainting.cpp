@@ -1,6 +1,8 @@
 #include "app/maps/BlockTreemapPainting.h"
 
+#include "app/maps/MapLabels.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/LabelContrast.h"
 #include "app/platform/PaletteColors.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
@@ -31,32 +33,30 @@ QPen outlinePen(const BlockTreemapCell& cell)
     return top ? QPen(strong, 1.4) : QPen(faint, 0.5);
 }
 
+// The colour a cell is filled with (before its gloss and hatching).
+QColor fillColor(const BlockTreemapCell& cell)
+{
+    switch (cell.kind) {
+    case Kind::files: return withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.3);
+    case Kind::aggregate: return toQColor(aggregateColor());
+    case Kind::directory: break;
+    }
+    const QColor color = toQColor(nodeColor(cell.category, cell.nodeID));
+    return cell.safety == SafetyClass::required ? withOpacity(color, 0.6) : color;
+}
+
 void fill(QPainter& painter, const BlockTreemapCell& cell)
 {
     const QRectF& r = cell.rect;
-    switch (cell.kind) {
-    case Kind::files:
-        painter.fillRect(r, withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.3));
-        return;
-    case Kind::aggregate:
-        painter.fillRect(r, toQColor(aggregateColor()));
-        return;
-    case Kind::directory:
-        if (cell.safety != SafetyClass::required) {
-            painter.fillRect(r, toQColor(nodeColor(cell.category, cell.nodeID)));
-            return;
-        }
-        painter.fillRect(r, withOpacity(toQColor(nodeColor(cell.category, cell.nodeID)), 0.6));
-        if (r.width() > 16) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setClipRect(r, Qt::IntersectClip);
-            painter.setPen(QPen(withOpacity(Qt::white, 0.18), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(hatchPainterPath(r));
-            painter.restore();
-        }
-        return;
+    painter.fillRect(r, fillColor(cell));
+    if (cell.kind == Kind::directory && cell.safety == SafetyClass::required && r.width() > 16) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(r, Qt::IntersectClip);
+        painter.setPen(QPen(withOpacity(Qt::white, 0.18), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(hatchPainterPath(r));
+        painter.restore();
     }
 }
 
@@ -128,6 +128,7 @@ void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, con
     const QFont sizeFont = typography::font(TextStyle::caption2);
     const QFontMetricsF sizeMetrics(sizeFont);
     const QColor primary = typography::foreground(Emphasis::primary, palette);
+    const QColor canvas = mapCanvasBackground(palette);
 
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -153,12 +154,15 @@ void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, con
                 drawCentred(painter, sizeFont, size, centre + QPointF(0, 8), width);
             }
         } else {
-            painter.setPen(withOpacity(Qt::black, 0.5));
-            drawCentred(painter, boldName, name, nameAt + QPointF(0.7, 0.7), width);
-            painter.setPen(Qt::white);
+            const bool dark = wantsDarkLabel(fillColor(cell), canvas);
+            if (!dark) {
+                painter.setPen(withOpacity(Qt::black, 0.5));
+                drawCentred(painter, boldName, name, nameAt + QPointF(0.7, 0.7), width);
+            }
+            painter.setPen(dark ? withOpacity(Qt::black, darkInkOpacity) : QColor(Qt::white));
             drawCentred(painter, boldName, name, nameAt, width);
             if (withSize) {
-                painter.setPen(withOpacity(Qt::white, 0.9));
+                painter.setPen(withOpacity(dark ? Qt::black : Qt::white, dark ? 0.7 : 0.9));
                 drawCentred(painter, sizeFont, size, centre + QPointF(0, 8), width);
             }
         }

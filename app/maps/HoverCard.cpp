@@ -8,6 +8,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/LocaleFormat.h"
+#include "core/platform/PlatformTexts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -84,7 +85,13 @@ QRectF HoverCard::paintedRect(QPointF topLeft) const
     return QRectF(topLeft, size_).adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach);
 }
 
-QString HoverCard::sizeText() const { return fromStd(platform::fileSizeText(content_.bytes)); }
+QString HoverCard::sizeText() const
+{
+    if (content_.isUnreadable) {
+        return QString::fromUtf8(platform::texts::unreadableSize);
+    }
+    return fromStd(platform::fileSizeText(content_.bytes));
+}
 
 QString HoverCard::categoryText() const { return fromStd(displayName(content_.category)); }
 

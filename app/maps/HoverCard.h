@@ -31,6 +31,8 @@ struct HoverCardContent {
     std::optional<SafetyClass> safety;
     // Absolute path of the cell's folder; absent for cells without one.
     std::optional<std::string> path;
+    // A folder the scan could not open: the card says so instead of a size.
+    bool isUnreadable = false;
 
     bool operator==(const HoverCardContent&) const = default;
 };

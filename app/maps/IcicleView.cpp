@@ -1,6 +1,7 @@
 #include "app/maps/IcicleView.h"
 
 #include "app/maps/MapLabels.h"
+#include "app/model/common/LabelContrast.h"
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
@@ -104,7 +105,7 @@ void paintLabel(QPainter& painter, const IcicleCell& cell, const QPalette& palet
             painter.setPen(withOpacity(Qt::black, 0.5));
             drawLine(painter, name, x + 0.7, nameY + 0.7, clip.right() + 0.7);
         }
-        painter.setPen(dark ? withOpacity(Qt::black, 0.85) : QColor(Qt::white));
+        painter.setPen(dark ? withOpacity(Qt::black, darkInkOpacity) : QColor(Qt::white));
         drawLine(painter, name, x, nameY, clip.right());
         if (withSize) {
             painter.setFont(typography::font(TextStyle::caption2));
@@ -156,6 +157,7 @@ std::optional<HoverCardContent> IcicleChart::hoverCardContent()
     if (cell->nodeID) {
         if (const DirNode* node = app_.session().nodeForID(*cell->nodeID)) {
             content.path = node->path();
+            content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
         }
     }
     return content;

@@ -1,26 +1,8 @@
 #include "app/maps/MapLabels.h"
 
-#include <cmath>
+#include "app/model/common/LabelContrast.h"
 
 namespace bytemere {
-
-namespace {
-
-double linear(double channel)
-{
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-// Relative luminance of an sRGB colour, 0 for black to 1 for white.
-double luminance(double red, double green, double blue)
-{
-    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
-}
-
-// Above this luminance white text, even with its shadow, stands out less than dark text does.
-constexpr double darkLabelLuminance = 0.45;
-
-} // namespace
 
 QColor mapCanvasBackground(const QPalette& palette)
 {
@@ -33,11 +15,10 @@ QColor mapCanvasBackground(const QPalette& palette)
 
 bool wantsDarkLabel(const QColor& fill, const QColor& background)
 {
-    const double alpha = fill.alphaF();
-    const auto over = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
-    return luminance(over(fill.redF(), background.redF()), over(fill.greenF(), background.greenF()),
-               over(fill.blueF(), background.blueF()))
-        > darkLabelLuminance;
+    const auto rgb = [](const QColor& color) {
+        return RgbColor {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    };
+    return labelInk(rgb(fill), rgb(background)) == LabelInk::dark;
 }
 
 std::vector<std::size_t> labelsWithoutOverlap(const std::vector<QRectF>& rects, const std::vector<std::size_t>& order)

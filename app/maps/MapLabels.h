@@ -14,8 +14,8 @@ namespace bytemere {
 // What shows behind a map's cells: the text background at opacity 0.4 over the window.
 [[nodiscard]] QColor mapCanvasBackground(const QPalette& palette);
 
-// Whether a label over `fill`, painted over `background`, reads better dark than white: light fills
-// (yellows, pale greys, the faded fill of required cells) wash white text out.
+// Whether a label over `fill`, painted over `background`, takes dark ink (black at 0.85) rather than
+// white: the rule of labelInk, for every map.
 [[nodiscard]] bool wantsDarkLabel(const QColor& fill, const QColor& background);
 
 // The labels to draw, by index into `rects`: the candidates taken in `order`, each kept unless its

@@ -1,6 +1,7 @@
 #include "app/maps/VoronoiMapView.h"
 
 #include "app/maps/MapLabels.h"
+#include "app/model/common/LabelContrast.h"
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
@@ -132,7 +133,7 @@ void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
         painter.setPen(withOpacity(Qt::black, 0.5));
         painter.drawText(label.nameRect.translated(0.7, 0.7), Qt::AlignCenter | Qt::TextSingleLine, label.name);
     }
-    painter.setPen(dark ? withOpacity(Qt::black, 0.85) : QColor(Qt::white));
+    painter.setPen(dark ? withOpacity(Qt::black, darkInkOpacity) : QColor(Qt::white));
     painter.drawText(label.nameRect, Qt::AlignCenter | Qt::TextSingleLine, label.name);
     if (label.size) {
         painter.setFont(typography::font(TextStyle::caption2));
@@ -237,6 +238,7 @@ std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
     }
     if (const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session())) {
         content.path = node->path();
+        content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
     }
     return content;
 }

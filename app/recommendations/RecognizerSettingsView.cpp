@@ -9,6 +9,7 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
+#include "core/platform/PlatformTexts.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
@@ -181,7 +182,7 @@ void RecognizerSettingsView::rebuild()
     ScanSessionModel& session = app_.session();
     const RecognizerSettingsSections sections = recognizerSettingsSections(
         app_.userRecognizers(), app_.builtInRules(),
-        [&session](const std::string& id) { return session.instancesForRule(id); });
+        [&session](const std::string& id) { return session.instancesForRule(id); }, app_.paths().home);
     if (!sections.user.empty()) {
         listLayout_->addWidget(sectionHeader(QStringLiteral("Your Recognizers"), list));
         for (const RecognizerSettingsRow& row : sections.user) {
@@ -192,6 +193,12 @@ void RecognizerSettingsView::rebuild()
     for (const RecognizerSettingsRow& row : sections.builtIn) {
         listLayout_->addWidget(makeRow(row, list));
     }
+    if (!sections.otherSystems.empty()) {
+        listLayout_->addWidget(sectionHeader(QString::fromUtf8(platform::texts::otherSystemsRecognizers), list));
+        for (const RecognizerSettingsRow& row : sections.otherSystems) {
+            listLayout_->addWidget(makeRow(row, list));
+        }
+    }
     listLayout_->addStretch(1);
     scroll_->verticalScrollBar()->setValue(scrolled);
 }
@@ -201,9 +208,10 @@ void RecognizerSettingsView::refreshSizes()
     ScanSessionModel& session = app_.session();
     const RecognizerSettingsSections sections = recognizerSettingsSections(
         app_.userRecognizers(), app_.builtInRules(),
-        [&session](const std::string& id) { return session.instancesForRule(id); });
+        [&session](const std::string& id) { return session.instancesForRule(id); }, app_.paths().home);
     std::vector<RecognizerSettingsRow> rows = sections.user;
     rows.insert(rows.end(), sections.builtIn.begin(), sections.builtIn.end());
+    rows.insert(rows.end(), sections.otherSystems.begin(), sections.otherSystems.end());
     for (std::size_t i = 0; i < rows.size() && i < sizeLabels_.size(); ++i) {
         QLabel* label = sizeLabels_[i].second;
         const QString text = matchedSizeText(rows[i].matchedBytes);

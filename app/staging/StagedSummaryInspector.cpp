@@ -145,7 +145,42 @@ void StagedSummaryInspector::rebuild()
     header->addLayout(titles, 1);
     column->addLayout(header);
 
+    // The actions sit right under the header, whose height never changes, so they keep their place
+    // whatever the groups and the report above them would otherwise push around.
     if (!entries.empty()) {
+        column->addWidget(divider(body));
+        auto* actions = new QWidget(body);
+        auto* actionColumn = new QVBoxLayout(actions);
+        actionColumn->setContentsMargins(0, 0, 0, 0);
+        actionColumn->setSpacing(8);
+        auto* moveAll = new QPushButton(symbolIcon(QStringLiteral("trash")), QStringLiteral("Move All to Trash\u2026"), actions);
+        moveAll->setObjectName(QStringLiteral("moveAllToTrash"));
+        moveAll->setMinimumHeight(32);
+        moveAll->setDefault(true);
+        connect(moveAll, &QPushButton::clicked, this,
+                [this] { app_.requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
+        actionColumn->addWidget(moveAll);
+        auto* permanently = new QPushButton(QStringLiteral("Delete Permanently\u2026"), actions);
+        permanently->setObjectName(QStringLiteral("deleteAllPermanently"));
+        permanently->setFlat(true);
+        permanently->setCursor(Qt::PointingHandCursor);
+        permanently->setFont(typography::font(TextStyle::callout));
+        QPalette red = permanently->palette();
+        red.setColor(QPalette::ButtonText, QColor(255, 59, 48));
+        permanently->setPalette(red);
+        connect(permanently, &QPushButton::clicked, this,
+                [this] { app_.requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
+        actionColumn->addWidget(permanently, 0, Qt::AlignHCenter);
+        actions->setEnabled(!isScanning && !app_.staging().isRemoving());
+        column->addWidget(actions);
+        if (isScanning) {
+            QLabel* waiting = typography::plainLabel(QStringLiteral("Removal waits for the scan to finish."),
+                                                     TextStyle::caption, Emphasis::secondary, body);
+            waiting->setObjectName(QStringLiteral("removalWaits"));
+            waiting->setWordWrap(true);
+            column->addWidget(waiting);
+        }
+
         column->addWidget(divider(body));
         auto* totals = new QVBoxLayout;
         totals->setSpacing(8);
@@ -181,9 +216,11 @@ void StagedSummaryInspector::rebuild()
         column->addLayout(rows);
     }
 
-    if (report) {
+    // A run whose every item had vanished has neither line: the notice told the user.
+    if (const std::optional<RemovalReportLines> lines
+        = report ? std::optional(reportLines(*report)) : std::nullopt;
+        lines && (lines->success || lines->failure)) {
         column->addWidget(divider(body));
-        const RemovalReportLines lines = reportLines(*report);
         auto* section = new QVBoxLayout;
         section->setSpacing(4);
         const auto labelled = [&](const QString& symbolName, const QColor& tint, const QString& text) {
@@ -196,57 +233,23 @@ void StagedSummaryInspector::rebuild()
             section->addLayout(line);
             return label;
         };
-        if (lines.success) {
-            labelled(QStringLiteral("checkmark.circle.fill"), QColor(52, 199, 89), *lines.success)
+        if (lines->success) {
+            labelled(QStringLiteral("checkmark.circle.fill"), QColor(52, 199, 89), *lines->success)
                 ->setObjectName(QStringLiteral("reportSuccess"));
-            if (lines.trashNote) {
-                QLabel* note = typography::plainLabel(*lines.trashNote, TextStyle::caption, Emphasis::secondary, body);
+            if (lines->trashNote) {
+                QLabel* note = typography::plainLabel(*lines->trashNote, TextStyle::caption, Emphasis::secondary, body);
                 note->setWordWrap(true);
                 note->setObjectName(QStringLiteral("reportTrashNote"));
                 section->addWidget(note);
             }
         }
-        if (lines.failure) {
-            labelled(QStringLiteral("exclamationmark.triangle.fill"), typography::orange(), *lines.failure)
+        if (lines->failure) {
+            labelled(QStringLiteral("exclamationmark.triangle.fill"), typography::orange(), *lines->failure)
                 ->setObjectName(QStringLiteral("reportFailure"));
         }
         column->addLayout(section);
     }
 
-    if (!entries.empty()) {
-        column->addWidget(divider(body));
-        auto* actions = new QWidget(body);
-        auto* actionColumn = new QVBoxLayout(actions);
-        actionColumn->setContentsMargins(0, 0, 0, 0);
-        actionColumn->setSpacing(8);
-        auto* moveAll = new QPushButton(symbolIcon(QStringLiteral("trash")), QStringLiteral("Move All to Trash\u2026"), actions);
-        moveAll->setObjectName(QStringLiteral("moveAllToTrash"));
-        moveAll->setMinimumHeight(32);
-        moveAll->setDefault(true);
-        connect(moveAll, &QPushButton::clicked, this,
-                [this] { app_.requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
-        actionColumn->addWidget(moveAll);
-        auto* permanently = new QPushButton(QStringLiteral("Delete Permanently\u2026"), actions);
-        permanently->setObjectName(QStringLiteral("deleteAllPermanently"));
-        permanently->setFlat(true);
-        permanently->setCursor(Qt::PointingHandCursor);
-        permanently->setFont(typography::font(TextStyle::callout));
-        QPalette red = permanently->palette();
-        red.setColor(QPalette::ButtonText, QColor(255, 59, 48));
-        permanently->setPalette(red);
-        connect(permanently, &QPushButton::clicked, this,
-                [this] { app_.requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
-        actionColumn->addWidget(permanently, 0, Qt::AlignHCenter);
-        actions->setEnabled(!isScanning && !app_.staging().isRemoving());
-        column->addWidget(actions);
-        if (isScanning) {
-            QLabel* waiting = typography::plainLabel(QStringLiteral("Removal waits for the scan to finish."),
-                                                     TextStyle::caption, Emphasis::secondary, body);
-            waiting->setObjectName(QStringLiteral("removalWaits"));
-            waiting->setWordWrap(true);
-            column->addWidget(waiting);
-        }
-    }
     column->addStretch(1);
 
     // A button of the old body may be the sender of this change: it goes once its handler is done.

@@ -22,6 +22,7 @@ struct ExplainRequest {
     std::vector<std::string> sampleChildNames;
     std::optional<DirShape> shape;
     bool isMeasured = false; // the scan has finished with the item
+    bool isUnreadable = false; // a folder the scan could not open
     std::vector<Evidence> knownFacts;
 
     bool operator==(const ExplainRequest&) const = default;

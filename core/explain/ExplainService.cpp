@@ -1,5 +1,7 @@
 #include "core/explain/ExplainService.h"
 
+#include "core/platform/PlatformTexts.h"
+
 namespace bytemere {
 
 namespace {
@@ -100,7 +102,7 @@ std::optional<Explanation> ExplainService::cachedExplanation(const ExplainReques
 std::optional<Explanation> ExplainService::modelExplanation(
     const ExplainRequest& request, const std::vector<Evidence>& facts) const
 {
-    if (!request.isMeasured) {
+    if (!request.isMeasured || request.isUnreadable) {
         return std::nullopt;
     }
     if (auto cached = cachedExplanation(request)) {
@@ -128,7 +130,9 @@ Explanation ExplainService::fallbackExplanation(const ExplainRequest& request)
     const std::string kind = request.isDirectory ? "folder" : "file";
     auto fallback = Explanation {};
     fallback.whatItIs = "A " + kind + " named \u201C" + request.name() + "\u201D.";
-    fallback.whyItExists = request.isMeasured
+    // Nothing inside an unreadable folder can be inspected, so the text gives the reason instead.
+    fallback.whyItExists = request.isUnreadable ? std::string(platform::texts::unreadableFolderReason)
+        : request.isMeasured
         ? "Bytemere doesn't recognize this path, and no on-device model explanation is available. Inspect its "
           "contents to learn more."
         : "Bytemere is still scanning this " + kind

@@ -67,10 +67,6 @@ inline constexpr std::string_view peekNoSystemPreview = "There's no system previ
 inline constexpr std::string_view peekNotDownloaded
     = "Stored in cloud storage and not downloaded. Bytemere won't download it just to preview it.";
 
-} // namespace bytemere::platform::texts
-
-namespace bytemere::platform::texts {
-
 // The unreadable-folders sheet's explanation. Linux has no privacy setting that opens such folders to
 // one application: they belong to the system or to other users, or their permissions keep Bytemere out.
 inline constexpr std::string_view unreadableFoldersExplanation
@@ -81,17 +77,9 @@ inline constexpr std::string_view unreadableFoldersExplanation
 // The menu item of one row of the sheet, which copies that folder's full path.
 inline constexpr std::string_view copyPath = "Copy Path";
 
-} // namespace bytemere::platform::texts
-
-namespace bytemere::platform::texts {
-
 // The inspector's size of an item whose contents live only in cloud storage.
 inline constexpr std::string_view noneOnThisComputer = "None on this computer";
 inline constexpr std::string_view storedInCloudNotDownloaded = "Stored in cloud storage and not downloaded.";
-
-} // namespace bytemere::platform::texts
-
-namespace bytemere::platform::texts {
 
 // The details sheet's notes on where an answer came from and on an item nothing identifies.
 inline constexpr std::string_view onDeviceModelSourceNote
@@ -100,13 +88,30 @@ inline constexpr std::string_view noSupportingFactsDetail
     = "Nothing on this computer identifies this item — no recognizer matched it, Linux has no record of where it "
       "came from, and it holds no marker file that names it. Treat any description of it as a guess.";
 
-} // namespace bytemere::platform::texts
-
-namespace bytemere::platform::texts {
-
 // Saving the staged items' script over a file that exists: the question and its button ("%1" is the
 // file's name).
 inline constexpr std::string_view replaceFileQuestion = "\u201C%1\u201D already exists. Do you want to replace it?";
 inline constexpr std::string_view replaceFile = "Replace";
+
+// Staged items that something outside Bytemere deleted or moved: they leave the list, and the user is
+// told they are gone rather than that removing them failed.
+inline constexpr std::string_view vanishedOneTitle = " is no longer on disk";
+inline constexpr std::string_view vanishedManyTitle = " items are no longer on disk";
+inline constexpr std::string_view vanishedOneMessage
+    = "It was deleted or moved outside Bytemere, so it is no longer staged.";
+inline constexpr std::string_view vanishedManyMessage
+    = "They were deleted or moved outside Bytemere, so they are no longer staged.";
+
+// A folder the scan could not open, where a size would stand: the outline's size column is narrow, the
+// inspector and the maps' cards say it in full, and the reason is the one the unreadable-folders sheet
+// gives, for one folder.
+inline constexpr std::string_view unreadableShort = "Unreadable";
+inline constexpr std::string_view unreadableSize = "Couldn't be read";
+inline constexpr std::string_view unreadableFolderReason
+    = "Linux didn't let Bytemere open this folder, so whatever is inside it isn't counted in any total it shows. "
+      "It belongs to the system or to another user, or its permissions keep Bytemere out.";
+
+// The heading of the built-in recognizers written for another system's folders, which never match here.
+inline constexpr std::string_view otherSystemsRecognizers = "For Other Systems";
 
 } // namespace bytemere::platform::texts

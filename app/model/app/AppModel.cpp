@@ -377,6 +377,7 @@ InspectorTarget AppModel::targetForNode(const DirNode& node) const
     target.isMeasured = node.flags().contains(NodeFlags::measured);
     target.isDataless = node.flags().contains(NodeFlags::dataless);
     target.isAlreadyCounted = node.flags().contains(NodeFlags::alreadyCounted);
+    target.isUnreadable = node.flags().contains(NodeFlags::inaccessible);
     return target;
 }
 
@@ -396,6 +397,7 @@ void AppModel::refreshTargetFromTree()
     refreshed.isMeasured = current.isMeasured;
     refreshed.isDataless = current.isDataless;
     refreshed.isAlreadyCounted = current.isAlreadyCounted;
+    refreshed.isUnreadable = current.isUnreadable;
     setTarget(refreshed);
 }
 

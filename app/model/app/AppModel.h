@@ -12,6 +12,7 @@
 #include "app/model/app/Recommendation.h"
 #include "app/model/app/SidebarItem.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/app/TreeOutlineMemory.h"
 #include "app/model/app/TreeReveal.h"
 #include "app/model/desktop/WorkspaceBundleResolver.h"
 #include "core/decisions/ReviewIndex.h"
@@ -172,6 +173,8 @@ public:
     }
     void setSelectedRecommendationGroup(const std::optional<std::string>& value);
     [[nodiscard]] const std::optional<TreeReveal>& treeReveal() const noexcept { return treeReveal_; }
+    // Kept by the tree outline for the next outline of the same scan; nobody else reads it.
+    [[nodiscard]] TreeOutlineMemory& treeOutlineMemory() noexcept { return treeOutlineMemory_; }
     void setTreeReveal(const std::optional<TreeReveal>& value);
 
     // The scope folder: the node of scopeNodeID, else the root; nullptr without either.
@@ -339,6 +342,7 @@ private:
     std::optional<SidebarItem> sidebarSelection_ = SidebarItem::places();
     MainMode mainMode_ = MainMode::tree;
     std::optional<std::uint32_t> scopeNodeID_;
+    TreeOutlineMemory treeOutlineMemory_;
     std::optional<InspectorTarget> target_;
     std::vector<CategoryInstance> multiSelection_;
     std::optional<std::string> selectedRecommendationGroup_;

@@ -21,6 +21,7 @@ struct InspectorTarget {
     bool isMeasured = false;
     bool isDataless = false;
     bool isAlreadyCounted = false;
+    bool isUnreadable = false; // a folder the scan could not open: its size says nothing
 
     [[nodiscard]] const std::string& id() const noexcept { return path; }
 

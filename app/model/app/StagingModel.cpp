@@ -31,6 +31,21 @@ QString quotedName(const QString& name)
     return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
 }
 
+// Items something else deleted or moved: gone, not failed, and told once for the whole batch.
+StagingModel::Notice vanishedNotice(const std::vector<std::string>& paths)
+{
+    namespace texts = platform::texts;
+    if (paths.size() == 1) {
+        const std::string& path = paths.front();
+        return {QUuid::createUuid(),
+                quotedName(QString::fromStdString(path.substr(path.rfind('/') + 1)))
+                    + QString::fromUtf8(texts::vanishedOneTitle),
+                QString::fromUtf8(texts::vanishedOneMessage)};
+    }
+    return {QUuid::createUuid(), QString::number(paths.size()) + QString::fromUtf8(texts::vanishedManyTitle),
+            QString::fromUtf8(texts::vanishedManyMessage)};
+}
+
 std::set<std::string, std::less<>> storedForms(const std::vector<std::string>& paths, std::string_view home)
 {
     std::set<std::string, std::less<>> stored;
@@ -56,12 +71,14 @@ struct StagingModel::Run {
         std::size_t position = 0;
         std::optional<std::string> error; // absent: removed
         bool permissionDenied = false;
+        bool vanished = false; // the removal failed because something else had already taken the item away
     };
 
     std::vector<Item> items;
     std::optional<quint64> scanIdentity; // the scan whose tree the run edits
     Report report;
     std::vector<std::string> removed;
+    std::vector<std::string> vanished;
 
     std::mutex mutex;
     std::vector<Outcome> outcomes; // guarded by mutex
@@ -359,8 +376,12 @@ void StagingModel::pruneVanished()
         failures.erase(path);
     }
     setFailures(std::move(failures));
+    const auto noticeBefore = notice_;
     dropFromStaging(vanished);
     emit pathsVanished(vanished);
+    if (notice_ == noticeBefore) {
+        setNotice(vanishedNotice(vanished));
+    }
 }
 
 void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod method)
@@ -399,7 +420,8 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
         }
     };
     state->thread = std::jthread([state, wake, remover = services_.remover, index = index_, home = services_.home,
-                                  userFolders = services_.userFolders](std::stop_token stop) {
+                                  userFolders = services_.userFolders,
+                                  presence = services_.presence](std::stop_token stop) {
         for (std::size_t position = 0; position < state->items.size() && !stop.stop_requested(); ++position) {
             const Run::Item& item = state->items[position];
             Run::Outcome outcome {position, std::nullopt, false};
@@ -420,6 +442,7 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
                 } catch (...) {
                     outcome.error = "Couldn\u2019t remove this item.";
                 }
+                outcome.vanished = outcome.error && hasVanished(item.path, presence);
             }
             {
                 const std::scoped_lock lock(state->mutex);
@@ -461,6 +484,12 @@ void StagingModel::drainRemoval()
         std::vector<std::string> gone;
         for (Run::Outcome& outcome : outcomes) {
             const Run::Item& item = run_->items[outcome.position];
+            if (outcome.vanished) {
+                gone.push_back(item.path);
+                run_->vanished.push_back(item.path);
+                failures.erase(item.path);
+                continue;
+            }
             if (!outcome.error) {
                 gone.push_back(item.path);
                 run_->removed.push_back(item.path);
@@ -494,11 +523,21 @@ void StagingModel::drainRemoval()
 void StagingModel::finishRemoval()
 {
     const std::unique_ptr<Run> run = std::move(run_);
-    dropFromStaging(run->removed);
+    std::vector<std::string> dropped = run->removed;
+    dropped.insert(dropped.end(), run->vanished.begin(), run->vanished.end());
+    const auto noticeBefore = notice_;
+    dropFromStaging(dropped);
     setProgress(std::nullopt);
     lastReport_ = run->report;
     emit lastReportChanged();
     emit pathsRemoved(run->removed);
+    if (!run->vanished.empty()) {
+        emit pathsVanished(run->vanished);
+        // A failed save has just set its own notice, which matters more.
+        if (notice_ == noticeBefore) {
+            setNotice(vanishedNotice(run->vanished));
+        }
+    }
     emit removalFinished();
 }
 

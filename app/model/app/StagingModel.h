@@ -181,13 +181,15 @@ public:
     void reconcile();
 
     // Drops the staged items that have vanished anywhere, takes them out of the tree and forgets their
-    // failures, then emits pathsVanished. Does nothing while a removal runs.
+    // failures, then emits pathsVanished and sets one notice naming them gone. Does nothing while a
+    // removal runs.
     void pruneVanished();
 
     // Removes the items at these absolute paths, one at a time on a worker thread, each re-checked at its
     // turn against the staging list and the policy; returns at once. Items inside a Trash are deleted
     // from it whatever the method. Does nothing with no paths, while a run is under way, or while the
-    // session scans. Ends with removalFinished.
+    // session scans. An item whose removal fails because it has vanished is not a failure: it leaves the
+    // list as pruneVanished would drop it, with one notice for all such items. Ends with removalFinished.
     void remove(const std::vector<std::string>& paths, RemovalMethod method);
 
     // Ends the current run after the item being removed; the rest stays staged. The run still finishes

@@ -100,6 +100,7 @@ ExplainRequest makeExplainRequest(const InspectorTarget& target, const DirNode* 
     request.sampleChildNames = largestChildNames(node);
     request.shape = folderShape(target, node);
     request.isMeasured = target.isMeasured;
+    request.isUnreadable = target.isUnreadable;
     return request;
 }
 

@@ -50,6 +50,11 @@ TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
     if (app_.target()) {
         lastTargetPath_ = app_.target()->path;
     }
+    // An outline replaced by another view and shown again opens what it had open.
+    if (const TreeOutlineMemory& memory = app_.treeOutlineMemory(); memory.scanIdentity == session->scanIdentity()) {
+        expanded_.insert(memory.expanded.begin(), memory.expanded.end());
+        expandedSmaller_.insert(memory.expandedSmaller.begin(), memory.expandedSmaller.end());
+    }
     rebuild(true);
 }
 
@@ -156,6 +161,7 @@ void TreeOutlineModel::rebuild(bool reset)
     }
     const bool wasReset = reset || stale_;
     stale_ = false;
+    remember();
 
     TreeRows fresh;
     const DirNode* scope = app_.scopeNode();
@@ -235,6 +241,37 @@ void TreeOutlineModel::scanIdentityChanged()
     if (hadSelection) {
         emit selectionChanged();
     }
+}
+
+void TreeOutlineModel::remember()
+{
+    TreeOutlineMemory& memory = app_.treeOutlineMemory();
+    const quint64 scan = app_.session().scanIdentity();
+    if (memory.scanIdentity != scan) {
+        memory = TreeOutlineMemory {};
+        memory.scanIdentity = scan;
+    }
+    memory.expanded.clear();
+    memory.expanded.insert(expanded_.begin(), expanded_.end());
+    memory.expandedSmaller.clear();
+    memory.expandedSmaller.insert(expandedSmaller_.begin(), expandedSmaller_.end());
+}
+
+std::optional<int> TreeOutlineModel::rememberedScrollOffset() const
+{
+    const TreeOutlineMemory& memory = app_.treeOutlineMemory();
+    if (memory.scanIdentity != app_.session().scanIdentity() || memory.scrolledScope != app_.scopeNodeID()) {
+        return std::nullopt;
+    }
+    return memory.scrollOffset;
+}
+
+void TreeOutlineModel::rememberScrollOffset(int offset)
+{
+    TreeOutlineMemory& memory = app_.treeOutlineMemory();
+    remember();
+    memory.scrolledScope = app_.scopeNodeID();
+    memory.scrollOffset = offset;
 }
 
 // --- Opening and closing

@@ -66,6 +66,11 @@ public:
     // No scope folder, or one without content: the outline shows "Nothing to show".
     [[nodiscard]] bool showsEmptyState() const noexcept { return showsEmptyState_; }
 
+    // The list's scroll offset when an outline of this scan and scope last went, if any; the view
+    // restores it when shown, and records its own as it goes.
+    [[nodiscard]] std::optional<int> rememberedScrollOffset() const;
+    void rememberScrollOffset(int offset);
+
     // While inactive (its view hidden) the model does not follow tree changes; activating it rebuilds.
     void setActive(bool active);
     [[nodiscard]] bool isActive() const noexcept { return active_; }
@@ -123,6 +128,8 @@ private:
     // announces a new list instead (a new scope or scan).
     void rebuild(bool reset = false);
     void announceChangedData();
+    // Keeps the open folders in the application model for the next outline of the same scan.
+    void remember();
     void scanIdentityChanged();
     void targetChanged();
     void followTarget();

@@ -3,6 +3,7 @@
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/session/FolderCategory.h"
 #include "core/platform/LocaleFormat.h"
+#include "core/platform/PlatformTexts.h"
 #include "core/scan/NodeFlags.h"
 
 #include <algorithm>
@@ -118,6 +119,13 @@ TreeRowPresentation folder(const DirNode& folder, std::int32_t depth, std::int64
     row.sizeText = measured || folder.totalBytes() >= 1 ? sizeText(folder.totalBytes()) : QStringLiteral("\u2026");
     row.sizeTone = measured ? RowTone::secondary : RowTone::tertiary;
     row.contentOpacity = reviewState == ReviewState::reviewed ? reviewedOpacity : 1.0;
+    if (flags.contains(NodeFlags::inaccessible)) {
+        // Zero bytes would be a claim about contents nobody could see.
+        row.sizeText = QString::fromUtf8(platform::texts::unreadableShort);
+        row.sizeTone = RowTone::tertiary;
+        row.sizeHelp = QString::fromUtf8(platform::texts::unreadableSize) + QStringLiteral(". ")
+            + QString::fromUtf8(platform::texts::unreadableFolderReason);
+    }
     return row;
 }
 

@@ -54,6 +54,8 @@ struct TreeRowPresentation {
     HsbColor barColor;
     QString sizeText;
     RowTone sizeTone = RowTone::secondary;
+    // Hover help of the size text, when it needs more words than its column holds.
+    QString sizeHelp;
     // Applies to everything but the chevron: reviewed folders are drawn faded.
     double contentOpacity = 1;
 

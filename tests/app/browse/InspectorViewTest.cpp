@@ -192,6 +192,7 @@ TEST_F(InspectorViewTest, TwoSelectedItemsShowTheMultipleSelectionInspector)
 TEST_F(InspectorViewTest, TheSizeRowTellsWhatIsKnownOfTheSize)
 {
     struct Case {
+        bool unreadable;
         bool dataless;
         bool alreadyCounted;
         bool measured;
@@ -200,15 +201,17 @@ TEST_F(InspectorViewTest, TheSizeRowTellsWhatIsKnownOfTheSize)
         int spinners;
     };
     const std::vector<Case> cases {
-        {true, true, true, 5000, QStringLiteral("None on this computer"), 0},
-        {false, true, true, 5000, QStringLiteral("Counted elsewhere"), 0},
-        {false, false, true, 5000, QString::fromStdString(platform::fileSizeText(5000)), 0},
-        {false, false, false, 5000, QString::fromStdString(platform::fileSizeText(5000)), 1},
-        {false, false, false, 0, QStringLiteral("Measuring…"), 1},
+        {true, false, false, true, 0, QStringLiteral("Couldn't be read"), 0},
+        {false, true, true, true, 5000, QStringLiteral("None on this computer"), 0},
+        {false, false, true, true, 5000, QStringLiteral("Counted elsewhere"), 0},
+        {false, false, false, true, 5000, QString::fromStdString(platform::fileSizeText(5000)), 0},
+        {false, false, false, false, 5000, QString::fromStdString(platform::fileSizeText(5000)), 1},
+        {false, false, false, false, 0, QStringLiteral("Measuring…"), 1},
     };
     int index = 0;
     for (const Case& c : cases) {
         InspectorTarget item = target("item" + std::to_string(index++));
+        item.isUnreadable = c.unreadable;
         item.isDataless = c.dataless;
         item.isAlreadyCounted = c.alreadyCounted;
         item.isMeasured = c.measured;

@@ -12,6 +12,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QDir>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,53 @@ TEST_F(TreeListViewTest, EveryDemonstrationDrawsItsOutline)
                 + QString::fromStdString(fixture.name) + QStringLiteral(".png"));
         }
     }
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// Another view in between (a map, say) replaces the outline; the next outline of the same scan opens the
+// same folders at the same place, and a new scan starts closed.
+TEST_F(TreeListViewTest, TheNextOutlineOfTheScanKeepsTheOpenFoldersAndTheScroll)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    QWidget window;
+    window.resize(760, 240);
+    auto* first = new TreeListView(*app, TreeListActions {}, &window);
+    first->resize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TreeOutlineModel& model = first->model();
+    for (int row = 0; row < 3 && row < model.rowCount(); ++row) {
+        const TreeRowItem& item = model.item(row);
+        if (item.id().kind == TreeRowID::Kind::node) {
+            model.toggleFolder(item.id().folderID);
+        }
+    }
+    const FolderIDSet opened = model.expanded();
+    ASSERT_FALSE(opened.empty());
+    QCoreApplication::processEvents();
+    QScrollBar* bar = first->list().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setValue(40);
+    first->hide();
+    delete first;
+
+    auto* second = new TreeListView(*app, TreeListActions {}, &window);
+    second->resize(window.size());
+    second->show();
+    EXPECT_EQ(second->model().expanded(), opened);
+    EXPECT_EQ(second->list().verticalScrollBar()->value(), 40);
+    second->hide();
+    delete second;
+
+    app->rescan();
+    ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+    TreeListView third(*app, TreeListActions {}, &window);
+    EXPECT_TRUE(third.model().expanded().empty());
 }
 
 } // namespace

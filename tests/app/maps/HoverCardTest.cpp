@@ -39,6 +39,11 @@ TEST_F(HoverCardTest, SecondRowAndPathFollowTheContent)
     EXPECT_TRUE(gathered.pathLines().empty());
     EXPECT_LT(gathered.size().height(), full.size().height());
     EXPECT_LE(gathered.size().width(), full.size().width());
+
+    HoverCardContent unreadable = folderContent();
+    unreadable.bytes = 0;
+    unreadable.isUnreadable = true;
+    EXPECT_EQ(HoverCard(unreadable, "/home/u").sizeText().toStdString(), "Couldn't be read");
 }
 
 TEST_F(HoverCardTest, WidthIsNaturalUpToTheCap)

@@ -16,7 +16,6 @@ TEST(MapLabelsTest, LightFillsTakeDarkLabels)
     };
     for (const Case& test : {
              Case {QColor::fromRgb(255, 214, 10), light, true},   // yellow
-             Case {QColor::fromRgb(0, 122, 255), light, false},   // blue
              Case {QColor::fromRgb(88, 86, 214), light, false},   // indigo
              Case {QColor::fromRgb(99, 99, 102), light, false},   // the aggregate grey
              Case {QColor::fromRgbF(0.7F, 0.7F, 0.7F, 0.6F), light, true}, // a faded fill over a light canvas

@@ -183,6 +183,38 @@ TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
     ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
 }
 
+TEST_F(StagedItemsViewTest, TheSummaryButtonsKeepTheirPlaceWhateverTheGroups)
+{
+    StagedSummaryInspector summary(*app_);
+    summary.resize(320, 700);
+    summary.show();
+    const auto places = [&] {
+        // The summary is rebuilt on the next turn; its new body is shown and laid out on the turns after.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        summary.layout()->activate();
+        summary.body()->layout()->activate();
+        const auto* moveAll = child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"));
+        const auto* permanently = child<QPushButton>(*summary.body(), QStringLiteral("deleteAllPermanently"));
+        EXPECT_NE(moveAll, nullptr);
+        EXPECT_NE(permanently, nullptr);
+        if (moveAll == nullptr || permanently == nullptr) {
+            return std::pair<QRect, QRect> {};
+        }
+        return std::pair {QRect(moveAll->mapTo(&summary, QPoint()), moveAll->size()),
+                          QRect(permanently->mapTo(&summary, QPoint()), permanently->size())};
+    };
+    stageThree();
+    const auto threeGroups = places();
+    EXPECT_LT(threeGroups.first.bottom(), threeGroups.second.top());
+
+    app_->staging().unstage({modules, movie});
+    const auto oneGroup = places();
+    EXPECT_EQ(oneGroup.first.topLeft(), threeGroups.first.topLeft());
+    EXPECT_EQ(oneGroup.second.topLeft(), threeGroups.second.topLeft());
+}
+
 TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
 {
     const std::string odd = dev + "/caf\xE9 \xFF";
@@ -269,9 +301,10 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     const std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
     app->startScan(home.home());
     ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
-    const std::string gone = home.home() + "/work/vanished.log";
+    // The folder that held it is gone too, as on an unmounted volume: that is a failure, not a vanished item.
+    const std::string gone = home.home() + "/work/unmounted/item.log";
     app->stageNodes({app->session().nodeForPath(home.home() + "/work/build")});
-    app->staging().stage({StagingModel::Candidate {gone, QStringLiteral("vanished.log"), 2048, false, std::nullopt,
+    app->staging().stage({StagingModel::Candidate {gone, QStringLiteral("item.log"), 2048, false, std::nullopt,
                                                    SafetyClass::disposable, false}});
     app->setSidebarSelection(SidebarItem::staged());
 
@@ -285,9 +318,6 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     layout->addWidget(inspector, 0, Qt::AlignTop);
     window.resize(1000, 420);
     window.show();
-    // Shown, the view drops what is gone from the disk; the failure needs it still listed.
-    app->staging().stage({StagingModel::Candidate {gone, QStringLiteral("vanished.log"), 2048, false, std::nullopt,
-                                                   SafetyClass::disposable, false}});
 
     view->model().requestRemoval(std::nullopt, RemovalMethod::moveToTrash);
     ASSERT_NE(view->confirmation(), nullptr);

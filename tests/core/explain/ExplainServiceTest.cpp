@@ -258,6 +258,12 @@ TEST(ExplainService, FallbackTellsAScanningItemFromAnUnknownOne)
     EXPECT_EQ(unknown.whyItExists,
         "Bytemere doesn't recognize this path, and no on-device model explanation is available. Inspect its contents "
         "to learn more.");
+
+    // Nothing inside an unreadable folder can be inspected: the reason takes the invitation's place.
+    auto unreadable = request(true, "no.such.rule");
+    unreadable.isUnreadable = true;
+    EXPECT_TRUE(service.quickExplanation(unreadable).whyItExists.starts_with("Linux didn't let Bytemere open this folder"));
+    EXPECT_EQ(service.explanation(unreadable).whyItExists, service.quickExplanation(unreadable).whyItExists);
 }
 
 TEST(ExplainService, QuickExplanationIsTheRuleOrTheFallback)

@@ -276,6 +276,43 @@ TEST_F(StagingModelTest, PruningDropsOnlyWhatSurelyVanished)
     EXPECT_THAT(vanished, ElementsAre(home + "/gone.bin"));
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/here.bin", "~/locked/item", "~/volume/item"));
     EXPECT_EQ(savedPaths(), storedPaths(model->file()));
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("\u201Cgone.bin\u201D is no longer on disk"));
+}
+
+// However the list learns that something else took items away, they leave it as gone, with one notice
+// for all of them, and are never reported as failed removals.
+TEST_F(StagingModelTest, ItemsThatVanishedBeforeTheirRemovalAreGoneNotFailed)
+{
+    const std::string a = home + "/a.bin", b = home + "/b.bin", c = home + "/c.bin", d = home + "/d.bin";
+    const auto noSuchFile = [] { throw std::runtime_error("No such file or directory"); };
+    remover = std::make_shared<ThrowingRemover>(
+        std::map<std::string, std::function<void()>> {{b, noSuchFile}, {c, noSuchFile}, {d, noSuchFile}});
+    auto model = makeModel();
+    model->stage({candidate("a.bin", 10), candidate("b.bin", 20), candidate("c.bin", 30), candidate("d.bin", 40)});
+    presence[b] = PathPresence::absent;
+    presence[c] = PathPresence::absent;
+    std::vector<std::string> vanished;
+    QObject::connect(model.get(), &StagingModel::pathsVanished,
+                     [&](const std::vector<std::string>& paths) { vanished = paths; });
+    int notices = 0;
+    QObject::connect(model.get(), &StagingModel::noticeChanged, [&] { notices += model->notice() ? 1 : 0; });
+
+    runToEnd(*model, {a, b, c, d}, RemovalMethod::moveToTrash);
+
+    const StagingModel::Report& report = *model->lastReport();
+    EXPECT_EQ(report.removedCount, 1);
+    EXPECT_EQ(report.removedBytes, 10);
+    // d is still there: its failure is a real one and it stays staged.
+    EXPECT_THAT(report.failures, ElementsAre(StagingModel::ReportFailure {d, QStringLiteral("No such file or directory")}));
+    EXPECT_THAT(model->failures(), ::testing::SizeIs(1));
+    EXPECT_TRUE(model->failures().contains(d));
+    EXPECT_THAT(vanished, ElementsAre(b, c));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/d.bin"));
+    EXPECT_EQ(savedPaths(), storedPaths(model->file()));
+    EXPECT_EQ(notices, 1);
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("2 items are no longer on disk"));
 }
 
 TEST_F(StagingModelTest, DiskPresenceDoesNotFollowLinks)
@@ -502,7 +539,8 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     const std::string kept = user.folder().write("home/Downloads/big.iso", "iso");
     const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
     const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");
-    auto model = makeModel();
+    StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    auto model = std::make_unique<StagingModel>(std::move(services), nullptr);
     model->stage({candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
     std::filesystem::remove(gone);
 
@@ -512,17 +550,27 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     EXPECT_TRUE(std::filesystem::exists(trash.homeTrash() + "/files/big.iso"));
     EXPECT_FALSE(std::filesystem::exists(cache));
     EXPECT_EQ(model->lastReport()->removedCount, 2);
-    ASSERT_EQ(model->lastReport()->failures.size(), 1u);
-    EXPECT_EQ(model->lastReport()->failures[0].path, gone);
-    EXPECT_FALSE(model->failures().at(gone).needsFinder);
-    EXPECT_THAT(savedPaths(), ElementsAre("~/Downloads/gone.zip"));
-
-    // The vanished item goes with the next prune on the real disk.
-    presence.clear();
-    StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    StagingModel again(std::move(services), nullptr);
-    again.pruneVanished();
+    EXPECT_THAT(model->lastReport()->failures, IsEmpty());
+    EXPECT_THAT(model->failures(), IsEmpty());
     EXPECT_THAT(savedPaths(), IsEmpty());
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("\u201Cgone.zip\u201D is no longer on disk"));
+}
+
+TEST_F(StagingModelTest, TheListOpenedAfterADeletionOnTheRealDiskTellsTheSame)
+{
+    const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
+    user.folder().write("home/Downloads/kept.zip", "zip");
+    StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel model(std::move(services), nullptr);
+    model.stage({candidate("Downloads/gone.zip", 3), candidate("Downloads/kept.zip", 3)});
+    std::filesystem::remove(gone);
+
+    model.pruneVanished();
+
+    EXPECT_THAT(savedPaths(), ElementsAre("~/Downloads/kept.zip"));
+    ASSERT_TRUE(model.notice());
+    EXPECT_EQ(model.notice()->title, QStringLiteral("\u201Cgone.zip\u201D is no longer on disk"));
 }
 
 } // namespace

@@ -278,8 +278,9 @@ TEST_F(TreeRowsTest, FolderRowsShowTheirStateInIndicatorSymbolToneAndSize)
             RowIndicator::category, "arrow.triangle.branch", RowTone::secondary, measuredSize, RowTone::secondary},
         {"package", NodeFlags {NodeFlags::package, NodeFlags::measured}, MiB, false, RowIndicator::category,
             "shippingbox", RowTone::primary, measuredSize, RowTone::secondary},
+        // An unreadable folder's size would claim knowledge of contents nobody could see.
         {"unreadable", NodeFlags {NodeFlags::inaccessible, NodeFlags::measured}, MiB, false,
-            RowIndicator::category, "folder", RowTone::secondary, measuredSize, RowTone::secondary},
+            RowIndicator::category, "folder", RowTone::secondary, QStringLiteral("Unreadable"), RowTone::tertiary},
     };
     std::uint32_t id = 1;
     for (const Case& test : cases) {
@@ -294,6 +295,9 @@ TEST_F(TreeRowsTest, FolderRowsShowTheirStateInIndicatorSymbolToneAndSize)
         EXPECT_EQ(row.sizeText, test.sizeText) << test.name;
         EXPECT_EQ(row.sizeTone, test.sizeTone) << test.name;
         EXPECT_EQ(row.barHasFill, test.bytes >= 1) << test.name;
+        EXPECT_EQ(row.sizeHelp.startsWith(QStringLiteral("Couldn't be read. Linux didn't let Bytemere open this folder")),
+            test.flags.contains(NodeFlags::inaccessible))
+            << test.name;
         ++id;
     }
 }

@@ -44,7 +44,7 @@ TEST(RecognizerSettingsRows, UserRulesThenBuiltInOnesWithSwitchesAndMatchedSizes
         return std::vector<CategoryInstance> {};
     };
 
-    const RecognizerSettingsSections none = recognizerSettingsSections(UserRecognizersFile::empty(), builtIn, instances);
+    const RecognizerSettingsSections none = recognizerSettingsSections(UserRecognizersFile::empty(), builtIn, instances, "/home/u");
     EXPECT_TRUE(none.user.empty());
     ASSERT_EQ(none.builtIn.size(), 3U);
     EXPECT_EQ(none.builtIn[0].matchedBytes, 2000);
@@ -52,7 +52,7 @@ TEST(RecognizerSettingsRows, UserRulesThenBuiltInOnesWithSwitchesAndMatchedSizes
 
     // A hand-edited file may hold an id twice; the switch is off either way.
     const UserRecognizersFile file {1, {"b", "b"}, {ruleNamed("user.z"), ruleNamed("user.y")}};
-    const RecognizerSettingsSections sections = recognizerSettingsSections(file, builtIn, instances);
+    const RecognizerSettingsSections sections = recognizerSettingsSections(file, builtIn, instances, "/home/u");
     ASSERT_EQ(sections.user.size(), 2U);
     EXPECT_EQ(sections.user[0].rule.id, "user.z");
     EXPECT_TRUE(sections.user[0].isUserRule);
@@ -63,6 +63,43 @@ TEST(RecognizerSettingsRows, UserRulesThenBuiltInOnesWithSwitchesAndMatchedSizes
     EXPECT_TRUE(matchedSizeText(-5).isEmpty());
     EXPECT_FALSE(matchedSizeText(1).isEmpty());
     EXPECT_TRUE(matchedSizeText(sections.builtIn[2].matchedBytes).isEmpty());
+}
+
+// Rules confined to another system's folders can never match here: they come after the rest, unless
+// they matched something after all.
+TEST(RecognizerSettingsRows, RulesForOtherSystemsComeLast)
+{
+    const auto rule = [](const std::string& id, MatchSpec match) {
+        HeuristicRule made = ruleNamed(id);
+        made.match = std::move(match);
+        return made;
+    };
+    using List = std::vector<std::string>;
+    const std::vector<HeuristicRule> builtIn {
+        rule("macos.system", {.pathPrefixes = List {"/System"}}),
+        rule("linux.usr", {.pathPrefixes = List {"/usr", "/bin"}}),
+        rule("user.library", {.pathPrefixes = List {"/home/u/Library/Caches"}}),
+        rule("etc", {.pathPrefixes = List {"/etc", "/private/etc"}}),
+        rule("node_modules", {.directoryNames = List {"node_modules"}}),
+        rule("xcode.names", {.directoryNames = List {"DerivedData"}, .restrictToPrefixes = List {"/home/u/Library"}}),
+        rule("apps.matched", {.pathPrefixes = List {"/Applications"}}),
+        rule("librarything", {.pathPrefixes = List {"/home/u/LibraryThing"}}),
+    };
+    const InstancesForRule instances = [](const std::string& id) {
+        return id == "apps.matched" ? std::vector<CategoryInstance> {instanceOf(10)} : std::vector<CategoryInstance> {};
+    };
+    const RecognizerSettingsSections sections
+        = recognizerSettingsSections(UserRecognizersFile::empty(), builtIn, instances, "/home/u");
+    std::vector<std::string> here;
+    std::vector<std::string> elsewhere;
+    for (const RecognizerSettingsRow& row : sections.builtIn) {
+        here.push_back(row.rule.id);
+    }
+    for (const RecognizerSettingsRow& row : sections.otherSystems) {
+        elsewhere.push_back(row.rule.id);
+    }
+    EXPECT_EQ(here, (List {"linux.usr", "etc", "node_modules", "apps.matched", "librarything"}));
+    EXPECT_EQ(elsewhere, (List {"macos.system", "user.library", "xcode.names"}));
 }
 
 TEST(ReviewedSettingsRows, OrderAndDetailLine)
