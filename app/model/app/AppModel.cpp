@@ -198,7 +198,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
     staging_ = std::make_unique<StagingModel>(
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(remover), ruleHomePath_,
                                 std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
-        session_.get());
+        saves_, session_.get());
 
     // Connections end with this model, so neither model ever calls into a model that is gone.
     connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);

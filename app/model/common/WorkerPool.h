@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,9 +72,31 @@ public:
     template <class Work, class Apply>
     void run(Work work, Apply apply)
     {
+        start(false, std::move(work), std::move(apply));
+    }
+
+    // Like run(), but the work runs even when superseded or when the context is gone (a save the user
+    // expects on disk); only `apply` is dropped then.
+    template <class Work, class Apply>
+    void runToEnd(Work work, Apply apply)
+    {
+        start(true, std::move(work), std::move(apply));
+    }
+
+private:
+    // The context as the workers see it: cleared, under the lock, when the context's work goes away,
+    // so a result is never posted to an object being destroyed.
+    struct Link {
+        std::mutex mutex;
+        QObject* context = nullptr;
+    };
+
+    template <class Work, class Apply>
+    void start(bool toEnd, Work work, Apply apply)
+    {
         Ticket ticket(generation_, generation_->load());
-        pool_.start([link = link_, ticket, work = std::move(work), apply = std::move(apply)]() mutable {
-            if (!ticket.isCurrent()) {
+        pool_.start([toEnd, link = link_, ticket, work = std::move(work), apply = std::move(apply)]() mutable {
+            if (!toEnd && !ticket.isCurrent()) {
                 return;
             }
             if constexpr (std::is_void_v<decltype(call(work, ticket))>) {
@@ -95,14 +116,6 @@ public:
             }
         });
     }
-
-private:
-    // The context as the workers see it: cleared, under the lock, when the context's work goes away,
-    // so a result is never posted to an object being destroyed.
-    struct Link {
-        std::mutex mutex;
-        QObject* context = nullptr;
-    };
 
     template <class Work>
     static decltype(auto) call(Work& work, const Ticket& ticket)

@@ -76,15 +76,18 @@ TEST_F(WorkerPoolTest, SupersededResultsAreDroppedAndRunningWorkCanTellItIsNoLon
 {
     WorkerPool pool(QStringLiteral("test superseded"));
     Context context(pool);
+    std::promise<void> started;
     std::promise<void> gate;
     std::promise<bool> seenCurrent;
     context.work.run(
-        [shared = gate.get_future().share(), &seenCurrent](const BackgroundWork::Ticket& ticket) {
+        [&started, shared = gate.get_future().share(), &seenCurrent](const BackgroundWork::Ticket& ticket) {
+            started.set_value();
             shared.wait();
             seenCurrent.set_value(ticket.isCurrent());
             return 1;
         },
         [&context](int result) { context.applied.push_back(result); });
+    started.get_future().wait();
     context.work.supersede();
     context.runValue(2);
     gate.set_value();
