@@ -2,6 +2,7 @@
 // them, reconciling the list after a scan, and a removal run through a recording remover.
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/WorkerPool.h"
 
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -55,7 +56,7 @@ std::unique_ptr<ScanSessionModel> scannedSession(const StagedTree& tree)
     return session;
 }
 
-std::unique_ptr<StagingModel> stagingModel(const std::string& storePath, const StagedTree& tree,
+std::unique_ptr<StagingModel> stagingModel(const std::string& storePath, const StagedTree& tree, WorkerPool& saves,
                                            ScanSessionModel* session)
 {
     StagingModel::Services services {
@@ -67,7 +68,7 @@ std::unique_ptr<StagingModel> stagingModel(const std::string& storePath, const S
         [] { return std::int64_t {1'700'000'000}; },
         presenceIn(*tree.fileSystem),
     };
-    return std::make_unique<StagingModel>(std::move(services), session);
+    return std::make_unique<StagingModel>(std::move(services), saves, session);
 }
 
 void stageItems(benchmark::State& state)
@@ -75,12 +76,14 @@ void stageItems(benchmark::State& state)
     testing::qtApplication();
     const StagedTree& tree = stagedTree(static_cast<std::size_t>(state.range(0)));
     const testing::TemporaryFolder folder;
+    WorkerPool saves(QStringLiteral("bench saves"));
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(folder / "staged.json");
-        auto staging = stagingModel(folder / "staged.json", tree, nullptr);
+        auto staging = stagingModel(folder / "staged.json", tree, saves, nullptr);
         state.ResumeTiming();
-        staging->stage(tree.candidates); // one policy check per item, one save
+        staging->stage(tree.candidates); // one policy check per item, one save (waited for)
+        saves.waitForDone();
         benchmark::DoNotOptimize(staging->file().items.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -92,8 +95,9 @@ void reconcileAfterScan(benchmark::State& state)
     testing::qtApplication();
     const StagedTree& tree = stagedTree(static_cast<std::size_t>(state.range(0)));
     const testing::TemporaryFolder folder;
+    WorkerPool saves(QStringLiteral("bench saves"));
     auto session = scannedSession(tree);
-    auto staging = stagingModel(folder / "staged.json", tree, session.get());
+    auto staging = stagingModel(folder / "staged.json", tree, saves, session.get());
     staging->stage(tree.candidates);
     for (auto _ : state) {
         staging->reconcile(); // every item is in the tree: nothing is dropped or saved
@@ -110,14 +114,17 @@ void removalRun(benchmark::State& state)
     testing::qtApplication();
     const StagedTree& tree = stagedTree(static_cast<std::size_t>(state.range(0)));
     const testing::TemporaryFolder folder;
+    WorkerPool saves(QStringLiteral("bench saves"));
     for (auto _ : state) {
         state.PauseTiming();
         auto session = scannedSession(tree);
-        auto staging = stagingModel(folder / "staged.json", tree, session.get());
+        auto staging = stagingModel(folder / "staged.json", tree, saves, session.get());
         staging->stage(tree.candidates);
+        saves.waitForDone();
         state.ResumeTiming();
         staging->remove(tree.paths, RemovalMethod::deletePermanently);
         testing::waitForSignal(staging.get(), &StagingModel::removalFinished);
+        saves.waitForDone();
         benchmark::DoNotOptimize(staging->lastReport()->removedCount);
         state.PauseTiming();
         staging.reset();

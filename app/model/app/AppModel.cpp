@@ -187,7 +187,7 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
     staging_ = std::make_unique<StagingModel>(
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(remover), ruleHomePath_,
                                 std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
-        session_.get());
+        saves_, session_.get());
 
     // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
     if (!demonstration) {

@@ -4,6 +4,7 @@
 // navigation state. Lives on the main thread.
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/model/desktop/IconLoading.h"
 #include "app/model/desktop/IconStore.h"
@@ -152,6 +153,8 @@ public:
     [[nodiscard]] const std::optional<StoreNotice>& storeNotice() const noexcept { return storeNotice_; }
     // The notice has been shown: it is never shown again in this run.
     void dismissStoreNotice();
+    // Waits for the stores' writes started so far (they run on an ordered worker); for checks of the files.
+    void waitForSaves() { saves_.waitForDone(); }
 
     // Selection and navigation. Every setter notifies only when the value changes.
     [[nodiscard]] const std::optional<SidebarItem>& sidebarSelection() const noexcept { return sidebarSelection_; }
@@ -315,6 +318,8 @@ private:
     void beginScan(const std::string& path);
     void runDeferredScan();
 
+    // The ordered worker that writes the stores; destroyed last, so quitting waits for the last save.
+    WorkerPool saves_ {QStringLiteral("Bytemere saves")};
     const AppPaths paths_;
     std::unique_ptr<IconStore> icons_;
     std::string stateFolder_;

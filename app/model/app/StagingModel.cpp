@@ -88,12 +88,19 @@ struct StagingModel::Run {
     std::jthread thread; // declared last, so it is joined before the rest goes
 };
 
-StagingModel::StagingModel(Services services, ScanSessionModel* session, QObject* parent)
+StagingModel::StagingModel(Services services, WorkerPool& saves, ScanSessionModel* session, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
     , session_(session)
     , file_(services_.store.load())
     , index_(file_.items, services_.home)
+    , saves_(saves, this, [this](const QString& reason) {
+        // The list on screen and the file would disagree without the user knowing: say so. The change
+        // stays in memory and goes with the next save.
+        setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
+                          QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ")
+                              + reason});
+    })
 {
 }
 
@@ -113,11 +120,8 @@ StagingModel::~StagingModel()
         }
     }
     if (!removed.empty()) {
-        try {
-            services_.store.save(file_.removing(storedForms(removed, services_.home)));
-        } catch (const std::exception&) {
-            // Nothing left to report it to; the next launch finds the items gone and drops them.
-        }
+        // A failure has nobody left to be reported to; the next launch finds the items gone and drops them.
+        save(file_.removing(storedForms(removed, services_.home)));
     }
 }
 
@@ -185,10 +189,10 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
             refused.emplace_back(&candidate, std::move(*verdict.refusal));
         }
     }
-    const auto noticeBefore = notice_;
     addAccepted(accepted);
-    // A failed save has just set its own notice; it matters more than the refusals, which the list shows.
-    if (refused.empty() || notice_ != noticeBefore) {
+    // Should the save fail, its notice arrives later and replaces this one: it matters more than the
+    // refusals, which the list shows.
+    if (refused.empty()) {
         return true;
     }
     Notice notice {QUuid::createUuid(), {}, {}};
@@ -254,25 +258,19 @@ bool StagingModel::commit(const StagingFile& file)
     return true;
 }
 
-bool StagingModel::commitFile(const StagingFile& file)
+void StagingModel::commitFile(const StagingFile& file)
 {
-    bool saved = true;
-    try {
-        services_.store.save(file);
-    } catch (const std::exception& error) {
-        // The list on screen and the file would disagree without the user knowing: say so. The change
-        // stays in memory and goes with the next save.
-        saved = false;
-        setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
-                          QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ")
-                              + QString::fromUtf8(error.what())});
-    }
+    save(file);
     if (file_ != file) {
         file_ = file;
         index_ = StagingIndex(file_.items, services_.home);
         emit fileChanged();
     }
-    return saved;
+}
+
+void StagingModel::save(const StagingFile& file)
+{
+    saves_.save([store = services_.store, file]() mutable { store.save(file); });
 }
 
 void StagingModel::dropFromStaging(const std::vector<std::string>& paths)

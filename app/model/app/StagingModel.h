@@ -3,6 +3,8 @@
 // removal run with its progress, failures and report. Lives on the main thread.
 #pragma once
 
+#include "app/model/common/LatestSave.h"
+#include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
 #include "core/decisions/FileRemover.h"
 #include "core/decisions/RemovalMethod.h"
@@ -121,10 +123,11 @@ public:
         PresenceProbe presence;               // diskPresence, or presenceIn(the demonstration's tree)
     };
 
-    // Loads staged.json through the store. `session` may be null (no tree to consult or edit); it must
-    // outlive the model.
-    StagingModel(Services services, ScanSessionModel* session, QObject* parent = nullptr);
-    // Stops a removal run after its current item, waits for it, and saves the list without what it removed.
+    // Loads staged.json through the store. The list is saved on `saves`, an ordered worker. `session` may
+    // be null (no tree to consult or edit); it and `saves` must outlive the model.
+    StagingModel(Services services, WorkerPool& saves, ScanSessionModel* session, QObject* parent = nullptr);
+    // Stops a removal run after its current item, waits for it, and saves the list without what it removed
+    // (the pool's owner waits for that save).
     ~StagingModel() override;
     Q_DISABLE_COPY_MOVE(StagingModel)
 
@@ -160,7 +163,8 @@ public:
     // Empties the list and forgets every failure. False while a removal runs.
     bool unstageAll();
 
-    // Saves `file` and publishes it with its index; a failed save keeps it in memory and sets a notice.
+    // Publishes `file` with its index and saves it on the worker; a failed save keeps it in memory and
+    // sets a notice when its answer arrives.
     // False, changing nothing, while a removal runs.
     bool commit(const StagingFile& file);
 
@@ -214,7 +218,8 @@ signals:
 private:
     struct Run;
 
-    bool commitFile(const StagingFile& file);
+    void commitFile(const StagingFile& file);
+    void save(const StagingFile& file);
     void addAccepted(const std::vector<Candidate>& accepted);
     void dropFromStaging(const std::vector<std::string>& paths);
     void setFailures(FailureTable failures);
@@ -239,6 +244,7 @@ private:
     std::optional<PendingRemoval> pendingRemoval_;
     FailureTable failures_;
     std::unique_ptr<Run> run_;
+    LatestSave saves_;
 };
 
 } // namespace bytemere

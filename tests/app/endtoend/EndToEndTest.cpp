@@ -477,6 +477,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     }
     press(&treeView()->list(), Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return app().staging().file().items.size() == 2; }));
+    app().waitForSaves();
     const nlohmann::json staged = readJson(app().stateFolder() + "/staged.json");
     ASSERT_TRUE(staged.contains("items")) << staged.dump();
     ASSERT_EQ(staged["items"].size(), 2U) << staged.dump();

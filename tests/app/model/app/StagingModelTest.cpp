@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -95,6 +96,7 @@ class StagingModelTest : public ::testing::Test {
 protected:
     StagingModelTest() { testing::qtApplication(); }
 
+    WorkerPool saves {QStringLiteral("test saves")}; // outlives the models of every test
     TemporaryHome user;
     std::string home = user.home();
     std::string storePath = user.dataHome() + "/Bytemere/staged.json";
@@ -117,7 +119,7 @@ protected:
                 return found == presence.end() ? PathPresence::present : found->second;
             },
         };
-        return std::make_unique<StagingModel>(std::move(services), nullptr);
+        return std::make_unique<StagingModel>(std::move(services), saves, nullptr);
     }
 
     Candidate candidate(const std::string& relative, std::int64_t bytes = 100, SafetyClass safety = SafetyClass::unknown)
@@ -136,7 +138,18 @@ protected:
         return paths;
     }
 
-    std::vector<std::string> savedPaths() { return storedPaths(StagingStore(storePath).load()); }
+    // Lets the saves started so far land and their answers arrive.
+    void settleSaves()
+    {
+        saves.waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<std::string> savedPaths()
+    {
+        settleSaves();
+        return storedPaths(StagingStore(storePath).load());
+    }
 
     static void runToEnd(StagingModel& model, const std::vector<std::string>& paths, RemovalMethod method)
     {
@@ -162,6 +175,7 @@ TEST_F(StagingModelTest, StagingRecordsTheItemsAndSavesThem)
     const StagedItem expected {"~/Projects/app/node_modules", now, 5000, true, "node-modules", SafetyClass::regenerable};
     EXPECT_EQ(*model->index().item(folder.path), expected);
     EXPECT_EQ(model->index().state(folder.path + "/x"), StagedState::coveredByAncestor);
+    settleSaves();
     EXPECT_EQ(StagingStore(storePath).load(), model->file());
     EXPECT_FALSE(model->notice());
 }
@@ -172,6 +186,7 @@ TEST_F(StagingModelTest, AnEmptyStageSavesNothingAndKeepsTheNotice)
     const StagingModel::Notice shown {QUuid::createUuid(), "t", "m"};
     model->setNotice(shown);
     ASSERT_TRUE(model->stage({}));
+    settleSaves();
     EXPECT_FALSE(std::filesystem::exists(storePath));
     EXPECT_EQ(model->notice(), shown);
 }
@@ -230,13 +245,37 @@ TEST_F(StagingModelTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
     model->stage({candidate("a.bin"), candidate("lib/x", 1, SafetyClass::required)});
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin"));
     EXPECT_EQ(model->index().state(home + "/a.bin"), StagedState::staged);
+    settleSaves();
     ASSERT_TRUE(model->notice());
     EXPECT_EQ(model->notice()->title, QStringLiteral("Couldn\u2019t save the staged items"));
 
     model->clearNotice();
     model->stage({candidate("b.bin")});
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin", "~/b.bin"));
+    settleSaves();
     EXPECT_TRUE(model->notice());
+}
+
+TEST_F(StagingModelTest, SavesRunInOrderTheNewestStateWinsAndOutliveTheModel)
+{
+    // The worker is busy: the changes below queue up behind it.
+    std::promise<void> busy;
+    saves.start([gate = busy.get_future().share()] { gate.wait(); });
+    auto model = makeModel();
+    model->stage({candidate("a.bin")});
+    model->stage({candidate("b.bin")});
+    model->unstage({home + "/a.bin"});
+    model.reset(); // gone with its saves in flight; they still land
+    busy.set_value();
+    EXPECT_THAT(savedPaths(), ElementsAre("~/b.bin"));
+
+    // A failing save whose model is gone before the answer comes back tells nobody and harms nothing.
+    user.folder().write("blocked", "");
+    auto failing = makeModel(user.folder() / "blocked/staged.json");
+    failing->stage({candidate("c.bin")});
+    saves.waitForDone();
+    failing.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(StagingModelTest, LookUpsForMenusAndCopies)
@@ -540,7 +579,7 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
     const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");
     StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    auto model = std::make_unique<StagingModel>(std::move(services), nullptr);
+    auto model = std::make_unique<StagingModel>(std::move(services), saves, nullptr);
     model->stage({candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
     std::filesystem::remove(gone);
 
@@ -562,7 +601,7 @@ TEST_F(StagingModelTest, TheListOpenedAfterADeletionOnTheRealDiskTellsTheSame)
     const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
     user.folder().write("home/Downloads/kept.zip", "zip");
     StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    StagingModel model(std::move(services), nullptr);
+    StagingModel model(std::move(services), saves, nullptr);
     model.stage({candidate("Downloads/gone.zip", 3), candidate("Downloads/kept.zip", 3)});
     std::filesystem::remove(gone);
 

@@ -40,6 +40,7 @@ class StagingSessionTest : public ::testing::Test {
 protected:
     StagingSessionTest() { testing::qtApplication(); }
 
+    WorkerPool saves {QStringLiteral("test saves")}; // outlives the staging model
     TemporaryFolder folder;
     std::string storePath = folder / "Bytemere/staged.json";
     std::shared_ptr<RecordingFileRemover> remover = std::make_shared<RecordingFileRemover>();
@@ -65,7 +66,7 @@ protected:
                 return found == presenceOverrides.end() ? probe(path) : found->second;
             },
         };
-        staging = std::make_unique<StagingModel>(std::move(services), session.get());
+        staging = std::make_unique<StagingModel>(std::move(services), saves, session.get());
         session->scan(home);
         ASSERT_TRUE(waitUntilIdle(*session));
         ASSERT_NE(session->root(), nullptr);
@@ -110,6 +111,7 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
     EXPECT_THAT(storedPaths(staging->file()),
                 ElementsAre("/srv/elsewhere/gone", "~/Downloads/big.iso", "~/Downloads/note.txt",
                             "~/Projects/app/node_modules", "~/Unmounted/disk/x"));
+    saves.waitForDone();
     EXPECT_EQ(StagingStore(storePath).load(), staging->file());
 
     std::filesystem::remove(storePath);
@@ -117,6 +119,7 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
     QObject::connect(staging.get(), &StagingModel::fileChanged, [&] { ++changes; });
     staging->reconcile();
     EXPECT_EQ(changes, 0);
+    saves.waitForDone();
     EXPECT_FALSE(std::filesystem::exists(storePath)); // nothing dropped, nothing saved
 }
 
@@ -241,6 +244,7 @@ TEST_F(StagingSessionTest, TenThousandItemsStagedReconciledAndRemoved)
     EXPECT_EQ(staging->lastReport()->removedBytes, 10000 * 2 * mebibyte);
     EXPECT_EQ(remover->removals().size(), 10000u);
     EXPECT_TRUE(staging->file().items.empty());
+    saves.waitForDone();
     EXPECT_TRUE(StagingStore(storePath).load().items.empty());
     EXPECT_EQ(session->root()->totalBytes(), 0);
 }

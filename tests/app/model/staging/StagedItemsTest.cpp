@@ -314,6 +314,7 @@ TEST_F(StagedItemsTest, ARealRemovalPutsTheItemsInTheTrashWithTheirInfo)
     EXPECT_TRUE(fs::exists(home + "/proj"));
     EXPECT_EQ(app->session().nodeForPath(home + "/proj/build"), nullptr);
     EXPECT_TRUE(model.isEmpty());
+    app->waitForSaves();
     EXPECT_TRUE(StagingStore(home_.dataHome() + "/Bytemere/staged.json").load().items.empty());
 }
 
