@@ -16,6 +16,19 @@
 
 namespace bytemere {
 
+void applyStatus(RawEntry& entry, const platform::FileStatus& status)
+{
+    entry.objType = status.kind;
+    entry.fileID = status.inode;
+    entry.createdSec = status.createdSec;
+    entry.modifiedSec = status.modifiedSec;
+    entry.accessedSec = status.accessedSec;
+    entry.linkCount = status.linkCount;
+    entry.logicalSize = status.logicalSize;
+    entry.allocatedSize = status.allocatedSize;
+    entry.dev = status.device;
+}
+
 namespace {
 
 std::span<std::byte> threadBuffer()
@@ -60,15 +73,7 @@ Tally describeEntries(
             tally.refused += status.error() == EACCES;
             continue;
         }
-        entry.objType = status->kind;
-        entry.fileID = status->inode;
-        entry.createdSec = status->createdSec;
-        entry.modifiedSec = status->modifiedSec;
-        entry.accessedSec = status->accessedSec;
-        entry.linkCount = status->linkCount;
-        entry.logicalSize = status->logicalSize;
-        entry.allocatedSize = status->allocatedSize;
-        entry.dev = status->device;
+        applyStatus(entry, *status);
     }
     return tally;
 }

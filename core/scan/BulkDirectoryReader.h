@@ -10,6 +10,13 @@
 
 namespace bytemere {
 
+namespace platform {
+struct FileStatus;
+}
+
+// Copies what a scan keeps of an entry's status (kind, inode, times, links, sizes, device) into it.
+void applyStatus(RawEntry& entry, const platform::FileStatus& status);
+
 // Each name is described relative to the folder's descriptor, never by path, and a symbolic
 // link is described itself. Entries come in the order the file system lists them; they are
 // described in inode order, which keeps a cold disk's reads close together.

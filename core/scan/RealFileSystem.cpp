@@ -65,15 +65,7 @@ std::optional<RawEntry> RealFileSystem::describeFolder(const std::string& path) 
         return std::nullopt;
     }
     RawEntry entry;
-    entry.objType = ObjType::directory;
-    entry.fileID = status->inode;
-    entry.createdSec = status->createdSec;
-    entry.modifiedSec = status->modifiedSec;
-    entry.accessedSec = status->accessedSec;
-    entry.linkCount = status->linkCount;
-    entry.logicalSize = status->logicalSize;
-    entry.allocatedSize = status->allocatedSize;
-    entry.dev = status->device;
+    applyStatus(entry, *status);
     return entry;
 }
 
