@@ -1,13 +1,13 @@
 #include "app/maps/HoverCard.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/maps/PathWrapping.h"
 #include "app/model/common/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -84,7 +84,7 @@ QRectF HoverCard::paintedRect(QPointF topLeft) const
     return QRectF(topLeft, size_).adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach);
 }
 
-QString HoverCard::sizeText() const { return fromStd(platform::fileSizeText(content_.bytes)); }
+QString HoverCard::sizeText() const { return bytemere::sizeText(content_.bytes); }
 
 QString HoverCard::categoryText() const { return fromStd(displayName(content_.category)); }
 

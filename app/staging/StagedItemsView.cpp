@@ -3,6 +3,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
 #include "app/widgets/Typography.h"
@@ -34,14 +35,9 @@ namespace {
 
 constexpr int placeholderSymbolSide = 40;
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString revealTitle()
 {
-    return fromView(platform::texts::revealInFileManager);
+    return plainText::fromBytes(platform::texts::revealInFileManager);
 }
 
 // A bar symbol that visibly fades when its button is disabled.
@@ -358,7 +354,7 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
     connect(deletePermanently_, &QAction::triggered, this,
             [this] { model_->requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
     moreMenu->addSeparator();
-    revealAll_ = moreMenu->addAction(QStringLiteral("Reveal All in ") + fromView(platform::standIn("Finder")));
+    revealAll_ = moreMenu->addAction(QStringLiteral("Reveal All in ") + plainText::fromBytes(platform::standIn("Finder")));
     connect(revealAll_, &QAction::triggered, this, [this] {
         if (actions_.reveal) {
             actions_.reveal(model_->allPaths());
@@ -481,8 +477,7 @@ void StagedItemsView::refreshConfirmation()
     box->setIcon(pending->method == RemovalMethod::deletePermanently ? QMessageBox::Warning : QMessageBox::Question);
     box->setWindowTitle(pending->title);
     box->setText(pending->title);
-    // The message is shown as written: the tags only mark it as already escaped.
-    box->setInformativeText(QStringLiteral("<p>") + pending->message.toHtmlEscaped() + QStringLiteral("</p>"));
+    box->setInformativeText(plainText::messageBody(pending->message));
     QPushButton* confirm = pending->method == RemovalMethod::deletePermanently
         ? box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole)
         : box->addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
@@ -556,8 +551,7 @@ bool StagedItemsView::saveShellScript()
         QMessageBox failure(QMessageBox::Warning, QStringLiteral("Couldn\u2019t save the script"),
                             QStringLiteral("Couldn\u2019t save the script"), QMessageBox::Ok, this);
         failure.setTextFormat(Qt::PlainText);
-        failure.setInformativeText(QStringLiteral("<p>") + (path + QStringLiteral(": ") + *error).toHtmlEscaped()
-                                   + QStringLiteral("</p>"));
+        failure.setInformativeText(plainText::messageBody(path + QStringLiteral(": ") + *error));
         failure.exec();
         return false;
     }

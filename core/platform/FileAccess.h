@@ -47,6 +47,9 @@ struct ReachedPath {
 // "." for a path without any "/".
 [[nodiscard]] std::string parentFolder(std::string_view path);
 
+// `path` without the "/" at its end, however many there are; "/" alone stays "/".
+[[nodiscard]] std::string withoutTrailingSlashes(std::string path);
+
 // Up to `count` raw bytes from the start of the regular file at `path` (symbolic links followed).
 // None when the path cannot be opened or read, is not a regular file, or yields no bytes.
 // The open never blocks and never makes a terminal the controlling one, so a FIFO or device

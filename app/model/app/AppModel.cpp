@@ -16,6 +16,7 @@
 #include "core/explain/HeuristicExplainProvider.h"
 #include "core/explain/MetadataExplainProvider.h"
 #include "core/explain/SystemLanguageModel.h"
+#include "core/platform/FileAccess.h"
 #include "core/platform/Trash.h"
 #include "core/platform/UserFolders.h"
 #include "core/scan/RealFileSystem.h"
@@ -39,9 +40,7 @@ std::int64_t wallClockSeconds()
 // "/a/b" gives "/a", "/a" gives "/", "/" stays "/"; a "/" at the end is ignored first.
 std::string deletingLastPathComponent(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
+    path = platform::withoutTrailingSlashes(std::move(path));
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return {};

@@ -1,8 +1,8 @@
 #include "app/model/browse/TreeRowPresentation.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/FolderCategory.h"
-#include "core/platform/LocaleFormat.h"
 #include "core/scan/NodeFlags.h"
 
 #include <algorithm>
@@ -78,11 +78,6 @@ QString folderSymbol(NodeFlags flags)
         return QStringLiteral("shippingbox");
     }
     return QStringLiteral("folder");
-}
-
-QString sizeText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
 }
 
 QString smallerFilesTitle(std::int32_t count)

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 
 namespace bytemere::platform {
 namespace {
@@ -45,6 +46,15 @@ TEST(FileAccessTest, ReachesPathsOfAnyLengthThroughOpenFolders)
     EXPECT_EQ(missing.error(), ENOENT);
     const SysResult<ReachedPath> uncuttable = reachPath("/" + std::string(PATH_MAX, 'n'));
     EXPECT_EQ(uncuttable.error(), ENAMETOOLONG);
+}
+
+TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRoot)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/b", "/a/b"}, {"/a/b/", "/a/b"}, {"/a//", "/a"}, {"/", "/"}, {"///", "/"}, {"a/", "a"}, {"", ""}};
+    for (const auto& [path, trimmed] : cases) {
+        EXPECT_EQ(withoutTrailingSlashes(path), trimmed) << path;
+    }
 }
 
 } // namespace
