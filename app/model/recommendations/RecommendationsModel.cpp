@@ -3,6 +3,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
+#include "app/model/common/SetAndNotify.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
@@ -119,12 +120,9 @@ QString RecommendationsModel::summaryText() const
 
 void RecommendationsModel::setShowReviewed(bool value)
 {
-    if (showReviewed_ == value) {
-        return;
+    if (setAndNotify(this, showReviewed_, value, &RecommendationsModel::showReviewedChanged)) {
+        rebuild();
     }
-    showReviewed_ = value;
-    emit showReviewedChanged();
-    rebuild();
 }
 
 void RecommendationsModel::rebuild()
