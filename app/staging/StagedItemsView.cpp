@@ -175,20 +175,10 @@ void StagedList::resizeEvent(QResizeEvent* event)
 
 void StagedList::keyPressEvent(QKeyEvent* event)
 {
-    // Delete takes the selected items off the list.
-    if (handleItemKey(event, actions_.quickLookKey, [this] { model_.unstageSelection(); })) {
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        model_.moveSelection(StagedItemsModel::Move::left);
-        event->accept();
-        return;
-    case Qt::Key_Right:
-        model_.moveSelection(StagedItemsModel::Move::right);
-        event->accept();
-        return;
-    default:
+    // Delete takes the selected items off the list; Return has no action of its own here.
+    const auto unstage = [this] { model_.unstageSelection(); };
+    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
+    if (!handleItemKey(event, actions_.quickLookKey, unstage) && !handleOutlineKey(event, move, {})) {
         QListView::keyPressEvent(event);
     }
 }
