@@ -1,6 +1,7 @@
 #include "app/browse/DetailsSheet.h"
 
 #include "app/browse/InspectorWidgets.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/browse/DetailsSummary.h"

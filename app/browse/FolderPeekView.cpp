@@ -1,9 +1,11 @@
 #include "app/browse/FolderPeekView.h"
 
 #include "app/browse/PeekWidgets.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SizeText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,7 +74,7 @@ public:
 
         painter->setPen(secondary);
         painter->drawText(QRect(sizeLeft, row.top(), FolderPeek::sizeColumnWidth, row.height()),
-            Qt::AlignVCenter | Qt::AlignRight, QString::fromStdString(platform::fileSizeText(bytes)));
+            Qt::AlignVCenter | Qt::AlignRight, sizeText(bytes));
         painter->restore();
     }
 };
@@ -91,7 +93,7 @@ FolderPeekView::FolderPeekView(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(peekCaptionLabel(QStringLiteral("Largest items inside"), listPage_));
-    column->addWidget(peekDivider(listPage_));
+    column->addWidget(divider(listPage_));
     list_ = new QListWidget(listPage_);
     list_->setObjectName(QStringLiteral("folderPeekList"));
     list_->setItemDelegate(new EntryDelegate(list_));
@@ -120,11 +122,11 @@ void FolderPeekView::refresh()
     list_->clear();
     const std::int64_t largest = entries_.empty() ? 0 : entries_.front().bytes;
     for (const FolderPeekEntry& entry : entries_) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())));
+        auto* item = new QListWidgetItem(plainText::fromBytes(entry.name));
         item->setData(bytesRole, QVariant::fromValue<qlonglong>(entry.bytes));
         item->setData(largestRole, QVariant::fromValue<qlonglong>(largest));
         item->setData(directoryRole, entry.isDirectory);
-        item->setToolTip(peekToolTip(QString::fromUtf8(entry.id.data(), static_cast<qsizetype>(entry.id.size()))));
+        item->setToolTip(plainText::toolTip(plainText::fromBytes(entry.id)));
         list_->addItem(item);
     }
     pages_->setCurrentWidget(entries_.empty() ? emptyPage_ : listPage_);

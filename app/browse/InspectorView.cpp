@@ -1,10 +1,12 @@
 #include "app/browse/InspectorView.h"
 
+#include "app/model/common/SizeText.h"
 #include "app/widgets/BadgeViews.h"
 #include "app/browse/DetailsSheet.h"
 #include "app/model/browse/InspectorTexts.h"
 #include "app/browse/InspectorWidgets.h"
 #include "app/browse/MultiSelectionInspector.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategorySafety.h"
@@ -276,7 +278,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         size = explainedSize(QStringLiteral("Counted elsewhere"),
             QStringLiteral("Another path leads to this same folder; its size is shown there."));
     } else if (target.isMeasured) {
-        size = boldLabel(bytesText(target.bytes), TextStyle::callout, panel);
+        size = boldLabel(sizeText(target.bytes), TextStyle::callout, panel);
     } else {
         size = new QWidget(panel);
         auto* measuring = new QHBoxLayout(size);
@@ -287,7 +289,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
             measuring->addWidget(typography::plainLabel(
                 QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
         } else {
-            measuring->addWidget(boldLabel(bytesText(target.bytes), TextStyle::callout, size));
+            measuring->addWidget(boldLabel(sizeText(target.bytes), TextStyle::callout, size));
             measuring->addWidget(new BusyIndicator(10, size));
         }
         measuring->addStretch(1);
@@ -404,8 +406,8 @@ QWidget* InspectorView::reviewBox(const InspectorTarget& target, QWidget* parent
     line->addWidget(remove);
     boxColumn->addLayout(line);
     if (ReviewMark::sizeChangedSignificantly(mark, target.bytes)) {
-        QLabel* change = typography::plainLabel(QStringLiteral("Was ") + bytesText(mark.bytesAtReview)
-                + QStringLiteral(" when reviewed — now ") + bytesText(target.bytes) + QStringLiteral("."),
+        QLabel* change = typography::plainLabel(QStringLiteral("Was ") + sizeText(mark.bytesAtReview)
+                + QStringLiteral(" when reviewed — now ") + sizeText(target.bytes) + QStringLiteral("."),
             TextStyle::caption, Emphasis::secondary, box);
         change->setObjectName(QStringLiteral("sizeChange"));
         change->setWordWrap(true);

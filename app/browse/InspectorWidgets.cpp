@@ -1,5 +1,6 @@
 #include "app/browse/InspectorWidgets.h"
 
+#include "app/model/common/SizeText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/model/common/PlainText.h"
 #include "core/platform/LocaleFormat.h"
@@ -44,22 +45,9 @@ QString text(std::string_view bytes)
     return plainText::fromBytes(bytes);
 }
 
-QString bytesText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
-
 QString dateText(std::int64_t seconds)
 {
     return QString::fromStdString(platform::abbreviatedDate(static_cast<double>(seconds)));
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QLabel* boldLabel(const QString& value, TextStyle style, QWidget* parent)

@@ -1,5 +1,5 @@
 // The small widgets the inspector, the multiple-selection inspector and the details sheet build from:
-// dividers, bold values, symbols beside text, full-width and link buttons, rounded boxes.
+// bold values, symbols beside text, full-width and link buttons, rounded boxes.
 #pragma once
 
 #include "app/widgets/Typography.h"
@@ -20,12 +20,9 @@ namespace bytemere::inspector {
 
 // Names are data: bytes shown as text, never markup.
 [[nodiscard]] QString text(std::string_view bytes);
-// A byte count in the file style ("1.2 MB").
-[[nodiscard]] QString bytesText(std::int64_t bytes);
 // An abbreviated date without time, from whole seconds since 1970.
 [[nodiscard]] QString dateText(std::int64_t seconds);
 
-[[nodiscard]] QFrame* divider(QWidget* parent);
 [[nodiscard]] QLabel* boldLabel(const QString& value, TextStyle style, QWidget* parent);
 // A symbol as tall as a line of `style`.
 [[nodiscard]] QLabel* symbolLabel(const QString& symbol, TextStyle style, const QColor& color, QWidget* parent);

@@ -4,8 +4,10 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/common/SelectionSummary.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/SizeText.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
@@ -68,7 +70,7 @@ void MultiSelectionInspector::rebuild()
     titles->setSpacing(2);
     titles->addWidget(typography::plainLabel(QStringLiteral("%1 items selected").arg(count), TextStyle::headline,
         Emphasis::primary, content_));
-    QLabel* total = typography::plainLabel(bytesText(summary.totalBytes), TextStyle::title2, Emphasis::primary, content_);
+    QLabel* total = typography::plainLabel(sizeText(summary.totalBytes), TextStyle::title2, Emphasis::primary, content_);
     QFont totalFont = typography::monospaced(TextStyle::title2);
     totalFont.setBold(true);
     total->setFont(totalFont);
@@ -89,7 +91,7 @@ void MultiSelectionInspector::rebuild()
         typography::apply(largest, TextStyle::callout);
         largest->setObjectName(QStringLiteral("largest"));
         largest->setFullText(
-            plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + bytesText(summary.largest->bytes));
+            plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + sizeText(summary.largest->bytes));
         grid->addWidget(largest, row++, 1);
     }
     if (summary.reviewedCount > 0) {
@@ -112,7 +114,7 @@ void MultiSelectionInspector::rebuild()
         typography::apply(name, TextStyle::callout);
         name->setFullText(plainText::fromBytes(item.name));
         line->addWidget(name, 1);
-        QLabel* size = typography::plainLabel(bytesText(item.bytes), TextStyle::callout, Emphasis::secondary, content_);
+        QLabel* size = typography::plainLabel(sizeText(item.bytes), TextStyle::callout, Emphasis::secondary, content_);
         size->setFont(typography::monospaced(TextStyle::callout));
         line->addWidget(size, 0, Qt::AlignBaseline);
         list->addLayout(line);

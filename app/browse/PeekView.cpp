@@ -3,7 +3,9 @@
 #include "app/browse/FolderPeekView.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekWidgets.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -22,11 +24,6 @@ namespace {
 
 constexpr int iconSize = 48;
 constexpr int symbolSize = 36;
-
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* plainLabel(QWidget* parent)
 {
@@ -73,7 +70,7 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     info->addWidget(message_);
     header->addLayout(info, 1);
     column->addLayout(header);
-    column->addWidget(peekDivider(this));
+    column->addWidget(divider(this));
 
     auto* areaHost = new QWidget(this);
     area_ = new QStackedLayout(areaHost);
@@ -87,7 +84,7 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     caption_ = peekCaptionLabel(QString(), textPage_);
     caption_->setObjectName(QStringLiteral("peekCaption"));
     textColumn->addWidget(caption_);
-    captionDivider_ = peekDivider(textPage_);
+    captionDivider_ = divider(textPage_);
     textColumn->addWidget(captionDivider_);
     text_ = new QPlainTextEdit(textPage_);
     text_->setObjectName(QStringLiteral("peekText"));
@@ -114,15 +111,15 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     unavailablePage_ = peekUnavailableWidget(QString(), QStringLiteral("eye.slash"), areaHost);
     area_->addWidget(unavailablePage_);
     column->addWidget(areaHost, 1);
-    column->addWidget(peekDivider(this));
+    column->addWidget(divider(this));
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(10, 10, 10, 10);
-    reveal_ = new QPushButton(qText(platform::texts::revealInFileManager), this);
+    reveal_ = new QPushButton(plainText::fromBytes(platform::texts::revealInFileManager), this);
     reveal_->setObjectName(QStringLiteral("peekReveal"));
-    tryPreview_ = new QPushButton(qText(platform::texts::tryPreview), this);
+    tryPreview_ = new QPushButton(plainText::fromBytes(platform::texts::tryPreview), this);
     tryPreview_->setObjectName(QStringLiteral("peekTryPreview"));
-    tryPreview_->setToolTip(qText(platform::texts::tryPreviewHelp));
+    tryPreview_->setToolTip(plainText::fromBytes(platform::texts::tryPreviewHelp));
     open_ = new QPushButton(this);
     open_->setObjectName(QStringLiteral("peekOpen"));
     for (QPushButton* button : {reveal_, tryPreview_, open_}) {
@@ -235,7 +232,7 @@ void PeekView::render()
     } else {
         icon_->setPixmap(icon.pixmap(iconSize, iconSize));
     }
-    name_->setText(qText(item.name));
+    name_->setText(plainText::fromBytes(item.name));
 
     while (QLayoutItem* child = rows_->takeAt(0)) {
         delete child->widget();
@@ -267,7 +264,7 @@ void PeekView::render()
         caption_->setText(caption.value_or(QString()));
         caption_->setVisible(caption.has_value());
         captionDivider_->setVisible(caption.has_value());
-        text_->setPlainText(qText(state_.facts.peek->content));
+        text_->setPlainText(plainText::fromBytes(state_.facts.peek->content));
         area_->setCurrentWidget(textPage_);
         break;
     }

@@ -3,7 +3,6 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Typography.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,14 +20,6 @@ QLabel* peekCaptionLabel(const QString& text, QWidget* parent)
     label->setContentsMargins(14, 6, 14, 6);
     label->setWordWrap(true);
     return label;
-}
-
-QFrame* peekDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QWidget* peekUnavailableWidget(const QString& title, const QString& symbol, QWidget* parent)
@@ -58,11 +49,6 @@ void setPeekUnavailable(QWidget* unavailable, const QString& title, const QStrin
     icon->setPixmap(symbolPixmap(symbol, unavailableSymbolSize,
         typography::foreground(Emphasis::secondary, unavailable->palette()), unavailable->devicePixelRatioF()));
     unavailable->findChild<QLabel*>(QStringLiteral("peekUnavailableTitle"))->setText(title);
-}
-
-QString peekToolTip(const QString& text)
-{
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace bytemere

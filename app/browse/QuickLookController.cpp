@@ -1,13 +1,15 @@
 #include "app/browse/QuickLookController.h"
 
-#include "app/model/browse/FolderPeek.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekPanel.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
+#include "app/model/browse/FolderPeek.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
 #include "app/platform/FileRevealer.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "core/platform/FileAccess.h"
 #include "core/platform/FileStatus.h"
 
 #include <QApplication>
@@ -216,7 +218,7 @@ void QuickLookController::showPeekPanel(const PeekItem& item)
     } else {
         peekPanel_->view()->setItem(item);
     }
-    peekPanel_->setWindowTitle(QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size())));
+    peekPanel_->setWindowTitle(plainText::fromBytes(item.name));
     if (!peekPanel_->isVisible()) {
         peekPanel_->show();
     }

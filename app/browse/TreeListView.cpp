@@ -107,26 +107,13 @@ void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 void TreeList::keyPressEvent(QKeyEvent* event)
 {
-    if (handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        model_.moveSelection(TreeOutlineModel::Move::left);
-        event->accept();
-        return;
-    case Qt::Key_Right:
-        model_.moveSelection(TreeOutlineModel::Move::right);
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
+    const auto open = [this] {
         if (model_.selection()) {
             model_.openRow(*model_.selection());
         }
-        event->accept();
-        return;
-    default:
+    };
+    if (!handleItemKey(event, actions_.quickLookKey, actions_.stageSubject) && !handleOutlineKey(event, move, open)) {
         QListView::keyPressEvent(event);
     }
 }

@@ -3,10 +3,10 @@
 #include "app/maps/MapLabels.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/common/LabelContrast.h"
+#include "app/model/common/SizeText.h"
 #include "app/platform/PaletteColors.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -142,7 +142,7 @@ void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, con
         const QPointF centre = r.center();
         const double width = r.width() - 6;
         // A size cut short would read as another number: it is shown whole or not at all.
-        const QString size = plainText::fromBytes(platform::fileSizeText(cell.bytes));
+        const QString size = sizeText(cell.bytes);
         const bool withSize = r.height() >= sizeLineHeight && sizeMetrics.horizontalAdvance(size) <= width;
         const QPointF nameAt = withSize ? centre - QPointF(0, 7) : centre;
         const QString name = plainText::fromBytes(cell.name);

@@ -1,13 +1,13 @@
 #include "app/maps/HoverCard.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/maps/PathWrapping.h"
 #include "app/model/common/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QFontMetricsF>
@@ -90,7 +90,7 @@ QString HoverCard::sizeText() const
     if (content_.isUnreadable) {
         return QString::fromUtf8(platform::texts::unreadableSize);
     }
-    return fromStd(platform::fileSizeText(content_.bytes));
+    return bytemere::sizeText(content_.bytes);
 }
 
 QString HoverCard::categoryText() const { return fromStd(displayName(content_.category)); }

@@ -5,11 +5,11 @@
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,7 +84,7 @@ void paintLabel(QPainter& painter, const IcicleCell& cell, const QPalette& palet
     const bool withSize = rect.width() >= sizeLineMinWidth;
     const double nameY = withSize ? middle - 7 : middle;
     const QString name = plainText::fromBytes(cell.name);
-    const QString size = QString::fromStdString(platform::fileSizeText(cell.bytes));
+    const QString size = sizeText(cell.bytes);
     const QColor primary = palette.color(QPalette::Text);
 
     if (cell.kind == IcicleCell::Kind::files) {

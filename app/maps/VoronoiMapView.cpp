@@ -5,12 +5,12 @@
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,7 +110,7 @@ CellLabel labelOf(const std::vector<VoronoiMapCell>& cells, std::size_t index)
     label.name = plainText::fromBytes(cell.info.name);
     label.nameRect = centredLine(nameFont(), label.name, centre);
     if (cell.area > sizeLineMinArea) {
-        label.size = QString::fromStdString(platform::fileSizeText(cell.info.bytes));
+        label.size = sizeText(cell.info.bytes);
         label.sizeRect = centredLine(typography::font(TextStyle::caption2), *label.size, centre + QPointF(0, 14));
     }
     label.background = cellFill(cell);

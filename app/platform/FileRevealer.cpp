@@ -1,5 +1,7 @@
 #include "app/platform/FileRevealer.h"
 
+#include "core/platform/FileAccess.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -44,10 +46,7 @@ std::vector<std::string> parentFolders(const std::vector<std::string>& paths, st
         if (folders.size() >= limit) {
             break;
         }
-        std::string trimmed = path;
-        while (trimmed.size() > 1 && trimmed.back() == '/') {
-            trimmed.pop_back();
-        }
+        const std::string trimmed = platform::withoutTrailingSlashes(path);
         const auto slash = trimmed.rfind('/');
         if (slash == std::string::npos) {
             continue;

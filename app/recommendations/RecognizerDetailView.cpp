@@ -2,16 +2,17 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/recommendations/RecognizerDetail.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 #include "core/decisions/HomePath.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -34,27 +35,11 @@ QString text(std::string_view bytes)
     return plainText::fromBytes(bytes);
 }
 
-QString sizeText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
-
 QLabel* selectable(QLabel* label, bool wraps = true)
 {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(wraps);
     return label;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, typography::foreground(Emphasis::quaternary, line->palette()));
-    line->setPalette(palette);
-    return line;
 }
 
 // The category's symbol in its colour on a rounded tile of the colour at 0.15.
@@ -157,7 +142,7 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
                 [](const QUrl& target) { QDesktopServices::openUrl(target); });
         layout_->addWidget(link, 0, Qt::AlignLeft);
     }
-    layout_->addWidget(divider(this));
+    layout_->addWidget(divider(this, DividerLine::faint));
 
     auto* criteria = new QVBoxLayout;
     criteria->setSpacing(4);
@@ -199,7 +184,7 @@ void RecognizerDetailContent::refreshScanSection()
     auto* outer = new QVBoxLayout(scanSection_);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(14);
-    outer->addWidget(divider(scanSection_));
+    outer->addWidget(divider(scanSection_, DividerLine::faint));
     auto* rows = new QVBoxLayout;
     rows->setSpacing(6);
     auto* header = new QHBoxLayout;
@@ -270,7 +255,7 @@ RecognizerDetailSheet::RecognizerDetailSheet(AppModel& app, HeuristicRule rule, 
     layout->setSpacing(0);
     view_ = new RecognizerDetailView(app, std::move(rule), this);
     layout->addWidget(view_, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(divider(this, DividerLine::faint));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 12, 12, 12);
     bar->addStretch(1);

@@ -10,6 +10,7 @@
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
 #include "core/platform/PlatformTexts.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
@@ -75,15 +76,6 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     return label;
 }
 
-QFrame* separator(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // A switched-off built-in row is drawn at half opacity.
 void setDimmed(QWidget* row, bool dimmed)
 {
@@ -119,7 +111,7 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     listLayout_->setSpacing(2);
     scroll_->setWidget(list);
     layout->addWidget(scroll_, 1);
-    layout->addWidget(separator(this));
+    layout->addWidget(divider(this, DividerLine::mid));
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(10, 10, 10, 10);

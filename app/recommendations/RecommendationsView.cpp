@@ -82,27 +82,14 @@ void RecommendationList::selectionChanged(const QItemSelection& selected, const 
 
 void RecommendationList::keyPressEvent(QKeyEvent* event)
 {
-    if (handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        model_.moveSelection(RecommendationsModel::Move::left);
-        event->accept();
-        return;
-    case Qt::Key_Right:
-        model_.moveSelection(RecommendationsModel::Move::right);
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The list's primary action, as a double click.
+    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
+    // The list's primary action, as a double click.
+    const auto open = [this] {
         if (const std::optional<RecommendationRowID> selected = model_.selection()) {
             model_.primaryAction(*selected);
         }
-        event->accept();
-        return;
-    default:
+    };
+    if (!handleItemKey(event, actions_.quickLookKey, actions_.stageSubject) && !handleOutlineKey(event, move, open)) {
         QListView::keyPressEvent(event);
     }
 }

@@ -3,6 +3,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/recommendations/ReviewedSettingsRows.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
@@ -78,11 +79,7 @@ ReviewedSettingsView::ReviewedSettingsView(AppModel& app, QWidget* parent)
     stack_->addWidget(scroll_);
     layout->addWidget(content, 1);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    layout->addWidget(line);
+    layout->addWidget(divider(this, DividerLine::mid));
 
     auto* note = new QHBoxLayout;
     note->setContentsMargins(10, 10, 10, 10);

@@ -3,6 +3,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
 #include "app/widgets/Typography.h"
@@ -35,14 +36,9 @@ namespace {
 
 constexpr int placeholderSymbolSide = 40;
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString revealTitle()
 {
-    return fromView(platform::texts::revealInFileManager);
+    return plainText::fromBytes(platform::texts::revealInFileManager);
 }
 
 // A bar symbol that visibly fades when its button is disabled.
@@ -180,20 +176,10 @@ void StagedList::resizeEvent(QResizeEvent* event)
 
 void StagedList::keyPressEvent(QKeyEvent* event)
 {
-    // Delete takes the selected items off the list.
-    if (handleItemKey(event, actions_.quickLookKey, [this] { model_.unstageSelection(); })) {
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        model_.moveSelection(StagedItemsModel::Move::left);
-        event->accept();
-        return;
-    case Qt::Key_Right:
-        model_.moveSelection(StagedItemsModel::Move::right);
-        event->accept();
-        return;
-    default:
+    // Delete takes the selected items off the list; Return has no action of its own here.
+    const auto unstage = [this] { model_.unstageSelection(); };
+    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
+    if (!handleItemKey(event, actions_.quickLookKey, unstage) && !handleOutlineKey(event, move, {})) {
         QListView::keyPressEvent(event);
     }
 }
@@ -359,7 +345,7 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
     connect(deletePermanently_, &QAction::triggered, this,
             [this] { model_->requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
     moreMenu->addSeparator();
-    revealAll_ = moreMenu->addAction(QStringLiteral("Reveal All in ") + fromView(platform::standIn("Finder")));
+    revealAll_ = moreMenu->addAction(QStringLiteral("Reveal All in ") + plainText::fromBytes(platform::standIn("Finder")));
     connect(revealAll_, &QAction::triggered, this, [this] {
         if (actions_.reveal) {
             actions_.reveal(model_->allPaths());
@@ -482,8 +468,7 @@ void StagedItemsView::refreshConfirmation()
     box->setIcon(pending->method == RemovalMethod::deletePermanently ? QMessageBox::Warning : QMessageBox::Question);
     box->setWindowTitle(pending->title);
     box->setText(pending->title);
-    // The message is shown as written: the tags only mark it as already escaped.
-    box->setInformativeText(QStringLiteral("<p>") + pending->message.toHtmlEscaped() + QStringLiteral("</p>"));
+    box->setInformativeText(plainText::messageBody(pending->message));
     QPushButton* confirm = pending->method == RemovalMethod::deletePermanently
         ? box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole)
         : box->addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);

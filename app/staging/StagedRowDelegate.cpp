@@ -1,8 +1,8 @@
 #include "app/staging/StagedRowDelegate.h"
 
+#include "app/model/common/PlainText.h"
 #include "app/model/staging/StagedItemsModel.h"
 #include "app/platform/PaletteColors.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -35,7 +35,7 @@ QFont captionFont()
 QString revealText()
 {
     constexpr std::string_view text = platform::texts::revealInFileManager;
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return plainText::fromBytes(text);
 }
 
 int contentLeft(const QRect& rect, const StagedRowPresentation& row)

@@ -1,14 +1,15 @@
 #include "app/staging/StagedSummaryInspector.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagedEntry.h"
 #include "app/model/staging/StagedSummary.h"
 #include "app/model/app/StagingModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,20 +25,6 @@ namespace bytemere {
 namespace {
 
 constexpr int margin = 14;
-
-QString sizeText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QLabel* symbolLabel(const QString& symbol, int side, const QColor& color, QWidget* parent)
 {
@@ -148,7 +135,7 @@ void StagedSummaryInspector::rebuild()
     // The actions sit right under the header, whose height never changes, so they keep their place
     // whatever the groups and the report above them would otherwise push around.
     if (!entries.empty()) {
-        column->addWidget(divider(body));
+        column->addWidget(divider(body, DividerLine::mid));
         auto* actions = new QWidget(body);
         auto* actionColumn = new QVBoxLayout(actions);
         actionColumn->setContentsMargins(0, 0, 0, 0);
@@ -181,7 +168,7 @@ void StagedSummaryInspector::rebuild()
             column->addWidget(waiting);
         }
 
-        column->addWidget(divider(body));
+        column->addWidget(divider(body, DividerLine::mid));
         auto* totals = new QVBoxLayout;
         totals->setSpacing(8);
         QLabel* totalLabel = typography::plainLabel(sizeText(total), TextStyle::title, Emphasis::primary, body);
@@ -220,7 +207,7 @@ void StagedSummaryInspector::rebuild()
     if (const std::optional<RemovalReportLines> lines
         = report ? std::optional(reportLines(*report)) : std::nullopt;
         lines && (lines->success || lines->failure)) {
-        column->addWidget(divider(body));
+        column->addWidget(divider(body, DividerLine::mid));
         auto* section = new QVBoxLayout;
         section->setSpacing(4);
         const auto labelled = [&](const QString& symbolName, const QColor& tint, const QString& text) {

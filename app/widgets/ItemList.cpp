@@ -61,6 +61,28 @@ bool ItemList::handleItemKey(QKeyEvent* event, const std::function<bool()>& quic
     }
 }
 
+bool ItemList::handleOutlineKey(QKeyEvent* event, const std::function<void(OutlineMove)>& move,
+                                const std::function<void()>& open)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        move(event->key() == Qt::Key_Left ? OutlineMove::left : OutlineMove::right);
+        event->accept();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!open) {
+            return false;
+        }
+        open();
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ItemList::showSelectedRow(int row)
 {
     applyModelSelection([this, row] {

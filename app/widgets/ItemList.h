@@ -3,6 +3,8 @@
 // guard that tells the list's own selection changes from the ones it copies from its model.
 #pragma once
 
+#include "app/model/common/OutlineMove.h"
+
 #include <QListView>
 
 #include <functional>
@@ -43,6 +45,11 @@ protected:
     // otherwise); Delete and Backspace run `stage`. False for any other key, left for the caller.
     static bool handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
                               const std::function<void()>& stage);
+
+    // The keys of an outline: Left and Right go to `move`, Return and Enter to `open` (left to the caller
+    // when there is none). False for any other key.
+    static bool handleOutlineKey(QKeyEvent* event, const std::function<void(OutlineMove)>& move,
+                                 const std::function<void()>& open);
 
     // Selects `row` alone and makes it current, or clears the selection for -1, as a copy of the model's
     // single selection; leaves the list be when it shows that already.

@@ -1,6 +1,7 @@
 #include "app/widgets/SafetyBadge.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 
@@ -133,7 +134,7 @@ CapsuleStyle category(FileCategory category)
     const QColor color = toQColor(categoryColor(category));
     QColor fill = color;
     fill.setAlphaF(0.2F);
-    return {QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), categorySymbol(category),
+    return {plainText::fromBytes(name), categorySymbol(category),
             boldCaption(), readableText(color), fill, 8, 3};
 }
 

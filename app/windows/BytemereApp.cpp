@@ -2,6 +2,7 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/app/LaunchFixture.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
@@ -95,9 +96,7 @@ void BytemereApp::showStoreNotice(QWidget* over)
     }
     auto* alert = new QMessageBox(QMessageBox::Warning, notice->title, notice->title, QMessageBox::Ok, over);
     alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(
-        QStringLiteral("<p>") + notice->message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-        + QStringLiteral("</p>"));
+    alert->setInformativeText(plainText::messageBody(notice->message));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->open();

@@ -475,10 +475,7 @@ void MainWindow::refreshNotice()
     }
     noticeAlert_->setWindowTitle(notice->title);
     noticeAlert_->setText(notice->title);
-    // The message names files, so it is escaped; the tags around it mark it as already escaped.
-    noticeAlert_->setInformativeText(
-        QStringLiteral("<p>") + notice->message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-        + QStringLiteral("</p>"));
+    noticeAlert_->setInformativeText(plainText::messageBody(notice->message));
     noticeAlert_->open();
 }
 

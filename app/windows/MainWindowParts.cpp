@@ -9,16 +9,17 @@
 #include "app/maps/VoronoiMapView.h"
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/Settings.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
-#include "app/recommendations/SettingsView.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
+#include "app/recommendations/SettingsView.h"
 #include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedSummaryInspector.h"
-#include "app/windows/MenuCommands.h"
 #include "app/widgets/PlaceholderView.h"
+#include "app/windows/MenuCommands.h"
 #include "app/windows/ScopeBar.h"
 #include "app/windows/SidebarView.h"
 
@@ -65,7 +66,7 @@ MainWindowParts placeholderParts()
     parts.inspector = placeholder(QStringLiteral("Inspector"));
     for (MainMode mode : allMainModes) {
         const std::string_view name = title(mode);
-        parts.modes[mode] = placeholder(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        parts.modes[mode] = placeholder(plainText::fromBytes(name));
     }
     parts.recommendations = placeholder(QStringLiteral("Recommendations"));
     parts.staged = placeholder(QStringLiteral("Staged"));

@@ -2,14 +2,16 @@
 
 #include "app/browse/QuickLookController.h"
 #include "app/model/app/AppCommands.h"
-#include "app/model/desktop/AppEnvironment.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/desktop/AppEnvironment.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
 #include "app/platform/FileRevealer.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WindowManager.h"
@@ -28,7 +30,7 @@ namespace {
 QString previewWord()
 {
     constexpr std::string_view word = platform::standIn("Quick Look");
-    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    return plainText::fromBytes(word);
 }
 
 class StagingKeys final : public QObject {

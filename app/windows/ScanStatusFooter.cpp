@@ -1,9 +1,9 @@
 #include "app/windows/ScanStatusFooter.h"
 
-#include "app/widgets/BusyIndicator.h"
-#include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/BusyIndicator.h"
+#include "app/widgets/ElidingLabel.h"
 #include "app/widgets/Typography.h"
 
 #include <QEvent>
@@ -76,8 +76,7 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     summaryLabel_->setWordWrap(true);
     finishedInfo->addWidget(summaryLabel_);
     stoppedLabel_ = typography::plainLabel(
-        QStringLiteral("⚠ ") + QString::fromUtf8(ScanStatusTexts::stoppedText.data(),
-            static_cast<qsizetype>(ScanStatusTexts::stoppedText.size())),
+        QStringLiteral("⚠ ") + plainText::fromBytes(ScanStatusTexts::stoppedText),
         TextStyle::caption2, Emphasis::primary, finishedBlock_);
     typography::setForeground(stoppedLabel_, typography::orange());
     stoppedLabel_->setAlignment(Qt::AlignHCenter);
@@ -94,8 +93,7 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     unreadableButton_->setIcon(QIcon(symbolPixmap(QStringLiteral("lock.fill"), 16, typography::orange(), devicePixelRatioF())));
     unreadableButton_->setFont(typography::font(TextStyle::caption2));
     typography::setForeground(unreadableButton_, typography::orange());
-    unreadableButton_->setToolTip(plainText::toolTip(QString::fromUtf8(ScanStatusTexts::unreadableHelp.data(),
-        static_cast<qsizetype>(ScanStatusTexts::unreadableHelp.size()))));
+    unreadableButton_->setToolTip(plainText::toolTip(plainText::fromBytes(ScanStatusTexts::unreadableHelp)));
     layout->addWidget(unreadableButton_, 0, Qt::AlignHCenter);
 
     // The full folder of the recent reads, shown while the pointer rests on the path line.

@@ -2,6 +2,7 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/platform/PaletteColors.h"
@@ -9,7 +10,6 @@
 #include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QHBoxLayout>
 #include <QFocusEvent>
@@ -22,8 +22,6 @@ namespace {
 constexpr int itemRole = Qt::UserRole + 1;
 constexpr int symbolFrame = 18;
 constexpr int symbolSize = 16;
-
-QString sizeText(std::int64_t bytes) { return QString::fromStdString(platform::fileSizeText(bytes)); }
 
 bool isRow(const QListWidgetItem* item) { return item != nullptr && (item->flags() & Qt::ItemIsSelectable); }
 

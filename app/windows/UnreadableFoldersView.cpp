@@ -3,6 +3,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/model/windows/ScanStatusTexts.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -20,14 +21,6 @@
 
 namespace bytemere {
 namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -57,8 +50,7 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     titleRow->addWidget(lock);
     titleRow->addWidget(header_, 1);
     headerLayout->addLayout(titleRow);
-    auto* explanation = typography::plainLabel(QString::fromUtf8(platform::texts::unreadableFoldersExplanation.data(),
-                                                   static_cast<qsizetype>(platform::texts::unreadableFoldersExplanation.size())),
+    auto* explanation = typography::plainLabel(plainText::fromBytes(platform::texts::unreadableFoldersExplanation),
         TextStyle::callout, Emphasis::secondary, headerBox);
     explanation->setWordWrap(true);
     headerLayout->addWidget(explanation);

@@ -48,6 +48,9 @@ struct ReachedPath {
 // "." for a path without any "/".
 [[nodiscard]] std::string parentFolder(std::string_view path);
 
+// `path` without the "/" at its end, however many there are; "/" alone stays "/".
+[[nodiscard]] std::string withoutTrailingSlashes(std::string path);
+
 // Up to `count` raw bytes from the start of the regular file at `path`. None when the path cannot be
 // opened or read, is not a regular file, or yields no bytes. Only a regular file is ever opened for
 // reading: the path is first opened O_PATH, which opens nothing, and checked, and that very file is

@@ -224,12 +224,9 @@ private:
 } // namespace
 
 Trash::Trash(std::string homeTrash, std::uint32_t uid)
-    : homeTrash_(std::move(homeTrash))
+    : homeTrash_(withoutTrailingSlashes(std::move(homeTrash)))
     , uid_(uid)
 {
-    while (homeTrash_.size() > 1 && homeTrash_.back() == '/') {
-        homeTrash_.pop_back();
-    }
 }
 
 Trash Trash::forCurrentUser()

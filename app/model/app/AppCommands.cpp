@@ -1,10 +1,11 @@
 #include "app/model/app/AppCommands.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -87,7 +88,7 @@ std::vector<PeekItem> quickLookItems(const AppModel& app)
 QString previewMenuTitle(std::size_t count)
 {
     constexpr std::string_view word = platform::standIn("Quick Look");
-    const QString title = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    const QString title = plainText::fromBytes(word);
     return count == 1 ? title : QStringLiteral("%1 %2 Items").arg(title).arg(count);
 }
 

@@ -1,6 +1,7 @@
 #include "app/model/app/AppModel.h"
 
 #include "app/model/common/CategorySafety.h"
+#include "app/model/common/SetAndNotify.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/desktop/PathPresence.h"
 #include "app/model/session/ScanSessionModel.h"
@@ -15,6 +16,7 @@
 #include "core/explain/HeuristicExplainProvider.h"
 #include "core/explain/MetadataExplainProvider.h"
 #include "core/explain/SystemLanguageModel.h"
+#include "core/platform/FileAccess.h"
 #include "core/platform/Trash.h"
 #include "core/platform/UserFolders.h"
 #include "core/scan/RealFileSystem.h"
@@ -38,9 +40,7 @@ std::int64_t wallClockSeconds()
 // "/a/b" gives "/a", "/a" gives "/", "/" stays "/"; a "/" at the end is ignored first.
 std::string deletingLastPathComponent(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
+    path = platform::withoutTrailingSlashes(std::move(path));
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return {};
@@ -244,11 +244,7 @@ void AppModel::setHeuristics(HeuristicsDatabase database)
 
 void AppModel::setExplainService(std::shared_ptr<const ExplainService> service)
 {
-    if (service == explainService_) {
-        return;
-    }
-    explainService_ = std::move(service);
-    emit explainServiceChanged();
+    setAndNotify(this, explainService_, std::move(service), &AppModel::explainServiceChanged);
 }
 
 void AppModel::setReviewMarks(ReviewMarksFile file)
@@ -270,34 +266,22 @@ void AppModel::dismissStoreNotice()
 
 void AppModel::setSidebarSelection(const std::optional<SidebarItem>& value)
 {
-    if (value != sidebarSelection_) {
-        sidebarSelection_ = value;
-        emit sidebarSelectionChanged();
-    }
+    setAndNotify(this, sidebarSelection_, value, &AppModel::sidebarSelectionChanged);
 }
 
 void AppModel::setMainMode(MainMode value)
 {
-    if (value != mainMode_) {
-        mainMode_ = value;
-        emit mainModeChanged();
-    }
+    setAndNotify(this, mainMode_, value, &AppModel::mainModeChanged);
 }
 
 void AppModel::setScopeNodeID(const std::optional<std::uint32_t>& value)
 {
-    if (value != scopeNodeID_) {
-        scopeNodeID_ = value;
-        emit scopeNodeIDChanged();
-    }
+    setAndNotify(this, scopeNodeID_, value, &AppModel::scopeNodeIDChanged);
 }
 
 void AppModel::setTarget(const std::optional<InspectorTarget>& value)
 {
-    if (value != target_) {
-        target_ = value;
-        emit targetChanged();
-    }
+    setAndNotify(this, target_, value, &AppModel::targetChanged);
 }
 
 void AppModel::updateTarget(const std::function<void(InspectorTarget&)>& change)
@@ -310,26 +294,17 @@ void AppModel::updateTarget(const std::function<void(InspectorTarget&)>& change)
 
 void AppModel::setMultiSelection(const std::vector<CategoryInstance>& value)
 {
-    if (value != multiSelection_) {
-        multiSelection_ = value;
-        emit multiSelectionChanged();
-    }
+    setAndNotify(this, multiSelection_, value, &AppModel::multiSelectionChanged);
 }
 
 void AppModel::setSelectedRecommendationGroup(const std::optional<std::string>& value)
 {
-    if (value != selectedRecommendationGroup_) {
-        selectedRecommendationGroup_ = value;
-        emit selectedRecommendationGroupChanged();
-    }
+    setAndNotify(this, selectedRecommendationGroup_, value, &AppModel::selectedRecommendationGroupChanged);
 }
 
 void AppModel::setTreeReveal(const std::optional<TreeReveal>& value)
 {
-    if (value != treeReveal_) {
-        treeReveal_ = value;
-        emit treeRevealChanged();
-    }
+    setAndNotify(this, treeReveal_, value, &AppModel::treeRevealChanged);
 }
 
 DirNode* AppModel::scopeNode() const

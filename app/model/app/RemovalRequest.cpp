@@ -1,6 +1,7 @@
 #include "app/model/app/RemovalRequest.h"
 
-#include "core/platform/LocaleFormat.h"
+#include "app/model/common/SizeText.h"
+
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ StagingModel::PendingRemoval makePendingRemoval(const std::vector<StagedEntry>& 
     for (const StagedEntry& entry : entries) {
         pending.paths.push_back(entry.path);
     }
-    const QString size = QString::fromStdString(platform::fileSizeText(totalBytes(entries)));
+    const QString size = sizeText(totalBytes(entries));
     const QString subject = entries.size() == 1
         ? QStringLiteral("\u201C") + lastPathComponent(entries.front().path) + QStringLiteral("\u201D")
         : QString::number(entries.size()) + QStringLiteral(" items");

@@ -1,5 +1,6 @@
 #include "app/model/app/StagingModel.h"
 
+#include "app/model/common/SetAndNotify.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 
@@ -127,20 +128,12 @@ StagingModel::~StagingModel()
 
 void StagingModel::setNotice(const std::optional<Notice>& notice)
 {
-    if (notice_ == notice) {
-        return;
-    }
-    notice_ = notice;
-    emit noticeChanged();
+    setAndNotify(this, notice_, notice, &StagingModel::noticeChanged);
 }
 
 void StagingModel::setPendingRemoval(const std::optional<PendingRemoval>& pending)
 {
-    if (pendingRemoval_ == pending) {
-        return;
-    }
-    pendingRemoval_ = pending;
-    emit pendingRemovalChanged();
+    setAndNotify(this, pendingRemoval_, pending, &StagingModel::pendingRemovalChanged);
 }
 
 void StagingModel::clearLastReport()
@@ -154,20 +147,12 @@ void StagingModel::clearLastReport()
 
 void StagingModel::setFailures(FailureTable failures)
 {
-    if (failures_ == failures) {
-        return;
-    }
-    failures_ = std::move(failures);
-    emit failuresChanged();
+    setAndNotify(this, failures_, std::move(failures), &StagingModel::failuresChanged);
 }
 
 void StagingModel::setProgress(const std::optional<Progress>& progress)
 {
-    if (progress_ == progress) {
-        return;
-    }
-    progress_ = progress;
-    emit progressChanged();
+    setAndNotify(this, progress_, progress, &StagingModel::progressChanged);
 }
 
 bool StagingModel::stage(const std::vector<Candidate>& candidates)

@@ -1,10 +1,11 @@
 #include "app/model/browse/CategoryListModel.h"
 
 #include "app/model/app/AppModel.h"
-#include "app/model/common/CategoryPalette.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
-#include "core/platform/LocaleFormat.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SizeText.h"
+#include "app/model/session/ScanSessionModel.h"
 
 #include <algorithm>
 
@@ -13,13 +14,13 @@ namespace bytemere {
 QString categoryListSubtitle(std::size_t count, std::int64_t totalBytes)
 {
     return QStringLiteral("%1 items · %2 total")
-        .arg(QString::number(count), QString::fromStdString(platform::fileSizeText(totalBytes)));
+        .arg(QString::number(count), sizeText(totalBytes));
 }
 
 QString categoryListEmptyTitle(FileCategory category)
 {
     const std::string_view name = displayName(category);
-    return QStringLiteral("No %1 found").arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    return QStringLiteral("No %1 found").arg(plainText::fromBytes(name));
 }
 
 CategoryListModel::CategoryListModel(AppModel& app, FileCategory category, QObject* parent)
@@ -38,7 +39,7 @@ CategoryListModel::CategoryListModel(AppModel& app, FileCategory category, QObje
 QString CategoryListModel::title() const
 {
     const std::string_view name = displayName(category_);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return plainText::fromBytes(name);
 }
 
 QString CategoryListModel::subtitle() const
@@ -126,7 +127,7 @@ void CategoryListModel::rebuild()
     for (CategoryInstance& instance : app_.session().instancesInCategory(category_)) {
         CategoryListRow row;
         row.stagedState = staging.state(instance.path);
-        row.sizeText = QString::fromStdString(platform::fileSizeText(instance.bytes));
+        row.sizeText = sizeText(instance.bytes);
         row.safety = safetyBadgeStyle(instance.safety);
         row.instance = std::move(instance);
         next.push_back(std::move(row));

@@ -1,6 +1,7 @@
 #include "app/model/browse/InspectorExplanation.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/SetAndNotify.h"
 #include "app/model/session/DirNode.h"
 #include "core/decisions/HomePath.h"
 #include "core/explain/ExplainService.h"
@@ -237,26 +238,17 @@ void InspectorExplanation::applyFull(std::uint64_t generation, const std::string
 
 void InspectorExplanation::setExplanation(std::optional<Explanation> value)
 {
-    if (explanation_ != value) {
-        explanation_ = std::move(value);
-        emit explanationChanged();
-    }
+    setAndNotify(this, explanation_, std::move(value), &InspectorExplanation::explanationChanged);
 }
 
 void InspectorExplanation::setEnriching(bool value)
 {
-    if (isEnriching_ != value) {
-        isEnriching_ = value;
-        emit isEnrichingChanged();
-    }
+    setAndNotify(this, isEnriching_, value, &InspectorExplanation::isEnrichingChanged);
 }
 
 void InspectorExplanation::setReason(std::optional<std::string> value)
 {
-    if (modelUnavailableReason_ != value) {
-        modelUnavailableReason_ = std::move(value);
-        emit modelUnavailableReasonChanged();
-    }
+    setAndNotify(this, modelUnavailableReason_, std::move(value), &InspectorExplanation::modelUnavailableReasonChanged);
 }
 
 InspectorExplanation* InspectorExplanation::attach(AppModel& app, QObject* parent)

@@ -1,5 +1,7 @@
 #include "app/model/browse/PeekFacts.h"
 
+#include "app/model/common/PlainText.h"
+
 #include "core/platform/FileAccess.h"
 #include "core/platform/FileStatus.h"
 
@@ -10,11 +12,6 @@
 namespace bytemere {
 
 namespace {
-
-QString qText(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 void describe(PeekFacts& facts, const QMimeType& type)
 {
@@ -33,7 +30,7 @@ QMimeType typeByName(const PeekItem& item)
     if (item.isDirectory) {
         return database.mimeTypeForName(QStringLiteral("inode/directory"));
     }
-    return database.mimeTypeForFile(qText(item.name), QMimeDatabase::MatchExtension);
+    return database.mimeTypeForFile(plainText::fromBytes(item.name), QMimeDatabase::MatchExtension);
 }
 
 bool existsWithoutFollowing(const std::string& path)
@@ -66,7 +63,7 @@ PeekFacts loadPeekFacts(const PeekItem& item, bool demonstrationMode, const Mime
         if (const auto bytes = platform::readOwnFilePrefix(item.path, ContentPeek::readSize)) {
             facts.peek = ContentPeek::classify(*bytes, ContentPeek::textLimit);
             type = QMimeDatabase().mimeTypeForFileNameAndData(
-                qText(item.name), QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
+                plainText::fromBytes(item.name), QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
         }
     }
     describe(facts, type);

@@ -1,16 +1,14 @@
 #include "app/model/browse/PeekPresentation.h"
 
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SizeText.h"
+
 #include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
 
 namespace bytemere {
 
 namespace {
-
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 
@@ -42,7 +40,7 @@ PeekArea peekArea(const PeekState& state)
 std::optional<QString> peekUnavailableMessage(const PeekState& state)
 {
     if (state.item.isDataless) {
-        return qText(platform::texts::peekNotDownloaded);
+        return plainText::fromBytes(platform::texts::peekNotDownloaded);
     }
     if (!state.loaded && !state.demonstrationMode) {
         return std::nullopt;
@@ -51,7 +49,7 @@ std::optional<QString> peekUnavailableMessage(const PeekState& state)
         if (state.item.isDirectory) {
             return std::nullopt;
         }
-        return qText(platform::texts::peekNoSystemPreview);
+        return plainText::fromBytes(platform::texts::peekNoSystemPreview);
     }
     if (state.demonstrationMode) {
         return QStringLiteral("Sample data: there's no file on disk to preview.");
@@ -63,16 +61,16 @@ std::vector<PeekRow> peekRows(const PeekState& state)
 {
     const PeekItem& item = state.item;
     std::vector<PeekRow> rows;
-    const QString kind = state.facts.kind ? qText(*state.facts.kind)
+    const QString kind = state.facts.kind ? plainText::fromBytes(*state.facts.kind)
                                           : (item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("Document"));
     rows.push_back({QStringLiteral("Kind"), kind});
-    rows.push_back({QStringLiteral("Size"), qText(platform::fileSizeText(item.bytes))});
+    rows.push_back({QStringLiteral("Size"), sizeText(item.bytes)});
     if (item.modifiedSec >= 1) {
         rows.push_back({item.isDirectory ? QStringLiteral("Newest file") : QStringLiteral("Modified"),
-            qText(platform::abbreviatedDate(static_cast<double>(item.modifiedSec)))});
+            plainText::fromBytes(platform::abbreviatedDate(static_cast<double>(item.modifiedSec)))});
     }
     if (state.facts.opener) {
-        rows.push_back({QStringLiteral("Opens with"), qText(state.facts.opener->name)});
+        rows.push_back({QStringLiteral("Opens with"), plainText::fromBytes(state.facts.opener->name)});
     }
     return rows;
 }
@@ -85,13 +83,13 @@ std::optional<QString> peekCaption(const ContentPeek& peek)
             return std::nullopt;
         }
         return QStringLiteral("Showing the first ")
-            + qText(platform::fileSizeText(static_cast<std::int64_t>(ContentPeek::textLimit)));
+            + sizeText(static_cast<std::int64_t>(ContentPeek::textLimit));
     case ContentPeek::Kind::binary:
         if (!peek.truncated) {
             return QStringLiteral("Binary file, shown as hex");
         }
         return QStringLiteral("Binary file — showing the first ")
-            + qText(platform::fileSizeText(static_cast<std::int64_t>(ContentPeek::dumpLimit)))
+            + sizeText(static_cast<std::int64_t>(ContentPeek::dumpLimit))
             + QStringLiteral(" as hex");
     case ContentPeek::Kind::empty:
         break;
@@ -125,7 +123,7 @@ PeekButtons peekButtons(const PeekState& state, bool systemPreviewAvailable)
         buttons.tryPreview = systemPreviewAvailable && !state.item.isDataless && !state.item.isDirectory;
     }
     if (state.showsDiskFacts() && !state.item.isDataless && state.facts.opener) {
-        buttons.openWith = QStringLiteral("Open with ") + qText(state.facts.opener->name);
+        buttons.openWith = QStringLiteral("Open with ") + plainText::fromBytes(state.facts.opener->name);
     }
     return buttons;
 }
@@ -136,7 +134,7 @@ QStringList peekIconNames(const PeekState& state)
     if (state.showsDiskFacts()) {
         for (const std::string& name : {state.facts.iconName, state.facts.genericIconName}) {
             if (!name.empty()) {
-                names.push_back(qText(name));
+                names.push_back(plainText::fromBytes(name));
             }
         }
     }

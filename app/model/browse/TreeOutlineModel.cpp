@@ -3,6 +3,7 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SetAndNotify.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/session/FolderCategory.h"
 #include "app/model/app/StagingModel.h"
@@ -309,12 +310,9 @@ void TreeOutlineModel::toggleRow(const TreeRowID& id)
 
 void TreeOutlineModel::setSelection(const std::optional<TreeRowID>& selection)
 {
-    if (selection_ == selection) {
-        return;
+    if (setAndNotify(this, selection_, selection, &TreeOutlineModel::selectionChanged)) {
+        selectionDidChange();
     }
-    selection_ = selection;
-    emit selectionChanged();
-    selectionDidChange();
 }
 
 void TreeOutlineModel::selectionDidChange()

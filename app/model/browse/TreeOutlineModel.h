@@ -9,6 +9,7 @@
 #include "app/model/app/TreeReveal.h"
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/model/common/OutlineMove.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -44,7 +45,7 @@ class TreeOutlineModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum class Move : std::uint8_t { left, right, up, down };
+    using Move = OutlineMove;
 
     // `app` must outlive the model.
     explicit TreeOutlineModel(AppModel& app, QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "app/model/browse/TreeRowPresentation.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/FolderCategory.h"
 #include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
@@ -79,11 +80,6 @@ QString folderSymbol(NodeFlags flags)
         return QStringLiteral("shippingbox");
     }
     return QStringLiteral("folder");
-}
-
-QString sizeText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
 }
 
 QString smallerFilesTitle(std::int32_t count)

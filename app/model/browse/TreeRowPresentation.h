@@ -72,8 +72,6 @@ inline constexpr double reviewedOpacity = 0.55;
 [[nodiscard]] RowIndicator folderIndicator(const DirNode& folder, bool isScanningHere);
 // The symbol name of a folder row: placeholder, reached again, package, or plain folder.
 [[nodiscard]] QString folderSymbol(NodeFlags flags);
-// A size as the file manager writes it.
-[[nodiscard]] QString sizeText(std::int64_t bytes);
 // "Smaller files", or the count followed by " smaller files".
 [[nodiscard]] QString smallerFilesTitle(std::int32_t count);
 

@@ -21,4 +21,12 @@ namespace bytemere::plainText {
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+// The informative text of a message box showing `text` exactly as written, its line breaks kept: a
+// message that names files is escaped, and the tags around it mark it as already escaped.
+[[nodiscard]] inline QString messageBody(const QString& text)
+{
+    return QStringLiteral("<p>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</p>");
+}
+
 } // namespace bytemere::plainText

@@ -1,5 +1,6 @@
 #include "app/model/desktop/AppEnvironment.h"
 
+#include "core/platform/FileAccess.h"
 #include "core/platform/UserFolders.h"
 
 #include <unistd.h>
@@ -8,21 +9,13 @@ namespace bytemere {
 
 namespace {
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 std::optional<std::string> absoluteValue(const EnvironmentMap& environment, std::string_view name)
 {
     std::optional<std::string> value = environmentValue(environment, name);
     if (!value || !value->starts_with('/')) {
         return std::nullopt;
     }
-    return withoutTrailingSlashes(std::move(*value));
+    return platform::withoutTrailingSlashes(std::move(*value));
 }
 
 } // namespace
@@ -53,7 +46,7 @@ AppPaths AppPaths::fromEnvironment(const EnvironmentMap& environment)
 {
     AppPaths paths;
     // Without HOME in the table the account database decides, as it would for the process.
-    paths.home = absoluteValue(environment, "HOME").value_or(withoutTrailingSlashes(platform::homeFolder()));
+    paths.home = absoluteValue(environment, "HOME").value_or(platform::withoutTrailingSlashes(platform::homeFolder()));
     paths.dataHome = absoluteValue(environment, "XDG_DATA_HOME")
                          .value_or((paths.home == "/" ? std::string() : paths.home) + "/.local/share");
     paths.applicationSupport = paths.dataHome + "/Bytemere";

@@ -21,10 +21,7 @@ std::vector<std::string> splitFolders(std::string_view list)
         std::string folder(list.substr(start, colon - start));
         // Relative entries are to be ignored, as the base directory rules say.
         if (folder.starts_with('/')) {
-            while (folder.size() > 1 && folder.back() == '/') {
-                folder.pop_back();
-            }
-            folders.push_back(std::move(folder));
+            folders.push_back(platform::withoutTrailingSlashes(std::move(folder)));
         }
         start = colon + 1;
     }

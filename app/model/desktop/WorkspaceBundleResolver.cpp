@@ -10,14 +10,6 @@ namespace bytemere {
 
 namespace {
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 constexpr std::string_view flatpakExportsSuffix = "/exports/share";
 
 } // namespace
@@ -27,7 +19,7 @@ WorkspaceBundleResolver::Locations WorkspaceBundleResolver::Locations::forDataFo
 {
     std::vector<std::string> dataFolders;
     const auto add = [&dataFolders](std::string folder) {
-        folder = withoutTrailingSlashes(std::move(folder));
+        folder = platform::withoutTrailingSlashes(std::move(folder));
         if (folder.starts_with('/') && std::find(dataFolders.begin(), dataFolders.end(), folder) == dataFolders.end()) {
             dataFolders.push_back(std::move(folder));
         }
@@ -41,7 +33,7 @@ WorkspaceBundleResolver::Locations WorkspaceBundleResolver::Locations::forDataFo
         add(std::string(dataDirs.substr(start, colon - start)));
         start = colon + 1;
     }
-    add(withoutTrailingSlashes(dataHome) + "/flatpak" + std::string(flatpakExportsSuffix));
+    add(platform::withoutTrailingSlashes(dataHome) + "/flatpak" + std::string(flatpakExportsSuffix));
     add("/var/lib/flatpak" + std::string(flatpakExportsSuffix));
 
     Locations locations;

@@ -1,6 +1,7 @@
 #include "app/model/maps/VoronoiModel.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/SetAndNotify.h"
 #include "app/model/maps/MapCellSafety.h"
 #include "app/model/session/ScanSessionModel.h"
 
@@ -53,58 +54,37 @@ VoronoiModel::~VoronoiModel()
 
 void VoronoiModel::setRenderCells(std::vector<VoronoiMapCell> cells)
 {
-    if (cells != renderCells_) {
-        renderCells_ = std::move(cells);
-        emit renderCellsChanged();
-    }
+    setAndNotify(this, renderCells_, std::move(cells), &VoronoiModel::renderCellsChanged);
 }
 
 void VoronoiModel::setTopCells(std::vector<VoronoiCell> cells)
 {
-    if (cells != topCells_) {
-        topCells_ = std::move(cells);
-        emit topCellsChanged();
-    }
+    setAndNotify(this, topCells_, std::move(cells), &VoronoiModel::topCellsChanged);
 }
 
 void VoronoiModel::setSize(MapSize size)
 {
-    if (size != size_) {
-        size_ = size;
-        emit sizeChanged();
-    }
+    setAndNotify(this, size_, size, &VoronoiModel::sizeChanged);
 }
 
 void VoronoiModel::setScopeID(std::optional<std::uint32_t> id)
 {
-    if (id != scopeID_) {
-        scopeID_ = id;
-        emit scopeIDChanged();
-    }
+    setAndNotify(this, scopeID_, id, &VoronoiModel::scopeIDChanged);
 }
 
 void VoronoiModel::setHaveScope(bool have)
 {
-    if (have != haveScope_) {
-        haveScope_ = have;
-        emit haveScopeChanged();
-    }
+    setAndNotify(this, haveScope_, have, &VoronoiModel::haveScopeChanged);
 }
 
 void VoronoiModel::setSignature(std::string signature)
 {
-    if (signature != signature_) {
-        signature_ = std::move(signature);
-        emit signatureChanged();
-    }
+    setAndNotify(this, signature_, std::move(signature), &VoronoiModel::signatureChanged);
 }
 
 void VoronoiModel::setDirty(bool dirty)
 {
-    if (dirty != dirty_) {
-        dirty_ = dirty;
-        emit dirtyChanged();
-    }
+    setAndNotify(this, dirty_, dirty, &VoronoiModel::dirtyChanged);
 }
 
 // --- Items and signatures

@@ -1,5 +1,6 @@
 #include "app/model/recommendations/RecognizerDetail.h"
 
+#include "app/model/common/PlainText.h"
 #include "app/model/recommendations/RecommendationTexts.h"
 
 #include "core/decisions/HomePath.h"
@@ -12,11 +13,6 @@ namespace bytemere::recognizerDetail {
 
 namespace {
 
-QString text(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 void addLines(QStringList& lines, const MatchSpec::List& list, const QString& label,
               const std::function<std::string(const std::string&)>& shown = {})
 {
@@ -24,7 +20,7 @@ void addLines(QStringList& lines, const MatchSpec::List& list, const QString& la
         return;
     }
     for (const std::string& entry : *list) {
-        lines.push_back(label + text(shown ? shown(entry) : entry));
+        lines.push_back(label + plainText::fromBytes(shown ? shown(entry) : entry));
     }
 }
 
@@ -50,7 +46,7 @@ std::optional<QString> learnMoreAddress(const HeuristicRule& rule)
     if (!url) {
         return std::nullopt;
     }
-    return text(*url);
+    return plainText::fromBytes(*url);
 }
 
 std::optional<QString> originLine(const HeuristicRule& rule)
@@ -58,7 +54,7 @@ std::optional<QString> originLine(const HeuristicRule& rule)
     if (!rule.origin) {
         return std::nullopt;
     }
-    return QStringLiteral("Created by ") + text(*rule.origin);
+    return QStringLiteral("Created by ") + plainText::fromBytes(*rule.origin);
 }
 
 std::optional<ScanSection> scanSection(const std::vector<CategoryInstance>& instances)

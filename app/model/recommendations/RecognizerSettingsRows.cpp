@@ -1,6 +1,7 @@
 #include "app/model/recommendations/RecognizerSettingsRows.h"
 
-#include "core/platform/LocaleFormat.h"
+#include "app/model/common/SizeText.h"
+
 
 #include <algorithm>
 #include <array>
@@ -83,7 +84,7 @@ QString matchedSizeText(std::int64_t bytes)
     if (bytes < 1) {
         return {};
     }
-    return QString::fromStdString(platform::fileSizeText(bytes));
+    return sizeText(bytes);
 }
 
 } // namespace bytemere

@@ -2,23 +2,19 @@
 
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/session/DirNode.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SafetyPresentation.h"
+#include "app/model/common/SelectionSummary.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/recommendations/RecognizerDetail.h"
 #include "app/model/recommendations/RecommendationTexts.h"
-#include "app/model/common/SafetyPresentation.h"
+#include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/common/SelectionSummary.h"
-#include "app/model/app/StagingModel.h"
-#include "core/platform/LocaleFormat.h"
 
 namespace bytemere {
 
 namespace {
-
-QString text(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 } // namespace
 
@@ -49,7 +45,7 @@ QVariant RecommendationSummaryModel::data(const QModelIndex& index, int role) co
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
         return {};
     }
-    return text(group_->instances[static_cast<std::size_t>(index.row())].name);
+    return plainText::fromBytes(group_->instances[static_cast<std::size_t>(index.row())].name);
 }
 
 std::optional<RecommendationSummaryHeader> RecommendationSummaryModel::header() const
@@ -64,17 +60,17 @@ std::optional<RecommendationSummaryHeader> RecommendationSummaryModel::header() 
         scanned = root->totalBytes();
     }
     RecommendationSummaryHeader header;
-    header.title = text(rule.title);
+    header.title = plainText::fromBytes(rule.title);
     header.category = rule.category;
     header.safetyPhrase = safetyPhrase(rule.safety);
     header.safetyColor = safetyColor(rule.safety);
-    header.categoryName = text(displayName(rule.category));
-    header.sizeText = QString::fromStdString(platform::fileSizeText(summary.pendingBytes));
+    header.categoryName = plainText::fromBytes(displayName(rule.category));
+    header.sizeText = sizeText(summary.pendingBytes);
     header.sentence = recommendationTexts::freeSpaceSentence(rule.safety, summary, scanned);
     header.reviewedNote = recommendationTexts::reviewedNote(summary);
-    header.explanation = text(rule.explanation);
+    header.explanation = plainText::fromBytes(rule.explanation);
     if (rule.details) {
-        header.details = text(*rule.details);
+        header.details = plainText::fromBytes(*rule.details);
     }
     header.learnMoreAddress = recognizerDetail::learnMoreAddress(rule);
     return header;

@@ -1,7 +1,8 @@
 #include "app/model/recommendations/RecommendationTexts.h"
 
+#include "app/model/common/SizeText.h"
+
 #include "core/decisions/HomePath.h"
-#include "core/platform/LocaleFormat.h"
 
 #include <QLocale>
 
@@ -12,11 +13,6 @@
 namespace bytemere::recommendationTexts {
 
 namespace {
-
-QString sizeText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
 
 // Path order in which "/" sorts before every other byte, so that everything inside a folder follows
 // the folder directly ("/a/b", "/a/b/c", "/a/b-c").

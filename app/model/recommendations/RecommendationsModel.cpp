@@ -1,19 +1,16 @@
 #include "app/model/recommendations/RecommendationsModel.h"
 
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SetAndNotify.h"
+#include "app/model/common/SizeText.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
-#include "core/platform/LocaleFormat.h"
 
 namespace bytemere {
 
 namespace {
-
-QString text(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 } // namespace
 
@@ -26,8 +23,8 @@ RecommendationRow instanceRow(
     row.instance = instance;
     row.reviewState = group.reviewedPaths.contains(instance.path) ? ReviewState::reviewed : ReviewState::notReviewed;
     row.stagedState = staged;
-    row.pathText = text(home.empty() ? instance.path : abbreviateHome(instance.path, home));
-    row.sizeText = QString::fromStdString(platform::fileSizeText(instance.bytes));
+    row.pathText = plainText::fromBytes(home.empty() ? instance.path : abbreviateHome(instance.path, home));
+    row.sizeText = sizeText(instance.bytes);
     return row;
 }
 
@@ -70,7 +67,7 @@ QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return isGroup ? text(group.rule.title) : text(group.instances[row.instance].name);
+        return isGroup ? plainText::fromBytes(group.rule.title) : plainText::fromBytes(group.instances[row.instance].name);
     case Qt::AccessibleDescriptionRole:
         // What the header's chevron does, as its label says it.
         if (isGroup) {
@@ -98,8 +95,8 @@ RecommendationHeader RecommendationsModel::header(int row) const
     const Recommendation& group = groups_[shown.group];
     const recommendationTexts::GroupSummary summary = recommendationTexts::groupSummary(group);
     return {group.rule.id,
-            text(group.rule.title),
-            text(group.rule.explanation),
+            plainText::fromBytes(group.rule.title),
+            plainText::fromBytes(group.rule.explanation),
             group.rule.category,
             safetyPhrase(group.rule.safety),
             safetyColor(group.rule.safety),
@@ -123,12 +120,9 @@ QString RecommendationsModel::summaryText() const
 
 void RecommendationsModel::setShowReviewed(bool value)
 {
-    if (showReviewed_ == value) {
-        return;
+    if (setAndNotify(this, showReviewed_, value, &RecommendationsModel::showReviewedChanged)) {
+        rebuild();
     }
-    showReviewed_ = value;
-    emit showReviewedChanged();
-    rebuild();
 }
 
 void RecommendationsModel::rebuild()

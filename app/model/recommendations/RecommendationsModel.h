@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/model/app/Recommendation.h"
+#include "app/model/common/OutlineMove.h"
 #include "app/model/recommendations/RecommendationMenu.h"
 #include "app/model/recommendations/RecommendationTexts.h"
 #include "app/model/common/SafetyPresentation.h"
@@ -69,7 +70,7 @@ class RecommendationsModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum class Move : std::uint8_t { left, right };
+    using Move = OutlineMove;
 
     // `app` must outlive the model.
     explicit RecommendationsModel(AppModel& app, QObject* parent = nullptr);

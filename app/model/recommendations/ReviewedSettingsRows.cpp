@@ -1,6 +1,7 @@
 #include "app/model/recommendations/ReviewedSettingsRows.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/SizeText.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ QString reviewedDetailLine(const ReviewMark& mark)
         ? QString::fromStdString(platform::abbreviatedDate(static_cast<double>(mark.reviewedAt)))
         : QStringLiteral("—");
     QString line = QStringLiteral("Reviewed ") + date + QStringLiteral(" at ")
-        + QString::fromStdString(platform::fileSizeText(mark.bytesAtReview));
+        + sizeText(mark.bytesAtReview);
     if (mark.note && !mark.note->empty()) {
         line += QStringLiteral(" — ") + QString::fromStdString(*mark.note);
     }

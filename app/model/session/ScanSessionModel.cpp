@@ -1,5 +1,7 @@
 #include "app/model/session/ScanSessionModel.h"
 
+#include "app/model/common/SetAndNotify.h"
+
 #include "core/scan/FolderListing.h"
 #include "core/taxonomy/PathBytes.h"
 
@@ -658,74 +660,47 @@ void ScanSessionModel::bumpInstancesVersion()
 
 void ScanSessionModel::setRoot(DirNode* root)
 {
-    if (root_ != root) {
-        root_ = root;
-        emit rootChanged();
-    }
+    setAndNotify(this, root_, root, &ScanSessionModel::rootChanged);
 }
 
 void ScanSessionModel::setIsScanning(bool value)
 {
-    if (isScanning_ != value) {
-        isScanning_ = value;
-        emit isScanningChanged();
-    }
+    setAndNotify(this, isScanning_, value, &ScanSessionModel::isScanningChanged);
 }
 
 void ScanSessionModel::setProgress(std::optional<ScanProgress> value)
 {
-    if (progress_ != value) {
-        progress_ = std::move(value);
-        emit progressChanged();
-    }
+    setAndNotify(this, progress_, std::move(value), &ScanSessionModel::progressChanged);
 }
 
 void ScanSessionModel::setSummary(std::optional<ScanSummary> value)
 {
-    if (summary_ != value) {
-        summary_ = value;
-        emit summaryChanged();
-    }
+    setAndNotify(this, summary_, value, &ScanSessionModel::summaryChanged);
 }
 
 void ScanSessionModel::setScanPosition(std::optional<std::string> value)
 {
-    if (scanPosition_ != value) {
-        scanPosition_ = std::move(value);
-        emit scanPositionChanged();
-    }
+    setAndNotify(this, scanPosition_, std::move(value), &ScanSessionModel::scanPositionChanged);
 }
 
 void ScanSessionModel::setCategoryTotals(const CategoryTotals& value)
 {
-    if (categoryTotals_ != value) {
-        categoryTotals_ = value;
-        emit categoryTotalsChanged();
-    }
+    setAndNotify(this, categoryTotals_, value, &ScanSessionModel::categoryTotalsChanged);
 }
 
 void ScanSessionModel::setInaccessibleCount(qint64 value)
 {
-    if (inaccessibleCount_ != value) {
-        inaccessibleCount_ = value;
-        emit inaccessibleCountChanged();
-    }
+    setAndNotify(this, inaccessibleCount_, value, &ScanSessionModel::inaccessibleCountChanged);
 }
 
 void ScanSessionModel::setRequestedPath(std::optional<std::string> value)
 {
-    if (requestedPath_ != value) {
-        requestedPath_ = std::move(value);
-        emit requestedPathChanged();
-    }
+    setAndNotify(this, requestedPath_, std::move(value), &ScanSessionModel::requestedPathChanged);
 }
 
 void ScanSessionModel::setFailureMessage(std::optional<std::string> value)
 {
-    if (failureMessage_ != value) {
-        failureMessage_ = std::move(value);
-        emit failureMessageChanged();
-    }
+    setAndNotify(this, failureMessage_, std::move(value), &ScanSessionModel::failureMessageChanged);
 }
 
 // --- Queries

@@ -1,10 +1,11 @@
 #include "app/model/staging/StagedItemsModel.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SelectionSummary.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/common/SelectionSummary.h"
-#include "app/model/app/StagingModel.h"
 #include "core/decisions/StagingExport.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -22,7 +23,7 @@ bool isAtOrUnder(std::string_view path, std::string_view folder)
 QString previewTitle(std::size_t count)
 {
     constexpr std::string_view word = platform::standIn("Quick Look");
-    const QString name = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    const QString name = plainText::fromBytes(word);
     return count == 1 ? name : name + QStringLiteral(" %1 Items").arg(count);
 }
 
@@ -377,7 +378,7 @@ QString StagedItemsModel::copyPathsText() const
         }
     }
     const std::string text = StagingExport::pathList(paths);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return plainText::fromBytes(text);
 }
 
 std::vector<std::string> StagedItemsModel::allPaths() const

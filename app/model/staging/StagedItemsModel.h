@@ -5,6 +5,7 @@
 // Lives on the main thread; the widget over it only draws and forwards input.
 #pragma once
 
+#include "app/model/common/OutlineMove.h"
 #include "app/model/staging/StagedOutline.h"
 #include "core/decisions/RemovalMethod.h"
 
@@ -50,7 +51,7 @@ class StagedItemsModel final : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum class Move : std::uint8_t { left, right };
+    using Move = OutlineMove;
 
     // `app` must outlive the model.
     explicit StagedItemsModel(AppModel& app, QObject* parent = nullptr);

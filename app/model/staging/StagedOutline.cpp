@@ -1,12 +1,13 @@
 #include "app/model/staging/StagedOutline.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/FolderCategory.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/ReviewMark.h"
-#include "core/platform/LocaleFormat.h"
 #include "core/scan/NodeFlags.h"
 
 #include <algorithm>
@@ -15,16 +16,6 @@
 namespace bytemere {
 
 namespace {
-
-QString fromBytes(std::string_view bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-QString sizeText(std::int64_t bytes)
-{
-    return QString::fromStdString(platform::fileSizeText(bytes));
-}
 
 bool isPackage(const DirNode& node)
 {
@@ -160,15 +151,15 @@ std::vector<StagedOutlineItem> flattenStagedRows(const std::vector<StagedEntry>&
 QString abbreviatedPath(const std::string& path, const std::string& home)
 {
     if (home.empty() || home == "/") {
-        return fromBytes(path);
+        return plainText::fromBytes(path);
     }
     if (path == home) {
         return QStringLiteral("~");
     }
     if (path.size() > home.size() && path.starts_with(home) && path[home.size()] == '/') {
-        return QStringLiteral("~") + fromBytes(std::string_view(path).substr(home.size()));
+        return QStringLiteral("~") + plainText::fromBytes(std::string_view(path).substr(home.size()));
     }
-    return fromBytes(path);
+    return plainText::fromBytes(path);
 }
 
 bool sizeChangedSinceStaging(const StagedEntry& entry) noexcept
@@ -216,14 +207,14 @@ StagedRowPresentation stagedRowPresentation(const StagedOutlineItem& row, std::i
         if (!shown.parentText.endsWith(QLatin1Char('/'))) {
             shown.parentText += QLatin1Char('/');
         }
-        shown.nameText = fromBytes(lastComponent(entry.path));
+        shown.nameText = plainText::fromBytes(lastComponent(entry.path));
         if (sizeChangedSinceStaging(entry)) {
             shown.earlierSize = QStringLiteral("was ") + sizeText(entry.item.bytesAtStaging);
         }
         shown.hasUnstageButton = true;
         shown.unstageLabel = QStringLiteral("Unstage ") + shown.nameText;
         if (entry.ruleTitle) {
-            shown.toolTip += QLatin1Char('\n') + fromBytes(*entry.ruleTitle);
+            shown.toolTip += QLatin1Char('\n') + plainText::fromBytes(*entry.ruleTitle);
         }
         shown.failure = failure;
         return shown;
@@ -231,9 +222,9 @@ StagedRowPresentation stagedRowPresentation(const StagedOutlineItem& row, std::i
     shown.mark = StagedMark::categoryDot;
     shown.dotColor = categoryColor(row.category());
     if (row.kind == StagedOutlineItem::Kind::folder) {
-        shown.nameText = fromBytes(row.node->name().empty() ? row.node->path() : row.node->name());
+        shown.nameText = plainText::fromBytes(row.node->name().empty() ? row.node->path() : row.node->name());
     } else {
-        shown.nameText = fromBytes(row.file->name);
+        shown.nameText = plainText::fromBytes(row.file->name);
     }
     return shown;
 }

@@ -1,6 +1,7 @@
 #include "app/model/staging/StagedSummary.h"
 
-#include "core/platform/LocaleFormat.h"
+#include "app/model/common/SizeText.h"
+
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ RemovalReportLines reportLines(const StagingModel::Report& report)
             }
         }
         lines.success = lead + itemCountText(report.removedCount) + QStringLiteral(" (")
-            + QString::fromStdString(platform::fileSizeText(report.removedBytes)) + QStringLiteral(")") + ending;
+            + sizeText(report.removedBytes) + QStringLiteral(")") + ending;
     }
     if (!report.failures.empty()) {
         const auto count = static_cast<std::int64_t>(report.failures.size());

@@ -1,5 +1,6 @@
 #include "app/model/windows/ScanTarget.h"
 
+#include "core/platform/FileAccess.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <algorithm>
@@ -9,10 +10,7 @@ namespace {
 
 std::string lastComponent(const std::string& path)
 {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
+    const std::string trimmed = platform::withoutTrailingSlashes(path);
     const auto slash = trimmed.rfind('/');
     if (slash == std::string::npos || trimmed == "/") {
         return trimmed;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bytemere::platform {
 namespace {
@@ -89,6 +90,15 @@ TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
     char events[4096];
     EXPECT_EQ(::read(watcher, events, sizeof events), -1) << "a FIFO or device was opened";
     ::close(watcher);
+}
+
+TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRoot)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/b", "/a/b"}, {"/a/b/", "/a/b"}, {"/a//", "/a"}, {"/", "/"}, {"///", "/"}, {"a/", "a"}, {"", ""}};
+    for (const auto& [path, trimmed] : cases) {
+        EXPECT_EQ(withoutTrailingSlashes(path), trimmed) << path;
+    }
 }
 
 } // namespace

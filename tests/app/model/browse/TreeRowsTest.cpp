@@ -1,5 +1,6 @@
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/model/common/SizeText.h"
 #include "app/model/session/FolderCategory.h"
 
 #include "core/scan/InMemoryFileSystem.h"
@@ -262,12 +263,12 @@ TEST_F(TreeRowsTest, FolderRowsShowTheirStateInIndicatorSymbolToneAndSize)
         QString sizeText;
         RowTone sizeTone;
     };
-    const QString measuredSize = treeRowPresentation::sizeText(MiB);
+    const QString measuredSize = sizeText(MiB);
     const std::vector<Case> cases {
         {"unmeasured and empty", NodeFlags {}, 0, false, RowIndicator::pending, "folder", RowTone::primary,
             QStringLiteral("\u2026"), RowTone::tertiary},
         {"measured and empty", NodeFlags::measured, 0, false, RowIndicator::category, "folder", RowTone::primary,
-            treeRowPresentation::sizeText(0), RowTone::secondary},
+            sizeText(0), RowTone::secondary},
         {"unmeasured with bytes", NodeFlags {}, MiB, false, RowIndicator::category, "folder", RowTone::primary,
             measuredSize, RowTone::tertiary},
         {"being scanned", NodeFlags {}, 0, true, RowIndicator::scanning, "folder", RowTone::primary,
