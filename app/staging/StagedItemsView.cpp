@@ -554,9 +554,9 @@ void StagedItemsView::saveShellScript()
             return;
         }
         QMessageBox* question = makeSaveAlert(
-            fromView(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
+            plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
         question->setIcon(QMessageBox::Warning);
-        QPushButton* replace = question->addButton(fromView(platform::texts::replaceFile), QMessageBox::DestructiveRole);
+        QPushButton* replace = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
         replace->setObjectName(QStringLiteral("replaceScript"));
         QPushButton* cancel = question->addButton(QMessageBox::Cancel);
         question->setDefaultButton(cancel);
