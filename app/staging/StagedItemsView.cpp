@@ -579,7 +579,7 @@ void StagedItemsView::saveShellScriptTo(const QString& path)
     }
     // The user must never believe a script exists that does not.
     QMessageBox* failure = makeSaveAlert(QStringLiteral("Couldn\u2019t save the script"),
-        QStringLiteral("<p>") + (path + QStringLiteral(": ") + *error).toHtmlEscaped() + QStringLiteral("</p>"));
+        plainText::messageBody(path + QStringLiteral(": ") + *error));
     failure->setIcon(QMessageBox::Warning);
     failure->setStandardButtons(QMessageBox::Ok);
     failure->open();
