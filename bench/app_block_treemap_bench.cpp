@@ -15,14 +15,14 @@
 #include <QPainter>
 #include <QWindow>
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -44,7 +44,10 @@ QApplication& application()
 }
 
 // Sizes falling off as in a home folder, so that the tail folds as it does in real scans.
-std::int64_t sizeOf(int rank, int level) { return static_cast<std::int64_t>(4e10 / std::pow(1.0 + rank, 1.1 + 0.1 * level)) + 4096; }
+std::int64_t sizeOf(int rank, int level)
+{
+    return static_cast<std::int64_t>(4e10 / std::pow(1.0 + rank, 1.1 + 0.1 * level)) + 4096;
+}
 
 // A scope /r whose `count` children hold no folders of their own.
 ScanDelta flatTree(int count)
@@ -190,7 +193,8 @@ struct MapWidget {
         view = std::make_unique<BlockTreemapView>(*app);
         view->canvas().setFixedSize(static_cast<int>(width), static_cast<int>(height));
         view->show();
-        for (int turn = 0; turn < 1000 && !(view->windowHandle() != nullptr && view->windowHandle()->isExposed()); ++turn) {
+        for (int turn = 0; turn < 1000 && !(view->windowHandle() != nullptr && view->windowHandle()->isExposed());
+             ++turn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         QCoreApplication::processEvents();
@@ -241,7 +245,8 @@ void hoverRepaint(benchmark::State& state)
         region += canvas.hoverRegion();
         canvas.repaint(region);
     }
-    state.counters["pixels"] = static_cast<double>(canvas.hoverRegion().boundingRect().width() * canvas.hoverRegion().boundingRect().height());
+    state.counters["pixels"] = static_cast<double>(
+        canvas.hoverRegion().boundingRect().width() * canvas.hoverRegion().boundingRect().height());
 }
 BENCHMARK(hoverRepaint)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,9 @@
 // Building the staged list's entries, risk groups and rows for 10,000 staged items over a scanned
 // in-memory tree (half of them scanned folders, half files), as the list and the summary do on every
 // redraw. The list stays responsive while one round takes well under 50 ms.
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagedEntry.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/model/staging/StagedOutline.h"
-
 #include "core/decisions/HomePath.h"
 #include "core/platform/Trash.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -32,15 +31,15 @@ Fixture& fixture()
     static Fixture built = [] {
         Fixture made;
         VirtualFSBuilder builder(home, 1);
-        const SafetyClass safeties[] {SafetyClass::regenerable, SafetyClass::usuallySafe, SafetyClass::userData,
-                                      SafetyClass::unknown};
+        const SafetyClass safeties[] {
+            SafetyClass::regenerable, SafetyClass::usuallySafe, SafetyClass::userData, SafetyClass::unknown};
         for (std::size_t i = 0; i < itemCount; ++i) {
             const std::string folder = home + "/data/" + std::to_string(i / 100) + "/" + std::to_string(i % 100);
             builder.addFile(folder + "/payload.bin", 2 * 1048576);
             const bool isFolder = i % 2 == 0;
             const std::string path = isFolder ? folder : folder + "/payload.bin";
-            made.items.push_back(StagedItem {abbreviateHome(path, home), 1'700'000'000, 1048576, isFolder,
-                                             std::nullopt, safeties[i % 4]});
+            made.items.push_back(StagedItem {
+                abbreviateHome(path, home), 1'700'000'000, 1048576, isFolder, std::nullopt, safeties[i % 4]});
         }
         made.session = std::make_unique<ScanSessionModel>(
             made.rules, std::make_shared<const InMemoryFileSystem>(builder.build()), 1'700'000'000);

@@ -3,10 +3,10 @@
 // bump takes one row away (the rows announced as removed and changed, not a reset, and the view's layout).
 #include "app/browse/TreeListView.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/browse/SessionTreeRowSource.h"
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -14,10 +14,10 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -2,19 +2,19 @@
 // holding 17 and more folders of its own, on a 1200 x 800 canvas. A fresh scope lays out the top level
 // and every nested level from scratch; a round during a scan reseeds after growth and lays out again
 // the nested levels whose parent cells moved.
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/maps/VoronoiModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -48,8 +48,10 @@ void feedTree(ScanSessionModel& session, std::int64_t growth)
         std::int64_t folderBytes = 0;
         for (int k = 0; k < 20; ++k) {
             const std::uint32_t child = next++;
-            const auto bytes = static_cast<std::int64_t>(4e10 / std::pow(1.0 + i, 1.3) / std::pow(1.0 + k, 1.2)) + growth;
-            delta.newDirectories.push_back({child, folder, "c" + std::to_string(k), path + "/c" + std::to_string(k), {}});
+            const auto bytes
+                = static_cast<std::int64_t>(4e10 / std::pow(1.0 + i, 1.3) / std::pow(1.0 + k, 1.2)) + growth;
+            delta.newDirectories.push_back(
+                {child, folder, "c" + std::to_string(k), path + "/c" + std::to_string(k), {}});
             DirAggregate aggregate;
             aggregate.id = child;
             aggregate.totalBytes = bytes;

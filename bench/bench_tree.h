@@ -24,7 +24,8 @@ inline const InMemoryFileSystem& developerTree()
             builder.addFile(project + "/package.json", 4096);
             for (int m = 0; m < 6; ++m) {
                 for (int f = 0; f < 12; ++f) {
-                    builder.addFile(project + "/src/module" + std::to_string(m) + "/file" + std::to_string(f) + ".rs", 4096);
+                    builder.addFile(
+                        project + "/src/module" + std::to_string(m) + "/file" + std::to_string(f) + ".rs", 4096);
                 }
             }
             for (int k = 0; k < 60; ++k) {

@@ -12,9 +12,9 @@
 // Qt platform: offscreen by default, or xcb under Xvfb.
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/Settings.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/Settings.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
@@ -26,17 +26,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <nlohmann/json.hpp>
-
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -135,7 +133,10 @@ private:
 // Notes when a window is painted for the first time.
 class FirstPaint final : public QObject {
 public:
-    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {}
+    explicit FirstPaint(const QElapsedTimer& clock)
+        : clock_(clock)
+    {
+    }
 
     [[nodiscard]] std::optional<double> atMs() const { return atMs_; }
 

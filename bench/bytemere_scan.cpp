@@ -8,15 +8,13 @@
 // with --home (so that a generated tree reads as a home folder wherever it lies). With --stop-after,
 // the scan is cancelled S seconds after it started (as the Stop button does), and the line also
 // gives `stopSeconds`, the time from the cancel to the scan's `finished` event.
+#include "core/platform/HeapTuning.h"
+#include "core/platform/UserFolders.h"
 #include "core/scan/EventStream.h"
 #include "core/scan/RealFileSystem.h"
 #include "core/scan/ScanEngine.h"
 #include "core/taxonomy/DefaultClassifier.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
-#include "core/platform/UserFolders.h"
-#include "core/platform/HeapTuning.h"
-
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +24,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -35,8 +34,7 @@ namespace {
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr,
-        "usage: bytemere-scan [--readers R] [--no-rules] [--home DIR] [--stop-after S] <folder>\n");
+    std::fprintf(stderr, "usage: bytemere-scan [--readers R] [--no-rules] [--home DIR] [--stop-after S] <folder>\n");
     std::exit(2);
 }
 
@@ -74,8 +72,7 @@ int main(int argc, char** argv)
     const std::string rulesHome = homeOverride.empty() ? bytemere::platform::homeFolder() : homeOverride;
     std::shared_ptr<const bytemere::PathClassifier> classifier;
     if (rules) {
-        classifier = std::make_shared<bytemere::HeuristicsDatabase>(
-            bytemere::HeuristicsDatabase::builtIn(rulesHome));
+        classifier = std::make_shared<bytemere::HeuristicsDatabase>(bytemere::HeuristicsDatabase::builtIn(rulesHome));
     } else {
         classifier = std::make_shared<bytemere::DefaultClassifier>();
     }
@@ -129,8 +126,8 @@ int main(int argc, char** argv)
     if (stopAfter >= 0) {
         line["wasCancelled"] = summary.wasCancelled;
         if (const Clock::rep cancelled = cancelledAt.load(); cancelled != 0) {
-            line["stopSeconds"] = std::chrono::duration<double>(
-                finishedAt - Clock::time_point(Clock::duration(cancelled))).count();
+            line["stopSeconds"]
+                = std::chrono::duration<double>(finishedAt - Clock::time_point(Clock::duration(cancelled))).count();
         }
     }
     std::cout << line.dump() << '\n';

@@ -16,16 +16,14 @@
 #include <QCoreApplication>
 #include <QObject>
 
-#include <nlohmann/json.hpp>
-
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,10 +73,9 @@ int main(int argc, char** argv)
     const std::string rulesHome = homeOverride.empty() ? bytemere::platform::homeFolder() : homeOverride;
     bytemere::HeuristicsDatabase heuristics
         = rules ? bytemere::HeuristicsDatabase::builtIn(rulesHome) : bytemere::HeuristicsDatabase();
-    const auto nowSec = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
-    bytemere::ScanSessionModel session(
-        std::move(heuristics), std::make_shared<bytemere::RealFileSystem>(), nowSec);
+    const auto nowSec
+        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    bytemere::ScanSessionModel session(std::move(heuristics), std::make_shared<bytemere::RealFileSystem>(), nowSec);
     QObject::connect(&session, &bytemere::ScanSessionModel::isScanningChanged, &application, [&] {
         if (!session.isScanning()) {
             QCoreApplication::quit();

@@ -2,11 +2,11 @@
 #include "core/taxonomy/DefaultClassifier.h"
 #include "core/taxonomy/PathBytes.h"
 
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

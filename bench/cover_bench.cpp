@@ -2,10 +2,10 @@
 // prefix scan, large ones the hashed byte walk.
 #include "core/decisions/PathCoverIndex.h"
 
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -25,11 +25,10 @@ void* allocate(std::size_t size)
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
-    const std::size_t now = inUse.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed)
-        + malloc_usable_size(memory);
+    const std::size_t now
+        = inUse.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed) + malloc_usable_size(memory);
     std::size_t seen = peak.load(std::memory_order_relaxed);
-    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-    }
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) { }
     return memory;
 }
 
@@ -102,7 +101,8 @@ std::string stagingList(std::size_t bytes)
     for (std::size_t i = 0; text.size() < bytes; ++i) {
         text += (i == 0 ? "" : ", ");
         text += "{\"bytesAtStaging\": 123456789, \"isDirectory\": true, \"path\": \"~/Projects/some project/build/"
-            + std::to_string(i) + "\", \"ruleID\": \"build-output\", \"safety\": \"regenerable\", \"stagedAt\": 1700000000}";
+            + std::to_string(i)
+            + "\", \"ruleID\": \"build-output\", \"safety\": \"regenerable\", \"stagedAt\": 1700000000}";
     }
     return text + "]}";
 }
@@ -140,8 +140,8 @@ void registerCases()
         {"staging_list_8MiB", stagingList(8 << 20)},
     };
     for (const auto& [name, text] : cases) {
-        benchmark::RegisterBenchmark((std::string("StateFileLoad/") + name).c_str(),
-                                     [text](benchmark::State& state) { loadCase(state, text); })
+        benchmark::RegisterBenchmark(
+            (std::string("StateFileLoad/") + name).c_str(), [text](benchmark::State& state) { loadCase(state, text); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(2);
     }

@@ -38,7 +38,12 @@ struct Random {
 
 class TreeWriter {
 public:
-    TreeWriter(std::uint64_t seed, long target) : random {seed}, target(target), block(65536, 'x') {}
+    TreeWriter(std::uint64_t seed, long target)
+        : random {seed}
+        , target(target)
+        , block(65536, 'x')
+    {
+    }
 
     bool full() const { return written >= target; }
     long count() const { return written; }
@@ -55,7 +60,9 @@ public:
     {
         // About one file in a hundred is a hard link to a file written earlier, in another folder.
         if (!files.empty() && random.below(100) == 0) {
-            if (link(files[static_cast<std::size_t>(random.below(static_cast<int>(files.size())))].c_str(), path.c_str()) != 0) {
+            if (link(
+                    files[static_cast<std::size_t>(random.below(static_cast<int>(files.size())))].c_str(), path.c_str())
+                != 0) {
                 fail("link", path);
             }
             ++written;

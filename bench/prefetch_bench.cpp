@@ -5,12 +5,12 @@
 #include "bench/bench_tree.h"
 #include "core/scan/DirectoryPrefetcher.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -37,8 +37,7 @@ public:
     {
         DirReadResult result = inner_.readDirectory(path);
         const auto until = std::chrono::steady_clock::now() + perEntry_ * static_cast<long>(result.entries.size());
-        while (std::chrono::steady_clock::now() < until) {
-        }
+        while (std::chrono::steady_clock::now() < until) { }
         return result;
     }
     bool exists(const std::string& path) const override { return inner_.exists(path); }
@@ -104,8 +103,8 @@ void BM_PrefetchWalk(benchmark::State& state)
         benchmark::DoNotOptimize(entries);
     }
     state.SetItemsProcessed(state.iterations() * entries);
-    state.counters["folders/s"] = benchmark::Counter(static_cast<double>(state.iterations() * folders),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["folders/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations() * folders), benchmark::Counter::kIsRate);
     state.counters["entries"] = static_cast<double>(entries);
 }
 // Readers × simulated nanoseconds per entry. Real time: the readers do the work, not this thread.

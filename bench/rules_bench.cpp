@@ -2,12 +2,12 @@
 // the database costs at launch.
 #include "core/taxonomy/HeuristicsDatabase.h"
 
-#include <benchmark/benchmark.h>
-
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -39,25 +39,57 @@ std::vector<Entry> sampleFolders()
 {
     const std::string h = home;
     const char* const relative[] = {
-        "/.cache", "/.cache/pip/http/a/b", "/.cache/thumbnails/large", "/.cache/mozilla/firefox/x.default/cache2",
-        "/.local/share/Trash/files/old", "/.local/share/Steam/steamapps/common/Game", "/.npm/_cacache/content-v2",
-        "/.cargo/registry/src/index.crates.io-6f17d22bba15001f/serde-1.0.0", "/go/pkg/mod/github.com/x/y@v1.2.3",
-        "/.gradle/caches/modules-2", "/.m2/repository/org/apache", "/.ollama/models/blobs",
-        "/.cache/huggingface/hub/models--bert", "/Projects/web/node_modules", "/Projects/web/node_modules/react/cjs",
-        "/Projects/web/dist", "/Projects/web/.next/cache", "/Projects/rust/target/debug/deps",
-        "/Projects/py/.venv/lib/python3.11/site-packages/numpy", "/Projects/py/pkg/__pycache__",
-        "/Projects/cpp/build/CMakeFiles/app.dir", "/Projects/cpp/src/core", "/Projects/cpp/.git/objects/pack",
-        "/Library/Caches/com.apple.Safari", "/Library/Developer/Xcode/DerivedData/App-abc/Build",
-        "/Library/Developer/CoreSimulator/Devices/1234/data", "/Library/Mail/V10/Mailboxes",
-        "/Library/Application Support/Code/CachedData", "/Documents/Taxes/2023", "/Pictures/Holidays 2019",
-        "/Music/Albums/Some Band", "/Downloads/installer.app", "/Movies/Edits.fcpbundle", "/Desktop/notes",
-        "/snap/firefox/common/.cache", "/.config/Code/Cache", "/.var/app/org.gimp.GIMP/cache",
+        "/.cache",
+        "/.cache/pip/http/a/b",
+        "/.cache/thumbnails/large",
+        "/.cache/mozilla/firefox/x.default/cache2",
+        "/.local/share/Trash/files/old",
+        "/.local/share/Steam/steamapps/common/Game",
+        "/.npm/_cacache/content-v2",
+        "/.cargo/registry/src/index.crates.io-6f17d22bba15001f/serde-1.0.0",
+        "/go/pkg/mod/github.com/x/y@v1.2.3",
+        "/.gradle/caches/modules-2",
+        "/.m2/repository/org/apache",
+        "/.ollama/models/blobs",
+        "/.cache/huggingface/hub/models--bert",
+        "/Projects/web/node_modules",
+        "/Projects/web/node_modules/react/cjs",
+        "/Projects/web/dist",
+        "/Projects/web/.next/cache",
+        "/Projects/rust/target/debug/deps",
+        "/Projects/py/.venv/lib/python3.11/site-packages/numpy",
+        "/Projects/py/pkg/__pycache__",
+        "/Projects/cpp/build/CMakeFiles/app.dir",
+        "/Projects/cpp/src/core",
+        "/Projects/cpp/.git/objects/pack",
+        "/Library/Caches/com.apple.Safari",
+        "/Library/Developer/Xcode/DerivedData/App-abc/Build",
+        "/Library/Developer/CoreSimulator/Devices/1234/data",
+        "/Library/Mail/V10/Mailboxes",
+        "/Library/Application Support/Code/CachedData",
+        "/Documents/Taxes/2023",
+        "/Pictures/Holidays 2019",
+        "/Music/Albums/Some Band",
+        "/Downloads/installer.app",
+        "/Movies/Edits.fcpbundle",
+        "/Desktop/notes",
+        "/snap/firefox/common/.cache",
+        "/.config/Code/Cache",
+        "/.var/app/org.gimp.GIMP/cache",
     };
     const char* const absolute[] = {
-        "/var/cache/apt/archives", "/var/log/journal/0123456789abcdef", "/var/lib/docker/overlay2/abc/diff/usr",
-        "/var/lib/flatpak/runtime/org.gnome.Platform", "/var/lib/libvirt/images", "/usr/lib/x86_64-linux-gnu",
-        "/usr/share/doc/bash", "/opt/google/chrome", "/tmp/build-1234", "/System/Library/Frameworks",
-        "/Applications/Xcode.app/Contents/Developer", "/private/var/folders/xy/T",
+        "/var/cache/apt/archives",
+        "/var/log/journal/0123456789abcdef",
+        "/var/lib/docker/overlay2/abc/diff/usr",
+        "/var/lib/flatpak/runtime/org.gnome.Platform",
+        "/var/lib/libvirt/images",
+        "/usr/lib/x86_64-linux-gnu",
+        "/usr/share/doc/bash",
+        "/opt/google/chrome",
+        "/tmp/build-1234",
+        "/System/Library/Frameworks",
+        "/Applications/Xcode.app/Contents/Developer",
+        "/private/var/folders/xy/T",
     };
     std::vector<Entry> entries;
     for (const char* path : relative) {
@@ -72,9 +104,8 @@ std::vector<Entry> sampleFolders()
 std::vector<Entry> sampleFiles()
 {
     const char* const names[] = {"index.js", "main.o", "libfoo.so.1", "lib.rlib", "module.pyc", "photo.JPG",
-                                 "report.PDF", "notes.md", "Makefile", "package.json", "app.log", "core.4242",
-                                 "model.safetensors", "disk.qcow2", "archive.tar.gz", "README", "caf\xC3\xA9.txt",
-                                 "data.sqlite", "movie.MKV", "Cargo.lock"};
+        "report.PDF", "notes.md", "Makefile", "package.json", "app.log", "core.4242", "model.safetensors", "disk.qcow2",
+        "archive.tar.gz", "README", "caf\xC3\xA9.txt", "data.sqlite", "movie.MKV", "Cargo.lock"};
     std::vector<Entry> entries;
     for (const Entry& folder : sampleFolders()) {
         for (const char* name : names) {
@@ -88,15 +119,13 @@ void run(benchmark::State& state, const std::vector<Entry>& entries)
 {
     const HeuristicsDatabase database = HeuristicsDatabase::builtIn(home);
     // Confirm files are looked up in memory, so the numbers measure matching, not the disk.
-    const std::unordered_set<std::string> present {std::string(home) + "/Projects/rust/Cargo.toml",
-                                                   std::string(home) + "/Projects/web/package.json"};
+    const std::unordered_set<std::string> present {
+        std::string(home) + "/Projects/rust/Cargo.toml", std::string(home) + "/Projects/web/package.json"};
     const auto exists = [&](std::string_view path) { return present.contains(std::string(path)); };
     for (auto _ : state) {
         for (const Entry& entry : entries) {
             auto result = database.classify(entry.path, entry.name, entry.type,
-                                            entry.extension ? std::optional<std::string_view>(*entry.extension)
-                                                            : std::nullopt,
-                                            exists);
+                entry.extension ? std::optional<std::string_view>(*entry.extension) : std::nullopt, exists);
             benchmark::DoNotOptimize(result);
         }
     }
@@ -154,8 +183,8 @@ void runInheriting(benchmark::State& state, const HeuristicsDatabase& database)
 {
     const std::string folder = std::string(home) + "/Projects/web/node_modules";
     const auto exists = [&](std::string_view path) { return path == std::string(home) + "/Projects/web/package.json"; };
-    const bytemere::Classification folderClass =
-        database.classify(folder, "node_modules", ObjType::directory, std::nullopt, exists);
+    const bytemere::Classification folderClass
+        = database.classify(folder, "node_modules", ObjType::directory, std::nullopt, exists);
     if (!folderClass.ruleID) {
         state.SkipWithError("the dependency folder matched no rule");
         return;
@@ -163,8 +192,7 @@ void runInheriting(benchmark::State& state, const HeuristicsDatabase& database)
     const std::vector<Entry> entries = dependencyFolders();
     for (auto _ : state) {
         for (const Entry& entry : entries) {
-            bytemere::Classification own = database.classify(
-                entry.path, entry.name, entry.type,
+            bytemere::Classification own = database.classify(entry.path, entry.name, entry.type,
                 entry.extension ? std::optional<std::string_view>(*entry.extension) : std::nullopt, exists);
             bytemere::Classification merged = std::move(own).inheriting(folderClass);
             benchmark::DoNotOptimize(merged);

@@ -5,12 +5,12 @@
 #include "core/scan/ScanEngine.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -65,7 +65,8 @@ ScanDelta typicalSnapshot(int newFolders)
     const std::string parent = std::string(bench::treeRoot) + "/projects/p7/node_modules/pkg12/node_modules";
     for (int i = 0; i < newFolders; ++i) {
         const std::string name = "dep" + std::to_string(i);
-        delta.newDirectories.push_back(DirRecord {static_cast<std::uint32_t>(1000 + i), 999u, name, parent + "/" + name, {}});
+        delta.newDirectories.push_back(
+            DirRecord {static_cast<std::uint32_t>(1000 + i), 999u, name, parent + "/" + name, {}});
     }
     for (int i = 0; i < newFolders + 12; ++i) {
         DirAggregate aggregate;
@@ -81,9 +82,8 @@ ScanDelta typicalSnapshot(int newFolders)
     }
     for (int i = 0; i < 4; ++i) {
         delta.notableFiles.push_back(FileRecord {static_cast<std::uint64_t>(50 + i), 1000u, "bundle.js",
-                                                 parent + "/dep0/dist/bundle.js", 2 << 20, 2 << 20, referenceTime,
-                                                 Stratum::recent, FileCategory::buildArtifacts, SafetyClass::regenerable,
-                                                 std::string("build.node.modules")});
+            parent + "/dep0/dist/bundle.js", 2 << 20, 2 << 20, referenceTime, Stratum::recent,
+            FileCategory::buildArtifacts, SafetyClass::regenerable, std::string("build.node.modules")});
     }
     return delta;
 }
@@ -100,7 +100,8 @@ void BM_SnapshotRoundTrip(benchmark::State& state)
         slice.clear();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["snapshots/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["snapshots/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SnapshotRoundTrip)->ArgName("newFolders")->Arg(40)->Arg(400)->Arg(4096);
 

@@ -1,9 +1,8 @@
 // The staging model's cost per item with 10,000 staged items over a scanned in-memory tree: staging
 // them, reconciling the list after a scan, and a removal run through a recording remover.
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/WorkerPool.h"
-
+#include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
@@ -11,9 +10,9 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 namespace bytemere {
 namespace {
@@ -48,7 +47,8 @@ const StagedTree& stagedTree(std::size_t count)
 
 std::unique_ptr<ScanSessionModel> scannedSession(const StagedTree& tree)
 {
-    auto session = std::make_unique<ScanSessionModel>(HeuristicsDatabase::builtIn(home), tree.fileSystem, 1'700'000'000);
+    auto session
+        = std::make_unique<ScanSessionModel>(HeuristicsDatabase::builtIn(home), tree.fileSystem, 1'700'000'000);
     session->scan(home);
     while (session->isScanning()) {
         testing::waitForSignal(session.get(), &ScanSessionModel::isScanningChanged);
@@ -56,8 +56,8 @@ std::unique_ptr<ScanSessionModel> scannedSession(const StagedTree& tree)
     return session;
 }
 
-std::unique_ptr<StagingModel> stagingModel(const std::string& storePath, const StagedTree& tree, WorkerPool& saves,
-                                           ScanSessionModel* session)
+std::unique_ptr<StagingModel> stagingModel(
+    const std::string& storePath, const StagedTree& tree, WorkerPool& saves, ScanSessionModel* session)
 {
     StagingModel::Services services {
         StagingStore(storePath),

@@ -3,10 +3,10 @@
 // after a new scope or a resize (when no nested layout can come from the cache).
 #include "core/voronoi/VoronoiTreemap.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -83,8 +83,8 @@ BENCHMARK(wholeRound)->Unit(benchmark::kMillisecond);
 
 void allCells(benchmark::State& state)
 {
-    VoronoiTreemap map(itemsOf(static_cast<int>(state.range(0))),
-        bytemere::rectanglePolygon(canvasWidth, canvasHeight));
+    VoronoiTreemap map(
+        itemsOf(static_cast<int>(state.range(0))), bytemere::rectanglePolygon(canvasWidth, canvasHeight));
     relaxed(map, 160, 0.02);
     for (auto _ : state) {
         benchmark::DoNotOptimize(map.cells());

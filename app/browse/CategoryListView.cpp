@@ -1,15 +1,15 @@
 #include "app/browse/CategoryListView.h"
 
-#include "app/widgets/BadgeViews.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/common/CategoryPalette.h"
-#include "app/model/desktop/IconStore.h"
 #include "app/model/browse/TreeRowPresentation.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/desktop/IconStore.h"
 #include "app/platform/InstanceIcon.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/widgets/ContentUnavailableView.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
@@ -120,8 +120,8 @@ private:
         const int top = geometry.text.center().y() - (nameLine + 1 + pathLine) / 2;
         const std::optional<BadgeGlyph> badge = stagedBadge(row.stagedState);
         const int badgeRoom = badge ? nameSpacing + badgeSide : 0;
-        const QString name = nameMetrics.elidedText(plainText::fromBytes(row.instance.name), Qt::ElideRight,
-            std::max(0, geometry.text.width() - badgeRoom));
+        const QString name = nameMetrics.elidedText(
+            plainText::fromBytes(row.instance.name), Qt::ElideRight, std::max(0, geometry.text.width() - badgeRoom));
         const int nameWidth = nameMetrics.horizontalAdvance(name);
         painter.setFont(nameFont);
         painter.setPen(text);
@@ -321,11 +321,20 @@ CategoryListView::CategoryListView(AppModel& app, FileCategory category, TreeLis
 
 CategoryListView::~CategoryListView() = default;
 
-bool CategoryListView::showsEmptyState() const { return stack_->currentWidget() == emptyState_; }
+bool CategoryListView::showsEmptyState() const
+{
+    return stack_->currentWidget() == emptyState_;
+}
 
-QString CategoryListView::subtitle() const { return subtitle_->text(); }
+QString CategoryListView::subtitle() const
+{
+    return subtitle_->text();
+}
 
-void CategoryListView::refreshHeader() { subtitle_->setText(model_->subtitle()); }
+void CategoryListView::refreshHeader()
+{
+    subtitle_->setText(model_->subtitle());
+}
 
 void CategoryListView::showContentOrEmptyState()
 {

@@ -5,9 +5,9 @@
 // shows the item in the tree and stages. Rows come from CategoryListModel.
 #pragma once
 
-#include "app/widgets/ItemList.h"
 #include "app/browse/TreeListView.h"
 #include "app/model/browse/CategoryListModel.h"
+#include "app/widgets/ItemList.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
 #include "app/browse/DetailsSheet.h"
 
 #include "app/browse/InspectorWidgets.h"
-#include "app/widgets/Divider.h"
-#include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/browse/DetailsSummary.h"
-#include "app/model/desktop/IconStore.h"
 #include "app/model/browse/InspectorExplanation.h"
+#include "app/model/desktop/IconStore.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WrappingText.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QClipboard>
@@ -198,12 +198,13 @@ void DetailsSheet::rebuild()
             auto* blockColumn = new QVBoxLayout(block);
             blockColumn->setContentsMargins(0, 0, 0, 0);
             blockColumn->setSpacing(6);
-            blockColumn->addWidget(new WrappingText(text(answer->whatItIs), TextStyle::headline, Emphasis::primary, block));
+            blockColumn->addWidget(
+                new WrappingText(text(answer->whatItIs), TextStyle::headline, Emphasis::primary, block));
             blockColumn->addWidget(
                 new WrappingText(text(answer->whyItExists), TextStyle::callout, Emphasis::secondary, block));
             if (answer->origin) {
-                blockColumn->addWidget(new WrappingText(
-                    QStringLiteral("Created by ") + text(*answer->origin), TextStyle::caption, Emphasis::tertiary, block));
+                blockColumn->addWidget(new WrappingText(QStringLiteral("Created by ") + text(*answer->origin),
+                    TextStyle::caption, Emphasis::tertiary, block));
             }
             column->addWidget(block);
         }

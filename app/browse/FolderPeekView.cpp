@@ -53,11 +53,13 @@ public:
         const QRect symbolRect(row.left(), row.top(), symbolWidth, row.height());
         const QPixmap symbol = symbolPixmap(isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"), symbolWidth,
             secondary, painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0);
-        painter->drawPixmap(QRect(symbolRect.left(), row.top() + (row.height() - symbolWidth) / 2, symbolWidth, symbolWidth), symbol);
+        painter->drawPixmap(
+            QRect(symbolRect.left(), row.top() + (row.height() - symbolWidth) / 2, symbolWidth, symbolWidth), symbol);
 
         const int sizeLeft = row.right() - FolderPeek::sizeColumnWidth;
         const int barLeft = sizeLeft - spacing - static_cast<int>(FolderPeek::barTrackWidth);
-        const QRect nameRect(symbolRect.right() + spacing, row.top(), std::max(0, barLeft - spacing - symbolRect.right() - spacing), row.height());
+        const QRect nameRect(symbolRect.right() + spacing, row.top(),
+            std::max(0, barLeft - spacing - symbolRect.right() - spacing), row.height());
         painter->setPen(palette.color(QPalette::Text));
         const QString name = index.data(Qt::DisplayRole).toString();
         painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,

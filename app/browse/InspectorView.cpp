@@ -1,24 +1,24 @@
 #include "app/browse/InspectorView.h"
 
-#include "app/model/common/SizeText.h"
-#include "app/widgets/BadgeViews.h"
 #include "app/browse/DetailsSheet.h"
-#include "app/model/browse/InspectorTexts.h"
 #include "app/browse/InspectorWidgets.h"
 #include "app/browse/MultiSelectionInspector.h"
-#include "app/widgets/Divider.h"
-#include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/common/CategorySafety.h"
-#include "app/model/session/DirNode.h"
-#include "app/model/browse/InspectorExplanation.h"
-#include "app/model/recommendations/CreateRecognizerForm.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/browse/InspectorExplanation.h"
+#include "app/model/browse/InspectorTexts.h"
+#include "app/model/common/CategorySafety.h"
+#include "app/model/common/SizeText.h"
+#include "app/model/recommendations/CreateRecognizerForm.h"
+#include "app/model/session/DirNode.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/SafetyBadge.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/Divider.h"
+#include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WrappingText.h"
 #include "core/decisions/ReviewMark.h"
 #include "core/platform/PlatformTexts.h"
 #include "core/taxonomy/SafetyClass.h"
@@ -129,8 +129,8 @@ void InspectorView::showCreateRecognizer()
         return;
     }
     const RecognizerTarget location {target->path, target->name, target->isDirectory};
-    parts_.createRecognizer(this, location, explanation_->explanation(),
-        suggestedCategory(app_.targetNode(*target)), [this](const HeuristicRule& rule) {
+    parts_.createRecognizer(this, location, explanation_->explanation(), suggestedCategory(app_.targetNode(*target)),
+        [this](const HeuristicRule& rule) {
             if (app_.target()) {
                 app_.updateTarget([&rule](InspectorTarget& changed) { changed.ruleID = rule.id; });
             }
@@ -273,7 +273,8 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
     if (target.isUnreadable) {
         size = explainedSize(text(platform::texts::unreadableSize), text(platform::texts::unreadableFolderReason));
     } else if (target.isDataless) {
-        size = explainedSize(text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded));
+        size = explainedSize(
+            text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded));
     } else if (target.isAlreadyCounted) {
         size = explainedSize(QStringLiteral("Counted elsewhere"),
             QStringLiteral("Another path leads to this same folder; its size is shown there."));
@@ -286,8 +287,8 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         measuring->setSpacing(6);
         if (target.bytes < 1) {
             measuring->addWidget(new BusyIndicator(10, size));
-            measuring->addWidget(typography::plainLabel(
-                QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
+            measuring->addWidget(
+                typography::plainLabel(QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
         } else {
             measuring->addWidget(boldLabel(sizeText(target.bytes), TextStyle::callout, size));
             measuring->addWidget(new BusyIndicator(10, size));
@@ -297,7 +298,8 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
     size->setObjectName(QStringLiteral("sizeValue"));
     addRow(QStringLiteral("Size on disk"), size);
     if (target.modifiedSec >= 1) {
-        QLabel* date = typography::plainLabel(dateText(target.modifiedSec), TextStyle::callout, Emphasis::primary, panel);
+        QLabel* date
+            = typography::plainLabel(dateText(target.modifiedSec), TextStyle::callout, Emphasis::primary, panel);
         date->setObjectName(QStringLiteral("lastTouched"));
         addRow(QStringLiteral("Last touched"), date);
     }
@@ -359,8 +361,7 @@ QWidget* InspectorView::stagingBox(const InspectorTarget& target, QWidget* paren
         line->addWidget(unstage);
         return box;
     }
-    case StagedState::coveredByAncestor:
-        break;
+    case StagedState::coveredByAncestor: break;
     }
     QWidget* covered = iconText(QStringLiteral("trash.circle"), QStringLiteral("Inside a folder staged for deletion"),
         TextStyle::caption, Emphasis::secondary, parent);
@@ -374,13 +375,14 @@ QWidget* InspectorView::reviewBox(const InspectorTarget& target, QWidget* parent
     const ReviewMark* stored = app_.reviewIndex().mark(target.path);
     if (stored == nullptr) {
         if (review == ReviewState::notReviewed) {
-            QPushButton* mark = wideButton(QStringLiteral("Mark as Reviewed"), QStringLiteral("checkmark.circle"), parent);
+            QPushButton* mark
+                = wideButton(QStringLiteral("Mark as Reviewed"), QStringLiteral("checkmark.circle"), parent);
             mark->setObjectName(QStringLiteral("markButton"));
             connect(mark, &QPushButton::clicked, this, [this, target] { app_.markTargetReviewed(target); });
             return mark;
         }
-        QWidget* inside = iconText(QStringLiteral("checkmark.circle"), QStringLiteral("Inside a folder you've reviewed"),
-            TextStyle::caption, Emphasis::secondary, parent);
+        QWidget* inside = iconText(QStringLiteral("checkmark.circle"),
+            QStringLiteral("Inside a folder you've reviewed"), TextStyle::caption, Emphasis::secondary, parent);
         inside->setObjectName(QStringLiteral("insideReviewed"));
         return inside;
     }
@@ -474,13 +476,15 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
                 label->setFixedWidth(92);
                 label->setWordWrap(true);
                 grid->addWidget(label, row, 0, Qt::AlignTop);
-                grid->addWidget(new WrappingText(text(fact.value), TextStyle::caption, Emphasis::secondary, box), row++, 1);
+                grid->addWidget(
+                    new WrappingText(text(fact.value), TextStyle::caption, Emphasis::secondary, box), row++, 1);
             }
             grid->setColumnStretch(1, 1);
             column->addLayout(grid);
         }
     } else {
-        QLabel* analyzing = typography::plainLabel(QStringLiteral("Analyzing…"), TextStyle::callout, Emphasis::secondary, box);
+        QLabel* analyzing
+            = typography::plainLabel(QStringLiteral("Analyzing…"), TextStyle::callout, Emphasis::secondary, box);
         analyzing->setObjectName(QStringLiteral("analyzing"));
         column->addWidget(analyzing);
     }
@@ -491,8 +495,8 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(new BusyIndicator(16, enriching));
-        row->addWidget(
-            typography::plainLabel(QStringLiteral("Investigating…"), TextStyle::caption, Emphasis::secondary, enriching));
+        row->addWidget(typography::plainLabel(
+            QStringLiteral("Investigating…"), TextStyle::caption, Emphasis::secondary, enriching));
         row->addStretch(1);
         column->addWidget(enriching);
     }

@@ -41,8 +41,9 @@ public:
         std::function<QWidget*(QWidget* parent)> stagedSummary;
         // Opens the sheet that creates a recognizer for `target`, prefilled from it and its answer;
         // `onSaved` gets the saved rule.
-        std::function<void(QWidget* parent, const RecognizerTarget& target, const std::optional<Explanation>& explanation,
-            FileCategory category, std::function<void(const HeuristicRule& rule)> onSaved)>
+        std::function<void(QWidget* parent, const RecognizerTarget& target,
+            const std::optional<Explanation>& explanation, FileCategory category,
+            std::function<void(const HeuristicRule& rule)> onSaved)>
             createRecognizer;
         // The detail of the target's recognizer in the details sheet.
         RecognizerDetailFactory recognizerDetail;

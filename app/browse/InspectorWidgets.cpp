@@ -1,8 +1,8 @@
 #include "app/browse/InspectorWidgets.h"
 
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/model/common/PlainText.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <QFontMetrics>
@@ -95,9 +95,9 @@ QPushButton* linkButton(const QString& value, QWidget* parent)
     button->setFont(typography::font(TextStyle::callout));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // No frame or padding: the text lines up with the texts above it, as a link does.
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; padding: 1px 0px; color: palette(link); text-align: left; }"
-        "QPushButton:focus { text-decoration: underline; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 1px 0px; color: palette(link); text-align: left; }"
+                       "QPushButton:focus { text-decoration: underline; }"));
     return button;
 }
 

@@ -2,14 +2,14 @@
 
 #include "app/browse/InspectorWidgets.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/common/SelectionSummary.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SelectionSummary.h"
 #include "app/model/common/SizeText.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -63,14 +63,15 @@ void MultiSelectionInspector::rebuild()
     header->setSpacing(10);
     auto* icon = new QLabel(content_);
     const int iconSize = QFontMetrics(typography::font(TextStyle::largeTitle)).height();
-    icon->setPixmap(symbolPixmap(QStringLiteral("square.stack.fill"), iconSize, palette().color(QPalette::Highlight),
-        devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(
+        QStringLiteral("square.stack.fill"), iconSize, palette().color(QPalette::Highlight), devicePixelRatioF()));
     header->addWidget(icon, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(typography::plainLabel(QStringLiteral("%1 items selected").arg(count), TextStyle::headline,
-        Emphasis::primary, content_));
-    QLabel* total = typography::plainLabel(sizeText(summary.totalBytes), TextStyle::title2, Emphasis::primary, content_);
+    titles->addWidget(typography::plainLabel(
+        QStringLiteral("%1 items selected").arg(count), TextStyle::headline, Emphasis::primary, content_));
+    QLabel* total
+        = typography::plainLabel(sizeText(summary.totalBytes), TextStyle::title2, Emphasis::primary, content_);
     QFont totalFont = typography::monospaced(TextStyle::title2);
     totalFont.setBold(true);
     total->setFont(totalFont);
@@ -85,8 +86,8 @@ void MultiSelectionInspector::rebuild()
     int row = 0;
     if (summary.largest) {
         grid->addWidget(
-            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content_), row, 0,
-            Qt::AlignLeft | Qt::AlignTop);
+            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content_), row,
+            0, Qt::AlignLeft | Qt::AlignTop);
         auto* largest = new ElidingLabel(content_);
         typography::apply(largest, TextStyle::callout);
         largest->setObjectName(QStringLiteral("largest"));
@@ -144,8 +145,8 @@ void MultiSelectionInspector::rebuild()
             [this, items = summary.unreviewed] { (void)app_.markInstancesReviewed(items); });
         column->addWidget(mark_);
     }
-    reveal_ = wideButton(plainText::fromBytes(platform::texts::revealInFileManager),
-        QStringLiteral("arrow.up.forward.app"), content_);
+    reveal_ = wideButton(
+        plainText::fromBytes(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), content_);
     connect(reveal_, &QPushButton::clicked, this, [this] {
         std::vector<std::string> paths;
         for (const CategoryInstance& item : instances_) {

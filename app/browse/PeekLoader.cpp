@@ -40,22 +40,22 @@ PeekLoader::~PeekLoader()
 void PeekLoader::load(const PeekItem& item, QObject* receiver, std::function<void(PeekFacts)> done)
 {
     QPointer<QObject> guard(receiver);
-    pool_->start([reader = reader_, mailbox = mailbox_, item, guard = std::move(guard),
-                     done = std::move(done)]() mutable {
-        PeekFacts facts = reader(item);
-        std::lock_guard lock(mailbox->mutex);
-        if (mailbox->target == nullptr) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            mailbox->target,
-            [guard = std::move(guard), done = std::move(done), facts = std::move(facts)]() mutable {
-                if (guard) {
-                    done(std::move(facts));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    pool_->start(
+        [reader = reader_, mailbox = mailbox_, item, guard = std::move(guard), done = std::move(done)]() mutable {
+            PeekFacts facts = reader(item);
+            std::lock_guard lock(mailbox->mutex);
+            if (mailbox->target == nullptr) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                mailbox->target,
+                [guard = std::move(guard), done = std::move(done), facts = std::move(facts)]() mutable {
+                    if (guard) {
+                        done(std::move(facts));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace bytemere

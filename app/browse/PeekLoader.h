@@ -2,8 +2,8 @@
 // network mount can never starve other work, and hands each result back on the interface thread.
 #pragma once
 
-#include "app/model/browse/PeekFacts.h"
 #include "app/model/app/PeekItem.h"
+#include "app/model/browse/PeekFacts.h"
 
 #include <QObject>
 #include <QPointer>

@@ -22,8 +22,8 @@ PeekPanel::PeekPanel(PeekView* view, QWidget* owner, QSettings* settings)
     layout->addWidget(view_);
 
     // The saved frame gives the size; the panel opens centred whatever its last position.
-    const QByteArray saved = settings_ != nullptr ? settings_->value(QString::fromLatin1(autosaveName)).toByteArray()
-                                                  : QByteArray();
+    const QByteArray saved
+        = settings_ != nullptr ? settings_->value(QString::fromLatin1(autosaveName)).toByteArray() : QByteArray();
     if (saved.isEmpty() || !restoreGeometry(saved)) {
         resize(initialSize);
     }

@@ -268,9 +268,7 @@ void PeekView::render()
         area_->setCurrentWidget(textPage_);
         break;
     }
-    case PeekArea::loading:
-        area_->setCurrentWidget(loadingPage_);
-        break;
+    case PeekArea::loading: area_->setCurrentWidget(loadingPage_); break;
     case PeekArea::emptyFile:
     case PeekArea::cannotRead:
     case PeekArea::nothingToShow: {

@@ -26,8 +26,8 @@ class PeekLoader;
 
 // What a peek view needs of the application, handed in by whoever creates it.
 struct PeekServices {
-    PeekLoader* loader = nullptr;    // must outlive the view
-    bool demonstrationMode = false;  // never touch the disk
+    PeekLoader* loader = nullptr; // must outlive the view
+    bool demonstrationMode = false; // never touch the disk
     bool systemPreviewAvailable = false;
     // The scanned entries of a folder item.
     std::function<std::vector<FolderPeekEntry>(const PeekItem&)> folderEntries;

@@ -7,8 +7,8 @@
 #include "app/model/common/PlainText.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
-#include "app/platform/FileRevealer.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/platform/FileRevealer.h"
 #include "core/platform/FileAccess.h"
 #include "core/platform/FileStatus.h"
 
@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
-
 
 namespace bytemere {
 
@@ -40,9 +39,8 @@ PeekActions PeekActions::desktopDefaults(FileRevealer& revealer)
     };
 }
 
-QuickLookController::QuickLookController(AppModel& app, SystemPreviewer& previewer,
-    MimeAssociationFolders associations, PeekActions actions, QWidget* owner, QSettings* settings, PeekLoader* loader,
-    QObject* parent)
+QuickLookController::QuickLookController(AppModel& app, SystemPreviewer& previewer, MimeAssociationFolders associations,
+    PeekActions actions, QWidget* owner, QSettings* settings, PeekLoader* loader, QObject* parent)
     : QObject(parent)
     , app_(app)
     , previewer_(previewer)
@@ -53,11 +51,10 @@ QuickLookController::QuickLookController(AppModel& app, SystemPreviewer& preview
 {
     if (loader_ == nullptr) {
         const bool demonstrationMode = app_.launchFixture().has_value();
-        loader_ = new PeekLoader(
-            [demonstrationMode, associations = std::move(associations)](const PeekItem& item) {
-                return loadPeekFacts(item, demonstrationMode, associations);
-            },
-            PeekLoader::defaultThreadCount, this);
+        loader_
+            = new PeekLoader([demonstrationMode, associations = std::move(associations)](
+                                 const PeekItem& item) { return loadPeekFacts(item, demonstrationMode, associations); },
+                PeekLoader::defaultThreadCount, this);
     }
     // The folder peek follows the running scan.
     connect(&app_.session(), &ScanSessionModel::versionChanged, this, [this] {
@@ -83,9 +80,8 @@ void QuickLookController::show(const std::vector<PeekItem>& items)
     const std::int64_t request = ++generation_;
     const bool demonstrationMode = app_.launchFixture().has_value();
     QTimer::singleShot(0, this, [this, items, request, demonstrationMode] {
-        previewableItems(items, demonstrationMode, [this, items, request](std::vector<PeekItem> previewable) {
-            present(previewable, items, request);
-        });
+        previewableItems(items, demonstrationMode,
+            [this, items, request](std::vector<PeekItem> previewable) { present(previewable, items, request); });
     });
 }
 

@@ -4,8 +4,8 @@
 // it and its menu command and space bar go through toggle().
 #pragma once
 
-#include "app/browse/PeekView.h"
 #include "app/browse/PeekPanel.h"
+#include "app/browse/PeekView.h"
 #include "app/model/app/PeekItem.h"
 
 #include <QObject>
@@ -83,8 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void previewableItems(const std::vector<PeekItem>& items, bool demonstrationMode,
-        std::function<void(std::vector<PeekItem>)> done);
+    void previewableItems(
+        const std::vector<PeekItem>& items, bool demonstrationMode, std::function<void(std::vector<PeekItem>)> done);
     void present(const std::vector<PeekItem>& previewable, const std::vector<PeekItem>& items, std::int64_t request);
     void showPeekPanel(const PeekItem& item);
     bool handleEscape(QEvent* event);

@@ -36,7 +36,8 @@ QWidget* makeEmptyState(QWidget* parent)
         typography::foreground(Emphasis::tertiary, panel->palette()), panel->devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    QLabel* title = typography::plainLabel(QStringLiteral("Nothing to show"), TextStyle::title2, Emphasis::primary, panel);
+    QLabel* title
+        = typography::plainLabel(QStringLiteral("Nothing to show"), TextStyle::title2, Emphasis::primary, panel);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     QLabel* description = typography::plainLabel(

@@ -3,8 +3,8 @@
 // zooms in (as a double click does), Space and Delete go to the shared list actions.
 #pragma once
 
-#include "app/widgets/ItemList.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/widgets/ItemList.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "app/browse/TreeRowDelegate.h"
 
-#include "app/widgets/BadgeViews.h"
 #include "app/model/browse/TreeOutlineModel.h"
-#include "app/platform/PaletteColors.h"
 #include "app/model/common/PlainText.h"
+#include "app/platform/PaletteColors.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/widgets/Typography.h"
 
 #include <QAbstractItemView>
@@ -30,12 +30,9 @@ constexpr double spinnerScale = 0.85;
 double toneAlpha(RowTone tone)
 {
     switch (tone) {
-    case RowTone::primary:
-        return 1.0;
-    case RowTone::secondary:
-        return 0.55;
-    case RowTone::tertiary:
-        break;
+    case RowTone::primary: return 1.0;
+    case RowTone::secondary: return 0.55;
+    case RowTone::tertiary: break;
     }
     return 0.35;
 }
@@ -127,13 +124,12 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const QRectF leading(parts.leading);
     switch (row.indicator) {
-    case RowIndicator::none:
-        break;
+    case RowIndicator::none: break;
     case RowIndicator::category:
         painter->setPen(Qt::NoPen);
         painter->setBrush(toQColor(row.indicatorColor));
-        painter->drawEllipse(QRectF(leading.center().x() - dotSide / 2, leading.center().y() - dotSide / 2,
-            dotSide, dotSide));
+        painter->drawEllipse(
+            QRectF(leading.center().x() - dotSide / 2, leading.center().y() - dotSide / 2, dotSide, dotSide));
         break;
     case RowIndicator::pending:
         painter->drawPixmap(centred(parts.leading, hourglassSide),

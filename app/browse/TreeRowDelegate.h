@@ -4,8 +4,8 @@
 // full name where it is cut and the badges' help.
 #pragma once
 
-#include "app/widgets/ItemRowDelegate.h"
 #include "app/model/browse/TreeRowPresentation.h"
+#include "app/widgets/ItemRowDelegate.h"
 
 #include <QRect>
 
@@ -17,10 +17,10 @@ class TreeOutlineModel;
 
 // Where each part of one row stands, in the row's coordinates.
 struct TreeRowLayout {
-    QRect chevron;  // the disclosure slot; also the chevron's whole hit area
-    QRect leading;  // the indicator slot
+    QRect chevron; // the disclosure slot; also the chevron's whole hit area
+    QRect leading; // the indicator slot
     QRect symbol;
-    QRect name;     // the room the name is drawn in
+    QRect name; // the room the name is drawn in
     bool nameIsCut = false;
     std::vector<QRect> badges; // review badge first, then staged; only those present
     QRect bar;

@@ -3,9 +3,9 @@
 #include "app/maps/MapLabels.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/common/LabelContrast.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/platform/PaletteColors.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QFontMetricsF>
@@ -66,7 +66,8 @@ void drawCentred(QPainter& painter, const QFont& font, const QString& text, QPoi
     const QString shown = metrics.elidedText(text, Qt::ElideRight, maxWidth);
     const double height = metrics.height();
     painter.setFont(font);
-    painter.drawText(QRectF(centre.x() - maxWidth / 2, centre.y() - height / 2, maxWidth, height), Qt::AlignCenter, shown);
+    painter.drawText(
+        QRectF(centre.x() - maxWidth / 2, centre.y() - height / 2, maxWidth, height), Qt::AlignCenter, shown);
 }
 
 } // namespace
@@ -118,7 +119,10 @@ void paintHoverOutline(QPainter& painter, const BlockTreemapCell& cell)
     painter.restore();
 }
 
-QRectF hoverOutlineRect(const BlockTreemapCell& cell) { return cell.rect.adjusted(-1, -1, 1, 1); }
+QRectF hoverOutlineRect(const BlockTreemapCell& cell)
+{
+    return cell.rect.adjusted(-1, -1, 1, 1);
+}
 
 void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, const QPalette& palette)
 {

@@ -1,12 +1,12 @@
 #include "app/maps/HoverCard.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/common/SafetyPresentation.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/maps/PathWrapping.h"
-#include "app/model/common/SafetyPresentation.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -21,7 +21,7 @@
 namespace bytemere {
 namespace {
 
-constexpr double nameSpacing = 6;   // symbol to name
+constexpr double nameSpacing = 6; // symbol to name
 constexpr double detailSpacing = 5; // between the items of the second row
 constexpr double rowSpacing = 3;
 constexpr double pathExtraSpace = 2;
@@ -32,7 +32,10 @@ constexpr int pathMaxLines = 6;
 
 const QString middleDot = QStringLiteral("\u00B7");
 
-QString fromStd(std::string_view text) { return plainText::fromBytes(text); }
+QString fromStd(std::string_view text)
+{
+    return plainText::fromBytes(text);
+}
 
 } // namespace
 
@@ -93,7 +96,10 @@ QString HoverCard::sizeText() const
     return bytemere::sizeText(content_.bytes);
 }
 
-QString HoverCard::categoryText() const { return fromStd(displayName(content_.category)); }
+QString HoverCard::categoryText() const
+{
+    return fromStd(displayName(content_.category));
+}
 
 void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palette) const
 {
@@ -109,8 +115,8 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
         shade.setAlphaF(static_cast<float>(0.33 / shadowSteps * (1.0 - (step - 1) / double(shadowSteps))));
         painter.setBrush(shade);
         const double grow = step;
-        painter.drawRoundedRect(card.translated(0, 2).adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
-            cornerRadius + grow);
+        painter.drawRoundedRect(
+            card.translated(0, 2).adjusted(-grow, -grow, grow, grow), cornerRadius + grow, cornerRadius + grow);
     }
 
     // Opaque: without the blur of a real material, labels showing through would be unreadable.
@@ -136,7 +142,8 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
     const QFontMetricsF nameMetrics(nameFont_);
     painter.setFont(nameFont_);
     painter.setPen(typography::foreground(Emphasis::primary, palette));
-    painter.drawText(QRectF(nameLeft, y, left + innerWidth - nameLeft, nameRowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(nameLeft, y, left + innerWidth - nameLeft, nameRowHeight_),
+        Qt::AlignLeft | Qt::AlignVCenter,
         nameMetrics.elidedText(fromStd(content_.name), Qt::ElideRight, left + innerWidth - nameLeft));
     y += nameRowHeight_ + rowSpacing;
 
@@ -182,7 +189,8 @@ QPointF hoverCardPosition(QPointF pointer, QSizeF canvas, QSizeF card)
     constexpr double offset = 14;
     const double maxX = std::max(0.0, canvas.width() - card.width() - HoverCard::edgeMargin);
     const double maxY = std::max(0.0, canvas.height() - card.height() - HoverCard::edgeMargin);
-    return QPointF(std::min(std::max(0.0, pointer.x() + offset), maxX), std::min(std::max(0.0, pointer.y() + offset), maxY));
+    return QPointF(
+        std::min(std::max(0.0, pointer.x() + offset), maxX), std::min(std::max(0.0, pointer.y() + offset), maxY));
 }
 
 } // namespace bytemere

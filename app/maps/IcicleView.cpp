@@ -1,14 +1,14 @@
 #include "app/maps/IcicleView.h"
 
 #include "app/maps/MapLabels.h"
-#include "app/model/common/LabelContrast.h"
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/LabelContrast.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QMouseEvent>
@@ -137,8 +137,8 @@ IcicleChart::IcicleChart(AppModel& app, QWidget* parent)
 const std::vector<IcicleCell>& IcicleChart::cells()
 {
     const ScanSessionModel& session = app_.session();
-    return icicleCells(store_, app_.scopeNode(), app_.heuristics(), QSizeF(size()), session.version(),
-        session.scanIdentity());
+    return icicleCells(
+        store_, app_.scopeNode(), app_.heuristics(), QSizeF(size()), session.version(), session.scanIdentity());
 }
 
 std::optional<HoverCardContent> IcicleChart::hoverCardContent()

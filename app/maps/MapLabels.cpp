@@ -9,8 +9,8 @@ QColor mapCanvasBackground(const QPalette& palette)
     const QColor base = palette.color(QPalette::Base);
     const QColor window = palette.color(QPalette::Window);
     const auto mix = [](double top, double bottom) { return static_cast<float>(top * 0.4 + bottom * 0.6); };
-    return QColor::fromRgbF(mix(base.redF(), window.redF()), mix(base.greenF(), window.greenF()),
-        mix(base.blueF(), window.blueF()));
+    return QColor::fromRgbF(
+        mix(base.redF(), window.redF()), mix(base.greenF(), window.greenF()), mix(base.blueF(), window.blueF()));
 }
 
 bool wantsDarkLabel(const QColor& fill, const QColor& background)

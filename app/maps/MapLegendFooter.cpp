@@ -38,7 +38,8 @@ QHBoxLayout* legendEntry(LegendSwatch swatch, const QString& text, QWidget* pare
     auto* entry = new QHBoxLayout;
     entry->setSpacing(5);
     entry->addWidget(new SwatchView(swatch, parent), 0, Qt::AlignVCenter);
-    entry->addWidget(typography::plainLabel(text, TextStyle::caption2, Emphasis::secondary, parent), 0, Qt::AlignVCenter);
+    entry->addWidget(
+        typography::plainLabel(text, TextStyle::caption2, Emphasis::secondary, parent), 0, Qt::AlignVCenter);
     return entry;
 }
 
@@ -89,7 +90,10 @@ MapLegendFooter::MapLegendFooter(const QString& hint, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QString MapLegendFooter::hint() const { return hint_->text(); }
+QString MapLegendFooter::hint() const
+{
+    return hint_->text();
+}
 
 void MapLegendFooter::paintEvent(QPaintEvent*)
 {

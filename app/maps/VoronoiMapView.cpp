@@ -1,15 +1,15 @@
 #include "app/maps/VoronoiMapView.h"
 
 #include "app/maps/MapLabels.h"
-#include "app/model/common/LabelContrast.h"
 #include "app/maps/MapLegendFooter.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/LabelContrast.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/widgets/BusyIndicator.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QMouseEvent>

@@ -30,8 +30,8 @@ class ScanningIndicator final : public QWidget {
 public:
     static constexpr int padding = 5;
     static constexpr int spinnerSize = 16;
-    static constexpr double edge = 16;    // the disc's centre stays this far inside the canvas
-    static constexpr double raise = 26;   // and this far above the cell's centroid
+    static constexpr double edge = 16; // the disc's centre stays this far inside the canvas
+    static constexpr double raise = 26; // and this far above the cell's centroid
 
     explicit ScanningIndicator(QWidget* parent = nullptr);
 

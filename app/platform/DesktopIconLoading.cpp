@@ -41,10 +41,10 @@ QImage decodeImage(QByteArray bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize natural = reader.size();
-    if (natural.isValid() && (natural.width() > DesktopIconLoading::largestSide
-                                 || natural.height() > DesktopIconLoading::largestSide)) {
-        reader.setScaledSize(natural.scaled(DesktopIconLoading::largestSide, DesktopIconLoading::largestSide,
-            Qt::KeepAspectRatio));
+    if (natural.isValid()
+        && (natural.width() > DesktopIconLoading::largestSide || natural.height() > DesktopIconLoading::largestSide)) {
+        reader.setScaledSize(
+            natural.scaled(DesktopIconLoading::largestSide, DesktopIconLoading::largestSide, Qt::KeepAspectRatio));
     }
     return reader.read();
 }

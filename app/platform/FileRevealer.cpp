@@ -31,7 +31,10 @@ void openParents(const std::vector<std::string>& paths)
 
 } // namespace
 
-QString fileUri(const std::string& path) { return fileUrl(path).toString(QUrl::FullyEncoded); }
+QString fileUri(const std::string& path)
+{
+    return fileUrl(path).toString(QUrl::FullyEncoded);
+}
 
 FileRevealer& desktopRevealer()
 {

@@ -7,14 +7,14 @@ namespace bytemere {
 QColor toQColor(const HsbColor& color)
 {
     const RgbColor rgb = color.rgb();
-    return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),
-        static_cast<float>(rgb.blue), static_cast<float>(rgb.opacity));
+    return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green), static_cast<float>(rgb.blue),
+        static_cast<float>(rgb.opacity));
 }
 
 QColor toQColor(const RgbColor& color)
 {
     return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.opacity));
+        static_cast<float>(color.blue), static_cast<float>(color.opacity));
 }
 
 QColor toQColor(NamedColor color, double opacity)

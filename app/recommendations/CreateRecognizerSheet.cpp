@@ -29,18 +29,12 @@ constexpr int padding = 16;
 QString safetyLabel(SafetyClass safety)
 {
     switch (safety) {
-    case SafetyClass::required:
-        return QStringLiteral("Required");
-    case SafetyClass::regenerable:
-        return QStringLiteral("Regenerable");
-    case SafetyClass::disposable:
-        return QStringLiteral("Disposable");
-    case SafetyClass::usuallySafe:
-        return QStringLiteral("Usually Safe");
-    case SafetyClass::userData:
-        return QStringLiteral("User Data");
-    case SafetyClass::unknown:
-        return QStringLiteral("Unknown");
+    case SafetyClass::required: return QStringLiteral("Required");
+    case SafetyClass::regenerable: return QStringLiteral("Regenerable");
+    case SafetyClass::disposable: return QStringLiteral("Disposable");
+    case SafetyClass::usuallySafe: return QStringLiteral("Usually Safe");
+    case SafetyClass::userData: return QStringLiteral("User Data");
+    case SafetyClass::unknown: return QStringLiteral("Unknown");
     }
     return {};
 }
@@ -65,16 +59,15 @@ void fitLines(QPlainTextEdit* edit)
 {
     const int lines = std::clamp(static_cast<int>(edit->document()->size().height()), 2, 4);
     const QMargins margins = edit->contentsMargins();
-    const int height = lines * edit->fontMetrics().lineSpacing() + static_cast<int>(2 * edit->document()->documentMargin())
-        + margins.top() + margins.bottom();
+    const int height = lines * edit->fontMetrics().lineSpacing()
+        + static_cast<int>(2 * edit->document()->documentMargin()) + margins.top() + margins.bottom();
     edit->setFixedHeight(height);
 }
 
 } // namespace
 
 CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<RecognizerTarget>& target,
-                                             const std::optional<Explanation>& explanation, FileCategory category,
-                                             RecognizerSaved onSaved, QWidget* parent)
+    const std::optional<Explanation>& explanation, FileCategory category, RecognizerSaved onSaved, QWidget* parent)
     : QDialog(parent)
     , app_(app)
     , onSaved_(std::move(onSaved))
@@ -86,7 +79,8 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* title = typography::plainLabel(QStringLiteral("New Recognizer"), TextStyle::headline, Emphasis::primary, this);
+    auto* title
+        = typography::plainLabel(QStringLiteral("New Recognizer"), TextStyle::headline, Emphasis::primary, this);
     title->setContentsMargins(padding, padding, padding, padding);
     layout->addWidget(title);
 
@@ -168,7 +162,7 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
     }
     category_->setCurrentIndex(static_cast<int>(rawValue(form_.category)));
     connect(category_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { form_.category = allFileCategories.at(static_cast<std::size_t>(index)); });
+        [this](int index) { form_.category = allFileCategories.at(static_cast<std::size_t>(index)); });
     layout->addRow(QStringLiteral("Category"), category_);
 
     safety_ = new QComboBox(this);
@@ -177,7 +171,7 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
     }
     safety_->setCurrentIndex(static_cast<int>(form_.safety));
     connect(safety_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { form_.safety = allSafetyClasses.at(static_cast<std::size_t>(index)); });
+        [this](int index) { form_.safety = allSafetyClasses.at(static_cast<std::size_t>(index)); });
     layout->addRow(QStringLiteral("Safety"), safety_);
 
     summary_ = new QPlainTextEdit(this);
@@ -207,8 +201,8 @@ void CreateRecognizerSheet::refresh()
 
     const RecognizerFooter footer = footerText(form_, targetIsFile(form_, app_.ruleHomePath(), *app_.fileSystem()));
     footer_->setText(footer.text);
-    typography::setForeground(footer_, footer.isWarning ? typography::orange()
-                                                        : typography::foreground(Emphasis::secondary, palette()));
+    typography::setForeground(
+        footer_, footer.isWarning ? typography::orange() : typography::foreground(Emphasis::secondary, palette()));
     failure_->setVisible(form_.saveFailed);
     saveButton_->setEnabled(canSave(form_));
 
@@ -239,9 +233,8 @@ void CreateRecognizerSheet::save()
 }
 
 CreateRecognizerSheet* openCreateRecognizerSheet(QWidget* parent, AppModel& app,
-                                                 const std::optional<RecognizerTarget>& target,
-                                                 const std::optional<Explanation>& explanation, FileCategory category,
-                                                 RecognizerSaved onSaved)
+    const std::optional<RecognizerTarget>& target, const std::optional<Explanation>& explanation, FileCategory category,
+    RecognizerSaved onSaved)
 {
     QWidget* window = parent != nullptr ? parent->window() : nullptr;
     auto* sheet = new CreateRecognizerSheet(app, target, explanation, category, std::move(onSaved), window);

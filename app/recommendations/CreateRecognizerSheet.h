@@ -36,8 +36,8 @@ public:
     // Prefilled from the target and its explanation (see CreateRecognizerForm::make); without a target
     // every text is empty, category other and safety unknown.
     CreateRecognizerSheet(AppModel& app, const std::optional<RecognizerTarget>& target,
-                          const std::optional<Explanation>& explanation, FileCategory category,
-                          RecognizerSaved onSaved, QWidget* parent = nullptr);
+        const std::optional<Explanation>& explanation, FileCategory category, RecognizerSaved onSaved,
+        QWidget* parent = nullptr);
 
     [[nodiscard]] const CreateRecognizerForm& form() const noexcept { return form_; }
 
@@ -71,9 +71,8 @@ private:
 // it; it frees itself when closed. The inspector passes its target, its current explanation, the
 // category of the target's folder and a completion; the recognizer settings pass nothing.
 CreateRecognizerSheet* openCreateRecognizerSheet(QWidget* parent, AppModel& app,
-                                                 const std::optional<RecognizerTarget>& target = std::nullopt,
-                                                 const std::optional<Explanation>& explanation = std::nullopt,
-                                                 FileCategory category = FileCategory::other,
-                                                 RecognizerSaved onSaved = {});
+    const std::optional<RecognizerTarget>& target = std::nullopt,
+    const std::optional<Explanation>& explanation = std::nullopt, FileCategory category = FileCategory::other,
+    RecognizerSaved onSaved = {});
 
 } // namespace bytemere

@@ -26,7 +26,8 @@ GeneralSettingsView::GeneralSettingsView(Settings& settings, QWidget* parent)
     section->setBackgroundRole(QPalette::Base);
     auto* row = new QHBoxLayout(section);
     row->setContentsMargins(12, 10, 12, 10);
-    auto* label = typography::plainLabel(QStringLiteral("Show experimental views"), TextStyle::body, Emphasis::primary, section);
+    auto* label = typography::plainLabel(
+        QStringLiteral("Show experimental views"), TextStyle::body, Emphasis::primary, section);
     row->addWidget(label, 1);
     auto* toggle = new ToggleSwitch(ToggleSwitch::Size::regular, section);
     toggle->setObjectName(QStringLiteral("showExperimentalViews"));
@@ -39,7 +40,8 @@ GeneralSettingsView::GeneralSettingsView(Settings& settings, QWidget* parent)
     layout->addWidget(section);
 
     QLabel* footer = typography::plainLabel(
-        QStringLiteral("Adds the Voronoi map and the Icicle chart to the view picker. They work, but they're still rough."),
+        QStringLiteral(
+            "Adds the Voronoi map and the Icicle chart to the view picker. They work, but they're still rough."),
         TextStyle::caption, Emphasis::secondary, this);
     footer->setWordWrap(true);
     footer->setContentsMargins(12, 0, 12, 0);

@@ -2,15 +2,15 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/recommendations/RecognizerDetail.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Divider.h"
-#include "app/widgets/SafetyBadge.h"
 #include "app/widgets/ElidingLabel.h"
-#include "app/model/common/PlainText.h"
+#include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
 #include "core/decisions/HomePath.h"
 
@@ -96,7 +96,8 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
     header->addWidget(new CategoryTile(rule_.category, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(selectable(typography::plainLabel(text(rule_.title), TextStyle::headline, Emphasis::primary, this)));
+    titles->addWidget(
+        selectable(typography::plainLabel(text(rule_.title), TextStyle::headline, Emphasis::primary, this)));
     if (const std::optional<QString> origin = recognizerDetail::originLine(rule_)) {
         QLabel* line = selectable(typography::plainLabel(*origin, TextStyle::caption, Emphasis::secondary, this));
         line->setObjectName(QStringLiteral("origin"));
@@ -115,11 +116,13 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
     badges->addStretch(1);
     layout_->addLayout(badges);
 
-    QLabel* explanation = selectable(typography::plainLabel(text(rule_.explanation), TextStyle::callout, Emphasis::primary, this));
+    QLabel* explanation
+        = selectable(typography::plainLabel(text(rule_.explanation), TextStyle::callout, Emphasis::primary, this));
     explanation->setObjectName(QStringLiteral("explanation"));
     layout_->addWidget(explanation);
     if (rule_.details) {
-        QLabel* details = selectable(typography::plainLabel(text(*rule_.details), TextStyle::callout, Emphasis::secondary, this));
+        QLabel* details
+            = selectable(typography::plainLabel(text(*rule_.details), TextStyle::callout, Emphasis::secondary, this));
         details->setObjectName(QStringLiteral("details"));
         layout_->addWidget(details);
     }
@@ -139,14 +142,15 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
         const QUrl url(*address, QUrl::StrictMode);
         connect(link, &QToolButton::clicked, this, [this, url] { emit learnMoreRequested(url); });
         connect(this, &RecognizerDetailContent::learnMoreRequested, this,
-                [](const QUrl& target) { QDesktopServices::openUrl(target); });
+            [](const QUrl& target) { QDesktopServices::openUrl(target); });
         layout_->addWidget(link, 0, Qt::AlignLeft);
     }
     layout_->addWidget(divider(this, DividerLine::faint));
 
     auto* criteria = new QVBoxLayout;
     criteria->setSpacing(4);
-    QLabel* heading = typography::plainLabel(QStringLiteral("Recognized by"), TextStyle::subheadline, Emphasis::primary, this);
+    QLabel* heading
+        = typography::plainLabel(QStringLiteral("Recognized by"), TextStyle::subheadline, Emphasis::primary, this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -160,9 +164,9 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
     layout_->addLayout(criteria);
 
     connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this,
-            &RecognizerDetailContent::refreshScanSection);
-    connect(&app_.session(), &ScanSessionModel::scanIdentityChanged, this,
-            &RecognizerDetailContent::refreshScanSection);
+        &RecognizerDetailContent::refreshScanSection);
+    connect(
+        &app_.session(), &ScanSessionModel::scanIdentityChanged, this, &RecognizerDetailContent::refreshScanSection);
     scanHolder_ = new QVBoxLayout;
     scanHolder_->setContentsMargins(0, 0, 0, 0);
     layout_->addLayout(scanHolder_);
@@ -188,8 +192,10 @@ void RecognizerDetailContent::refreshScanSection()
     auto* rows = new QVBoxLayout;
     rows->setSpacing(6);
     auto* header = new QHBoxLayout;
-    QLabel* title = typography::plainLabel(QStringLiteral("In this scan"), TextStyle::subheadline, Emphasis::primary, scanSection_);
-    QLabel* total = typography::plainLabel(sizeText(section->totalBytes), TextStyle::subheadline, Emphasis::secondary, scanSection_);
+    QLabel* title = typography::plainLabel(
+        QStringLiteral("In this scan"), TextStyle::subheadline, Emphasis::primary, scanSection_);
+    QLabel* total = typography::plainLabel(
+        sizeText(section->totalBytes), TextStyle::subheadline, Emphasis::secondary, scanSection_);
     total->setObjectName(QStringLiteral("scanTotal"));
     for (QLabel* label : {title, total}) {
         QFont bold = label->font();
@@ -205,7 +211,8 @@ void RecognizerDetailContent::refreshScanSection()
         auto* row = new QHBoxLayout;
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
-        QLabel* name = selectable(typography::plainLabel(text(instance.name), TextStyle::callout, Emphasis::primary, scanSection_), false);
+        QLabel* name = selectable(
+            typography::plainLabel(text(instance.name), TextStyle::callout, Emphasis::primary, scanSection_), false);
         name->setObjectName(QStringLiteral("scanInstance"));
         names->addWidget(name);
         auto* path = new ElidingLabel(scanSection_);
@@ -213,11 +220,14 @@ void RecognizerDetailContent::refreshScanSection()
         typography::apply(path, TextStyle::caption2, Emphasis::tertiary);
         names->addWidget(path);
         row->addLayout(names, 1);
-        row->addWidget(typography::plainLabel(sizeText(instance.bytes), TextStyle::callout, Emphasis::secondary, scanSection_), 0, Qt::AlignTop);
+        row->addWidget(
+            typography::plainLabel(sizeText(instance.bytes), TextStyle::callout, Emphasis::secondary, scanSection_), 0,
+            Qt::AlignTop);
         rows->addLayout(row);
     }
     if (section->moreCount > 0) {
-        QLabel* more = typography::plainLabel(recognizerDetail::moreText(section->moreCount), TextStyle::caption, Emphasis::tertiary, scanSection_);
+        QLabel* more = typography::plainLabel(
+            recognizerDetail::moreText(section->moreCount), TextStyle::caption, Emphasis::tertiary, scanSection_);
         more->setObjectName(QStringLiteral("moreInstances"));
         rows->addWidget(more);
     }

@@ -2,6 +2,7 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/recommendations/RecognizerSettingsRows.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
@@ -9,11 +10,10 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
-#include "core/platform/PlatformTexts.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
+#include "core/platform/PlatformTexts.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -22,10 +22,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
@@ -121,8 +121,8 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     connect(add, &QPushButton::clicked, this, [this] { openCreateRecognizerSheet(this, app_); });
     bar->addWidget(add);
     bar->addStretch(1);
-    bar->addWidget(
-        typography::plainLabel(QStringLiteral("Changes apply to the next scan."), TextStyle::caption, Emphasis::secondary, this));
+    bar->addWidget(typography::plainLabel(
+        QStringLiteral("Changes apply to the next scan."), TextStyle::caption, Emphasis::secondary, this));
     layout->addLayout(bar);
 
     connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::refresh);
@@ -144,8 +144,8 @@ void RecognizerSettingsView::refreshSwitches()
     const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
     for (const HeuristicRule& rule : app_.builtInRules()) {
         const bool enabled = std::find(disabled.begin(), disabled.end(), rule.id) == disabled.end();
-        for (QWidget* row : scroll_->widget()->findChildren<QWidget*>(QString::fromStdString(rule.id),
-                                                                         Qt::FindDirectChildrenOnly)) {
+        for (QWidget* row :
+            scroll_->widget()->findChildren<QWidget*>(QString::fromStdString(rule.id), Qt::FindDirectChildrenOnly)) {
             auto* toggle = row->findChild<ToggleSwitch*>(QStringLiteral("switch"));
             if (toggle == nullptr) {
                 continue;
@@ -231,13 +231,13 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
     symbol->setFixedWidth(20);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(symbolPixmap(categorySymbol(row.rule.category), symbolSize,
-                                   toQColor(categoryColor(row.rule.category)), devicePixelRatioF()));
+        toQColor(categoryColor(row.rule.category)), devicePixelRatioF()));
     contentLayout->addWidget(symbol);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(typography::plainLabel(plainText::fromBytes(row.rule.title), TextStyle::callout,
-                                            Emphasis::primary, content));
+    texts->addWidget(
+        typography::plainLabel(plainText::fromBytes(row.rule.title), TextStyle::callout, Emphasis::primary, content));
     auto* explanation = new ElidingLabel(content, Qt::ElideRight);
     explanation->setFont(typography::font(TextStyle::caption));
     typography::setForeground(explanation, typography::foreground(Emphasis::secondary, palette()));
@@ -246,8 +246,8 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
     contentLayout->addLayout(texts, 1);
     contentLayout->addSpacing(8);
 
-    QLabel* size = typography::plainLabel(matchedSizeText(row.matchedBytes), TextStyle::caption, Emphasis::secondary,
-                                          content);
+    QLabel* size
+        = typography::plainLabel(matchedSizeText(row.matchedBytes), TextStyle::caption, Emphasis::secondary, content);
     // The desktop's interface fonts draw their digits at one width already.
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     size->setVisible(!size->text().isEmpty());
@@ -271,7 +271,8 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
         remove->setToolTip(QStringLiteral("Delete this recognizer"));
         // Queued: the row, and this button, are rebuilt when the save publishes the new file.
         connect(remove, &QToolButton::clicked, this, [this, id] {
-            QMetaObject::invokeMethod(this, [this, id] { app_.deleteUserRecognizer(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { app_.deleteUserRecognizer(id); }, Qt::QueuedConnection);
         });
         rowLayout->addWidget(remove);
     } else {

@@ -7,8 +7,8 @@
 namespace bytemere {
 
 void runRecommendationMenu(QWidget& owner, const QPoint& globalPos, const RecommendationMenu& entries,
-                           const std::function<void(const RecommendationMenuEntry&)>& perform,
-                           const std::function<void(const std::vector<std::string>&)>& quickLook)
+    const std::function<void(const RecommendationMenuEntry&)>& perform,
+    const std::function<void(const std::vector<std::string>&)>& quickLook)
 {
     if (entries.empty()) {
         return;

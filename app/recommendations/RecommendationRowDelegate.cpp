@@ -1,13 +1,13 @@
 #include "app/recommendations/RecommendationRowDelegate.h"
 
-#include "app/widgets/BadgeViews.h"
-#include "app/model/common/CategoryPalette.h"
 #include "app/model/browse/TreeRowPresentation.h"
+#include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/InstanceIcon.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/BadgeViews.h"
 #include "app/widgets/SafetyBadge.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QAbstractItemView>
@@ -36,7 +36,8 @@ int headerLineHeight()
 int instanceHeight()
 {
     return 2 * rowPadding + 2 * instancePadding
-        + std::max(instanceIconSize, typography::lineHeight(TextStyle::body) + 1 + typography::lineHeight(TextStyle::caption2));
+        + std::max(instanceIconSize,
+            typography::lineHeight(TextStyle::body) + 1 + typography::lineHeight(TextStyle::caption2));
 }
 
 // Splits `text` into at most two lines of `width`, the second cut at its end when more follows.
@@ -108,7 +109,8 @@ QSize RecommendationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMo
     return {width, instanceHeight()};
 }
 
-void RecommendationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void RecommendationRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid()) {
         return;
@@ -125,8 +127,8 @@ void RecommendationRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->restore();
 }
 
-void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptionViewItem& option,
-                                            const RecommendationHeader& header) const
+void RecommendationRowDelegate::paintHeader(
+    QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header) const
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
@@ -140,7 +142,8 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const QRect chevron = chevronRect(option.rect);
     QFont chevronFont = typography::font(TextStyle::caption);
     const int chevronSide = std::min(chevronWidth, QFontMetrics(chevronFont).height());
-    const QPixmap chevronSymbol = symbolPixmap(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
+    const QPixmap chevronSymbol
+        = symbolPixmap(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
     painter.save();
     painter.translate(QRectF(chevron).center());
     painter.rotate(header.isExpanded ? 90 : 0);
@@ -148,8 +151,8 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     painter.restore();
 
     int x = chevron.right() + 1 + 6;
-    const QPixmap category = symbolPixmap(
-        categorySymbol(header.category), symbolSide, toQColor(categoryColor(header.category)), ratio);
+    const QPixmap category
+        = symbolPixmap(categorySymbol(header.category), symbolSide, toQColor(categoryColor(header.category)), ratio);
     painter.drawPixmap(QRect(x, centreY - symbolSide / 2, symbolSide, symbolSide), category);
     x += symbolSide + 6;
 
@@ -162,8 +165,8 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     painter.setPen(withOpacity(text, 0.55));
     painter.drawText(countRect, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, header.countText);
 
-    const CapsuleStyle capsule = capsuleStyles::safetyPhrase(
-        header.safetyPhrase, header.safetyColor, TextStyle::caption2, 5, text);
+    const CapsuleStyle capsule
+        = capsuleStyles::safetyPhrase(header.safetyPhrase, header.safetyColor, TextStyle::caption2, 5, text);
     const QSize capsuleSize = Capsule::sizeFor(capsule);
     const QFont titleFont = typography::font(TextStyle::body);
     const QFontMetrics titleMetrics(titleFont);
@@ -172,7 +175,8 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const int titleWidth = titleMetrics.horizontalAdvance(title);
     painter.setFont(titleFont);
     painter.setPen(text);
-    painter.drawText(QRect(x, lineTop, titleWidth + 1, line), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+    painter.drawText(
+        QRect(x, lineTop, titleWidth + 1, line), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
     x += titleWidth + 6;
     Capsule::paint(painter, QRect(QPoint(x, centreY - capsuleSize.height() / 2), capsuleSize), capsule, ratio);
 
@@ -184,19 +188,19 @@ void RecommendationRowDelegate::paintHeader(QPainter& painter, const QStyleOptio
     const int explanationLine = typography::lineHeight(TextStyle::caption);
     for (const QString& shown : lines) {
         painter.drawText(QRect(rect.left() + explanationIndent, y, explanationWidth(), explanationLine),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
         y += explanationLine;
     }
 }
 
-void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOptionViewItem& option,
-                                              const RecommendationRow& row) const
+void RecommendationRowDelegate::paintInstance(
+    QPainter& painter, const QStyleOptionViewItem& option, const RecommendationRow& row) const
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     const QRect rect = option.rect.adjusted(horizontalMargin + instanceIndent_, rowPadding + instancePadding,
-                                            -horizontalMargin, -(rowPadding + instancePadding));
+        -horizontalMargin, -(rowPadding + instancePadding));
     painter.setOpacity(row.opacity());
 
     const QIcon icon = instanceIcon(icons_, row.instance);
@@ -229,12 +233,12 @@ void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOpt
     const int nameWidth = nameMetrics.horizontalAdvance(shownName);
     painter.setFont(nameFont);
     painter.setPen(text);
-    painter.drawText(QRect(left, top, nameWidth + 1, nameLine), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     shownName);
+    painter.drawText(
+        QRect(left, top, nameWidth + 1, nameLine), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownName);
     int x = left + nameWidth + 6;
     for (const BadgeGlyph& badge : badges) {
         painter.drawPixmap(QRect(x, top + (nameLine - badgeSide) / 2, badgeSide, badgeSide),
-                           symbolPixmap(badge.symbol, badgeSide, badgeColor(badge), ratio));
+            symbolPixmap(badge.symbol, badgeSide, badgeColor(badge), ratio));
         x += badgeSide + 6;
     }
 
@@ -243,12 +247,12 @@ void RecommendationRowDelegate::paintInstance(QPainter& painter, const QStyleOpt
     // Faint on a plain row, yet readable on the highlight.
     painter.setPen(withOpacity(text, selected ? 0.75 : 0.35));
     painter.drawText(QRect(left, top + nameLine + 1, right - left, pathLine),
-                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     QFontMetrics(pathFont).elidedText(row.pathText, Qt::ElideMiddle, right - left));
+        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+        QFontMetrics(pathFont).elidedText(row.pathText, Qt::ElideMiddle, right - left));
 }
 
-bool RecommendationRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                          const QStyleOptionViewItem& option, const QModelIndex& index)
+bool RecommendationRowDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event == nullptr || view == nullptr || !index.isValid()) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -4,8 +4,8 @@
 // reviewed. The rows come from the pane's model through the functions it is given.
 #pragma once
 
-#include "app/widgets/ItemRowDelegate.h"
 #include "app/model/recommendations/RecommendationsModel.h"
+#include "app/widgets/ItemRowDelegate.h"
 
 #include <QPointer>
 #include <QRect>
@@ -35,8 +35,8 @@ public:
     static constexpr int sizeWidth = 72;
 
     // `instanceIndent`: how far instance rows stand in from the leading edge.
-    RecommendationRowDelegate(Rows rows, IconStore& icons, QAbstractItemView& view, int instanceIndent,
-                              QObject* parent = nullptr);
+    RecommendationRowDelegate(
+        Rows rows, IconStore& icons, QAbstractItemView& view, int instanceIndent, QObject* parent = nullptr);
 
     // The chevron's hit rectangle of a header row drawn in `rect`.
     [[nodiscard]] static QRect chevronRect(const QRect& rect);
@@ -44,7 +44,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+        const QModelIndex& index) override;
 
 private:
     void paintHeader(QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header) const;

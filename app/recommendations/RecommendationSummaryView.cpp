@@ -1,14 +1,14 @@
 #include "app/recommendations/RecommendationSummaryView.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/desktop/IconStore.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/ContentUnavailableView.h"
-#include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecognizerDetailView.h"
+#include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
+#include "app/widgets/ContentUnavailableView.h"
 #include "app/widgets/SafetyBadge.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
@@ -61,7 +61,8 @@ RecommendationSummaryList::RecommendationSummaryList(
         modelChanging_ = false;
         showModelSelection();
     });
-    connect(&model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
+    connect(
+        &model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
 }
 
@@ -122,13 +123,15 @@ void RecommendationSummaryList::contextMenuEvent(QContextMenuEvent* event)
     if (!selectionModel()->isSelected(index)) {
         paths = {model_.rowPath(index.row())};
     }
-    runRecommendationMenu(*this, event->globalPos(), model_.rowMenu(paths),
-                          [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
+    runRecommendationMenu(
+        *this, event->globalPos(), model_.rowMenu(paths),
+        [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
 }
 
 // --- RecommendationSummaryView
 
-RecommendationSummaryView::RecommendationSummaryView(AppModel& app, std::string ruleID, TreeListActions actions, QWidget* parent)
+RecommendationSummaryView::RecommendationSummaryView(
+    AppModel& app, std::string ruleID, TreeListActions actions, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions))
     , model_(new RecommendationSummaryModel(app, std::move(ruleID), this))
@@ -210,7 +213,7 @@ RecommendationSummaryView::RecommendationSummaryView(AppModel& app, std::string 
         }
     });
     connect(this, &RecommendationSummaryView::learnMoreRequested, this,
-            [](const QUrl& address) { QDesktopServices::openUrl(address); });
+        [](const QUrl& address) { QDesktopServices::openUrl(address); });
     header->addWidget(learnMore_, 0, Qt::AlignLeft);
 
     contentLayout->addWidget(header_);
@@ -221,7 +224,8 @@ RecommendationSummaryView::RecommendationSummaryView(AppModel& app, std::string 
 
     connect(model_, &RecommendationSummaryModel::headerChanged, this, &RecommendationSummaryView::refresh);
     connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
-    connect(model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(
+        model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
     refresh();
 }
 
@@ -246,8 +250,8 @@ void RecommendationSummaryView::refresh()
         tileCategory_ = header->category;
     }
     title_->setText(header->title);
-    safety_->setCapsuleStyle(capsuleStyles::safetyPhrase(header->safetyPhrase, header->safetyColor, TextStyle::caption, 6,
-                                                         palette().color(QPalette::WindowText)));
+    safety_->setCapsuleStyle(capsuleStyles::safetyPhrase(
+        header->safetyPhrase, header->safetyColor, TextStyle::caption, 6, palette().color(QPalette::WindowText)));
     category_->setText(header->categoryName);
     size_->setText(header->sizeText);
     sentence_->setText(header->sentence);

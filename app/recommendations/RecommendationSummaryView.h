@@ -5,8 +5,8 @@
 // to recommend" when the rule has nothing left in this scan.
 #pragma once
 
-#include "app/widgets/ItemList.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
+#include "app/widgets/ItemList.h"
 
 #include <QListView>
 #include <QWidget>
@@ -29,8 +29,8 @@ class RecommendationSummaryList final : public ItemList {
     Q_OBJECT
 
 public:
-    RecommendationSummaryList(RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions,
-                              QWidget* parent = nullptr);
+    RecommendationSummaryList(
+        RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent = nullptr);
 
     void showModelSelection();
 
@@ -52,7 +52,8 @@ class RecommendationSummaryView final : public QWidget {
 
 public:
     // `app` must outlive the view.
-    RecommendationSummaryView(AppModel& app, std::string ruleID, TreeListActions actions = {}, QWidget* parent = nullptr);
+    RecommendationSummaryView(
+        AppModel& app, std::string ruleID, TreeListActions actions = {}, QWidget* parent = nullptr);
     ~RecommendationSummaryView() override;
 
     [[nodiscard]] RecommendationSummaryModel& model() const noexcept { return *model_; }

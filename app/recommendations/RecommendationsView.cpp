@@ -4,9 +4,9 @@
 #include "app/model/desktop/IconStore.h"
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/ContentUnavailableView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
+#include "app/widgets/ContentUnavailableView.h"
 #include "app/widgets/Typography.h"
 
 #include <QCheckBox>
@@ -27,7 +27,8 @@ constexpr int barSymbolSide = 22;
 
 // --- RecommendationList
 
-RecommendationList::RecommendationList(RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
+RecommendationList::RecommendationList(
+    RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
     : ItemList(parent)
     , model_(model)
     , actions_(actions)
@@ -38,7 +39,8 @@ RecommendationList::RecommendationList(RecommendationsModel& model, IconStore& i
     rows.isHeader = [this](int row) { return model_.isHeader(row); };
     rows.header = [this](int row) { return model_.header(row); };
     rows.instance = [this](int row) { return model_.instanceRow(row); };
-    delegate_ = new RecommendationRowDelegate(std::move(rows), icons, *this, RecommendationRowDelegate::explanationIndent, this);
+    delegate_ = new RecommendationRowDelegate(
+        std::move(rows), icons, *this, RecommendationRowDelegate::explanationIndent, this);
     setItemDelegate(delegate_);
     setRowListLook(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
@@ -99,7 +101,9 @@ void RecommendationList::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid() && model_.isHeader(index.row())
-            && RecommendationRowDelegate::chevronRect(visualRect(index)).adjusted(-4, -4, 4, 4).contains(event->position().toPoint())) {
+            && RecommendationRowDelegate::chevronRect(visualRect(index))
+                   .adjusted(-4, -4, 4, 4)
+                   .contains(event->position().toPoint())) {
             // The chevron is a button of its own: it opens or closes without selecting the row.
             model_.toggleExpanded(model_.rowID(index.row()).text);
             event->accept();
@@ -128,8 +132,9 @@ void RecommendationList::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid() || index.row() >= model_.rowCount()) {
         return;
     }
-    runRecommendationMenu(*this, event->globalPos(), model_.rowMenu(model_.rowID(index.row())),
-            [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
+    runRecommendationMenu(
+        *this, event->globalPos(), model_.rowMenu(model_.rowID(index.row())),
+        [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
 }
 
 // --- RecommendationsView
@@ -161,13 +166,14 @@ RecommendationsView::RecommendationsView(AppModel& app, TreeListActions actions,
     bar_->setPalette(barPalette);
     auto* barLayout = new QHBoxLayout(bar_);
     barLayout->setContentsMargins(12, 12, 12, 12);
-    barSymbol_->setPixmap(symbolPixmap(QStringLiteral("checklist"), barSymbolSide, palette().color(QPalette::Highlight),
-                                       devicePixelRatioF()));
+    barSymbol_->setPixmap(symbolPixmap(
+        QStringLiteral("checklist"), barSymbolSide, palette().color(QPalette::Highlight), devicePixelRatioF()));
     barLayout->addWidget(barSymbol_, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout(barTitles_);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(2);
-    QLabel* title = typography::plainLabel(QStringLiteral("Recommendations"), TextStyle::title3, Emphasis::primary, barTitles_);
+    QLabel* title
+        = typography::plainLabel(QStringLiteral("Recommendations"), TextStyle::title3, Emphasis::primary, barTitles_);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

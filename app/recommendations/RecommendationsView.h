@@ -26,7 +26,8 @@ class RecommendationList final : public ItemList {
     Q_OBJECT
 
 public:
-    RecommendationList(RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent = nullptr);
+    RecommendationList(
+        RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent = nullptr);
 
     void showModelSelection();
 

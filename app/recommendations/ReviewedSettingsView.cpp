@@ -1,11 +1,11 @@
 #include "app/recommendations/ReviewedSettingsView.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/recommendations/ReviewedSettingsRows.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
 #include <QFrame>
@@ -33,17 +33,19 @@ QWidget* emptyStateView(QWidget* parent)
     auto* symbol = new QLabel(view);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle"), 40,
-                                   typography::foreground(Emphasis::secondary, view->palette()), view->devicePixelRatioF()));
+        typography::foreground(Emphasis::secondary, view->palette()), view->devicePixelRatioF()));
     layout->addWidget(symbol);
-    QLabel* title = typography::plainLabel(QStringLiteral("Nothing reviewed yet"), TextStyle::title3, Emphasis::primary, view);
+    QLabel* title
+        = typography::plainLabel(QStringLiteral("Nothing reviewed yet"), TextStyle::title3, Emphasis::primary, view);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
     QLabel* description = typography::plainLabel(
-        QStringLiteral("Mark folders as Reviewed from the inspector or a tree row's context menu, and they'll stay quiet "
-                       "in future scans until they change."),
+        QStringLiteral(
+            "Mark folders as Reviewed from the inspector or a tree row's context menu, and they'll stay quiet "
+            "in future scans until they change."),
         TextStyle::body, Emphasis::secondary, view);
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
@@ -140,8 +142,8 @@ void ReviewedSettingsView::rebuild()
         const std::string stored = mark.path;
         // Queued: the list, and this button, are rebuilt when the save publishes the new marks.
         connect(remove, &QToolButton::clicked, this, [this, stored] {
-            QMetaObject::invokeMethod(this, [this, stored] { (void)removeReviewMark(app_, stored); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, stored] { (void)removeReviewMark(app_, stored); }, Qt::QueuedConnection);
         });
         rowLayout->addWidget(remove);
         listLayout_->addWidget(row);

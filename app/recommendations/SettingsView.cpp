@@ -18,12 +18,12 @@ SettingsView::SettingsView(AppModel& app, Settings& settings, RecognizerDetailOp
     layout->setContentsMargins(0, 0, 0, 0);
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(true);
-    tabs_->addTab(new GeneralSettingsView(settings, tabs_), symbolIcon(QStringLiteral("gearshape")),
-                  QStringLiteral("General"));
+    tabs_->addTab(
+        new GeneralSettingsView(settings, tabs_), symbolIcon(QStringLiteral("gearshape")), QStringLiteral("General"));
     tabs_->addTab(new RecognizerSettingsView(app, std::move(openDetail), tabs_),
-                  symbolIcon(QStringLiteral("text.magnifyingglass")), QStringLiteral("Recognizers"));
+        symbolIcon(QStringLiteral("text.magnifyingglass")), QStringLiteral("Recognizers"));
     tabs_->addTab(new ReviewedSettingsView(app, tabs_), symbolIcon(QStringLiteral("checkmark.circle")),
-                  QStringLiteral("Reviewed"));
+        QStringLiteral("Reviewed"));
     layout->addWidget(tabs_);
     setFixedSize(620, 480);
 }

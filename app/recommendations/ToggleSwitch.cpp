@@ -15,15 +15,18 @@ ToggleSwitch::ToggleSwitch(Size size, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize ToggleSwitch::sizeHint() const { return size_ == Size::mini ? QSize(26, 16) : QSize(38, 22); }
+QSize ToggleSwitch::sizeHint() const
+{
+    return size_ == Size::mini ? QSize(26, 16) : QSize(38, 22);
+}
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF track = sizeHint();
-    const QRectF trackRect((width() - track.width()) / 2.0, (height() - track.height()) / 2.0, track.width(),
-                           track.height());
+    const QRectF trackRect(
+        (width() - track.width()) / 2.0, (height() - track.height()) / 2.0, track.width(), track.height());
     const qreal radius = trackRect.height() / 2.0;
     const QPalette& colors = palette();
     QColor fill = isChecked() ? colors.color(QPalette::Highlight) : colors.color(QPalette::Mid);

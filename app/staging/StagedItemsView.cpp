@@ -47,10 +47,10 @@ QIcon barIcon(const QString& name, const QWidget& widget)
     constexpr int side = 18;
     const qreal ratio = widget.devicePixelRatioF();
     QIcon icon;
-    icon.addPixmap(symbolPixmap(name, side, typography::foreground(Emphasis::primary, widget.palette()), ratio),
-                   QIcon::Normal);
+    icon.addPixmap(
+        symbolPixmap(name, side, typography::foreground(Emphasis::primary, widget.palette()), ratio), QIcon::Normal);
     icon.addPixmap(symbolPixmap(name, side, typography::foreground(Emphasis::quaternary, widget.palette()), ratio),
-                   QIcon::Disabled);
+        QIcon::Disabled);
     return icon;
 }
 
@@ -63,11 +63,11 @@ QWidget* makePlaceholder(QWidget* parent)
     layout->addStretch();
     auto* symbol = new QLabel(panel);
     symbol->setPixmap(symbolPixmap(QStringLiteral("trash"), placeholderSymbolSide,
-                                   typography::foreground(Emphasis::tertiary, panel->palette()),
-                                   panel->devicePixelRatioF()));
+        typography::foreground(Emphasis::tertiary, panel->palette()), panel->devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    QLabel* title = typography::plainLabel(QStringLiteral("Nothing staged"), TextStyle::title2, Emphasis::primary, panel);
+    QLabel* title
+        = typography::plainLabel(QStringLiteral("Nothing staged"), TextStyle::title2, Emphasis::primary, panel);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     QLabel* description = typography::plainLabel(
@@ -244,7 +244,8 @@ QMenu* StagedList::makeRowMenu(const PathSet& paths)
     if (!contents.unstagePaths.empty()) {
         QAction* unstage = menu->addAction(contents.unstageTitle);
         unstage->setEnabled(contents.canUnstage);
-        connect(unstage, &QAction::triggered, this, [this, paths = contents.unstagePaths] { model_.unstagePaths(paths); });
+        connect(
+            unstage, &QAction::triggered, this, [this, paths = contents.unstagePaths] { model_.unstagePaths(paths); });
     }
     QAction* reveal = menu->addAction(revealTitle());
     connect(reveal, &QAction::triggered, this, [this, paths = contents.revealPaths] {
@@ -264,12 +265,10 @@ QMenu* StagedList::makeRowMenu(const PathSet& paths)
         QAction* permanently = menu->addAction(QStringLiteral("Delete Permanently\u2026"));
         trash->setEnabled(contents.canRemove);
         permanently->setEnabled(contents.canRemove);
-        connect(trash, &QAction::triggered, this, [this, paths = contents.removalPaths] {
-            model_.requestRemoval(paths, RemovalMethod::moveToTrash);
-        });
-        connect(permanently, &QAction::triggered, this, [this, paths = contents.removalPaths] {
-            model_.requestRemoval(paths, RemovalMethod::deletePermanently);
-        });
+        connect(trash, &QAction::triggered, this,
+            [this, paths = contents.removalPaths] { model_.requestRemoval(paths, RemovalMethod::moveToTrash); });
+        connect(permanently, &QAction::triggered, this,
+            [this, paths = contents.removalPaths] { model_.requestRemoval(paths, RemovalMethod::deletePermanently); });
     }
     return menu;
 }
@@ -329,7 +328,7 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
     moveToTrash_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     moveToTrash_->setAutoRaise(true);
     connect(moveToTrash_, &QToolButton::clicked, this,
-            [this] { model_->requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
+        [this] { model_->requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
     barLayout->addWidget(moveToTrash_);
 
     more_ = new QToolButton(bar);
@@ -343,9 +342,10 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
     auto* moreMenu = new QMenu(more_);
     deletePermanently_ = moreMenu->addAction(QStringLiteral("Delete Permanently\u2026"));
     connect(deletePermanently_, &QAction::triggered, this,
-            [this] { model_->requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
+        [this] { model_->requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
     moreMenu->addSeparator();
-    revealAll_ = moreMenu->addAction(QStringLiteral("Reveal All in ") + plainText::fromBytes(platform::standIn("Finder")));
+    revealAll_
+        = moreMenu->addAction(QStringLiteral("Reveal All in ") + plainText::fromBytes(platform::standIn("Finder")));
     connect(revealAll_, &QAction::triggered, this, [this] {
         if (actions_.reveal) {
             actions_.reveal(model_->allPaths());
@@ -556,7 +556,8 @@ void StagedItemsView::saveShellScript()
         QMessageBox* question = makeSaveAlert(
             plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
         question->setIcon(QMessageBox::Warning);
-        QPushButton* replace = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
+        QPushButton* replace
+            = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
         replace->setObjectName(QStringLiteral("replaceScript"));
         QPushButton* cancel = question->addButton(QMessageBox::Cancel);
         question->setDefaultButton(cancel);
@@ -578,8 +579,8 @@ void StagedItemsView::saveShellScriptTo(const QString& path)
         return;
     }
     // The user must never believe a script exists that does not.
-    QMessageBox* failure = makeSaveAlert(QStringLiteral("Couldn\u2019t save the script"),
-        plainText::messageBody(path + QStringLiteral(": ") + *error));
+    QMessageBox* failure = makeSaveAlert(
+        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + *error));
     failure->setIcon(QMessageBox::Warning);
     failure->setStandardButtons(QMessageBox::Ok);
     failure->open();

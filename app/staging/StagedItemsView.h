@@ -3,8 +3,8 @@
 // removal runs. Keys: the arrows open, close and climb, Space previews, Delete unstages.
 #pragma once
 
-#include "app/widgets/ItemList.h"
 #include "app/model/staging/StagedItemsModel.h"
+#include "app/widgets/ItemList.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

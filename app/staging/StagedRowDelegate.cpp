@@ -40,8 +40,9 @@ QString revealText()
 
 int contentLeft(const QRect& rect, const StagedRowPresentation& row)
 {
-    return rect.left() + StagedRowDelegate::horizontalMargin + std::max(0, row.depth) * StagedRowDelegate::indentPerLevel
-        + StagedRowDelegate::disclosureSide + disclosureSpacing;
+    return rect.left() + StagedRowDelegate::horizontalMargin
+        + std::max(0, row.depth) * StagedRowDelegate::indentPerLevel + StagedRowDelegate::disclosureSide
+        + disclosureSpacing;
 }
 
 // The failure message's room: under the name, to the row's right margin.
@@ -115,7 +116,7 @@ StagedRowLayout StagedRowDelegate::layout(const QRect& rect, const StagedRowPres
         if (row.failure->needsFinder) {
             const QFontMetrics metrics(captionFont());
             parts.reveal = QRect(room.left() - failureSymbolSide - 4, parts.failure.bottom() + 3,
-                                 metrics.horizontalAdvance(revealText()) + 2, metrics.height());
+                metrics.horizontalAdvance(revealText()) + 2, metrics.height());
         }
     }
     return parts;
@@ -181,7 +182,8 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setBrush(toQColor(row.dotColor));
         painter->drawEllipse(QRectF(centre.x() - dotSide / 2, centre.y() - dotSide / 2, dotSide, dotSide));
     }
-    painter->drawPixmap(centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, withOpacity(text, 0.55), ratio));
+    painter->drawPixmap(
+        centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, withOpacity(text, 0.55), ratio));
 
     // Parent path in the secondary tone, then the name; cut in the middle as one line when too long.
     const QFontMetrics metrics(option.font);
@@ -193,20 +195,21 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const int nameLeft = parts.name.left() + metrics.horizontalAdvance(row.parentText);
         painter->setPen(text);
         painter->drawText(QRect(nameLeft, parts.name.top(), parts.name.right() - nameLeft + 1, parts.name.height()),
-                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.nameText);
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.nameText);
     } else {
         // The name keeps as much room as it can; the parent path is cut first, down to a short lead.
         const int room = parts.name.width();
         const int parentRoom = std::min(metrics.horizontalAdvance(row.parentText),
-                                        std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
+            std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
         const QString parent = metrics.elidedText(row.parentText, Qt::ElideMiddle, parentRoom);
-        const QString name = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
+        const QString name
+            = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
         painter->setPen(withOpacity(text, 0.55));
         painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parent);
         const int nameLeft = parts.name.left() + metrics.horizontalAdvance(parent);
         painter->setPen(text);
         painter->drawText(QRect(nameLeft, parts.name.top(), parts.name.right() - nameLeft + 1, parts.name.height()),
-                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
     }
 
     if (row.earlierSize) {
@@ -231,15 +234,16 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     if (row.hasUnstageButton) {
         const bool enabled = !model_.isRemoving();
-        painter->drawPixmap(parts.unstage, symbol(QStringLiteral("xmark.circle.fill"), unstageSide,
-                                                  withOpacity(text, enabled ? 0.35 : 0.15), ratio));
+        painter->drawPixmap(parts.unstage,
+            symbol(QStringLiteral("xmark.circle.fill"), unstageSide, withOpacity(text, enabled ? 0.35 : 0.15), ratio));
     }
 
     if (row.failure) {
         const QColor orange = typography::orange();
         const QRect icon(parts.failure.left() - failureSymbolSide - 4, parts.failure.top() + 1, failureSymbolSide,
-                         failureSymbolSide);
-        painter->drawPixmap(icon, symbol(QStringLiteral("exclamationmark.triangle.fill"), failureSymbolSide, orange, ratio));
+            failureSymbolSide);
+        painter->drawPixmap(
+            icon, symbol(QStringLiteral("exclamationmark.triangle.fill"), failureSymbolSide, orange, ratio));
         painter->setFont(captionFont());
         painter->setPen(selected ? text : orange);
         painter->drawText(parts.failure, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.failure->message);
@@ -254,8 +258,8 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-bool StagedRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index)
+bool StagedRowDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid() || index.row() >= model_.rowCount()) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);

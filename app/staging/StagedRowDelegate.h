@@ -4,8 +4,8 @@
 // user has to act in the file manager, a link to reveal the item.
 #pragma once
 
-#include "app/widgets/ItemRowDelegate.h"
 #include "app/model/staging/StagedOutline.h"
+#include "app/widgets/ItemRowDelegate.h"
 
 #include <QRect>
 
@@ -18,13 +18,13 @@ struct StagedRowLayout {
     QRect chevron; // also the chevron's whole hit area
     QRect mark;
     QRect kind;
-    QRect name;    // parent path and name
+    QRect name; // parent path and name
     QRect earlier; // "was …"; empty when not shown
     QRect bar;
     QRect size;
     QRect unstage; // the button; empty for child rows
     QRect failure; // the message; empty without a failure
-    QRect reveal;  // the failure's link; empty unless it needs the file manager
+    QRect reveal; // the failure's link; empty unless it needs the file manager
 };
 
 // The desktop colour of a risk tint, on `palette`.
@@ -53,7 +53,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+        const QModelIndex& index) override;
 
 private:
     const StagedItemsModel& model_;

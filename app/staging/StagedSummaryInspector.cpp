@@ -1,11 +1,11 @@
 #include "app/staging/StagedSummaryInspector.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagedEntry.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagedEntry.h"
 #include "app/model/staging/StagedSummary.h"
-#include "app/model/app/StagingModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
 #include "app/widgets/Divider.h"
@@ -126,7 +126,8 @@ void StagedSummaryInspector::rebuild()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(typography::plainLabel(QStringLiteral("Staged"), TextStyle::headline, Emphasis::primary, body));
-    QLabel* count = typography::plainLabel(stagedCountLine(entries.size()), TextStyle::caption, Emphasis::secondary, body);
+    QLabel* count
+        = typography::plainLabel(stagedCountLine(entries.size()), TextStyle::caption, Emphasis::secondary, body);
     count->setObjectName(QStringLiteral("stagedCount"));
     titles->addWidget(count);
     header->addLayout(titles, 1);
@@ -140,12 +141,13 @@ void StagedSummaryInspector::rebuild()
         auto* actionColumn = new QVBoxLayout(actions);
         actionColumn->setContentsMargins(0, 0, 0, 0);
         actionColumn->setSpacing(8);
-        auto* moveAll = new QPushButton(symbolIcon(QStringLiteral("trash")), QStringLiteral("Move All to Trash\u2026"), actions);
+        auto* moveAll
+            = new QPushButton(symbolIcon(QStringLiteral("trash")), QStringLiteral("Move All to Trash\u2026"), actions);
         moveAll->setObjectName(QStringLiteral("moveAllToTrash"));
         moveAll->setMinimumHeight(32);
         moveAll->setDefault(true);
         connect(moveAll, &QPushButton::clicked, this,
-                [this] { app_.requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
+            [this] { app_.requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
         actionColumn->addWidget(moveAll);
         auto* permanently = new QPushButton(QStringLiteral("Delete Permanently\u2026"), actions);
         permanently->setObjectName(QStringLiteral("deleteAllPermanently"));
@@ -156,13 +158,13 @@ void StagedSummaryInspector::rebuild()
         red.setColor(QPalette::ButtonText, QColor(255, 59, 48));
         permanently->setPalette(red);
         connect(permanently, &QPushButton::clicked, this,
-                [this] { app_.requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
+            [this] { app_.requestRemoval(std::nullopt, RemovalMethod::deletePermanently); });
         actionColumn->addWidget(permanently, 0, Qt::AlignHCenter);
         actions->setEnabled(!isScanning && !app_.staging().isRemoving());
         column->addWidget(actions);
         if (isScanning) {
-            QLabel* waiting = typography::plainLabel(QStringLiteral("Removal waits for the scan to finish."),
-                                                     TextStyle::caption, Emphasis::secondary, body);
+            QLabel* waiting = typography::plainLabel(
+                QStringLiteral("Removal waits for the scan to finish."), TextStyle::caption, Emphasis::secondary, body);
             waiting->setObjectName(QStringLiteral("removalWaits"));
             waiting->setWordWrap(true);
             column->addWidget(waiting);
@@ -186,15 +188,18 @@ void StagedSummaryInspector::rebuild()
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
             row->addWidget(symbolLabel(symbolName(group.risk), 15, riskColor(color(group.risk), body->palette()), body),
-                           0, Qt::AlignTop);
+                0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(1);
             auto* titleLine = new QHBoxLayout;
-            titleLine->addWidget(typography::plainLabel(title(group.risk), TextStyle::callout, Emphasis::primary, body));
+            titleLine->addWidget(
+                typography::plainLabel(title(group.risk), TextStyle::callout, Emphasis::primary, body));
             titleLine->addStretch(1);
-            titleLine->addWidget(typography::plainLabel(sizeText(group.bytes), TextStyle::callout, Emphasis::primary, body));
+            titleLine->addWidget(
+                typography::plainLabel(sizeText(group.bytes), TextStyle::callout, Emphasis::primary, body));
             texts->addLayout(titleLine);
-            QLabel* caption = typography::plainLabel(groupCaption(group), TextStyle::caption, Emphasis::secondary, body);
+            QLabel* caption
+                = typography::plainLabel(groupCaption(group), TextStyle::caption, Emphasis::secondary, body);
             caption->setWordWrap(true);
             texts->addWidget(caption);
             row->addLayout(texts, 1);
@@ -204,8 +209,7 @@ void StagedSummaryInspector::rebuild()
     }
 
     // A run whose every item had vanished has neither line: the notice told the user.
-    if (const std::optional<RemovalReportLines> lines
-        = report ? std::optional(reportLines(*report)) : std::nullopt;
+    if (const std::optional<RemovalReportLines> lines = report ? std::optional(reportLines(*report)) : std::nullopt;
         lines && (lines->success || lines->failure)) {
         column->addWidget(divider(body, DividerLine::mid));
         auto* section = new QVBoxLayout;

@@ -1,11 +1,11 @@
 #include "app/widgets/ApplicationIcon.h"
 
-#include <array>
-#include <utility>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <array>
+#include <utility>
 
 namespace bytemere {
 

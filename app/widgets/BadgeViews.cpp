@@ -1,7 +1,7 @@
 #include "app/widgets/BadgeViews.h"
 
-#include "app/platform/SymbolIcon.h"
 #include "app/model/common/PlainText.h"
+#include "app/platform/SymbolIcon.h"
 #include "app/widgets/Typography.h"
 
 namespace bytemere {

@@ -19,7 +19,10 @@ BusyIndicator::BusyIndicator(int diameter, QWidget* parent)
     });
 }
 
-QSize BusyIndicator::sizeHint() const { return {diameter_, diameter_}; }
+QSize BusyIndicator::sizeHint() const
+{
+    return {diameter_, diameter_};
+}
 
 void BusyIndicator::showEvent(QShowEvent* event)
 {

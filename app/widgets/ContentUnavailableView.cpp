@@ -12,8 +12,8 @@ namespace {
 constexpr int symbolSide = 40;
 } // namespace
 
-ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title,
-                                               const QString& description, QWidget* parent)
+ContentUnavailableView::ContentUnavailableView(
+    const QString& symbol, const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -21,8 +21,8 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch();
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolPixmap(symbol, symbolSide, typography::foreground(Emphasis::tertiary, palette()),
-                                 devicePixelRatioF()));
+    icon->setPixmap(
+        symbolPixmap(symbol, symbolSide, typography::foreground(Emphasis::tertiary, palette()), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     QLabel* heading = typography::plainLabel(title, TextStyle::title2, Emphasis::primary, this);

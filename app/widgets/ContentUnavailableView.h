@@ -9,8 +9,8 @@ class ContentUnavailableView final : public QWidget {
     Q_OBJECT
 
 public:
-    ContentUnavailableView(const QString& symbol, const QString& title, const QString& description,
-                           QWidget* parent = nullptr);
+    ContentUnavailableView(
+        const QString& symbol, const QString& title, const QString& description, QWidget* parent = nullptr);
 };
 
 } // namespace bytemere

@@ -12,9 +12,7 @@ QFrame* divider(QWidget* parent, DividerLine line)
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::HLine);
     switch (line) {
-    case DividerLine::sunken:
-        frame->setFrameShadow(QFrame::Sunken);
-        break;
+    case DividerLine::sunken: frame->setFrameShadow(QFrame::Sunken); break;
     case DividerLine::mid:
         frame->setFrameShadow(QFrame::Plain);
         frame->setForegroundRole(QPalette::Mid);

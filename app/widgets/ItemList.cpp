@@ -38,8 +38,8 @@ void ItemList::focusInEvent(QFocusEvent* event)
     }
 }
 
-bool ItemList::handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
-                             const std::function<void()>& stage)
+bool ItemList::handleItemKey(
+    QKeyEvent* event, const std::function<bool()>& quickLookKey, const std::function<void()>& stage)
 {
     switch (event->key()) {
     case Qt::Key_Space:
@@ -56,13 +56,12 @@ bool ItemList::handleItemKey(QKeyEvent* event, const std::function<bool()>& quic
         }
         event->accept();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool ItemList::handleOutlineKey(QKeyEvent* event, const std::function<void(OutlineMove)>& move,
-                                const std::function<void()>& open)
+bool ItemList::handleOutlineKey(
+    QKeyEvent* event, const std::function<void(OutlineMove)>& move, const std::function<void()>& open)
 {
     switch (event->key()) {
     case Qt::Key_Left:
@@ -78,8 +77,7 @@ bool ItemList::handleOutlineKey(QKeyEvent* event, const std::function<void(Outli
         open();
         event->accept();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -43,13 +43,13 @@ protected:
 
     // Space goes to `quickLookKey` (accepted only when it shows or closes a preview, so the press goes on
     // otherwise); Delete and Backspace run `stage`. False for any other key, left for the caller.
-    static bool handleItemKey(QKeyEvent* event, const std::function<bool()>& quickLookKey,
-                              const std::function<void()>& stage);
+    static bool handleItemKey(
+        QKeyEvent* event, const std::function<bool()>& quickLookKey, const std::function<void()>& stage);
 
     // The keys of an outline: Left and Right go to `move`, Return and Enter to `open` (left to the caller
     // when there is none). False for any other key.
-    static bool handleOutlineKey(QKeyEvent* event, const std::function<void(OutlineMove)>& move,
-                                 const std::function<void()>& open);
+    static bool handleOutlineKey(
+        QKeyEvent* event, const std::function<void(OutlineMove)>& move, const std::function<void()>& open);
 
     // Selects `row` alone and makes it current, or clears the selection for -1, as a copy of the model's
     // single selection; leaves the list be when it shows that already.

@@ -12,7 +12,8 @@ ItemRowDelegate::ItemRowDelegate(QObject* parent)
 {
 }
 
-void ItemRowDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void ItemRowDelegate::paintRowBackground(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);

@@ -17,6 +17,9 @@ PlaceholderView::PlaceholderView(const QString& title, QWidget* parent)
     layout->addWidget(title_);
 }
 
-QString PlaceholderView::title() const { return title_->text(); }
+QString PlaceholderView::title() const
+{
+    return title_->text();
+}
 
 } // namespace bytemere

@@ -7,9 +7,9 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 namespace bytemere {
 
@@ -72,8 +72,8 @@ void Capsule::paint(QPainter& painter, const QRect& rect, const CapsuleStyle& st
     }
     painter.setFont(style.font);
     painter.setPen(style.textColor);
-    painter.drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     style.text);
+    painter.drawText(
+        QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, style.text);
     painter.restore();
 }
 
@@ -125,7 +125,8 @@ QColor readableText(const QColor& tint)
 CapsuleStyle safetyBadge(SafetyClass safety)
 {
     const SafetyBadgeStyle badge = safetyBadgeStyle(safety);
-    return {badge.label, badge.symbol, boldCaption(), readableText(toQColor(badge.color)), toQColor(badge.color, 0.2), 8, 3};
+    return {badge.label, badge.symbol, boldCaption(), readableText(toQColor(badge.color)), toQColor(badge.color, 0.2),
+        8, 3};
 }
 
 CapsuleStyle category(FileCategory category)
@@ -134,8 +135,7 @@ CapsuleStyle category(FileCategory category)
     const QColor color = toQColor(categoryColor(category));
     QColor fill = color;
     fill.setAlphaF(0.2F);
-    return {plainText::fromBytes(name), categorySymbol(category),
-            boldCaption(), readableText(color), fill, 8, 3};
+    return {plainText::fromBytes(name), categorySymbol(category), boldCaption(), readableText(color), fill, 8, 3};
 }
 
 CapsuleStyle safetyPhrase(

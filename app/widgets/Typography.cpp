@@ -47,7 +47,10 @@ double alpha(Emphasis emphasis)
 
 } // namespace
 
-QFont font(TextStyle style) { return font(style, QApplication::font()); }
+QFont font(TextStyle style)
+{
+    return font(style, QApplication::font());
+}
 
 QFont font(TextStyle style, const QFont& base)
 {
@@ -78,7 +81,10 @@ QColor foreground(Emphasis emphasis, const QPalette& palette)
     return color;
 }
 
-QColor orange() { return QColor::fromRgb(255, 149, 0); }
+QColor orange()
+{
+    return QColor::fromRgb(255, 149, 0);
+}
 
 void setForeground(QWidget* widget, const QColor& color)
 {

@@ -13,7 +13,19 @@ class QWidget;
 
 namespace bytemere {
 
-enum class TextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2
+};
 
 // How strongly text stands out against the background: secondary for supporting text, tertiary for
 // hints, quaternary and quinary for fills behind rows.

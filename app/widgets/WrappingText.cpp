@@ -32,19 +32,19 @@ WrappingText::WrappingText(const QString& text, TextStyle style, Emphasis emphas
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     setPlainText(text);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        [this] { fitHeight(); });
+    connect(
+        document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fitHeight(); });
     fitHeight();
 }
 
 QSize WrappingText::sizeHint() const
 {
-    return { QTextEdit::sizeHint().width(), height() };
+    return {QTextEdit::sizeHint().width(), height()};
 }
 
 QSize WrappingText::minimumSizeHint() const
 {
-    return { fontMetrics().averageCharWidth() * 4, height() };
+    return {fontMetrics().averageCharWidth() * 4, height()};
 }
 
 void WrappingText::resizeEvent(QResizeEvent* event)

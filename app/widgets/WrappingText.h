@@ -12,8 +12,8 @@ class WrappingText final : public QTextEdit {
     Q_OBJECT
 
 public:
-    WrappingText(const QString& text, TextStyle style, Emphasis emphasis = Emphasis::primary,
-        QWidget* parent = nullptr);
+    WrappingText(
+        const QString& text, TextStyle style, Emphasis emphasis = Emphasis::primary, QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const { return toPlainText(); }
     // Shows at most this many lines (the rest is cut off; the whole text stays selectable and in the

@@ -2,13 +2,13 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/app/LaunchFixture.h"
-#include "app/model/common/PlainText.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/desktop/MountedVolumes.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
-#include "app/model/desktop/MountedVolumes.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WelcomeWindow.h"
@@ -20,8 +20,8 @@
 namespace bytemere {
 
 BytemereApp::BytemereApp(const EnvironmentMap& environment, QObject* parent)
-    : BytemereApp(AppModel::makeFromEnvironment(environment, std::make_shared<DesktopIconLoading>()), std::make_unique<Settings>(),
-          defaultMainWindowParts(), true, parent)
+    : BytemereApp(AppModel::makeFromEnvironment(environment, std::make_shared<DesktopIconLoading>()),
+        std::make_unique<Settings>(), defaultMainWindowParts(), true, parent)
 {
 }
 
@@ -36,7 +36,10 @@ BytemereApp::BytemereApp(std::unique_ptr<AppModel> app, std::unique_ptr<Settings
     registerWindows();
 }
 
-BytemereApp::~BytemereApp() { shutdown(); }
+BytemereApp::~BytemereApp()
+{
+    shutdown();
+}
 
 void BytemereApp::registerWindows()
 {

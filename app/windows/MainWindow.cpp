@@ -1,15 +1,15 @@
 #include "app/windows/MainWindow.h"
 
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
-#include "app/widgets/BusyIndicator.h"
-#include "app/windows/CommandShortcuts.h"
 #include "app/model/common/PlainText.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
+#include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
+#include "app/windows/CommandShortcuts.h"
 #include "app/windows/UnreadableFoldersView.h"
 #include "app/windows/WindowManager.h"
 
@@ -33,7 +33,10 @@
 namespace bytemere {
 namespace {
 
-QString text(std::string_view value) { return plainText::fromBytes(value); }
+QString text(std::string_view value)
+{
+    return plainText::fromBytes(value);
+}
 
 // The centred "Scanning…" of a scan that has no folder yet.
 QWidget* scanningView(QWidget* parent)
@@ -238,11 +241,20 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildMenus() { menus_ = new ApplicationMenus(*menuBar(), *this, context_.windows); }
+void MainWindow::buildMenus()
+{
+    menus_ = new ApplicationMenus(*menuBar(), *this, context_.windows);
+}
 
-QMenu* MainWindow::menu(Menu which) const { return menus_->menu(which); }
+QMenu* MainWindow::menu(Menu which) const
+{
+    return menus_->menu(which);
+}
 
-void MainWindow::addCommands(Menu which, const QList<QAction*>& actions) { menus_->addCommands(which, actions); }
+void MainWindow::addCommands(Menu which, const QList<QAction*>& actions)
+{
+    menus_->addCommands(which, actions);
+}
 
 void MainWindow::buildToolbar()
 {
@@ -254,7 +266,8 @@ void MainWindow::buildToolbar()
     toolbar_->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    sidebarAction_ = new QAction(QIcon::fromTheme(QStringLiteral("sidebar-show-symbolic")), QStringLiteral("Sidebar"), this);
+    sidebarAction_
+        = new QAction(QIcon::fromTheme(QStringLiteral("sidebar-show-symbolic")), QStringLiteral("Sidebar"), this);
     sidebarAction_->setCheckable(true);
     sidebarAction_->setShortcut(commandShortcut(QStringLiteral("Sidebar")));
     sidebarAction_->setToolTip(QStringLiteral("Show or hide the sidebar"));
@@ -283,8 +296,7 @@ void MainWindow::buildToolbar()
         button->setAutoRaise(false);
         button->setObjectName(text(title(mode)));
         pickerLayout->addWidget(button);
-        connect(action, &QAction::triggered, this,
-            [this, mode] { context_.app.setMainMode(mode); });
+        connect(action, &QAction::triggered, this, [this, mode] { context_.app.setMainMode(mode); });
     }
     modePickerAction_ = toolbar_->addWidget(modePicker_);
 
@@ -296,8 +308,7 @@ void MainWindow::buildToolbar()
     inspectorAction_->setCheckable(true);
     inspectorAction_->setShortcut(commandShortcut(QStringLiteral("Inspector")));
     inspectorAction_->setToolTip(QStringLiteral("Show or hide the inspector"));
-    connect(inspectorAction_, &QAction::toggled, this,
-        [this](bool on) { context_.settings.setInspectorVisible(on); });
+    connect(inspectorAction_, &QAction::toggled, this, [this](bool on) { context_.settings.setInspectorVisible(on); });
     toolbar_->addAction(inspectorAction_);
 
     menus_->menu(Menu::view)->addAction(sidebarAction_);
@@ -391,9 +402,9 @@ void MainWindow::orderTabs()
             continue;
         }
         const std::size_t column = sidebarColumn_->isAncestorOf(widget) ? 1
-            : detailArea_->isAncestorOf(widget)                          ? 2
-            : inspectorColumn_->isAncestorOf(widget)                     ? 3
-                                                                         : 0;
+            : detailArea_->isAncestorOf(widget)                         ? 2
+            : inspectorColumn_->isAncestorOf(widget)                    ? 3
+                                                                        : 0;
         columns[column].append(widget);
     }
     QWidget* previous = nullptr;
@@ -428,7 +439,10 @@ QWidget* MainWindow::makeDetail(const DetailContent& content)
     return nullptr;
 }
 
-void MainWindow::refreshFooter() { footer_->setState(footerState(context_.app.session())); }
+void MainWindow::refreshFooter()
+{
+    footer_->setState(footerState(context_.app.session()));
+}
 
 void MainWindow::showUnreadableFolders()
 {

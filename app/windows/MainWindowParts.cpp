@@ -96,8 +96,10 @@ MainWindowParts defaultMainWindowParts()
 {
     MainWindowParts parts = placeholderParts();
     // Each view built later replaces its placeholder here, one line each.
-    parts.sidebar = [](const MainWindowContext& context, QWidget* parent) { return new SidebarView(context.app, parent); };
-    parts.scopeBar = [](const MainWindowContext& context, QWidget* parent) { return new ScopeBar(context.app, parent); };
+    parts.sidebar
+        = [](const MainWindowContext& context, QWidget* parent) { return new SidebarView(context.app, parent); };
+    parts.scopeBar
+        = [](const MainWindowContext& context, QWidget* parent) { return new ScopeBar(context.app, parent); };
     parts.extensions.push_back(installMenuCommands);
     parts.extensions.push_back(previewFollowsSelection);
     parts.category = [](const MainWindowContext& context, FileCategory category, QWidget* parent) -> QWidget* {
@@ -122,14 +124,15 @@ MainWindowParts defaultMainWindowParts()
     parts.recommendations = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new RecommendationsView(context.app, treeListActions(*parent->window(), context.app), parent);
     };
-    parts.recommendation = [](const MainWindowContext& context, const std::string& ruleID, QWidget* parent) -> QWidget* {
-        return new RecommendationSummaryView(context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
+    parts.recommendation
+        = [](const MainWindowContext& context, const std::string& ruleID, QWidget* parent) -> QWidget* {
+        return new RecommendationSummaryView(
+            context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
     };
     parts.inspector = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         InspectorView::Parts inspectorParts;
-        inspectorParts.stagedSummary = [&app = context.app](QWidget* holder) -> QWidget* {
-            return new StagedSummaryInspector(app, holder);
-        };
+        inspectorParts.stagedSummary
+            = [&app = context.app](QWidget* holder) -> QWidget* { return new StagedSummaryInspector(app, holder); };
         inspectorParts.createRecognizer = [&app = context.app](QWidget* parent, const RecognizerTarget& target,
                                               const std::optional<Explanation>& explanation, FileCategory category,
                                               std::function<void(const HeuristicRule& rule)> onSaved) {

@@ -4,14 +4,13 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
-#include "app/platform/FileRevealer.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/platform/FileRevealer.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WindowManager.h"
@@ -141,12 +140,11 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
     auto* preview = new QAction(previewWord(), &window);
     preview->setObjectName(QStringLiteral("previewCommand"));
     preview->setShortcut(commandShortcut(QStringLiteral("Preview")));
-    QObject::connect(preview, &QAction::triggered, &window,
-        [&app, guard] {
-            if (guard) {
-                toggleQuickLook(previewController(*guard, app), app);
-            }
-        });
+    QObject::connect(preview, &QAction::triggered, &window, [&app, guard] {
+        if (guard) {
+            toggleQuickLook(previewController(*guard, app), app);
+        }
+    });
 
     auto* home = new QAction(QStringLiteral("Home"), &window);
     home->setObjectName(QStringLiteral("homeCommand"));
@@ -156,8 +154,8 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
     recommendations->setObjectName(QStringLiteral("recommendationsCommand"));
     recommendations->setCheckable(true);
     recommendations->setShortcut(commandShortcut(QStringLiteral("Recommendations")));
-    for (auto [action, item] : {std::pair {home, SidebarItem::places()},
-             std::pair {recommendations, SidebarItem::recommendations()}}) {
+    for (auto [action, item] :
+        {std::pair {home, SidebarItem::places()}, std::pair {recommendations, SidebarItem::recommendations()}}) {
         QObject::connect(action, &QAction::triggered, &window, [&app, &windows, item] {
             app.setSidebarSelection(item);
             windows.open(WindowID::main);
@@ -181,9 +179,9 @@ void installMenuCommands(MainWindow& window, const MainWindowContext& context)
         stage->setText(stagingTitle(app));
         stage->setEnabled(stagingSubject(app).has_value() && !staging.isRemoving());
     };
-    for (auto signal : {&AppModel::sidebarSelectionChanged, &AppModel::targetChanged,
-             &AppModel::multiSelectionChanged, &AppModel::selectedRecommendationGroupChanged,
-             &AppModel::reviewIndexChanged, &AppModel::heuristicsChanged}) {
+    for (auto signal : {&AppModel::sidebarSelectionChanged, &AppModel::targetChanged, &AppModel::multiSelectionChanged,
+             &AppModel::selectedRecommendationGroupChanged, &AppModel::reviewIndexChanged,
+             &AppModel::heuristicsChanged}) {
         QObject::connect(&app, signal, &window, refresh);
     }
     for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::isScanningChanged,

@@ -26,8 +26,8 @@ class QuickLookController;
 
 // Opens a preview of `items` (the selection's items when none are given) or closes the open one;
 // whether it did anything.
-bool toggleQuickLook(QuickLookController& controller, AppModel& app,
-    const std::optional<std::vector<PeekItem>>& items = std::nullopt);
+bool toggleQuickLook(
+    QuickLookController& controller, AppModel& app, const std::optional<std::vector<PeekItem>>& items = std::nullopt);
 
 // A context menu's preview item was chosen: whatever preview was open is replaced by these items.
 void previewInstead(QuickLookController& controller, AppModel& app, const std::vector<PeekItem>& items);

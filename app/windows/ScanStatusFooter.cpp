@@ -75,8 +75,7 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     summaryLabel_->setAlignment(Qt::AlignHCenter);
     summaryLabel_->setWordWrap(true);
     finishedInfo->addWidget(summaryLabel_);
-    stoppedLabel_ = typography::plainLabel(
-        QStringLiteral("⚠ ") + plainText::fromBytes(ScanStatusTexts::stoppedText),
+    stoppedLabel_ = typography::plainLabel(QStringLiteral("⚠ ") + plainText::fromBytes(ScanStatusTexts::stoppedText),
         TextStyle::caption2, Emphasis::primary, finishedBlock_);
     typography::setForeground(stoppedLabel_, typography::orange());
     stoppedLabel_->setAlignment(Qt::AlignHCenter);
@@ -90,7 +89,8 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     unreadableButton_ = new QPushButton(this);
     unreadableButton_->setFlat(true);
     unreadableButton_->setCursor(Qt::PointingHandCursor);
-    unreadableButton_->setIcon(QIcon(symbolPixmap(QStringLiteral("lock.fill"), 16, typography::orange(), devicePixelRatioF())));
+    unreadableButton_->setIcon(
+        QIcon(symbolPixmap(QStringLiteral("lock.fill"), 16, typography::orange(), devicePixelRatioF())));
     unreadableButton_->setFont(typography::font(TextStyle::caption2));
     typography::setForeground(unreadableButton_, typography::orange());
     unreadableButton_->setToolTip(plainText::toolTip(plainText::fromBytes(ScanStatusTexts::unreadableHelp)));
@@ -119,8 +119,8 @@ void ScanStatusFooter::setState(const State& state)
 
     progressLabel_->setText(plainText::fromBytes(ScanStatusTexts::progressText(state.progress)));
     const bool showsPath = state.isScanning && state.progress.has_value();
-    static_cast<ElidingLabel*>(pathLabel_)->setFullText(
-        state.progress ? plainText::fromBytes(state.progress->currentPath) : QString());
+    static_cast<ElidingLabel*>(pathLabel_)
+        ->setFullText(state.progress ? plainText::fromBytes(state.progress->currentPath) : QString());
     pathLabel_->setVisible(showsPath);
     if (!showsPath) {
         showPopover(false);
@@ -167,8 +167,7 @@ void ScanStatusFooter::showPopover(bool show)
         popover_->hide();
         return;
     }
-    popoverLabel_->setText(
-        plainText::fromBytes(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
+    popoverLabel_->setText(plainText::fromBytes(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
     popover_->adjustSize();
     popover_->move(pathLabel_->mapToGlobal(QPoint(0, pathLabel_->height() + 4)));
     popover_->show();

@@ -1,8 +1,8 @@
 #include "app/windows/ScanTargetButton.h"
 
-#include "app/widgets/ElidingLabel.h"
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/ElidingLabel.h"
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
@@ -29,9 +29,8 @@ ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
 
     auto* symbol = new QLabel(this);
     const int symbolSide = QFontMetrics(typography::font(TextStyle::title3)).height();
-    symbol->setPixmap(
-        symbolPixmap(plainText::fromBytes(target_.systemImage), symbolSide, palette().color(QPalette::Highlight),
-            devicePixelRatioF()));
+    symbol->setPixmap(symbolPixmap(plainText::fromBytes(target_.systemImage), symbolSide,
+        palette().color(QPalette::Highlight), devicePixelRatioF()));
     symbol->setFixedWidth(26);
     symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol);
@@ -56,8 +55,8 @@ ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
         typography::foreground(Emphasis::tertiary, palette()), devicePixelRatioF()));
     row->addWidget(chevron);
 
-    for (QWidget* child : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(name_),
-             static_cast<QWidget*>(detail_), static_cast<QWidget*>(chevron)}) {
+    for (QWidget* child : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(name_), static_cast<QWidget*>(detail_),
+             static_cast<QWidget*>(chevron)}) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
@@ -67,7 +66,10 @@ QSize ScanTargetButton::sizeHint() const
     return {layout()->sizeHint().width(), layout()->sizeHint().height()};
 }
 
-QSize ScanTargetButton::minimumSizeHint() const { return layout()->minimumSize(); }
+QSize ScanTargetButton::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
 
 void ScanTargetButton::paintEvent(QPaintEvent*)
 {
@@ -75,7 +77,8 @@ void ScanTargetButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, typography::foreground(isHovered_ || isDown() ? Emphasis::quaternary : Emphasis::quinary, palette()));
+    painter.fillPath(
+        shape, typography::foreground(isHovered_ || isDown() ? Emphasis::quaternary : Emphasis::quinary, palette()));
     if (hasFocus()) {
         QPen focus(palette().color(QPalette::Highlight));
         focus.setWidthF(2);

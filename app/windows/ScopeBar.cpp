@@ -1,12 +1,12 @@
 #include "app/windows/ScopeBar.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/windows/CommandShortcuts.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
+#include "app/windows/CommandShortcuts.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,18 +1,18 @@
 #include "app/windows/SidebarView.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ElidingLabel.h"
-#include "app/model/common/PlainText.h"
 #include "app/widgets/Typography.h"
 
-#include <QHBoxLayout>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -23,7 +23,10 @@ constexpr int itemRole = Qt::UserRole + 1;
 constexpr int symbolFrame = 18;
 constexpr int symbolSize = 16;
 
-bool isRow(const QListWidgetItem* item) { return item != nullptr && (item->flags() & Qt::ItemIsSelectable); }
+bool isRow(const QListWidgetItem* item)
+{
+    return item != nullptr && (item->flags() & Qt::ItemIsSelectable);
+}
 
 } // namespace
 
@@ -191,9 +194,9 @@ void SidebarView::paintRows()
         const bool selected = listItem->isSelected();
         const QColor onHighlight = colours.color(QPalette::HighlightedText);
         if (auto* symbol = widget->findChild<QLabel*>(QStringLiteral("symbol"))) {
-            const QColor color = selected     ? onHighlight
-                : row->category ? toQColor(categoryColor(*row->category))
-                                : colours.color(QPalette::Highlight);
+            const QColor color = selected ? onHighlight
+                : row->category           ? toQColor(categoryColor(*row->category))
+                                          : colours.color(QPalette::Highlight);
             symbol->setPixmap(symbolPixmap(row->symbol, symbolSize, color, devicePixelRatioF()));
         }
         if (auto* title = widget->findChild<QLabel*>(QStringLiteral("title"))) {
@@ -278,11 +281,17 @@ QModelIndex SidebarView::moveCursor(CursorAction action, Qt::KeyboardModifiers m
     int step = 1;
     switch (action) {
     case MoveUp:
-    case MovePageUp: from = currentRow() - 1; step = -1; break;
+    case MovePageUp:
+        from = currentRow() - 1;
+        step = -1;
+        break;
     case MoveDown:
     case MovePageDown: from = currentRow() + 1; break;
     case MoveHome: from = 0; break;
-    case MoveEnd: from = count() - 1; step = -1; break;
+    case MoveEnd:
+        from = count() - 1;
+        step = -1;
+        break;
     default: return QListWidget::moveCursor(action, modifiers);
     }
     for (int row = from; row >= 0 && row < count(); row += step) {

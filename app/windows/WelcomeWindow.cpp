@@ -1,21 +1,21 @@
 #include "app/windows/WelcomeWindow.h"
 
 #include "app/model/desktop/ScanFolder.h"
-#include "app/windows/ScanTargetButton.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/Typography.h"
+#include "app/windows/ScanTargetButton.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -78,9 +78,8 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
             request(*folder);
         }
     });
-    connect(&volumeWatcher_, &QFutureWatcher<std::vector<platform::MountedVolume>>::finished, this, [this] {
-        setTargets(ScanTargets::available(home_, volumeWatcher_.result()));
-    });
+    connect(&volumeWatcher_, &QFutureWatcher<std::vector<platform::MountedVolume>>::finished, this,
+        [this] { setTargets(ScanTargets::available(home_, volumeWatcher_.result())); });
 
     setTargets({ScanTargets::home(home_)});
 
@@ -161,7 +160,10 @@ void WelcomeWindow::setTargets(std::vector<ScanTarget> targets)
     emit targetsChanged();
 }
 
-void WelcomeWindow::request(const std::string& path) { emit scanRequested(path); }
+void WelcomeWindow::request(const std::string& path)
+{
+    emit scanRequested(path);
+}
 
 void WelcomeWindow::setDropTargeted(bool targeted)
 {

@@ -14,16 +14,22 @@ WindowManager::WindowManager(QObject* parent)
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installEventFilter(this);
         if (auto* gui = qobject_cast<QGuiApplication*>(application)) {
-            connect(gui, &QGuiApplication::commitDataRequest, this, &WindowManager::setTerminating,
-                Qt::DirectConnection);
+            connect(
+                gui, &QGuiApplication::commitDataRequest, this, &WindowManager::setTerminating, Qt::DirectConnection);
         }
         connect(application, &QCoreApplication::aboutToQuit, this, &WindowManager::setTerminating);
     }
 }
 
-void WindowManager::registerWindow(const QString& id, Factory factory) { factories_.insert(id, std::move(factory)); }
+void WindowManager::registerWindow(const QString& id, Factory factory)
+{
+    factories_.insert(id, std::move(factory));
+}
 
-bool WindowManager::isRegistered(const QString& id) const { return factories_.contains(id); }
+bool WindowManager::isRegistered(const QString& id) const
+{
+    return factories_.contains(id);
+}
 
 QWidget* WindowManager::open(const QString& id)
 {
@@ -95,7 +101,10 @@ void WindowManager::destroyAll()
     }
 }
 
-void WindowManager::setTerminating() { isTerminating_ = true; }
+void WindowManager::setTerminating()
+{
+    isTerminating_ = true;
+}
 
 void WindowManager::quit()
 {

@@ -120,10 +120,7 @@ private:
     // Heterogeneous lookup, so a path given as a view is never copied into a text.
     struct TextHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept
-        {
-            return std::hash<std::string_view> {}(text);
-        }
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
     };
 
     std::vector<Slot> slots_;

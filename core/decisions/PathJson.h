@@ -4,10 +4,9 @@
 // reading prefers. Valid paths are written under their own key alone.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 

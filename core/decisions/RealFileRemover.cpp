@@ -30,9 +30,9 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method)
 void RealFileRemover::remove(const std::string& path, RemovalMethod method, std::stop_token stop)
 {
     if (!isNormalAbsolutePath(path)) {
-        throw RemovalFailure(StagingPolicy::displayName(path, home_)
-                                 + " is not a plain absolute path, so Bytemere won't remove it.",
-                             RemovalErrc::notNormalized);
+        throw RemovalFailure(
+            StagingPolicy::displayName(path, home_) + " is not a plain absolute path, so Bytemere won't remove it.",
+            RemovalErrc::notNormalized);
     }
     if (const StagingVerdict verdict = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_);
         !verdict.isAllowed()) {

@@ -14,10 +14,8 @@ public:
     std::string message(int code) const override
     {
         switch (static_cast<RemovalErrc>(code)) {
-        case RemovalErrc::refused:
-            return "the staging policy protects this item";
-        case RemovalErrc::notNormalized:
-            return "not a plain absolute path";
+        case RemovalErrc::refused: return "the staging policy protects this item";
+        case RemovalErrc::notNormalized: return "not a plain absolute path";
         }
         return "unknown removal error";
     }

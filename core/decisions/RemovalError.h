@@ -10,7 +10,7 @@ namespace bytemere {
 
 // Why Bytemere itself declined a removal; these codes belong to removalCategory().
 enum class RemovalErrc {
-    refused = 1,   // the staging policy protects the path
+    refused = 1, // the staging policy protects the path
     notNormalized, // the path is not a plain absolute path
 };
 
@@ -47,4 +47,5 @@ public:
 } // namespace bytemere
 
 template <>
-struct std::is_error_code_enum<bytemere::RemovalErrc> : std::true_type {};
+struct std::is_error_code_enum<bytemere::RemovalErrc> : std::true_type {
+};

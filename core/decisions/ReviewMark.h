@@ -4,18 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
 struct ReviewMark {
-    std::string path;                      // stored form, "~" for the home folder
-    std::int64_t reviewedAt = 0;           // seconds since 1970
-    std::int64_t bytesAtReview = 0;        // allocated bytes when marked
-    std::int64_t newestMtimeAtReview = 0;  // seconds since 1970; 0 when unknown
+    std::string path; // stored form, "~" for the home folder
+    std::int64_t reviewedAt = 0; // seconds since 1970
+    std::int64_t bytesAtReview = 0; // allocated bytes when marked
+    std::int64_t newestMtimeAtReview = 0; // seconds since 1970; 0 when unknown
     std::optional<std::string> note;
 
     static constexpr double changeFraction = 0.1;

@@ -46,8 +46,8 @@ ReviewMarksFile ReviewMarksFile::removingPaths(const std::set<std::string, std::
     return keeping(*this, [&](const ReviewMark& mark) { return !storedPaths.contains(mark.path); });
 }
 
-ReviewMarksFile ReviewMarksFile::pruning(std::string_view root, std::string_view home,
-                                         const std::function<bool(const std::string&)>& keep) const
+ReviewMarksFile ReviewMarksFile::pruning(
+    std::string_view root, std::string_view home, const std::function<bool(const std::string&)>& keep) const
 {
     return keeping(*this, [&](const ReviewMark& mark) {
         const std::string absolute = expandHome(mark.path, home);

@@ -5,13 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
@@ -33,8 +32,8 @@ struct ReviewMarksFile {
 
     // Without the marks at or under the absolute `root` for which `keep`, asked with the mark's absolute
     // path, answers false; marks outside the root are kept without asking.
-    [[nodiscard]] ReviewMarksFile pruning(std::string_view root, std::string_view home,
-                                          const std::function<bool(const std::string&)>& keep) const;
+    [[nodiscard]] ReviewMarksFile pruning(
+        std::string_view root, std::string_view home, const std::function<bool(const std::string&)>& keep) const;
 
     // The first mark at exactly this stored path, or nullptr.
     [[nodiscard]] const ReviewMark* storedMark(std::string_view storedPath) const;

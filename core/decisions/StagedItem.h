@@ -5,17 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
 struct StagedItem {
-    std::string path;                 // stored form, "~" for the home folder
-    std::int64_t stagedAt = 0;        // seconds since 1970
-    std::int64_t bytesAtStaging = 0;  // allocated bytes when staged
+    std::string path; // stored form, "~" for the home folder
+    std::int64_t stagedAt = 0; // seconds since 1970
+    std::int64_t bytesAtStaging = 0; // allocated bytes when staged
     bool isDirectory = false;
     std::optional<std::string> ruleID;
     SafetyClass safety = SafetyClass::unknown;

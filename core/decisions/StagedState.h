@@ -7,7 +7,7 @@ namespace bytemere {
 
 enum class StagedState : std::uint8_t {
     notStaged,
-    staged,            // the path itself is staged
+    staged, // the path itself is staged
     coveredByAncestor, // a folder that contains the path is staged
 };
 

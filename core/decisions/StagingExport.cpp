@@ -17,7 +17,8 @@ namespace {
 // the item (rm --one-file-system alone compares device numbers and enters a bind mount of the same
 // file system). It then removes the item by its name relative to the folder it holds.
 // The mount table escapes space, tab, line feed and backslash as octal; the item is escaped the same way.
-constexpr std::string_view checkedRemoval = R"(# Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
+constexpr std::string_view checkedRemoval
+    = R"(# Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
 # inside it, and skips the item with a message if so; like Bytemere's own removal, it never enters another file system.
 rm() (
     [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; exit 2; }
@@ -65,17 +66,15 @@ rm() (
 } // namespace
 
 RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
-                                         std::chrono::system_clock::time_point date, std::string_view home,
-                                         const std::vector<std::string>& userFolders)
+    std::chrono::system_clock::time_point date, std::string_view home, const std::vector<std::string>& userFolders)
 {
     RemovalScript script;
     script.text = "#!/bin/sh\n# Items staged in Bytemere, " + isoDate(date)
-        + ".\n# Read this through before running it: rm -rf does not use the Trash.\n"
-        + std::string(checkedRemoval);
+        + ".\n# Read this through before running it: rm -rf does not use the Trash.\n" + std::string(checkedRemoval);
     for (const auto& [path, bytes] : items) {
         if (!isNormalAbsolutePath(path)) {
-            script.refused.emplace_back(path, StagingPolicy::displayName(path, home)
-                                                  + " is not a plain absolute path, so Bytemere left it out.");
+            script.refused.emplace_back(path,
+                StagingPolicy::displayName(path, home) + " is not a plain absolute path, so Bytemere left it out.");
             continue;
         }
         if (const StagingVerdict verdict = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders);
@@ -121,9 +120,9 @@ std::string StagingExport::isoDate(std::chrono::system_clock::time_point date)
     const hh_mm_ss time(seconds - day);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
-                  static_cast<long long>(time.seconds().count()));
+        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+        static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
+        static_cast<long long>(time.seconds().count()));
     return text;
 }
 

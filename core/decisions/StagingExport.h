@@ -31,8 +31,8 @@ public:
     // checked again here: one that is not a normal absolute path, or that the staging policy protects,
     // gets no line and is listed in `refused` instead.
     [[nodiscard]] static RemovalScript shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
-                                                   std::chrono::system_clock::time_point date, std::string_view home,
-                                                   const std::vector<std::string>& userFolders = {});
+        std::chrono::system_clock::time_point date, std::string_view home,
+        const std::vector<std::string>& userFolders = {});
 
     // The paths joined by line feeds, with one more at the end unless there are none.
     [[nodiscard]] static std::string pathList(const std::vector<std::string>& paths);

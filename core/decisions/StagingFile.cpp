@@ -84,9 +84,8 @@ StagingFile StagingFile::adding(const StagedItem& item) const
             return *this;
         }
     }
-    StagingFile result = keeping(*this, [&](const StagedItem& existing) {
-        return existing.path != item.path && !isInside(existing.path, item.path);
-    });
+    StagingFile result = keeping(*this,
+        [&](const StagedItem& existing) { return existing.path != item.path && !isInside(existing.path, item.path); });
     result.items.push_back(item);
     return result;
 }
@@ -101,8 +100,8 @@ StagingFile StagingFile::removing(std::string_view storedPath) const
     return keeping(*this, [&](const StagedItem& item) { return item.path != storedPath; });
 }
 
-StagingFile StagingFile::pruning(std::string_view root, std::string_view home,
-                                 const std::function<bool(const std::string&)>& keep) const
+StagingFile StagingFile::pruning(
+    std::string_view root, std::string_view home, const std::function<bool(const std::string&)>& keep) const
 {
     return keeping(*this, [&](const StagedItem& item) {
         const std::string absolute = expandHome(item.path, home);
@@ -122,9 +121,8 @@ const StagedItem* StagingFile::storedItem(std::string_view storedPath) const
 
 bool StagingFile::covers(std::string_view storedPath) const
 {
-    return std::ranges::any_of(items, [&](const StagedItem& item) {
-        return item.path == storedPath || isInside(storedPath, item.path);
-    });
+    return std::ranges::any_of(
+        items, [&](const StagedItem& item) { return item.path == storedPath || isInside(storedPath, item.path); });
 }
 
 void to_json(nlohmann::json& json, const StagingFile& file)

@@ -6,12 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
@@ -38,8 +37,8 @@ struct StagingFile {
 
     // Without the items at or under the absolute `root` for which `keep`, asked with the item's absolute
     // path, answers false; items outside the root are kept without asking.
-    [[nodiscard]] StagingFile pruning(std::string_view root, std::string_view home,
-                                      const std::function<bool(const std::string&)>& keep) const;
+    [[nodiscard]] StagingFile pruning(
+        std::string_view root, std::string_view home, const std::function<bool(const std::string&)>& keep) const;
 
     // The first item at exactly this stored path, or nullptr.
     [[nodiscard]] const StagedItem* storedItem(std::string_view storedPath) const;

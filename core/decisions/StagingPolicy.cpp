@@ -18,33 +18,71 @@ using platform::standIn;
 // The other platform's system folders, kept because a volume written there may be scanned here, and
 // this system's own.
 constexpr std::array<std::string_view, 28> systemFolders {
-    "/System", "/Library", "/Applications", "/Users", "/usr", "/bin",   "/sbin",  "/private", "/var",  "/etc",
-    "/tmp",    "/Volumes", "/opt",          "/cores", "/dev", "/boot",  "/home",  "/lib",     "/lib32", "/lib64",
-    "/libx32", "/proc",    "/root",         "/run",   "/srv", "/sys",   "/media", "/mnt",
+    "/System",
+    "/Library",
+    "/Applications",
+    "/Users",
+    "/usr",
+    "/bin",
+    "/sbin",
+    "/private",
+    "/var",
+    "/etc",
+    "/tmp",
+    "/Volumes",
+    "/opt",
+    "/cores",
+    "/dev",
+    "/boot",
+    "/home",
+    "/lib",
+    "/lib32",
+    "/lib64",
+    "/libx32",
+    "/proc",
+    "/root",
+    "/run",
+    "/srv",
+    "/sys",
+    "/media",
+    "/mnt",
 };
 
 // Folders directly in the home folder: the other platform's standard ones, the XDG user folders under
 // their default names, and where this system keeps settings, data and the Trash.
 constexpr std::array<std::string_view, 16> homeFolders {
-    "Library", "Desktop",   "Documents", "Downloads", "Pictures", "Movies",       "Music",             "Applications",
-    "Public",  ".Trash",    "Templates", "Videos",    ".config",  ".local",       ".local/share",      ".local/share/Trash",
+    "Library",
+    "Desktop",
+    "Documents",
+    "Downloads",
+    "Pictures",
+    "Movies",
+    "Music",
+    "Applications",
+    "Public",
+    ".Trash",
+    "Templates",
+    "Videos",
+    ".config",
+    ".local",
+    ".local/share",
+    ".local/share/Trash",
 };
 
 } // namespace
 
-StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view home, SafetyClass safety,
-                                      bool isDataless, const std::vector<std::string>& userFolders)
+StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view home, SafetyClass safety, bool isDataless,
+    const std::vector<std::string>& userFolders)
 {
     if (isSystemOrTopLevel(path, home, userFolders)) {
         return StagingVerdict::refused(displayName(path, home)
-                                       + " is a system or top-level folder. Bytemere won't stage it, but you can "
-                                         "stage things inside it.");
+            + " is a system or top-level folder. Bytemere won't stage it, but you can "
+              "stage things inside it.");
     }
     if (isDataless) {
         return StagingVerdict::refused("This is stored only in " + std::string(standIn("iCloud"))
-                                       + ", so removing it frees no space on " + std::string(standIn("this Mac"))
-                                       + ", and deleting it would delete it from " + std::string(standIn("iCloud"))
-                                       + " too.");
+            + ", so removing it frees no space on " + std::string(standIn("this Mac"))
+            + ", and deleting it would delete it from " + std::string(standIn("iCloud")) + " too.");
     }
     if (safety == SafetyClass::required) {
         return StagingVerdict::refused(std::string(standIn("macOS")) + " or an app needs this to work.");
@@ -52,8 +90,8 @@ StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view ho
     return StagingVerdict::allowed();
 }
 
-bool StagingPolicy::isSystemOrTopLevel(std::string_view path, std::string_view home,
-                                       const std::vector<std::string>& userFolders)
+bool StagingPolicy::isSystemOrTopLevel(
+    std::string_view path, std::string_view home, const std::vector<std::string>& userFolders)
 {
     if (path == "/" || path == home) {
         return true;

@@ -25,12 +25,12 @@ public:
     // else is allowed. `userFolders` are further absolute paths to protect exactly: the configured XDG
     // user folders and the Trash's own folders (see protectedUserFolders()).
     [[nodiscard]] static StagingVerdict verdict(std::string_view path, std::string_view home, SafetyClass safety,
-                                                bool isDataless, const std::vector<std::string>& userFolders = {});
+        bool isDataless, const std::vector<std::string>& userFolders = {});
 
     // Whether `path` is exactly the root, the home folder, a system folder, a standard folder in the
     // home folder or one of `userFolders`. Compared as bytes: "/usr/" and "/Usr" are not protected.
-    [[nodiscard]] static bool isSystemOrTopLevel(std::string_view path, std::string_view home,
-                                                 const std::vector<std::string>& userFolders = {});
+    [[nodiscard]] static bool isSystemOrTopLevel(
+        std::string_view path, std::string_view home, const std::vector<std::string>& userFolders = {});
 
     // "The startup disk" for "/", else the path with the home folder as "~", in curly quotation marks.
     [[nodiscard]] static std::string displayName(std::string_view path, std::string_view home);

@@ -3,11 +3,10 @@
 // save replaces it, so a damaged or newer file is never silently lost.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace bytemere {
 

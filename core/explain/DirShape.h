@@ -4,11 +4,10 @@
 #include "core/taxonomy/FileCategory.h"
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 

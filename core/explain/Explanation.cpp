@@ -3,7 +3,6 @@
 #include "core/explain/JsonValues.h"
 
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 namespace bytemere {

@@ -5,12 +5,11 @@
 #include "core/taxonomy/Evidence.h"
 #include "core/taxonomy/SafetyClass.h"
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 

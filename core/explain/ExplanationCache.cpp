@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace bytemere {
@@ -187,9 +186,8 @@ void ExplanationCache::store(Explanation explanation, const std::string& path, d
     explanation.confidence = storableConfidence(explanation.confidence);
     const std::lock_guard lock(mutex_);
     const std::int64_t modifiedSec = wholeSeconds(modified);
-    std::erase_if(entries_, [&](const auto& entry) {
-        return entry.first.path == path && entry.first.modifiedSec != modifiedSec;
-    });
+    std::erase_if(entries_,
+        [&](const auto& entry) { return entry.first.path == path && entry.first.modifiedSec != modifiedSec; });
     entries_.insert_or_assign(Key {path, modifiedSec}, Slot {std::move(explanation), nextUseTime()});
     evictLocked();
     saveLocked();
@@ -239,9 +237,8 @@ std::vector<ExplanationCache::StoredEntry> ExplanationCache::storedEntries() con
         stored.push_back(StoredEntry {key, slot.value, slot.lastUsed});
     }
     // Oldest first keeps the file's order stable from one save to the next.
-    std::sort(stored.begin(), stored.end(), [](const StoredEntry& left, const StoredEntry& right) {
-        return *left.lastUsed < *right.lastUsed;
-    });
+    std::sort(stored.begin(), stored.end(),
+        [](const StoredEntry& left, const StoredEntry& right) { return *left.lastUsed < *right.lastUsed; });
     return stored;
 }
 

@@ -47,8 +47,8 @@ public:
     // Loads `filePath` when given; without it the cache lives in memory only. A capacity below 1
     // counts as 1. A file that cannot be read, does not decode at any depth or has another version
     // than 2 gives an empty cache, and is set aside before the first save replaces it.
-    explicit ExplanationCache(std::optional<std::string> filePath, std::int64_t capacity = defaultCapacity,
-        Clock clock = systemClock);
+    explicit ExplanationCache(
+        std::optional<std::string> filePath, std::int64_t capacity = defaultCapacity, Clock clock = systemClock);
 
     ExplanationCache(const ExplanationCache&) = delete;
     ExplanationCache& operator=(const ExplanationCache&) = delete;

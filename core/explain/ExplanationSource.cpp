@@ -1,7 +1,6 @@
 #include "core/explain/ExplanationSource.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace bytemere {
@@ -9,7 +8,11 @@ namespace bytemere {
 namespace {
 
 constexpr std::array<std::string_view, allExplanationSources.size()> sourceNames {
-    "heuristic", "evidence", "onDeviceModel", "remote", "fallback",
+    "heuristic",
+    "evidence",
+    "onDeviceModel",
+    "remote",
+    "fallback",
 };
 
 } // namespace

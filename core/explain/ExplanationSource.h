@@ -3,10 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
@@ -20,8 +19,11 @@ enum class ExplanationSource : std::uint8_t {
 };
 
 inline constexpr std::array<ExplanationSource, 5> allExplanationSources {
-    ExplanationSource::heuristic, ExplanationSource::evidence, ExplanationSource::onDeviceModel,
-    ExplanationSource::remote,    ExplanationSource::fallback,
+    ExplanationSource::heuristic,
+    ExplanationSource::evidence,
+    ExplanationSource::onDeviceModel,
+    ExplanationSource::remote,
+    ExplanationSource::fallback,
 };
 
 // "onDeviceModel": the stored form.

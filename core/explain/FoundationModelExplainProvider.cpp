@@ -20,10 +20,31 @@ constexpr double latestPromptDate = 253402300799.0;
 
 // UTF-8 forms of the Unicode white space and line breaks trimmed from the model's basis.
 constexpr std::array<std::string_view, 25> whiteSpace {
-    " ", "\t", "\n", "\v", "\f", "\r",
-    "\u0085", "\u00A0", "\u1680",
-    "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A",
-    "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
+    " ",
+    "\t",
+    "\n",
+    "\v",
+    "\f",
+    "\r",
+    "\u0085",
+    "\u00A0",
+    "\u1680",
+    "\u2000",
+    "\u2001",
+    "\u2002",
+    "\u2003",
+    "\u2004",
+    "\u2005",
+    "\u2006",
+    "\u2007",
+    "\u2008",
+    "\u2009",
+    "\u200A",
+    "\u2028",
+    "\u2029",
+    "\u202F",
+    "\u205F",
+    "\u3000",
 };
 
 std::string_view trimmedWhiteSpace(std::string_view text)
@@ -127,19 +148,16 @@ std::optional<std::string> FoundationModelExplainProvider::unavailableMessage() 
         return std::nullopt;
     }
     switch (*reason) {
-    case ModelUnavailableReason::deviceNotEligible:
-        return std::string(platform::texts::modelDeviceNotEligible);
-    case ModelUnavailableReason::appleIntelligenceNotEnabled:
-        return std::string(platform::texts::modelNotEnabled);
-    case ModelUnavailableReason::modelNotReady:
-        return "The on-device model is still downloading. Try again shortly.";
-    case ModelUnavailableReason::other:
-        break;
+    case ModelUnavailableReason::deviceNotEligible: return std::string(platform::texts::modelDeviceNotEligible);
+    case ModelUnavailableReason::appleIntelligenceNotEnabled: return std::string(platform::texts::modelNotEnabled);
+    case ModelUnavailableReason::modelNotReady: return "The on-device model is still downloading. Try again shortly.";
+    case ModelUnavailableReason::other: break;
     }
     return "The on-device model is unavailable.";
 }
 
-std::string FoundationModelExplainProvider::makePrompt(const ExplainRequest& request, const std::vector<Evidence>& facts)
+std::string FoundationModelExplainProvider::makePrompt(
+    const ExplainRequest& request, const std::vector<Evidence>& facts)
 {
     std::vector<std::string> lines;
     lines.push_back(request.isDirectory ? "Explain this macOS folder." : "Explain this macOS file.");
@@ -199,7 +217,8 @@ Explanation FoundationModelExplainProvider::makeExplanation(const GeneratedPathE
     explanation.confidence = answer.confidence > 0 ? std::min(answer.confidence, 1.0) : 0.0;
     explanation.source = ExplanationSource::onDeviceModel;
     if (const auto basis = trimmedWhiteSpace(answer.basis); !basis.empty()) {
-        explanation.evidence.push_back(Evidence {"model", EvidenceKind::identity, "Model's basis", std::string(basis), {}});
+        explanation.evidence.push_back(
+            Evidence {"model", EvidenceKind::identity, "Model's basis", std::string(basis), {}});
     }
     return explanation;
 }

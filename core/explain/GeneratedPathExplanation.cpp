@@ -9,8 +9,7 @@ const GenerationSchema& GeneratedPathExplanation::schema()
         {"whatItIs", Type::text, "One concise sentence describing what this file or folder is."},
         {"whyItExists", Type::text, "What app or tool most likely created it, and why it exists on disk."},
         {"origin", Type::text, "The app or tool that created it; empty string if unknown."},
-        {"safety", Type::text,
-            "Exactly one of: required, regenerable, disposable, usuallySafe, userData, unknown."},
+        {"safety", Type::text, "Exactly one of: required, regenerable, disposable, usuallySafe, userData, unknown."},
         {"confidence", Type::number, "Confidence between 0 and 1 that this explanation is correct."},
         {"basis", Type::text,
             "Which of the supplied facts, or which part of the path, led you to this answer. Empty if you are "
@@ -19,8 +18,7 @@ const GenerationSchema& GeneratedPathExplanation::schema()
     return schema;
 }
 
-std::optional<GeneratedPathExplanation> GeneratedPathExplanation::fromGeneratedContent(
-    const GeneratedContent& content)
+std::optional<GeneratedPathExplanation> GeneratedPathExplanation::fromGeneratedContent(const GeneratedContent& content)
 {
     if (!content.is_object()) {
         return std::nullopt;

@@ -36,7 +36,8 @@ std::optional<Explanation> HeuristicExplainProvider::ruleExplanation(const Expla
     if (rule == nullptr) {
         return std::nullopt;
     }
-    return Explanation {rule->title, rule->explanation, rule->origin, rule->safety, 1.0, ExplanationSource::heuristic, {}};
+    return Explanation {
+        rule->title, rule->explanation, rule->origin, rule->safety, 1.0, ExplanationSource::heuristic, {}};
 }
 
 std::optional<Explanation> HeuristicExplainProvider::evidenceExplanation(const ExplainRequest& request) const
@@ -51,12 +52,12 @@ std::optional<Explanation> HeuristicExplainProvider::evidenceExplanation(const E
         return fileSystem_ == nullptr || fileSystem_->exists(std::string(candidate));
     };
     const auto extension = request.pathExtension();
-    const MatchResult match = database_.explainMatch(path, name,
-        request.isDirectory ? ObjType::directory : ObjType::regular,
-        extension ? std::optional<std::string_view>(*extension) : std::nullopt, confirmFileExists);
+    const MatchResult match
+        = database_.explainMatch(path, name, request.isDirectory ? ObjType::directory : ObjType::regular,
+            extension ? std::optional<std::string_view>(*extension) : std::nullopt, confirmFileExists);
 
-    const bool matched = match.classification.ruleID == rule->id && match.reason
-        && rule->covers(path, match.reason->criterion);
+    const bool matched
+        = match.classification.ruleID == rule->id && match.reason && rule->covers(path, match.reason->criterion);
     if (!matched) {
         return Explanation {"Part of " + rule->title, rule->explanation, rule->origin, rule->safety,
             inheritedConfidence, ExplanationSource::heuristic,

@@ -3,10 +3,9 @@
 
 #include "core/taxonomy/JsonFields.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace bytemere::jsonvalues {
 

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace bytemere {
 
@@ -62,8 +61,7 @@ public:
     // answers `prompt` with content of `schema`, the schema included in the prompt. Throws
     // LanguageModelError (or any other exception) when generation fails.
     [[nodiscard]] virtual GeneratedContent respond(
-        const std::string& instructions, const std::string& prompt, const GenerationSchema& schema) const
-        = 0;
+        const std::string& instructions, const std::string& prompt, const GenerationSchema& schema) const = 0;
 
 protected:
     LanguageModel() = default;

@@ -55,8 +55,9 @@ void fileFlagFacts(const std::optional<FileAttributes>& attributes, std::vector<
     if (attributes->kind != ObjType::directory && attributes->linkCount >= 2) {
         const auto count = std::to_string(attributes->linkCount);
         facts.push_back({"flags", EvidenceKind::space, "Hard links", count + " references",
-            "The same data is reachable from " + count + " paths. Deleting this one frees nothing until the others go "
-                                                          "too."});
+            "The same data is reachable from " + count
+                + " paths. Deleting this one frees nothing until the others go "
+                  "too."});
     }
 }
 
@@ -102,7 +103,8 @@ void usageFacts(const std::string& list, const std::string& path, std::vector<Ev
             std::string(platform::texts::lastOpenedDetail)});
     }
     if (use->useCount > 0) {
-        facts.push_back({"spotlight", EvidenceKind::usage, "Times opened", std::to_string(use->useCount), std::nullopt});
+        facts.push_back(
+            {"spotlight", EvidenceKind::usage, "Times opened", std::to_string(use->useCount), std::nullopt});
     }
 }
 

@@ -36,8 +36,8 @@ std::optional<ContentType> contentTypeForName(const std::string& name)
 std::optional<ContentType> contentTypeForContent(std::string_view firstBytes)
 {
     const QMimeDatabase database;
-    return described(database.mimeTypeForData(
-        QByteArray(firstBytes.data(), static_cast<qsizetype>(firstBytes.size()))));
+    return described(
+        database.mimeTypeForData(QByteArray(firstBytes.data(), static_cast<qsizetype>(firstBytes.size()))));
 }
 
 } // namespace bytemere::platform

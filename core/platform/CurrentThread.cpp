@@ -1,12 +1,11 @@
 #include "core/platform/CurrentThread.h"
 
+#include <cerrno>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace bytemere::platform {
 

@@ -20,14 +20,10 @@ constexpr std::size_t nameOffset = offsetof(struct dirent64, d_name);
 ObjType kindOf(unsigned char type)
 {
     switch (type) {
-    case DT_REG:
-        return ObjType::regular;
-    case DT_DIR:
-        return ObjType::directory;
-    case DT_LNK:
-        return ObjType::symlink;
-    default:
-        return ObjType::other;
+    case DT_REG: return ObjType::regular;
+    case DT_DIR: return ObjType::directory;
+    case DT_LNK: return ObjType::symlink;
+    default: return ObjType::other;
     }
 }
 

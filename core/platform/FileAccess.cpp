@@ -44,8 +44,8 @@ SysResult<ReachedPath> reachPath(const std::string& path)
             return SysResult<ReachedPath>::failure(ENAMETOOLONG);
         }
         const std::string piece = cut == start ? std::string(path, start, 1) : path.substr(start, cut - start);
-        const int next = openAt(folder.isOpen() ? folder.get() : AT_FDCWD, piece.c_str(),
-                                O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int next
+            = openAt(folder.isOpen() ? folder.get() : AT_FDCWD, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (next < 0) {
             return SysResult<ReachedPath>::failure(errno);
         }
@@ -104,14 +104,14 @@ std::optional<std::string> readRegularPrefix(const std::string& path, std::size_
     }
     const int noFollow = links == LinkPolicy::describe ? O_NOFOLLOW : 0;
     FileDescriptor handle(openAt(reached->dirFd(), reached->name, O_PATH | O_CLOEXEC | noFollow));
-    struct stat checked {};
+    struct stat checked { };
     if (!handle.isOpen() || ::fstat(handle.get(), &checked) != 0 || !S_ISREG(checked.st_mode)) {
         return std::nullopt;
     }
     // The file the handle holds, whatever has happened at the path since.
     const std::string held = "/proc/self/fd/" + std::to_string(handle.get());
     FileDescriptor file(openAt(AT_FDCWD, held.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
+    struct stat status { };
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
         || status.st_dev != checked.st_dev || status.st_ino != checked.st_ino) {
         return std::nullopt;

@@ -27,7 +27,7 @@ namespace bytemere::platform {
 // still be reached (the kernel refuses a longer path in one call with ENAMETOOLONG).
 struct ReachedPath {
     FileDescriptor folder; // not open for a short path
-    const char* name;      // the rest of the path; points into the caller's string
+    const char* name; // the rest of the path; points into the caller's string
 
     [[nodiscard]] int dirFd() const noexcept;
 };
@@ -59,8 +59,8 @@ struct ReachedPath {
 // has effects of its own: a tape rewinds, a modem line answers). With `describe` a symbolic link at
 // the path is refused (the files of scanned folders, which anyone may have planted); with `follow` it
 // is followed (the desktop's own files, which Flatpak exports and dotfile set-ups link).
-[[nodiscard]] std::optional<std::string> readFilePrefix(const std::string& path, std::size_t count,
-                                                        LinkPolicy links = LinkPolicy::describe);
+[[nodiscard]] std::optional<std::string> readFilePrefix(
+    const std::string& path, std::size_t count, LinkPolicy links = LinkPolicy::describe);
 
 // Up to `count` raw bytes from the start of the regular file at `path` itself, for showing a file's
 // contents: as readFilePrefix without following a link, except that an empty file answers an empty text.

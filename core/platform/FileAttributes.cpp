@@ -8,11 +8,11 @@ namespace bytemere::platform {
 
 SysResult<FileAttributes> fileAttributes(const std::string& path)
 {
-    struct statx sx {};
+    struct statx sx { };
     int result;
     do {
-        result = ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-            STATX_TYPE | STATX_NLINK | STATX_SIZE, &sx);
+        result = ::statx(
+            AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_NLINK | STATX_SIZE, &sx);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         return SysResult<FileAttributes>::failure(errno);
@@ -20,17 +20,10 @@ SysResult<FileAttributes> fileAttributes(const std::string& path)
     FileAttributes attributes;
     if (sx.stx_mask & STATX_TYPE) {
         switch (sx.stx_mode & S_IFMT) {
-        case S_IFREG:
-            attributes.kind = ObjType::regular;
-            break;
-        case S_IFDIR:
-            attributes.kind = ObjType::directory;
-            break;
-        case S_IFLNK:
-            attributes.kind = ObjType::symlink;
-            break;
-        default:
-            break;
+        case S_IFREG: attributes.kind = ObjType::regular; break;
+        case S_IFDIR: attributes.kind = ObjType::directory; break;
+        case S_IFLNK: attributes.kind = ObjType::symlink; break;
+        default: break;
         }
     }
     if (sx.stx_mask & STATX_NLINK) {

@@ -1,8 +1,8 @@
 // What the explanations tell about one path itself: its kind, link count and file attributes.
 #pragma once
 
-#include "core/platform/SysResult.h"
 #include "core/platform/ObjType.h"
+#include "core/platform/SysResult.h"
 
 #include <cstdint>
 #include <string>

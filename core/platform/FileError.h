@@ -7,7 +7,7 @@
 namespace bytemere::platform {
 
 struct FileError {
-    int code = 0;        // an errno value
+    int code = 0; // an errno value
     std::string message; // complete, ready to show
 
     bool operator==(const FileError&) const = default;

@@ -11,11 +11,11 @@ namespace {
 
 SysResult<FileIdentity> statxIdentity(int dirFd, const char* name, int flags)
 {
-    struct statx sx {};
+    struct statx sx { };
     int result;
     do {
         result = ::statx(dirFd, name, flags | AT_STATX_SYNC_AS_STAT,
-                         STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID, &sx);
+            STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID, &sx);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         return SysResult<FileIdentity>::failure(errno);
@@ -26,7 +26,8 @@ SysResult<FileIdentity> statxIdentity(int dirFd, const char* name, int flags)
     identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     identity.inode = sx.stx_ino;
     identity.mountID = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
-    identity.isMountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    identity.isMountRoot
+        = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return identity;
 }
 

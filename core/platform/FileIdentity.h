@@ -14,7 +14,7 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t mountID = 0; // 0 when the kernel does not say
-    bool isMountRoot = false;  // the root of a mount, also a bind mount of a folder of the same device
+    bool isMountRoot = false; // the root of a mount, also a bind mount of a folder of the same device
 
     [[nodiscard]] bool isDirectory() const noexcept;
     [[nodiscard]] bool isSymlink() const noexcept;

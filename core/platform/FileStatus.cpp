@@ -12,8 +12,8 @@ namespace bytemere::platform {
 namespace {
 
 constexpr unsigned identityMask = STATX_TYPE | STATX_INO;
-constexpr unsigned entryMask = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE | STATX_BLOCKS
-    | STATX_MTIME | STATX_ATIME | STATX_BTIME;
+constexpr unsigned entryMask
+    = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_ATIME | STATX_BTIME;
 
 ObjType kindOf(const struct statx& sx)
 {
@@ -21,14 +21,10 @@ ObjType kindOf(const struct statx& sx)
         return ObjType::other;
     }
     switch (sx.stx_mode & S_IFMT) {
-    case S_IFREG:
-        return ObjType::regular;
-    case S_IFDIR:
-        return ObjType::directory;
-    case S_IFLNK:
-        return ObjType::symlink;
-    default:
-        return ObjType::other;
+    case S_IFREG: return ObjType::regular;
+    case S_IFDIR: return ObjType::directory;
+    case S_IFLNK: return ObjType::symlink;
+    default: return ObjType::other;
     }
 }
 
@@ -64,7 +60,7 @@ FileStatus statusOf(const struct statx& sx)
 
 SysResult<FileStatus> callStatx(int dirFd, const char* name, int flags, unsigned mask)
 {
-    struct statx sx {};
+    struct statx sx { };
     int rc;
     do {
         rc = ::statx(dirFd, name, flags, mask, &sx);
@@ -79,8 +75,7 @@ SysResult<FileStatus> callStatx(int dirFd, const char* name, int flags, unsigned
 
 SysResult<FileStatus> statEntry(int dirFd, const char* name)
 {
-    return callStatx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                     entryMask);
+    return callStatx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, entryMask);
 }
 
 SysResult<FileStatus> statDescriptor(int fd)
@@ -104,8 +99,8 @@ SysResult<FileStatus> describePath(const std::string& path)
     if (!reached) {
         return SysResult<FileStatus>::failure(reached.error());
     }
-    return callStatx(reached->dirFd(), reached->name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                     entryMask);
+    return callStatx(
+        reached->dirFd(), reached->name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, entryMask);
 }
 
 } // namespace bytemere::platform

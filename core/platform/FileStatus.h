@@ -1,8 +1,8 @@
 // What statx tells about one file system object, and the few ways the program asks for it.
 #pragma once
 
-#include "core/platform/SysResult.h"
 #include "core/platform/ObjType.h"
+#include "core/platform/SysResult.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ struct FileStatus {
     std::uint32_t linkCount = 0;
     std::int64_t logicalSize = 0;
     std::int64_t allocatedSize = 0; // blocks of 512 bytes actually allocated
-    std::int64_t createdSec = 0;    // 0 when the file system keeps no creation time
+    std::int64_t createdSec = 0; // 0 when the file system keeps no creation time
     std::int64_t modifiedSec = 0;
     std::int64_t accessedSec = 0;
 

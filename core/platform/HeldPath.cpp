@@ -107,7 +107,7 @@ SysResult<HeldItem> holdItem(const std::string& path)
         return SysResult<HeldItem>::failure(reached.error());
     }
     return HeldItem {std::move(reached->folder), reached->identity, name, std::move(reached->mountTop),
-                     std::move(reached->mountTopPath)};
+        std::move(reached->mountTopPath)};
 }
 
 SysResult<FileDescriptor> openFolderWithoutLinks(const std::string& path)

@@ -21,9 +21,9 @@ inline constexpr std::string_view linkAboveItemMessage
 struct HeldItem {
     FileDescriptor parent; // O_PATH; good for the *at calls, not for listing
     FileIdentity parentIdentity;
-    std::string name;           // the item's name in `parent`
-    FileDescriptor mountTop;    // O_PATH, the root of the mount that holds `parent`
-    std::string mountTopPath;   // its path, "/" for the root
+    std::string name; // the item's name in `parent`
+    FileDescriptor mountTop; // O_PATH, the root of the mount that holds `parent`
+    std::string mountTopPath; // its path, "/" for the root
 };
 
 // Opens the folder above the absolute, normal `path` from "/" one name at a time, never following a

@@ -29,20 +29,14 @@ public:
     bool string(std::string& value) { return this->value(heapString(value.size())) && dom_.string(value); }
     bool binary(Json::binary_t& value) { return this->value(value.size() + heapBlock) && dom_.binary(value); }
 
-    bool start_object(std::size_t size)
-    {
-        return value(mapBlock) && open(false) && dom_.start_object(size);
-    }
+    bool start_object(std::size_t size) { return value(mapBlock) && open(false) && dom_.start_object(size); }
     bool key(std::string& name) { return spend(mapNode + heapString(name.size())) && dom_.key(name); }
     bool end_object()
     {
         inArray_.pop_back();
         return dom_.end_object();
     }
-    bool start_array(std::size_t size)
-    {
-        return value(vectorBlock) && open(true) && dom_.start_array(size);
-    }
+    bool start_array(std::size_t size) { return value(vectorBlock) && open(true) && dom_.start_array(size); }
     bool end_array()
     {
         inArray_.pop_back();

@@ -1,8 +1,7 @@
 #include "core/platform/LargePages.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
+#include <sys/mman.h>
 
 namespace bytemere::platform {
 

@@ -40,7 +40,8 @@ std::string fileSizeText(std::int64_t bytes)
         return "Zero KB";
     }
     const QLocale locale;
-    const std::uint64_t magnitude = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
+    const std::uint64_t magnitude
+        = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
     const QString sign = bytes < 0 ? locale.negativeSign() : QString();
     if (magnitude < 1000) {
         return (sign + locale.toString(static_cast<qulonglong>(magnitude)) + (magnitude == 1 ? " byte" : " bytes"))
@@ -64,8 +65,8 @@ std::string fileSizeText(std::int64_t bytes)
             scaled /= 10;
             --digits;
         }
-        return (sign + locale.toString(rounded, 'f', digits) + " " + QString::fromUtf8(sizeUnits[unit].name.data(),
-                    static_cast<qsizetype>(sizeUnits[unit].name.size())))
+        return (sign + locale.toString(rounded, 'f', digits) + " "
+            + QString::fromUtf8(sizeUnits[unit].name.data(), static_cast<qsizetype>(sizeUnits[unit].name.size())))
             .toStdString();
     }
 }
@@ -80,7 +81,8 @@ std::string abbreviatedDate(double secondsSince1970)
     if (match.hasMatch()) {
         const bool atStart = match.capturedStart() == 0;
         const bool atEnd = match.capturedEnd() == format.size();
-        format.replace(match.capturedStart(), match.capturedLength(), atStart || atEnd ? QString() : QStringLiteral(" "));
+        format.replace(
+            match.capturedStart(), match.capturedLength(), atStart || atEnd ? QString() : QStringLiteral(" "));
     }
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     const auto seconds = static_cast<qint64>(std::floor(secondsSince1970));

@@ -9,7 +9,7 @@ enum class ObjType : std::uint8_t {
     regular, // regular file
     directory,
     symlink, // symbolic link
-    other,   // devices, sockets, pipes, or a kind the reader did not learn
+    other, // devices, sockets, pipes, or a kind the reader did not learn
 };
 
 } // namespace bytemere

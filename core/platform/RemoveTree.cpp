@@ -158,8 +158,9 @@ private:
     FileError stopped()
     {
         if (!firstFailure_) {
-            firstFailure_ = FileError {ECANCELED, "Stopped before " + quoted(displayName_)
-                                                      + " was deleted completely; what is left of it is still there."};
+            firstFailure_ = FileError {ECANCELED,
+                "Stopped before " + quoted(displayName_)
+                    + " was deleted completely; what is left of it is still there."};
         }
         return *firstFailure_;
     }
@@ -168,8 +169,8 @@ private:
     {
         if (!firstFailure_) {
             firstFailure_ = FileError {EXDEV,
-                                       quoted(displayName_) + " holds another file system mounted at " + quoted(inside)
-                                           + ". It was left alone; everything else that could go was deleted."};
+                quoted(displayName_) + " holds another file system mounted at " + quoted(inside)
+                    + ". It was left alone; everything else that could go was deleted."};
         }
     }
 
@@ -193,7 +194,8 @@ std::optional<FileError> removeTree(const std::string& path, std::stop_token sto
         case EINVAL:
             return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
         default:
-            return FileError {held.error(), "Couldn’t delete " + quoted(name) + ": " + std::strerror(held.error()) + "."};
+            return FileError {
+                held.error(), "Couldn’t delete " + quoted(name) + ": " + std::strerror(held.error()) + "."};
         }
     }
     const int parent = held->parent.get();
@@ -203,8 +205,9 @@ std::optional<FileError> removeTree(const std::string& path, std::stop_token sto
         return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
     }
     if (identity->isMountRoot || held->parentIdentity.onOtherMount(*identity)) {
-        return FileError {EXDEV, "Couldn’t delete " + quoted(name)
-                                     + ": it is a mounted file system. Unmount it first; nothing was deleted."};
+        return FileError {EXDEV,
+            "Couldn’t delete " + quoted(name)
+                + ": it is a mounted file system. Unmount it first; nothing was deleted."};
     }
     if (!identity->isDirectory()) {
         if (::unlinkat(parent, name.c_str(), 0) != 0) {

@@ -44,7 +44,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::error_cod
         error = errnoCode(errno);
         return std::nullopt;
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file.get(), &status) != 0) {
         error = errnoCode(errno);
         return std::nullopt;
@@ -117,7 +117,7 @@ std::error_code replaceFileAtomically(const std::string& path, std::string_view 
 std::optional<std::string> setAsideFile(const std::string& path, std::error_code& error)
 {
     error.clear();
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path.c_str(), &status) != 0) {
         error = errnoCode(errno);
         return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<std::string> setAsideFile(const std::string& path, std::error_code
         }
         if (errno == EINVAL) {
             // A file system without RENAME_NOREPLACE: look before renaming.
-            struct stat existing {};
+            struct stat existing { };
             if (::lstat(target.c_str(), &existing) == 0) {
                 continue;
             }

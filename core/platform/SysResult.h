@@ -15,7 +15,7 @@ public:
     }
 
     // `error` is the errno the call failed with; it is never 0.
-    [[nodiscard]] static SysResult failure(int error) { return SysResult(Error { error }); }
+    [[nodiscard]] static SysResult failure(int error) { return SysResult(Error {error}); }
 
     [[nodiscard]] bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }

@@ -62,8 +62,8 @@ std::string percentEncoded(std::string_view path)
     std::string encoded;
     for (char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-            || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '/'
+            || c == '-' || c == '.' || c == '_' || c == '~') {
             encoded += c;
         } else {
             encoded += '%';
@@ -148,8 +148,9 @@ public:
 
     FileError unusableTrash(int code, const std::string& folder) const
     {
-        return failure(code, "the Trash folder " + quoted(folder) + " can’t be used (" + std::strerror(code)
-                                 + "). Nothing was deleted.");
+        return failure(code,
+            "the Trash folder " + quoted(folder) + " can’t be used (" + std::strerror(code)
+                + "). Nothing was deleted.");
     }
 
     // Writes the info file under a free name, then renames the item next to it in "files".
@@ -170,8 +171,8 @@ public:
         if (!trash.topdir.empty()) {
             original = path_.substr(trash.topdir == "/" ? 1 : trash.topdir.size() + 1);
         }
-        const std::string infoText = "[Trash Info]\nPath=" + percentEncoded(original) + "\nDeletionDate="
-            + deletionDate() + "\n";
+        const std::string infoText
+            = "[Trash Info]\nPath=" + percentEncoded(original) + "\nDeletionDate=" + deletionDate() + "\n";
 
         for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
             const std::string candidate = candidateName(name_, attempt);
@@ -261,7 +262,8 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
 {
     const auto slash = path.rfind('/');
     if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
-        return FileError {EINVAL, "Couldn’t move " + quoted(path) + " to the Trash: it is not the path of a file or folder."};
+        return FileError {
+            EINVAL, "Couldn’t move " + quoted(path) + " to the Trash: it is not the path of a file or folder."};
     }
     const std::string name = path.substr(slash + 1);
     const Mover mover(path, name);
@@ -316,8 +318,9 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     const std::string ownName = ".Trash-" + uid;
     FileDescriptor own(openOrCreateFolder(top, ownName.c_str()));
     if (!own.isOpen()) {
-        return mover.failure(EXDEV, "its file system has no Trash that can take it (" + std::string(std::strerror(errno))
-                                        + "). Nothing was deleted.");
+        return mover.failure(EXDEV,
+            "its file system has no Trash that can take it (" + std::string(std::strerror(errno))
+                + "). Nothing was deleted.");
     }
     if (const auto ownIdentity = identityOf(own.get(), ""); !ownIdentity || ownIdentity->uid != uid_) {
         return mover.unusableTrash(EACCES, base + "/" + ownName);

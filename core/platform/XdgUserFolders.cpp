@@ -12,10 +12,9 @@ std::vector<std::string> xdgUserFolders()
 {
     const QString home = QDir::homePath();
     std::vector<std::string> folders;
-    for (const auto location :
-         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
-          QStandardPaths::MusicLocation, QStandardPaths::PicturesLocation, QStandardPaths::PublicShareLocation,
-          QStandardPaths::TemplatesLocation, QStandardPaths::MoviesLocation}) {
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+             QStandardPaths::DownloadLocation, QStandardPaths::MusicLocation, QStandardPaths::PicturesLocation,
+             QStandardPaths::PublicShareLocation, QStandardPaths::TemplatesLocation, QStandardPaths::MoviesLocation}) {
         const QString path = QDir::cleanPath(QStandardPaths::writableLocation(location));
         if (path.isEmpty() || !path.startsWith('/') || path == home) {
             continue;

@@ -70,8 +70,8 @@ std::optional<std::string> looksLikeText(std::string_view bytes)
     if (!platform::isValidUtf8(bytes)) {
         return std::nullopt;
     }
-    const auto controls = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
-        [](char c) { return isCountedControl(static_cast<unsigned char>(c)); }));
+    const auto controls = static_cast<std::size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return isCountedControl(static_cast<unsigned char>(c)); }));
     if (bytes.size() < ContentPeek::controlRatio * controls) {
         return std::nullopt;
     }

@@ -53,7 +53,10 @@ struct Tally {
 // costs an atomic load, a statx about a microsecond.
 constexpr std::size_t stopCheckInterval = 64;
 
-bool stopRequested(const WorkSharing* sharing) { return sharing != nullptr && sharing->stopRequested(); }
+bool stopRequested(const WorkSharing* sharing)
+{
+    return sharing != nullptr && sharing->stopRequested();
+}
 
 // Describes the entries at `indices`, in that order, unless the read stops being wanted.
 Tally describeEntries(
@@ -83,7 +86,8 @@ Tally describeEntries(
 // owner reads the entries only once every claimed piece is reported done.
 class DescribeTask final : public SharedTask {
 public:
-    DescribeTask(int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> order, const WorkSharing& sharing)
+    DescribeTask(
+        int fd, std::vector<RawEntry>& entries, std::span<const std::uint32_t> order, const WorkSharing& sharing)
         : fd_(fd)
         , entries_(entries)
         , order_(order)

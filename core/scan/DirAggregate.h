@@ -20,10 +20,10 @@ struct DirAggregate {
     std::int64_t totalBytes = 0;
     // Files, links, other objects and subfolders in the subtree, not the folder itself.
     std::int32_t totalCount = 0;
-    std::int64_t ownBytes = 0;       // the part of totalBytes directly in this folder
+    std::int64_t ownBytes = 0; // the part of totalBytes directly in this folder
     std::int64_t newestMtimeSec = 0; // newest modification time in the subtree; 0 while empty
     std::array<std::int64_t, fileCategoryCount> bytesByCategory {}; // indexed by FileCategory
-    std::array<std::int64_t, stratumCount> bytesByStratum {};       // indexed by Stratum
+    std::array<std::int64_t, stratumCount> bytesByStratum {}; // indexed by Stratum
     std::optional<std::string> ruleID {}; // the rule that matched the folder itself, never an inherited one
     NodeFlags flags {};
 

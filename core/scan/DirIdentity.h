@@ -16,7 +16,8 @@ struct DirIdentity {
 
 } // namespace bytemere
 
-template <> struct std::hash<bytemere::DirIdentity> {
+template <>
+struct std::hash<bytemere::DirIdentity> {
     std::size_t operator()(const bytemere::DirIdentity& identity) const noexcept
     {
         // Inode numbers are dense and devices few: mix so that neighbouring inodes spread out.

@@ -14,22 +14,19 @@ struct DirReadResult {
     enum class Status : std::uint8_t {
         success,
         inaccessible, // the folder cannot be opened or read
-        dataless,     // a cloud-only placeholder; it was not read
+        dataless, // a cloud-only placeholder; it was not read
     };
 
     Status status = Status::inaccessible;
-    DirIdentity identity {};          // set only on success
+    DirIdentity identity {}; // set only on success
     std::vector<RawEntry> entries {}; // on success, in the order the file system returned them
 
     [[nodiscard]] static DirReadResult success(DirIdentity identity, std::vector<RawEntry> entries)
     {
-        return DirReadResult { Status::success, identity, std::move(entries) };
+        return DirReadResult {Status::success, identity, std::move(entries)};
     }
-    [[nodiscard]] static DirReadResult inaccessible()
-    {
-        return DirReadResult { Status::inaccessible, {}, {} };
-    }
-    [[nodiscard]] static DirReadResult dataless() { return DirReadResult { Status::dataless, {}, {} }; }
+    [[nodiscard]] static DirReadResult inaccessible() { return DirReadResult {Status::inaccessible, {}, {}}; }
+    [[nodiscard]] static DirReadResult dataless() { return DirReadResult {Status::dataless, {}, {}}; }
 
     [[nodiscard]] bool isSuccess() const { return status == Status::success; }
 

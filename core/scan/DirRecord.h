@@ -10,7 +10,7 @@
 namespace bytemere {
 
 struct DirRecord {
-    std::uint32_t id = 0;                     // assigned in walk order; 0 is the scanned root
+    std::uint32_t id = 0; // assigned in walk order; 0 is the scanned root
     std::optional<std::uint32_t> parentID {}; // absent only for the root
     std::string name {};
     std::string path {};

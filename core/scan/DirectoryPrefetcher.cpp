@@ -31,7 +31,6 @@ void lockSpinningFirst(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-
 } // namespace
 
 class DirectoryPrefetcher::HeldFolder {
@@ -206,9 +205,7 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
         awaited_ = nullptr;
     }
     switch (ticket.state_.load(std::memory_order_relaxed)) {
-    case Ticket::State::done:
-        lock.unlock();
-        return takeDone(ticket);
+    case Ticket::State::done: lock.unlock(); return takeDone(ticket);
     case Ticket::State::pending: {
         // Nobody has started it: read it here rather than wait behind read-ahead work.
         ticket.state_.store(Ticket::State::taken, std::memory_order_relaxed);
@@ -228,8 +225,7 @@ DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
     }
     case Ticket::State::reading:
     case Ticket::State::taken:
-    case Ticket::State::abandoned:
-        break;
+    case Ticket::State::abandoned: break;
     }
     assert(!"a ticket is taken exactly once and never after it was abandoned");
     return DirReadResult::inaccessible();
@@ -287,7 +283,8 @@ void DirectoryPrefetcher::adoptChildren(Ticket& ticket)
     adoptedCursor_ = 0;
 }
 
-template <typename Predicate> void DirectoryPrefetcher::dropAdopted(Predicate dropped)
+template <typename Predicate>
+void DirectoryPrefetcher::dropAdopted(Predicate dropped)
 {
     std::vector<TicketPtr> dropping;
     for (TicketPtr& ticket : adopted_) {
@@ -372,14 +369,13 @@ int DirectoryPrefetcher::readyCount() const
 void DirectoryPrefetcher::waitUntilIdle() const
 {
     std::unique_lock lock(mutex_);
-    walkCond_.wait(lock, [&] {
-        return stopped_ || (idleReaders_ == readerCount_ && (pending_.empty() || !belowReadyLimit()));
-    });
+    walkCond_.wait(
+        lock, [&] { return stopped_ || (idleReaders_ == readerCount_ && (pending_.empty() || !belowReadyLimit())); });
 }
 
 void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
 {
-    std::vector<Ticket*> below { &ticket };
+    std::vector<Ticket*> below {&ticket};
     while (!below.empty()) {
         Ticket& next = *below.back();
         below.pop_back();
@@ -507,8 +503,8 @@ DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<Op
     const std::shared_ptr<const HeldFolder> parent = std::move(ticket.parent_);
     // Without readers nobody helps with a large folder, but its read still learns when it is no
     // longer wanted.
-    return fileSystem_.readDirectoryFrom(ticket.path(), parent ? parent->folder() : nullptr,
-        ticket.listed_ ? &*ticket.listed_ : nullptr, this, keep);
+    return fileSystem_.readDirectoryFrom(
+        ticket.path(), parent ? parent->folder() : nullptr, ticket.listed_ ? &*ticket.listed_ : nullptr, this, keep);
 }
 
 DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::uint32_t self)

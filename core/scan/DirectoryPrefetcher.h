@@ -58,8 +58,7 @@ class DirectoryPrefetcher final : private WorkSharing {
 
 public:
     // The subfolders that a finished read of a folder leads to, in the folder's entry order.
-    using Subdirectories
-        = std::function<std::vector<std::string>(const std::string& path, const DirReadResult&)>;
+    using Subdirectories = std::function<std::vector<std::string>(const std::string& path, const DirReadResult&)>;
 
     // The folders held open at once by default: far below the process's descriptor limit.
     static constexpr int defaultMaxOpenFolders = 256;
@@ -224,7 +223,8 @@ private:
     // The adopted ticket for the path, taken out; null when there is none. Walk only.
     [[nodiscard]] TicketPtr claimAdopted(std::string_view path);
     // Abandons the adopted tickets the predicate picks, with all read-ahead below them; walk only.
-    template <typename Predicate> void dropAdopted(Predicate dropped);
+    template <typename Predicate>
+    void dropAdopted(Predicate dropped);
     // Abandons the ticket and all read-ahead below it; lock held.
     void markAbandoned(Ticket& ticket);
     // Whether a reader may start another read; lock held.
@@ -240,7 +240,7 @@ private:
     const std::stop_token stop_;
 
     mutable std::mutex mutex_;
-    std::condition_variable readerCond_;       // readers: a ticket queued, a ready slot freed, stop
+    std::condition_variable readerCond_; // readers: a ticket queued, a ready slot freed, stop
     mutable std::condition_variable walkCond_; // the awaited read finished, every reader idle, stop
     TicketHeap pending_;
     std::vector<std::shared_ptr<SharedTask>> offered_;

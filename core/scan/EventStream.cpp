@@ -78,7 +78,7 @@ std::pair<EventStream, EventSender> EventStream::make(std::function<void()> onTe
 {
     auto channel = std::make_shared<detail::EventChannel>();
     channel->onTermination = std::move(onTermination);
-    return { EventStream(channel), EventSender(channel) };
+    return {EventStream(channel), EventSender(channel)};
 }
 
 EventStream::EventStream(std::shared_ptr<detail::EventChannel> channel)
@@ -100,7 +100,10 @@ EventStream& EventStream::operator=(EventStream&& other) noexcept
     return *this;
 }
 
-EventStream::~EventStream() { terminate(); }
+EventStream::~EventStream()
+{
+    terminate();
+}
 
 std::optional<ScanEvent> EventStream::next()
 {

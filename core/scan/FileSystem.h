@@ -61,8 +61,7 @@ public:
 
     // At most the first `count` bytes of the file at `path` (raw bytes in a string); none when
     // it cannot be opened or read.
-    [[nodiscard]] virtual std::optional<std::string> readPrefix(
-        const std::string& path, std::size_t count) const = 0;
+    [[nodiscard]] virtual std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const = 0;
 
     // The first 1 MiB of a property-list or JSON file that a recognizer names.
     [[nodiscard]] std::optional<std::string> readMarkerFile(const std::string& path) const

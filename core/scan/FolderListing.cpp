@@ -6,9 +6,8 @@
 
 namespace bytemere {
 
-std::optional<std::vector<ListedFile>> FolderListing::list(const std::string& folderPath,
-    const FileSystem& fileSystem, const PathClassifier& classifier,
-    const Classification& folderClassification)
+std::optional<std::vector<ListedFile>> FolderListing::list(const std::string& folderPath, const FileSystem& fileSystem,
+    const PathClassifier& classifier, const Classification& folderClassification)
 {
     const DirReadResult read = fileSystem.readDirectory(folderPath);
     if (!read.isSuccess()) {
@@ -21,10 +20,10 @@ std::optional<std::vector<ListedFile>> FolderListing::list(const std::string& fo
             continue;
         }
         std::string path = folderPath == "/" ? "/" + entry.name : folderPath + "/" + entry.name;
-        Classification own = classifier.classify(
-            path, entry.name, entry.objType, ScanWorker::nameExtension(entry.name), exists);
-        files.push_back(ListedFile { entry.name, std::move(path), entry.allocatedSize, entry.modifiedSec,
-            std::move(own).inheriting(folderClassification) });
+        Classification own
+            = classifier.classify(path, entry.name, entry.objType, ScanWorker::nameExtension(entry.name), exists);
+        files.push_back(ListedFile {entry.name, std::move(path), entry.allocatedSize, entry.modifiedSec,
+            std::move(own).inheriting(folderClassification)});
     }
     std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
         if (a.allocatedBytes != b.allocatedBytes) {

@@ -22,8 +22,7 @@ public:
     // is a cloud-only placeholder: an empty list means a readable folder without files. Nothing is
     // cached.
     [[nodiscard]] static std::optional<std::vector<ListedFile>> list(const std::string& folderPath,
-        const FileSystem& fileSystem, const PathClassifier& classifier,
-        const Classification& folderClassification);
+        const FileSystem& fileSystem, const PathClassifier& classifier, const Classification& folderClassification);
 };
 
 } // namespace bytemere

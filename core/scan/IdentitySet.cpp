@@ -47,7 +47,7 @@ bool IdentitySet::contains(const DirIdentity& identity) const
 std::size_t IdentitySet::slotOf(const DirIdentity& identity) const
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<DirIdentity> {}(identity) & mask;
+    std::size_t slot = std::hash<DirIdentity> {}(identity)&mask;
     while (!isEmptyMark(slots_[slot]) && !(slots_[slot] == identity)) {
         slot = (slot + 1) & mask;
     }
@@ -56,8 +56,8 @@ std::size_t IdentitySet::slotOf(const DirIdentity& identity) const
 
 void IdentitySet::grow()
 {
-    std::vector<DirIdentity> old = std::exchange(slots_, std::vector<DirIdentity>(
-        slots_.empty() ? initialCapacity : slots_.size() * 2));
+    std::vector<DirIdentity> old
+        = std::exchange(slots_, std::vector<DirIdentity>(slots_.empty() ? initialCapacity : slots_.size() * 2));
     for (const DirIdentity& identity : old) {
         if (!isEmptyMark(identity)) {
             slots_[slotOf(identity)] = identity;

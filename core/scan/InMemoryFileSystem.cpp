@@ -46,8 +46,7 @@ bool InMemoryFileSystem::exists(const std::string& path) const
     if (slash == std::string::npos) {
         return false;
     }
-    const std::string_view parent
-        = slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+    const std::string_view parent = slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
     const auto found = dirs_.find(parent);
     if (found == dirs_.end()) {
         return false;

@@ -19,7 +19,7 @@ public:
     struct VDir {
         DirIdentity identity {};
         bool accessible = true; // false: reads as inaccessible
-        bool dataless = false;  // a cloud-only placeholder: reads as dataless
+        bool dataless = false; // a cloud-only placeholder: reads as dataless
         std::vector<RawEntry> entries {};
 
         bool operator==(const VDir&) const = default;
@@ -31,8 +31,7 @@ public:
     [[nodiscard]] std::optional<DirIdentity> dirIdentity(const std::string& path) const override;
     [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
     [[nodiscard]] bool exists(const std::string& path) const override;
-    [[nodiscard]] std::optional<std::string> readPrefix(
-        const std::string& path, std::size_t count) const override;
+    [[nodiscard]] std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override;
 
     [[nodiscard]] const TextMap<VDir>& dirs() const { return dirs_; }
     [[nodiscard]] const TextMap<std::string>& contents() const { return contents_; }

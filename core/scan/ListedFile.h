@@ -10,7 +10,7 @@ namespace bytemere {
 
 struct ListedFile {
     std::string name;
-    std::string path;                // absolute
+    std::string path; // absolute
     std::int64_t allocatedBytes = 0; // as read: every hard link is listed with its full size
     std::int64_t modifiedSec = 0;
     Classification classification {}; // the file's own, merged with its folder's

@@ -23,7 +23,7 @@ struct RawEntry {
     std::int64_t logicalSize = 0;
     std::int64_t allocatedSize = 0;
     std::int32_t entryError = 0; // symbolic errno of this one entry; 0 when it was read cleanly
-    std::uint32_t flags = 0;     // file flag word
+    std::uint32_t flags = 0; // file flag word
     // Device of the entry itself. 0 means the entry lies on its folder's device, which is
     // what callers assume when a reader cannot tell (a file can be a mount point of its own).
     std::uint64_t dev = 0;

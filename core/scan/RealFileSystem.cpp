@@ -55,7 +55,7 @@ std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) 
     if (!status || status->kind != ObjType::directory) {
         return std::nullopt;
     }
-    return DirIdentity { status->device, status->inode };
+    return DirIdentity {status->device, status->inode};
 }
 
 std::optional<RawEntry> RealFileSystem::describeFolder(const std::string& path) const
@@ -99,7 +99,7 @@ DirReadResult RealFileSystem::readDirectoryFrom(const std::string& path, const O
         if (!status) {
             return DirReadResult::inaccessible();
         }
-        identity = DirIdentity { status->device, status->inode };
+        identity = DirIdentity {status->device, status->inode};
     }
     if (keep != nullptr) {
         *keep = std::make_unique<OpenDescriptor>(std::move(*folder));

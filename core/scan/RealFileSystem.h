@@ -39,8 +39,7 @@ public:
     [[nodiscard]] bool exists(const std::string& path) const override;
 
     // Only regular files are read (links followed); a FIFO, device or folder gives none at once.
-    [[nodiscard]] std::optional<std::string> readPrefix(const std::string& path,
-                                                        std::size_t count) const override;
+    [[nodiscard]] std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override;
 
 private:
     std::shared_ptr<const DirectoryReading> reader_;

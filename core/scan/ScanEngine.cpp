@@ -15,20 +15,16 @@ namespace {
 int niceIncrement(TaskPriority priority)
 {
     switch (priority) {
-    case TaskPriority::userInitiated:
-        return 0;
-    case TaskPriority::utility:
-        return 5;
-    case TaskPriority::background:
-        return 10;
+    case TaskPriority::userInitiated: return 0;
+    case TaskPriority::utility: return 5;
+    case TaskPriority::background: return 10;
     }
     return 0;
 }
 
 } // namespace
 
-ScanEngine::ScanEngine(
-    std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier)
+ScanEngine::ScanEngine(std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier)
     : fileSystem_(std::move(fileSystem))
     , classifier_(std::move(classifier))
 {
@@ -56,19 +52,18 @@ EventStream ScanEngine::events(std::string rootPath, ScanOptions options)
     auto [stream, sender] = EventStream::make([stop]() mutable { stop.request_stop(); });
     auto ended = std::make_shared<std::atomic<bool>>(false);
 
-    std::thread thread([fileSystem = fileSystem_, classifier = classifier_, sender = std::move(sender),
-                           rootPath = std::move(rootPath), options = std::move(options),
-                           token = stop.get_token(), ended]() mutable {
-        platform::setCurrentThreadName("bm-scan");
-        platform::lowerCurrentThreadPriority(niceIncrement(options.priority));
-        {
-            ScanWorker worker(
-                std::move(rootPath), std::move(options), *fileSystem, *classifier, sender, token);
-            worker.run();
-        } // the worker's reader threads are joined here, before the stream ends
-        sender.finish();
-        ended->store(true, std::memory_order_release);
-    });
+    std::thread thread(
+        [fileSystem = fileSystem_, classifier = classifier_, sender = std::move(sender), rootPath = std::move(rootPath),
+            options = std::move(options), token = stop.get_token(), ended]() mutable {
+            platform::setCurrentThreadName("bm-scan");
+            platform::lowerCurrentThreadPriority(niceIncrement(options.priority));
+            {
+                ScanWorker worker(std::move(rootPath), std::move(options), *fileSystem, *classifier, sender, token);
+                worker.run();
+            } // the worker's reader threads are joined here, before the stream ends
+            sender.finish();
+            ended->store(true, std::memory_order_release);
+        });
 
     std::vector<Task> finished;
     {
@@ -78,7 +73,7 @@ EventStream ScanEngine::events(std::string rootPath, ScanOptions options)
             [](const Task& task) { return !task.ended->load(std::memory_order_acquire); });
         std::move(running, tasks_.end(), std::back_inserter(finished));
         tasks_.erase(running, tasks_.end());
-        tasks_.push_back(Task { std::move(thread), stop, std::move(ended) });
+        tasks_.push_back(Task {std::move(thread), stop, std::move(ended)});
     }
     for (Task& task : finished) {
         task.thread.join();

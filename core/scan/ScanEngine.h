@@ -23,8 +23,7 @@ namespace bytemere {
 // their threads.
 class ScanEngine {
 public:
-    ScanEngine(
-        std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier);
+    ScanEngine(std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier);
     ~ScanEngine();
     ScanEngine(const ScanEngine&) = delete;
     ScanEngine& operator=(const ScanEngine&) = delete;

@@ -14,9 +14,9 @@ namespace bytemere {
 
 // The changes since the previous snapshot.
 struct ScanDelta {
-    std::vector<DirRecord> newDirectories {};       // in creation order
+    std::vector<DirRecord> newDirectories {}; // in creation order
     std::vector<DirAggregate> updatedAggregates {}; // at most one per folder, in no defined order
-    std::vector<FileRecord> notableFiles {};        // in the order the files were met
+    std::vector<FileRecord> notableFiles {}; // in the order the files were met
 
     [[nodiscard]] bool isEmpty() const
     {
@@ -27,10 +27,10 @@ struct ScanDelta {
 };
 
 struct ScanProgress {
-    std::int64_t entriesSeen = 0;     // every name but "", "." and ".."
-    std::int64_t bytesSeen = 0;       // files and other non-folder, non-link objects; hard links once
+    std::int64_t entriesSeen = 0; // every name but "", "." and ".."
+    std::int64_t bytesSeen = 0; // files and other non-folder, non-link objects; hard links once
     std::int64_t directoriesSeen = 0; // folders created so far, also the next folder id
-    std::string currentPath {};       // the folder read most recently
+    std::string currentPath {}; // the folder read most recently
     // The deepest common ancestor of the folders read since the previous progress event, or
     // currentPath when none was read.
     std::string recentBasePath {};

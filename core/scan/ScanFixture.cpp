@@ -28,8 +28,8 @@ std::vector<ScanFixture> all()
 std::optional<ScanFixture> named(std::string_view name)
 {
     std::vector<ScanFixture> fixtures = all();
-    const auto found = std::find_if(fixtures.begin(), fixtures.end(),
-        [name](const ScanFixture& fixture) { return fixture.name == name; });
+    const auto found = std::find_if(
+        fixtures.begin(), fixtures.end(), [name](const ScanFixture& fixture) { return fixture.name == name; });
     if (found == fixtures.end())
         return std::nullopt;
     return std::move(*found);

@@ -16,7 +16,7 @@ namespace bytemere {
 // expands "~" in the built-in rules to `homePath`, measures ages against `referenceDateSec` and
 // scans `rootPath`.
 struct ScanFixture {
-    std::string name;  // the value of BYTEMERE_FIXTURE that selects it
+    std::string name; // the value of BYTEMERE_FIXTURE that selects it
     std::string title; // shown to the user
     std::string rootPath;
     std::string homePath;

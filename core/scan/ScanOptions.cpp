@@ -29,7 +29,7 @@ const TextSet& ScanOptions::defaultPackageExtensions()
 
 const TextSet& ScanOptions::defaultExcludedPaths()
 {
-    static const TextSet paths { "/System/Volumes/Data" };
+    static const TextSet paths {"/System/Volumes/Data"};
     return paths;
 }
 

@@ -14,8 +14,8 @@ struct ScanResult {
     std::vector<DirRecord> directories {}; // first-seen order, the latest record for each id
     std::unordered_map<std::uint32_t, DirAggregate> aggregates {}; // the latest per folder id
     std::vector<FileRecord> notableFiles {}; // the latest per file id, in no defined order
-    ScanSummary summary {};                  // all zero and not cancelled when the scan never finished
-    std::optional<ScanError> error {};       // the last failure, when the scan could not start
+    ScanSummary summary {}; // all zero and not cancelled when the scan never finished
+    std::optional<ScanError> error {}; // the last failure, when the scan could not start
 
     // The aggregate of summary.rootID, when there is one.
     [[nodiscard]] const DirAggregate* rootAggregate() const

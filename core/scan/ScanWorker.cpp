@@ -21,10 +21,16 @@ std::int32_t saturatedCount(std::int64_t count)
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool isDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+bool isDotOrDotDot(std::string_view name)
+{
+    return name == "." || name == "..";
+}
 
 // The last component of a standardized absolute path; empty for "/".
-std::string_view lastComponent(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+std::string_view lastComponent(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 void appendChildPath(std::string& out, std::string_view folder, std::string_view name)
 {
@@ -38,8 +44,7 @@ void appendChildPath(std::string& out, std::string_view folder, std::string_view
 // Whether `path` is `base` or lies below it.
 bool isSelfOrBelow(std::string_view path, std::string_view base)
 {
-    return path.starts_with(base)
-        && (path.size() == base.size() || base.ends_with('/') || path[base.size()] == '/');
+    return path.starts_with(base) && (path.size() == base.size() || base.ends_with('/') || path[base.size()] == '/');
 }
 
 } // namespace
@@ -66,11 +71,12 @@ void ScanWorker::run()
     const std::optional<DirIdentity> rootIdentity
         = rootPath.starts_with('/') ? fileSystem_.dirIdentity(rootPath) : std::nullopt;
     if (!rootIdentity) {
-        sender_.send(ScanError { "Cannot stat root: " + rootPath });
+        sender_.send(ScanError {"Cannot stat root: " + rootPath});
         return;
     }
     rootDev_ = rootIdentity->dev;
-    prefetcher_ = std::make_unique<DirectoryPrefetcher>(fileSystem_, options_.readerThreads, maxReadyReads,
+    prefetcher_ = std::make_unique<DirectoryPrefetcher>(
+        fileSystem_, options_.readerThreads, maxReadyReads,
         [options = options_, rootDev = rootDev_](const std::string& path, const DirReadResult& read) {
             return prefetchCandidates(path, read, options, rootDev);
         },
@@ -87,9 +93,9 @@ void ScanWorker::run()
     }
     // The root's own blocks count, as every other folder's do.
     const std::optional<RawEntry> rootEntry = fileSystem_.describeFolder(rootPath);
-    stack_.push_back(Step { Step::Kind::visit, rootID, std::move(rootClass), rootPath,
-        prefetcher_->requestTicket(rootPath), rootEntry ? rootEntry->allocatedSize : 0,
-        rootEntry ? rootEntry->modifiedSec : 0 });
+    stack_.push_back(
+        Step {Step::Kind::visit, rootID, std::move(rootClass), rootPath, prefetcher_->requestTicket(rootPath),
+            rootEntry ? rootEntry->allocatedSize : 0, rootEntry ? rootEntry->modifiedSec : 0});
 
     while (!stack_.empty()) {
         Step step = std::move(stack_.back());
@@ -102,7 +108,7 @@ void ScanWorker::run()
             markDirty(step.node);
         } else {
             // Pushed first, popped last: after every descendant of the folder.
-            stack_.push_back(Step { Step::Kind::complete, step.node });
+            stack_.push_back(Step {Step::Kind::complete, step.node});
             visit(step);
         }
         flushIfDue();
@@ -110,7 +116,7 @@ void ScanWorker::run()
 
     flush(true);
     const Node& root = nodes_[rootID];
-    sender_.send(ScanSummary { rootID, root.totalBytes, root.totalCount, nextID_, stop_.stop_requested() });
+    sender_.send(ScanSummary {rootID, root.totalBytes, root.totalCount, nextID_, stop_.stop_requested()});
     prefetcher_->stop();
 }
 
@@ -139,8 +145,7 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
         markDirty(folder);
         countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
-    case DirReadResult::Status::success:
-        break;
+    case DirReadResult::Status::success: break;
     }
     // A folder on another device stays empty: it is still completed, with no flag of its own, and
     // its blocks belong to the other file system.
@@ -187,8 +192,7 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             if (options_.excludedPaths.contains(std::string_view(childPath_)) || nextID_ == maxFolderCount) {
                 continue;
             }
-            Classification own
-                = classifier_.classify(childPath_, entry.name, ObjType::directory, extension, exists_);
+            Classification own = classifier_.classify(childPath_, entry.name, ObjType::directory, extension, exists_);
             NodeFlags flags;
             if (extension && isPackage(*extension)) {
                 flags.insert(NodeFlags::package);
@@ -206,24 +210,23 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
             if (shouldDescend(entry, childPath_, options_)) {
                 Classification merged = own.inheriting(step.classification);
-                stack_.push_back(Step { Step::Kind::visit, child, std::move(merged), childPath_, {},
-                    entry.allocatedSize, entry.modifiedSec });
+                stack_.push_back(Step {Step::Kind::visit, child, std::move(merged), childPath_, {}, entry.allocatedSize,
+                    entry.modifiedSec});
             } else {
                 // Never read (a cloud-only placeholder): only its own blocks count.
-                countBlocksOnly(child, inheritedCategory(own, step.classification), entry.allocatedSize,
-                    entry.modifiedSec);
-                stack_.push_back(Step { Step::Kind::complete, child });
+                countBlocksOnly(
+                    child, inheritedCategory(own, step.classification), entry.allocatedSize, entry.modifiedSec);
+                stack_.push_back(Step {Step::Kind::complete, child});
             }
             continue;
         }
 
-        const Classification own
-            = classifier_.classify(childPath_, entry.name, entry.objType, extension, exists_);
+        const Classification own = classifier_.classify(childPath_, entry.name, entry.objType, extension, exists_);
         const bool isLink = entry.objType == ObjType::symlink;
         std::int64_t bytes = entry.allocatedSize;
         if (!isLink && entry.linkCount >= 2) {
             // The first path that reaches a hard-linked file carries its bytes.
-            if (!hardLinks_.insert(DirIdentity { entry.dev != 0 ? entry.dev : read.identity.dev, entry.fileID })) {
+            if (!hardLinks_.insert(DirIdentity {entry.dev != 0 ? entry.dev : read.identity.dev, entry.fileID})) {
                 bytes = 0;
             }
         }
@@ -242,9 +245,9 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
         bytesSeen_ += bytes;
         if (entry.allocatedSize >= options_.notableFileThreshold || own.ruleID) {
             Classification merged = own.inheriting(step.classification);
-            pendingNotable_.push_back(FileRecord { entry.fileID, folder, entry.name, childPath_,
-                entry.allocatedSize, entry.logicalSize, entry.modifiedSec, stratum, merged.category,
-                merged.safety, std::move(merged.ruleID) });
+            pendingNotable_.push_back(
+                FileRecord {entry.fileID, folder, entry.name, childPath_, entry.allocatedSize, entry.logicalSize,
+                    entry.modifiedSec, stratum, merged.category, merged.safety, std::move(merged.ruleID)});
         }
     }
 
@@ -370,7 +373,7 @@ ScanWorker::NodeStore::~NodeStore()
 {
     static_assert(std::is_trivially_destructible_v<Node>, "the chunks are freed without destroying the nodes");
     for (Node* chunk : chunks_) {
-        ::operator delete(chunk, std::align_val_t {chunkBytes});
+        ::operator delete (chunk, std::align_val_t {chunkBytes});
     }
 }
 
@@ -378,7 +381,7 @@ ScanWorker::Node& ScanWorker::NodeStore::emplace_back()
 {
     if (size_ % chunkSize == 0) {
         chunks_.reserve(chunks_.size() + 1);
-        void* chunk = ::operator new(chunkBytes, std::align_val_t {chunkBytes});
+        void* chunk = ::operator new (chunkBytes, std::align_val_t {chunkBytes});
         platform::preferLargePages(chunk, chunkBytes);
         chunks_.push_back(static_cast<Node*>(chunk));
     }
@@ -387,16 +390,14 @@ ScanWorker::Node& ScanWorker::NodeStore::emplace_back()
     return node;
 }
 
-std::uint32_t ScanWorker::makeNode(
-    std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags)
+std::uint32_t ScanWorker::makeNode(std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags)
 {
     const std::uint32_t id = nextID_++;
     Node& node = nodes_.emplace_back();
     node.parent = parent;
     node.flags = flags;
-    pendingNewDirs_.push_back(
-        DirRecord { id, parent == noParent ? std::nullopt : std::optional<std::uint32_t>(parent),
-            std::string(name), std::string(path), flags });
+    pendingNewDirs_.push_back(DirRecord {id, parent == noParent ? std::nullopt : std::optional<std::uint32_t>(parent),
+        std::string(name), std::string(path), flags});
     markDirty(id);
     return id;
 }
@@ -441,10 +442,9 @@ void ScanWorker::flush(bool final)
         for (std::uint32_t id : dirtyIDs_) {
             Node& node = nodes_[id];
             node.dirty = false;
-            delta.updatedAggregates.push_back(
-                DirAggregate { id, node.totalBytes, node.totalCount, node.ownBytes, node.newestMtimeSec,
-                    node.bytesByCategory, node.bytesByStratum,
-                    node.ruleID != nullptr ? std::optional<std::string>(*node.ruleID) : std::nullopt, node.flags });
+            delta.updatedAggregates.push_back(DirAggregate {id, node.totalBytes, node.totalCount, node.ownBytes,
+                node.newestMtimeSec, node.bytesByCategory, node.bytesByStratum,
+                node.ruleID != nullptr ? std::optional<std::string>(*node.ruleID) : std::nullopt, node.flags});
         }
         dirtyIDs_.clear();
         // The records go to the consumer; the next batch starts with room for as many.
@@ -467,8 +467,7 @@ void ScanWorker::flush(bool final)
 
 void ScanWorker::emitProgress()
 {
-    sender_.send(
-        ScanProgress { entriesSeen_, bytesSeen_, nextID_, currentPath_, windowBase_.value_or(currentPath_) });
+    sender_.send(ScanProgress {entriesSeen_, bytesSeen_, nextID_, currentPath_, windowBase_.value_or(currentPath_)});
     windowBase_.reset();
 }
 
@@ -545,12 +544,12 @@ std::string ScanWorker::commonAncestorPath(std::string_view a, std::string_view 
 
 bool ScanWorker::shouldDescend(const RawEntry& entry, std::string_view childPath, const ScanOptions& options)
 {
-    return entry.objType == ObjType::directory && entry.entryError == 0 && !entry.isDataless()
-        && !entry.name.empty() && !isDotOrDotDot(entry.name) && !options.excludedPaths.contains(childPath);
+    return entry.objType == ObjType::directory && entry.entryError == 0 && !entry.isDataless() && !entry.name.empty()
+        && !isDotOrDotDot(entry.name) && !options.excludedPaths.contains(childPath);
 }
 
-std::vector<std::string> ScanWorker::prefetchCandidates(const std::string& folderPath,
-    const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev)
+std::vector<std::string> ScanWorker::prefetchCandidates(
+    const std::string& folderPath, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev)
 {
     std::vector<std::string> candidates;
     if (!read.isSuccess() || (!options.crossMountBoundaries && read.identity.dev != rootDev)) {

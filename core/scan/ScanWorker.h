@@ -4,10 +4,10 @@
 #include "core/scan/DirIdentity.h"
 #include "core/scan/DirectoryPrefetcher.h"
 #include "core/scan/EventStream.h"
-#include "core/scan/IdentitySet.h"
 #include "core/scan/FileSystem.h"
-#include "core/scan/ScanOptions.h"
+#include "core/scan/IdentitySet.h"
 #include "core/scan/InternedTexts.h"
+#include "core/scan/ScanOptions.h"
 #include "core/taxonomy/Classification.h"
 #include "core/taxonomy/PathClassifier.h"
 
@@ -36,7 +36,7 @@ public:
     // Folder ids run from 0 to 4294967294; a scan with more folders leaves the rest out.
     static constexpr std::uint32_t maxFolderCount = 4294967295u;
     static constexpr std::int64_t flushEntryCount = 4096;
-    static constexpr std::chrono::milliseconds flushInterval { 80 };
+    static constexpr std::chrono::milliseconds flushInterval {80};
     static constexpr int maxReadyReads = 4096;
     // Entries walked between two looks at the stop request.
     static constexpr std::size_t stopCheckInterval = 256;
@@ -58,14 +58,13 @@ public:
     [[nodiscard]] static bool shouldDescend(
         const RawEntry& entry, std::string_view childPath, const ScanOptions& options);
     // The folders a finished read leads the walk into, in entry order: what the prefetcher reads ahead.
-    [[nodiscard]] static std::vector<std::string> prefetchCandidates(const std::string& folderPath,
-        const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
+    [[nodiscard]] static std::vector<std::string> prefetchCandidates(
+        const std::string& folderPath, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
     // The text after the last "."; none without a ".", for a leading-only "." or a trailing ".".
     [[nodiscard]] static std::optional<std::string_view> nameExtension(std::string_view name);
     // The category of `own.inheriting(folder)`, without copying a rule id: the walk needs only this
     // for most files.
-    [[nodiscard]] static FileCategory inheritedCategory(
-        const Classification& own, const Classification& folder);
+    [[nodiscard]] static FileCategory inheritedCategory(const Classification& own, const Classification& folder);
 
 private:
     static constexpr std::uint32_t noParent = maxFolderCount;
@@ -158,12 +157,11 @@ private:
     void walkFolder(const Step& step, const DirReadResult& read);
     // Tickets for the folders pushed from stack_[firstChildStep] on, asked for together.
     void requestChildTickets(std::size_t firstChildStep);
-    std::uint32_t makeNode(
-        std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
+    std::uint32_t makeNode(std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
     // A folder's own blocks, in its own category and the stratum of its modification time.
-    void addFolderBlocks(Contribution& contribution, FileCategory category, std::int64_t bytes,
-        std::int64_t modifiedSec) const;
+    void addFolderBlocks(
+        Contribution& contribution, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec) const;
     // Counts the blocks of a folder whose entries add nothing: one that could not be read or is
     // never read.
     void countBlocksOnly(std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec);
@@ -203,7 +201,7 @@ private:
     std::optional<std::string> windowBase_;
     std::chrono::steady_clock::time_point lastFlush_;
 
-    std::string childPath_;      // reused for every entry, so building a path allocates nothing
+    std::string childPath_; // reused for every entry, so building a path allocates nothing
     std::vector<std::string_view> childPaths_; // reused for every folder's ticket requests
     std::string lowerExtension_; // reused for the package test
 };

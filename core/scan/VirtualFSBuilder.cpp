@@ -75,11 +75,14 @@ std::vector<RawEntry>& VirtualFSBuilder::parentEntries(const std::string& path)
     return childEntries_.find(parentOf(path))->second;
 }
 
-void VirtualFSBuilder::addDirectory(std::string_view path) { ensureDirectory(normalised(path)); }
+void VirtualFSBuilder::addDirectory(std::string_view path)
+{
+    ensureDirectory(normalised(path));
+}
 
-void VirtualFSBuilder::addFile(std::string_view path, std::int64_t allocated,
-    std::optional<std::int64_t> logical, std::int64_t modified, std::int64_t created, std::int64_t accessed,
-    std::optional<std::uint64_t> fileID, std::uint32_t linkCount)
+void VirtualFSBuilder::addFile(std::string_view path, std::int64_t allocated, std::optional<std::int64_t> logical,
+    std::int64_t modified, std::int64_t created, std::int64_t accessed, std::optional<std::uint64_t> fileID,
+    std::uint32_t linkCount)
 {
     const std::string file = normalised(path);
     ensureDirectory(parentOf(file));
@@ -165,7 +168,7 @@ InMemoryFileSystem VirtualFSBuilder::build() const
     dirs.reserve(dirInode_.size());
     for (const auto& [path, inode] : dirInode_) {
         InMemoryFileSystem::VDir dir;
-        dir.identity = DirIdentity { dev_, inode };
+        dir.identity = DirIdentity {dev_, inode};
         dir.accessible = !inaccessible_.contains(path);
         dir.dataless = dataless_.contains(path);
         if (const auto entries = childEntries_.find(path); entries != childEntries_.end()) {
@@ -210,14 +213,13 @@ VirtualFSBuilder VirtualFSBuilder::file(std::string_view path, std::int64_t allo
     });
 }
 
-VirtualFSBuilder VirtualFSBuilder::textFile(std::string_view path, std::string_view contents,
-    std::optional<std::int64_t> size, std::int64_t modified) const&
+VirtualFSBuilder VirtualFSBuilder::textFile(
+    std::string_view path, std::string_view contents, std::optional<std::int64_t> size, std::int64_t modified) const&
 {
-    return changedCopy(
-        [&](VirtualFSBuilder& builder) { builder.addTextFile(path, contents, size, modified); });
+    return changedCopy([&](VirtualFSBuilder& builder) { builder.addTextFile(path, contents, size, modified); });
 }
-VirtualFSBuilder VirtualFSBuilder::textFile(std::string_view path, std::string_view contents,
-    std::optional<std::int64_t> size, std::int64_t modified) &&
+VirtualFSBuilder VirtualFSBuilder::textFile(
+    std::string_view path, std::string_view contents, std::optional<std::int64_t> size, std::int64_t modified) &&
 {
     return std::move(*this).changed(
         [&](VirtualFSBuilder& builder) { builder.addTextFile(path, contents, size, modified); });
@@ -228,11 +230,9 @@ VirtualFSBuilder VirtualFSBuilder::symlink(
 {
     return changedCopy([&](VirtualFSBuilder& builder) { builder.addSymlink(path, target, allocated); });
 }
-VirtualFSBuilder VirtualFSBuilder::symlink(
-    std::string_view path, std::string_view target, std::int64_t allocated) &&
+VirtualFSBuilder VirtualFSBuilder::symlink(std::string_view path, std::string_view target, std::int64_t allocated) &&
 {
-    return std::move(*this).changed(
-        [&](VirtualFSBuilder& builder) { builder.addSymlink(path, target, allocated); });
+    return std::move(*this).changed([&](VirtualFSBuilder& builder) { builder.addSymlink(path, target, allocated); });
 }
 
 VirtualFSBuilder VirtualFSBuilder::alias(std::string_view path, std::string_view target) const&

@@ -29,16 +29,14 @@ public:
     // A regular file. `logical` absent means equal to `allocated`; `fileID` absent takes the next
     // inode number. Several entries sharing a file id and a link count of 2 or more are hard links.
     [[nodiscard]] VirtualFSBuilder file(std::string_view path, std::int64_t allocated,
-        std::optional<std::int64_t> logical = std::nullopt, std::int64_t modified = 0,
-        std::int64_t created = 0, std::int64_t accessed = 0,
-        std::optional<std::uint64_t> fileID = std::nullopt, std::uint32_t linkCount = 1) const&;
+        std::optional<std::int64_t> logical = std::nullopt, std::int64_t modified = 0, std::int64_t created = 0,
+        std::int64_t accessed = 0, std::optional<std::uint64_t> fileID = std::nullopt,
+        std::uint32_t linkCount = 1) const&;
     [[nodiscard]] VirtualFSBuilder file(std::string_view path, std::int64_t allocated,
-        std::optional<std::int64_t> logical = std::nullopt, std::int64_t modified = 0,
-        std::int64_t created = 0, std::int64_t accessed = 0,
-        std::optional<std::uint64_t> fileID = std::nullopt, std::uint32_t linkCount = 1) &&;
-    void addFile(std::string_view path, std::int64_t allocated,
-        std::optional<std::int64_t> logical = std::nullopt, std::int64_t modified = 0,
-        std::int64_t created = 0, std::int64_t accessed = 0,
+        std::optional<std::int64_t> logical = std::nullopt, std::int64_t modified = 0, std::int64_t created = 0,
+        std::int64_t accessed = 0, std::optional<std::uint64_t> fileID = std::nullopt, std::uint32_t linkCount = 1) &&;
+    void addFile(std::string_view path, std::int64_t allocated, std::optional<std::int64_t> logical = std::nullopt,
+        std::int64_t modified = 0, std::int64_t created = 0, std::int64_t accessed = 0,
         std::optional<std::uint64_t> fileID = std::nullopt, std::uint32_t linkCount = 1);
 
     // A regular file whose contents can be read back. `size` absent means the byte count of the
@@ -77,21 +75,23 @@ public:
     [[nodiscard]] std::uint64_t dev() const { return dev_; }
 
 private:
-    template <typename Change> VirtualFSBuilder changedCopy(Change&& change) const&
+    template <typename Change>
+    VirtualFSBuilder changedCopy(Change&& change) const&
     {
         VirtualFSBuilder copy(*this);
         change(copy);
         return copy;
     }
-    template <typename Change> VirtualFSBuilder changed(Change&& change) &&
+    template <typename Change>
+    VirtualFSBuilder changed(Change&& change) &&
     {
         change(*this);
         return std::move(*this);
     }
 
     void addDirectory(std::string_view path);
-    void addTextFile(std::string_view path, std::string_view contents, std::optional<std::int64_t> size,
-        std::int64_t modified);
+    void addTextFile(
+        std::string_view path, std::string_view contents, std::optional<std::int64_t> size, std::int64_t modified);
     void addSymlink(std::string_view path, std::string_view target, std::int64_t allocated);
     void addAlias(std::string_view path, std::string_view target);
     void addInaccessible(std::string_view path);

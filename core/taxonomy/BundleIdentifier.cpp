@@ -11,8 +11,30 @@ namespace bytemere {
 namespace {
 
 constexpr std::array<std::string_view, 24> topLevelNames {
-    "com", "org", "net", "io", "co", "dev", "app", "me", "eu", "uk", "de", "fr",
-    "jp", "cn", "ca", "au", "ai", "sh", "xyz", "group", "cloud", "tv", "is", "ly",
+    "com",
+    "org",
+    "net",
+    "io",
+    "co",
+    "dev",
+    "app",
+    "me",
+    "eu",
+    "uk",
+    "de",
+    "fr",
+    "jp",
+    "cn",
+    "ca",
+    "au",
+    "ai",
+    "sh",
+    "xyz",
+    "group",
+    "cloud",
+    "tv",
+    "is",
+    "ly",
 };
 
 } // namespace

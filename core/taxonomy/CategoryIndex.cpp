@@ -49,8 +49,8 @@ private:
 
 // Whether a folder above `record` was matched by the rule `ruleID` itself. The walk is bounded
 // by the number of folders, so a result whose parent links form a loop cannot hang it.
-bool hasAncestorMatchedBy(const DirRecord& record, const std::string& ruleID, const FolderLookup& folders,
-                          const ScanResult& result)
+bool hasAncestorMatchedBy(
+    const DirRecord& record, const std::string& ruleID, const FolderLookup& folders, const ScanResult& result)
 {
     std::size_t steps = 0;
     for (const DirRecord* ancestor = folders.parentOf(record); ancestor != nullptr && steps < folders.size();
@@ -89,8 +89,7 @@ CategoryIndex::CategoryIndex(const ScanResult& result, const HeuristicsDatabase&
 
         if (rule->isRepresentingChildren()) {
             // The rule names a container; its direct children are the instances.
-            if (parent != nullptr ? !rule->matchesPathCriteria(parent->path)
-                                  : rule->matchesPathCriteria(folder.path)) {
+            if (parent != nullptr ? !rule->matchesPathCriteria(parent->path) : rule->matchesPathCriteria(folder.path)) {
                 continue;
             }
         } else if (hasAncestorMatchedBy(folder, ruleID, folders, result)) {
@@ -99,17 +98,17 @@ CategoryIndex::CategoryIndex(const ScanResult& result, const HeuristicsDatabase&
 
         const DirRecord& shown = rule->isRepresentingParent() && parent != nullptr ? *parent : folder;
         claimed[rawValue(rule->category)].push_back(shown.path);
-        add(CategoryInstance {shown.path, shown.name, aggregate->second.totalBytes, rule->category,
-                              rule->safety, ruleID, true});
+        add(CategoryInstance {
+            shown.path, shown.name, aggregate->second.totalBytes, rule->category, rule->safety, ruleID, true});
     }
 
     for (const FileRecord& file : result.notableFiles) {
         const std::vector<std::string_view>& folders = claimed[rawValue(file.category)];
-        const bool covered = std::any_of(folders.begin(), folders.end(),
-                                         [&file](std::string_view folder) { return isInside(file.path, folder); });
+        const bool covered = std::any_of(
+            folders.begin(), folders.end(), [&file](std::string_view folder) { return isInside(file.path, folder); });
         if (!covered) {
-            add(CategoryInstance {file.path, file.name, file.allocatedBytes, file.category, file.safety,
-                                  file.ruleID, false});
+            add(CategoryInstance {
+                file.path, file.name, file.allocatedBytes, file.category, file.safety, file.ruleID, false});
         }
     }
 }
@@ -133,7 +132,7 @@ std::vector<CategoryInstance> CategoryIndex::instances(FileCategory category) co
     }
     std::vector<CategoryInstance> sorted = found->second;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const CategoryInstance& a, const CategoryInstance& b) { return a.bytes > b.bytes; });
+        [](const CategoryInstance& a, const CategoryInstance& b) { return a.bytes > b.bytes; });
     return sorted;
 }
 
@@ -145,8 +144,8 @@ std::vector<FileCategory> CategoryIndex::nonEmptyCategories() const
             categories.push_back(category);
         }
     }
-    std::stable_sort(categories.begin(), categories.end(),
-                     [this](FileCategory a, FileCategory b) { return total(a) > total(b); });
+    std::stable_sort(
+        categories.begin(), categories.end(), [this](FileCategory a, FileCategory b) { return total(a) > total(b); });
     return categories;
 }
 

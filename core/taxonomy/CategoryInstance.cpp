@@ -2,8 +2,7 @@
 
 #include "core/taxonomy/HashCombine.h"
 
-std::size_t std::hash<bytemere::CategoryInstance>::operator()(
-    const bytemere::CategoryInstance& instance) const noexcept
+std::size_t std::hash<bytemere::CategoryInstance>::operator()(const bytemere::CategoryInstance& instance) const noexcept
 {
     using bytemere::hashCombineValue;
     std::size_t seed = 0;

@@ -4,8 +4,8 @@
 
 namespace bytemere {
 
-Classification DefaultClassifier::classify(std::string_view, std::string_view, ObjType type,
-    std::optional<std::string_view> extension, PathExists) const
+Classification DefaultClassifier::classify(
+    std::string_view, std::string_view, ObjType type, std::optional<std::string_view> extension, PathExists) const
 {
     if (type != ObjType::directory && extension) {
         if (const auto category = ExtensionCategory::category(*extension)) {

@@ -4,10 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
@@ -21,8 +20,12 @@ enum class EvidenceKind : std::uint8_t {
 };
 
 inline constexpr std::array<EvidenceKind, 6> allEvidenceKinds {
-    EvidenceKind::identity, EvidenceKind::provenance, EvidenceKind::usage,
-    EvidenceKind::contents, EvidenceKind::space,      EvidenceKind::classification,
+    EvidenceKind::identity,
+    EvidenceKind::provenance,
+    EvidenceKind::usage,
+    EvidenceKind::contents,
+    EvidenceKind::space,
+    EvidenceKind::classification,
 };
 
 // The stored text, equal to the case name.

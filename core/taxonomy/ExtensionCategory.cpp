@@ -14,24 +14,65 @@ using Entry = ExtensionCategory::Entry;
 using enum FileCategory;
 
 constexpr std::array<Entry, 56> table {{
-    {"gguf", mlModels}, {"safetensors", mlModels}, {"ckpt", mlModels}, {"onnx", mlModels},
-    {"mlmodelc", mlModels}, {"pt", mlModels}, {"pth", mlModels}, {"bin", mlModels},
+    {"gguf", mlModels},
+    {"safetensors", mlModels},
+    {"ckpt", mlModels},
+    {"onnx", mlModels},
+    {"mlmodelc", mlModels},
+    {"pt", mlModels},
+    {"pth", mlModels},
+    {"bin", mlModels},
 
-    {"vmdk", vmImages}, {"qcow2", vmImages}, {"utm", vmImages}, {"pvm", vmImages}, {"hdd", vmImages},
+    {"vmdk", vmImages},
+    {"qcow2", vmImages},
+    {"utm", vmImages},
+    {"pvm", vmImages},
+    {"hdd", vmImages},
     {"img", vmImages},
 
-    {"dmg", archivesInstallers}, {"pkg", archivesInstallers}, {"iso", archivesInstallers},
-    {"zip", archivesInstallers}, {"gz", archivesInstallers}, {"tar", archivesInstallers},
-    {"bz2", archivesInstallers}, {"xz", archivesInstallers}, {"7z", archivesInstallers},
+    {"dmg", archivesInstallers},
+    {"pkg", archivesInstallers},
+    {"iso", archivesInstallers},
+    {"zip", archivesInstallers},
+    {"gz", archivesInstallers},
+    {"tar", archivesInstallers},
+    {"bz2", archivesInstallers},
+    {"xz", archivesInstallers},
+    {"7z", archivesInstallers},
     {"rar", archivesInstallers},
 
-    {"mov", media}, {"mp4", media}, {"m4v", media}, {"avi", media}, {"mkv", media}, {"mp3", media},
-    {"m4a", media}, {"wav", media}, {"aiff", media}, {"flac", media}, {"jpg", media}, {"jpeg", media},
-    {"png", media}, {"gif", media}, {"heic", media}, {"raw", media}, {"tiff", media}, {"psd", media},
+    {"mov", media},
+    {"mp4", media},
+    {"m4v", media},
+    {"avi", media},
+    {"mkv", media},
+    {"mp3", media},
+    {"m4a", media},
+    {"wav", media},
+    {"aiff", media},
+    {"flac", media},
+    {"jpg", media},
+    {"jpeg", media},
+    {"png", media},
+    {"gif", media},
+    {"heic", media},
+    {"raw", media},
+    {"tiff", media},
+    {"psd", media},
 
-    {"pdf", documents}, {"doc", documents}, {"docx", documents}, {"xls", documents},
-    {"xlsx", documents}, {"ppt", documents}, {"pptx", documents}, {"txt", documents}, {"md", documents},
-    {"rtf", documents}, {"pages", documents}, {"numbers", documents}, {"key", documents},
+    {"pdf", documents},
+    {"doc", documents},
+    {"docx", documents},
+    {"xls", documents},
+    {"xlsx", documents},
+    {"ppt", documents},
+    {"pptx", documents},
+    {"txt", documents},
+    {"md", documents},
+    {"rtf", documents},
+    {"pages", documents},
+    {"numbers", documents},
+    {"key", documents},
     {"epub", documents},
 }};
 
@@ -78,8 +119,8 @@ static_assert(table.size() * 2 <= slotCount);
 
 constexpr std::size_t firstSlot(const Packed& packed)
 {
-    const std::uint64_t mixed = packed.low * 0x9E3779B97F4A7C15ULL ^ packed.high * 0xC2B2AE3D27D4EB4FULL
-        ^ packed.length;
+    const std::uint64_t mixed
+        = packed.low * 0x9E3779B97F4A7C15ULL ^ packed.high * 0xC2B2AE3D27D4EB4FULL ^ packed.length;
     return static_cast<std::size_t>(mixed >> (64 - slotBits));
 }
 

@@ -1,7 +1,6 @@
 #include "core/taxonomy/FileCategory.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace bytemere {

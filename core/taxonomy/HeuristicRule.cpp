@@ -80,12 +80,10 @@ bool HeuristicRule::covers(std::string_view path, MatchReason::Criterion criteri
     case MatchReason::Criterion::directoryName:
     case MatchReason::Criterion::fileExtension:
     case MatchReason::Criterion::glob:
-    case MatchReason::Criterion::extensionCategory:
-        return true;
+    case MatchReason::Criterion::extensionCategory: return true;
     case MatchReason::Criterion::pathPrefix:
     case MatchReason::Criterion::pathSuffix:
-    case MatchReason::Criterion::pathPattern:
-        break;
+    case MatchReason::Criterion::pathPattern: break;
     }
     if (matchesPathCriteria(path)) {
         return true;

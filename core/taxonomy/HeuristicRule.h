@@ -10,17 +10,16 @@
 #include "core/taxonomy/MatchSpec.h"
 #include "core/taxonomy/SafetyClass.h"
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace bytemere {
 
 struct HeuristicRule {
-    std::string id {};          // the lookup key; a ruleID everywhere else
-    std::string title {};       // what the item is, shown to the user
+    std::string id {}; // the lookup key; a ruleID everywhere else
+    std::string title {}; // what the item is, shown to the user
     std::string explanation {}; // why such an item exists
     std::optional<std::string> details {};
     std::optional<std::string> url {};
@@ -30,7 +29,7 @@ struct HeuristicRule {
     MatchSpec match {};
     std::optional<IdentitySpec> identify {};
     // A stored true is the only value that changes behaviour; absent and false behave alike.
-    std::optional<bool> representsParent {};   // a matched folder stands for its parent folder
+    std::optional<bool> representsParent {}; // a matched folder stands for its parent folder
     std::optional<bool> representsChildren {}; // the named location is a container of instances
     std::optional<InUseSpec> inUse {};
 

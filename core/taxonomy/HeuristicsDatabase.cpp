@@ -143,7 +143,8 @@ public:
                 }
             }
         }
-        minLength_ = static_cast<std::size_t>(std::count_if(codes.begin(), codes.end(), [](int code) { return code != star; }));
+        minLength_ = static_cast<std::size_t>(
+            std::count_if(codes.begin(), codes.end(), [](int code) { return code != star; }));
     }
 
     // The byte every matching path ends with, when the glob ends with a literal.
@@ -245,9 +246,9 @@ private:
 
     bool usable_ = false;
     bool hasStar_ = false;
-    std::size_t minLength_ = 0;       // bytes: one per literal byte and per wildcard character
-    std::vector<int> front_;          // codes before the first "*" (all of them without one)
-    std::vector<int> back_;           // codes after the last "*", last first
+    std::size_t minLength_ = 0; // bytes: one per literal byte and per wildcard character
+    std::vector<int> front_; // codes before the first "*" (all of them without one)
+    std::vector<int> back_; // codes after the last "*", last first
     std::vector<std::string> middle_; // literal runs between the first and last "*"
 };
 
@@ -297,10 +298,7 @@ struct HeuristicsDatabase::Index {
 
     explicit Index(std::vector<HeuristicRule> list);
 
-    static std::size_t shapeBit(std::size_t length, unsigned char lastByte) noexcept
-    {
-        return length * 256 + lastByte;
-    }
+    static std::size_t shapeBit(std::size_t length, unsigned char lastByte) noexcept { return length * 256 + lastByte; }
     // Whether some prefix has this byte length and, unless it is empty, ends with this byte.
     [[nodiscard]] bool mayBePrefix(std::size_t length, unsigned char lastByte) const noexcept
     {
@@ -368,8 +366,7 @@ HeuristicsDatabase::Index::Index(std::vector<HeuristicRule> list)
         lengths[i] = platform::characterCount(unsorted[i].prefix);
     }
     std::iota(order.begin(), order.end(), std::size_t {0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return lengths[a] > lengths[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] > lengths[b]; });
     prefixes.reserve(unsorted.size());
     for (std::size_t position = 0; position < order.size(); ++position) {
         prefixes.push_back(std::move(unsorted[order[position]]));
@@ -432,8 +429,7 @@ std::optional<std::string> confirmingFile(const HeuristicRule& rule, std::string
 
 // The candidate list of a lowercased extension, without allocating for ASCII extensions.
 const std::vector<std::int64_t>* extensionCandidates(const IndexLists& byExtension, std::size_t longest,
-                                                     const std::array<std::uint32_t, 256>& shapes,
-                                                     std::string_view extension)
+    const std::array<std::uint32_t, 256>& shapes, std::string_view extension)
 {
     if (byExtension.empty()) {
         return nullptr;
@@ -484,8 +480,8 @@ std::string_view HeuristicsDatabase::builtInResource() noexcept
     return resources::heuristics();
 }
 
-std::vector<HeuristicRule> HeuristicsDatabase::loadBuiltInRules(std::optional<std::string_view> file,
-                                                                std::string_view home)
+std::vector<HeuristicRule> HeuristicsDatabase::loadBuiltInRules(
+    std::optional<std::string_view> file, std::string_view home)
 {
     if (!file) {
         return {};
@@ -512,15 +508,14 @@ HeuristicsDatabase HeuristicsDatabase::withUserRecognizers(const UserRecognizers
     return merging(builtInRules, file, home);
 }
 
-HeuristicsDatabase HeuristicsDatabase::merging(std::span<const HeuristicRule> builtInRules,
-                                               const UserRecognizersFile& file, std::string_view home)
+HeuristicsDatabase HeuristicsDatabase::merging(
+    std::span<const HeuristicRule> builtInRules, const UserRecognizersFile& file, std::string_view home)
 {
     return mergeRules(builtInRules, file.disabled, file.rules, home);
 }
 
 HeuristicsDatabase HeuristicsDatabase::mergeRules(std::span<const HeuristicRule> builtInRules,
-                                                  std::span<const std::string> disabled,
-                                                  std::span<const HeuristicRule> userRules, std::string_view home)
+    std::span<const std::string> disabled, std::span<const HeuristicRule> userRules, std::string_view home)
 {
     std::vector<HeuristicRule> merged;
     merged.reserve(userRules.size() + builtInRules.size());
@@ -596,9 +591,8 @@ bool HeuristicsDatabase::isWithinRestrictedPrefixesComposed(const HeuristicRule&
     return false;
 }
 
-std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::string_view path,
-                                                                         std::string_view diskPath,
-                                                                         PathExists exists) const
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(
+    std::string_view path, std::string_view diskPath, PathExists exists) const
 {
     const Index& index = *index_;
     if (index.prefixes.empty()) {
@@ -650,9 +644,8 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(std::st
     }
 }
 
-std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::string_view path,
-                                                                         std::string_view diskPath,
-                                                                         PathExists exists) const
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(
+    std::string_view path, std::string_view diskPath, PathExists exists) const
 {
     const Index& index = *index_;
     if (index.suffixes.empty()) {
@@ -665,9 +658,8 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::st
     std::optional<std::uint32_t> tried;
     while (true) {
         std::optional<std::uint32_t> best;
-        const auto isCandidate = [&](std::uint32_t position) {
-            return (!tried || position > *tried) && (!best || position < *best);
-        };
+        const auto isCandidate
+            = [&](std::uint32_t position) { return (!tried || position > *tried) && (!best || position < *best); };
         for (const std::uint32_t position : index.emptySuffixes) {
             if (isCandidate(position)) {
                 best = position;
@@ -706,9 +698,8 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(std::st
     }
 }
 
-std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(std::string_view path,
-                                                                          std::string_view diskPath,
-                                                                          PathExists exists) const
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(
+    std::string_view path, std::string_view diskPath, PathExists exists) const
 {
     const Index& index = *index_;
     for (std::size_t position = 0; position < index.patterns.size(); ++position) {
@@ -724,9 +715,8 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPattern(std::s
     return std::nullopt;
 }
 
-std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::string_view path,
-                                                                       std::string_view diskPath, ObjType type,
-                                                                       PathExists exists) const
+std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(
+    std::string_view path, std::string_view diskPath, ObjType type, PathExists exists) const
 {
     const Index& index = *index_;
     const auto tryGlob = [&](std::size_t position) -> std::optional<Match> {
@@ -760,8 +750,7 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchGlob(std::stri
 }
 
 HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::string_view name, ObjType type,
-                                                    std::optional<std::string_view> extension,
-                                                    PathExists exists) const
+    std::optional<std::string_view> extension, PathExists exists) const
 {
     // Texts compare by canonical equivalence: the index holds composed texts, so the entry's are
     // composed too, while confirming files are looked for under the path as the disk spells it.
@@ -776,20 +765,18 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
         composedExtension = platform::composed(*extension);
     }
     return matchComposed(composedPath, path, composedName, type,
-                         composedExtension ? std::optional<std::string_view>(*composedExtension) : std::nullopt, exists);
+        composedExtension ? std::optional<std::string_view>(*composedExtension) : std::nullopt, exists);
 }
 
 HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view path, std::string_view diskPath,
-                                                            std::string_view name, ObjType type,
-                                                            std::optional<std::string_view> extension,
-                                                            PathExists exists) const
+    std::string_view name, ObjType type, std::optional<std::string_view> extension, PathExists exists) const
 {
     const Index& index = *index_;
     const bool folder = type == ObjType::directory;
     // The candidates of a name or extension list, in index order, that pass the restrict test and
     // then the confirm test.
-    const auto matchCandidates = [&](const std::vector<std::int64_t>& candidates,
-                                     Match::Step step) -> std::optional<Match> {
+    const auto matchCandidates
+        = [&](const std::vector<std::int64_t>& candidates, Match::Step step) -> std::optional<Match> {
         for (std::size_t position = 0; position < candidates.size(); ++position) {
             const HeuristicRule& rule = index.rules[static_cast<std::size_t>(candidates[position])];
             if (isWithinRestrictedPrefixesComposed(rule, path)
@@ -800,9 +787,9 @@ HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view pat
         return std::nullopt;
     };
     const auto matchExtension = [&]() -> std::optional<Match> {
-        const std::vector<std::int64_t>* candidates =
-            extension ? extensionCandidates(index.byExtension, index.longestExtension, index.extensionShapes, *extension)
-                      : nullptr;
+        const std::vector<std::int64_t>* candidates = extension
+            ? extensionCandidates(index.byExtension, index.longestExtension, index.extensionShapes, *extension)
+            : nullptr;
         return candidates ? matchCandidates(*candidates, Match::Step::extension) : std::nullopt;
     };
 
@@ -842,21 +829,18 @@ HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view pat
 }
 
 Classification HeuristicsDatabase::classify(std::string_view path, std::string_view name, ObjType type,
-                                            std::optional<std::string_view> extension, PathExists exists) const
+    std::optional<std::string_view> extension, PathExists exists) const
 {
     const Match found = match(path, name, type, extension, exists);
     switch (found.step) {
-    case Match::Step::none:
-        return Classification::unclassified();
-    case Match::Step::extensionTable:
-        return {found.tableCategory, SafetyClass::userData, std::nullopt};
-    default:
-        return index_->rules[static_cast<std::size_t>(found.ruleIndex)].classification();
+    case Match::Step::none: return Classification::unclassified();
+    case Match::Step::extensionTable: return {found.tableCategory, SafetyClass::userData, std::nullopt};
+    default: return index_->rules[static_cast<std::size_t>(found.ruleIndex)].classification();
     }
 }
 
 MatchResult HeuristicsDatabase::explainMatch(std::string_view path, std::string_view name, ObjType type,
-                                             std::optional<std::string_view> extension, PathExists exists) const
+    std::optional<std::string_view> extension, PathExists exists) const
 {
     const Match found = match(path, name, type, extension, exists);
     const Index& index = *index_;
@@ -864,29 +848,22 @@ MatchResult HeuristicsDatabase::explainMatch(std::string_view path, std::string_
     using Criterion = MatchReason::Criterion;
     MatchReason reason;
     switch (found.step) {
-    case Match::Step::none:
-        return MatchResult::unmatched();
+    case Match::Step::none: return MatchResult::unmatched();
     case Match::Step::extensionTable:
         return {{found.tableCategory, SafetyClass::userData, std::nullopt},
-                MatchReason {Criterion::extensionCategory, dottedExtension(), std::nullopt}};
+            MatchReason {Criterion::extensionCategory, dottedExtension(), std::nullopt}};
     case Match::Step::prefix:
         reason = {Criterion::pathPrefix, index.prefixes[found.element].prefix, std::nullopt};
         break;
-    case Match::Step::directoryName:
-        reason = {Criterion::directoryName, std::string(name), std::nullopt};
-        break;
-    case Match::Step::extension:
-        reason = {Criterion::fileExtension, dottedExtension(), std::nullopt};
-        break;
+    case Match::Step::directoryName: reason = {Criterion::directoryName, std::string(name), std::nullopt}; break;
+    case Match::Step::extension: reason = {Criterion::fileExtension, dottedExtension(), std::nullopt}; break;
     case Match::Step::suffix:
         reason = {Criterion::pathSuffix, index.suffixes[found.element].suffix, std::nullopt};
         break;
     case Match::Step::pattern:
         reason = {Criterion::pathPattern, index.patterns[found.element].source, std::nullopt};
         break;
-    case Match::Step::glob:
-        reason = {Criterion::glob, index.globs[found.element].pattern, std::nullopt};
-        break;
+    case Match::Step::glob: reason = {Criterion::glob, index.globs[found.element].pattern, std::nullopt}; break;
     }
     const HeuristicRule& rule = index.rules[static_cast<std::size_t>(found.ruleIndex)];
     reason.confirmedBy = confirmingFile(rule, path, exists);

@@ -52,8 +52,8 @@ public:
 
     // The rules of a built-in rules file, each expanded against `home`, in file order; empty when
     // the file is missing (nullopt) or does not decode, silently.
-    [[nodiscard]] static std::vector<HeuristicRule> loadBuiltInRules(std::optional<std::string_view> file,
-                                                                     std::string_view home);
+    [[nodiscard]] static std::vector<HeuristicRule> loadBuiltInRules(
+        std::optional<std::string_view> file, std::string_view home);
     [[nodiscard]] static std::vector<HeuristicRule> loadBuiltInRules(std::string_view home)
     {
         return loadBuiltInRules(builtInResource(), home);
@@ -66,15 +66,13 @@ public:
     [[nodiscard]] static HeuristicsDatabase withUserRecognizers(const UserRecognizersFile& file, std::string_view home);
 
     // Already expanded built-in rules, kept from launch, merged with a changed user file.
-    [[nodiscard]] static HeuristicsDatabase merging(std::span<const HeuristicRule> builtInRules,
-                                                    const UserRecognizersFile& file, std::string_view home);
+    [[nodiscard]] static HeuristicsDatabase merging(
+        std::span<const HeuristicRule> builtInRules, const UserRecognizersFile& file, std::string_view home);
 
     // The user's rules, expanded, followed by the built-in rules whose id is neither disabled nor
     // taken by a user rule. A disabled id never removes a user rule.
     [[nodiscard]] static HeuristicsDatabase mergeRules(std::span<const HeuristicRule> builtInRules,
-                                                       std::span<const std::string> disabled,
-                                                       std::span<const HeuristicRule> userRules,
-                                                       std::string_view home);
+        std::span<const std::string> disabled, std::span<const HeuristicRule> userRules, std::string_view home);
 
     // The database of a rules file's rules, expanded; throws RuleDecodingError instead of falling back.
     [[nodiscard]] static HeuristicsDatabase decoding(std::string_view json, std::string_view home);
@@ -98,12 +96,11 @@ public:
     // characters at or above U+0300 (they are composed for comparing: rule texts match by canonical
     // equivalence) or the extension is not ASCII.
     [[nodiscard]] Classification classify(std::string_view path, std::string_view name, ObjType type,
-                                          std::optional<std::string_view> extension,
-                                          PathExists exists) const override;
+        std::optional<std::string_view> extension, PathExists exists) const override;
 
     // classify with the criterion, value and confirming file that decided.
     [[nodiscard]] MatchResult explainMatch(std::string_view path, std::string_view name, ObjType type,
-                                           std::optional<std::string_view> extension, PathExists exists) const;
+        std::optional<std::string_view> extension, PathExists exists) const;
 
     // Whether `path` lies within the rule's restrictToPrefixes (true when it has none), comparing by
     // canonical equivalence.
@@ -120,20 +117,19 @@ private:
     struct Match;
 
     [[nodiscard]] Match match(std::string_view path, std::string_view name, ObjType type,
-                              std::optional<std::string_view> extension, PathExists exists) const;
+        std::optional<std::string_view> extension, PathExists exists) const;
     // The steps take `path`, `name` and `extension` in composed form, and `diskPath` as the entry's
     // own bytes for looking for confirming files.
     [[nodiscard]] Match matchComposed(std::string_view path, std::string_view diskPath, std::string_view name,
-                                      ObjType type, std::optional<std::string_view> extension,
-                                      PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchPrefix(std::string_view path, std::string_view diskPath,
-                                                   PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchSuffix(std::string_view path, std::string_view diskPath,
-                                                   PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchPattern(std::string_view path, std::string_view diskPath,
-                                                    PathExists exists) const;
-    [[nodiscard]] std::optional<Match> matchGlob(std::string_view path, std::string_view diskPath, ObjType type,
-                                                 PathExists exists) const;
+        ObjType type, std::optional<std::string_view> extension, PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchPrefix(
+        std::string_view path, std::string_view diskPath, PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchSuffix(
+        std::string_view path, std::string_view diskPath, PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchPattern(
+        std::string_view path, std::string_view diskPath, PathExists exists) const;
+    [[nodiscard]] std::optional<Match> matchGlob(
+        std::string_view path, std::string_view diskPath, ObjType type, PathExists exists) const;
     [[nodiscard]] static bool isWithinRestrictedPrefixesComposed(const HeuristicRule& rule, std::string_view path);
 
     std::shared_ptr<const Index> index_;

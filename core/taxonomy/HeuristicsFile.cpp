@@ -11,8 +11,8 @@ HeuristicsFile HeuristicsFile::decode(std::string_view json)
         const nlohmann::json& object = rulejson::object(parsed);
         HeuristicsFile file;
         file.version = rulejson::requiredInt64(object, "version");
-        file.rules = rulejson::requiredList(object, "rules",
-                                            [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
+        file.rules = rulejson::requiredList(
+            object, "rules", [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
         return file;
     });
 }

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
 
@@ -54,7 +53,7 @@ std::optional<std::string> jsonValueText(const nlohmann::json& object, const std
     if (found->is_number_unsigned()) {
         const auto value = found->get<std::uint64_t>();
         return value <= static_cast<std::uint64_t>(INT64_MAX) ? std::to_string(value)
-                                                               : numberText(static_cast<double>(value));
+                                                              : numberText(static_cast<double>(value));
     }
     if (found->is_number_float()) {
         return numberText(found->get<double>());
@@ -90,8 +89,7 @@ std::optional<std::string> plistValueText(plist_t dictionary, const std::string&
         plist_get_real_val(node, &value);
         return numberText(value);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -181,14 +179,15 @@ IdentityResolver::Result IdentityResolver::bundleIdentity(
                 std::string(platform::texts::storeReinstallableValue),
                 std::string(platform::texts::storeReinstallableDetail)});
         }
-        result.identity = ResolvedIdentity {bundle->name, bundle->version, bundle->name, std::nullopt, installedConfidence};
+        result.identity
+            = ResolvedIdentity {bundle->name, bundle->version, bundle->name, std::nullopt, installedConfidence};
         return result;
     }
     result.evidence.push_back(Evidence {"identity", EvidenceKind::identity, "App", "Not installed",
         "No installed application claims the identifier " + id
             + ". This is most likely data left behind by an app that has since been removed."});
-    result.identity = ResolvedIdentity {"Leftover data from " + id, std::nullopt, id, SafetyClass::usuallySafe,
-        leftoverConfidence};
+    result.identity
+        = ResolvedIdentity {"Leftover data from " + id, std::nullopt, id, SafetyClass::usuallySafe, leftoverConfidence};
     return result;
 }
 

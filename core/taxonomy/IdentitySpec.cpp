@@ -63,14 +63,10 @@ void from_json(const nlohmann::json& json, IdentitySpec& identity)
     identity = {
         .bundleIDFromName = rulejson::optionalBool(object, "bundleIDFromName"),
         .stripSuffixes = rulejson::optionalStringList(object, "stripSuffixes"),
-        .plist = rulejson::optionalList(object, "plist",
-                                        [](const nlohmann::json& element) {
-                                            return element.get<IdentitySpec::PlistSource>();
-                                        }),
-        .json = rulejson::optionalList(object, "json",
-                                       [](const nlohmann::json& element) {
-                                           return element.get<IdentitySpec::JSONSource>();
-                                       }),
+        .plist = rulejson::optionalList(
+            object, "plist", [](const nlohmann::json& element) { return element.get<IdentitySpec::PlistSource>(); }),
+        .json = rulejson::optionalList(
+            object, "json", [](const nlohmann::json& element) { return element.get<IdentitySpec::JSONSource>(); }),
     };
 }
 

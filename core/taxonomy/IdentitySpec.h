@@ -2,11 +2,10 @@
 // item's name (a bundle identifier) or from a property-list or JSON descriptor file inside it.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
@@ -36,7 +35,7 @@ struct IdentitySpec {
     std::optional<bool> bundleIDFromName {}; // the item's name, less one strip suffix, is a bundle id
     std::optional<std::vector<std::string>> stripSuffixes {};
     std::optional<std::vector<PlistSource>> plist {}; // tried in order
-    std::optional<std::vector<JSONSource>> json {};   // tried after every property-list source
+    std::optional<std::vector<JSONSource>> json {}; // tried after every property-list source
 
     bool operator==(const IdentitySpec&) const = default;
 };

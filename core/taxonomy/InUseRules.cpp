@@ -19,11 +19,14 @@ namespace {
 bool isLineBreak(char16_t c)
 {
     switch (c) {
-    case u'\n': case u'\v': case u'\f': case u'\r':
-    case u'\u0085': case u'\u2028': case u'\u2029':
-        return true;
-    default:
-        return false;
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case u'\u0085':
+    case u'\u2028':
+    case u'\u2029': return true;
+    default: return false;
     }
 }
 
@@ -42,7 +45,7 @@ std::optional<std::int64_t> parseComponent(std::string_view part)
     const std::string_view number = part[0] == '+' ? digits : part;
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc{} || end != number.data() + number.size())
+    if (error != std::errc {} || end != number.data() + number.size())
         return std::nullopt;
     return value;
 }
@@ -163,8 +166,8 @@ std::optional<std::string> resolveName(const InUseSpec& inUse, const std::string
     return std::nullopt;
 }
 
-std::vector<std::string> resolveInUsePaths(const InUseSpec& inUse, const std::string& baseFolder,
-    const FileSystem& fileSystem)
+std::vector<std::string> resolveInUsePaths(
+    const InUseSpec& inUse, const std::string& baseFolder, const FileSystem& fileSystem)
 {
     const DirReadResult listing = fileSystem.readDirectory(baseFolder);
     if (!listing.isSuccess())
@@ -206,8 +209,8 @@ HeuristicsDatabase HeuristicsDatabase::addingInUseRules(const FileSystem& fileSy
     for (const HeuristicRule& rule : rules()) {
         if (!rule.inUse || !rule.match.pathPrefixes || rule.match.pathPrefixes->empty())
             continue;
-        std::vector<std::string> paths =
-            resolveInUsePaths(*rule.inUse, slashTrimmed(rule.match.pathPrefixes->front()), fileSystem);
+        std::vector<std::string> paths
+            = resolveInUsePaths(*rule.inUse, slashTrimmed(rule.match.pathPrefixes->front()), fileSystem);
         if (!paths.empty())
             withVariants.push_back(inUseVariant(rule, std::move(paths)));
     }

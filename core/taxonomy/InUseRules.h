@@ -34,8 +34,7 @@ inline constexpr std::size_t inUseFileLimit = 4096;
 [[nodiscard]] std::optional<Version> parseVersion(std::string_view text);
 
 // The name of the newest candidate; among equal versions the first listed. None when empty.
-[[nodiscard]] std::optional<std::string>
-newestVersion(const std::vector<std::pair<std::string, Version>>& candidates);
+[[nodiscard]] std::optional<std::string> newestVersion(const std::vector<std::pair<std::string, Version>>& candidates);
 
 // Whether `version` starts with `prefix`: [1, 2, 3] starts with [1, 2], [1, 20] does not.
 [[nodiscard]] bool versionStartsWith(const Version& version, const Version& prefix);
@@ -51,8 +50,8 @@ newestVersion(const std::vector<std::pair<std::string, Version>>& candidates);
 // The in-use subfolders of `baseFolder`, one per list line that resolves, in line order (a
 // folder named by two lines is listed twice). Empty when the base folder cannot be read, which
 // also leaves the list file unread. Symbolic links to folders are not subfolders here.
-[[nodiscard]] std::vector<std::string> resolveInUsePaths(const InUseSpec& inUse, const std::string& baseFolder,
-    const FileSystem& fileSystem);
+[[nodiscard]] std::vector<std::string> resolveInUsePaths(
+    const InUseSpec& inUse, const std::string& baseFolder, const FileSystem& fileSystem);
 
 // The in-use variant of `base`: a required rule for exactly `inUsePaths` (its only criterion), with
 // the in-use title and explanation, the base rule's id followed by ".inUse", and neither

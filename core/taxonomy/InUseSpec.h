@@ -2,19 +2,18 @@
 // the tools on the machine use, which then get a required variant of the rule.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace bytemere {
 
 struct InUseSpec {
-    std::string file {};                          // the list file; "~" forms expanded with the rule
+    std::string file {}; // the list file; "~" forms expanded with the rule
     std::optional<std::string> aliasDirectory {}; // alias files: first line is the name the alias means
     std::optional<std::vector<std::string>> newestKeywords {}; // lines meaning "the newest version here"
-    std::string title {};       // of the in-use variant
+    std::string title {}; // of the in-use variant
     std::string explanation {}; // of the in-use variant
 
     bool operator==(const InUseSpec&) const = default;

@@ -4,28 +4,27 @@
 #include "core/taxonomy/Classification.h"
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
 struct MatchReason {
     // The step of the match that decided, stored as its case name.
     enum class Criterion : std::uint8_t {
-        pathPrefix,        // folder, prefix step
-        pathSuffix,        // folder, suffix step
-        pathPattern,       // folder, pattern step
-        directoryName,     // folder, folder-name step
-        fileExtension,     // folder or not, extension-rule step
-        glob,              // non-folder, glob step
+        pathPrefix, // folder, prefix step
+        pathSuffix, // folder, suffix step
+        pathPattern, // folder, pattern step
+        directoryName, // folder, folder-name step
+        fileExtension, // folder or not, extension-rule step
+        glob, // non-folder, glob step
         extensionCategory, // non-folder, the fixed extension table (no rule)
     };
 
     Criterion criterion = Criterion::pathPrefix;
-    std::string value;                      // what matched: a prefix, suffix, pattern, name, ".ext" or glob
+    std::string value; // what matched: a prefix, suffix, pattern, name, ".ext" or glob
     std::optional<std::string> confirmedBy; // the confirmFiles entry, as the rule writes it, that exists
 
     bool operator==(const MatchReason&) const = default;

@@ -17,10 +17,11 @@ inline constexpr auto pathNeverExists = [](std::string_view) noexcept { return f
 class PathExists {
 public:
     template <typename Callable>
-        requires(!std::is_same_v<std::remove_cvref_t<Callable>, PathExists>
-            && !std::is_function_v<std::remove_reference_t<Callable>>
-            && std::is_invocable_r_v<bool, Callable&, std::string_view>)
-    PathExists(Callable&& callable) noexcept // NOLINT(google-explicit-constructor): used as a parameter
+    requires(
+        !std::is_same_v<std::remove_cvref_t<Callable>,
+            PathExists> && !std::is_function_v<std::remove_reference_t<Callable>> && std::is_invocable_r_v<bool, Callable&, std::string_view>)
+        PathExists(Callable&& callable)
+    noexcept // NOLINT(google-explicit-constructor): used as a parameter
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable))))
         , call_([](void* object, std::string_view path) -> bool {
             return (*static_cast<std::remove_reference_t<Callable>*>(object))(path);

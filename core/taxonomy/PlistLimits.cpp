@@ -1,7 +1,6 @@
 #include "core/taxonomy/PlistLimits.h"
 
 #include <algorithm>
-
 #include <cstdint>
 #include <optional>
 #include <vector>

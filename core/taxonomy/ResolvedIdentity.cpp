@@ -3,9 +3,8 @@
 #include "core/taxonomy/HashCombine.h"
 #include "core/taxonomy/JsonFields.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace bytemere {
 
@@ -73,8 +72,7 @@ std::optional<ResolvedIdentity> resolvedIdentityFromJson(const nlohmann::json& j
 
 } // namespace bytemere
 
-std::size_t std::hash<bytemere::ResolvedIdentity>::operator()(
-    const bytemere::ResolvedIdentity& identity) const noexcept
+std::size_t std::hash<bytemere::ResolvedIdentity>::operator()(const bytemere::ResolvedIdentity& identity) const noexcept
 {
     using bytemere::hashCombineValue;
     std::size_t seed = 0;

@@ -6,13 +6,12 @@
 #include "core/taxonomy/RuleDecodingError.h"
 
 #include <cstdint>
-#include <utility>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace bytemere::rulejson {
 

@@ -1,7 +1,6 @@
 #include "core/taxonomy/SafetyClass.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace bytemere {

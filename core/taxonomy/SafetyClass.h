@@ -3,10 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
@@ -23,8 +22,12 @@ enum class SafetyClass : std::uint8_t {
 inline constexpr std::size_t safetyClassCount = 6;
 
 inline constexpr std::array<SafetyClass, safetyClassCount> allSafetyClasses {
-    SafetyClass::required,   SafetyClass::regenerable, SafetyClass::disposable,
-    SafetyClass::usuallySafe, SafetyClass::userData,   SafetyClass::unknown,
+    SafetyClass::required,
+    SafetyClass::regenerable,
+    SafetyClass::disposable,
+    SafetyClass::usuallySafe,
+    SafetyClass::userData,
+    SafetyClass::unknown,
 };
 
 // The stored text ("usuallySafe"), equal to the case name.

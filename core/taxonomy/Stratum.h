@@ -3,17 +3,16 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace bytemere {
 
 // The raw value (0 to 3) indexes every per-stratum array and is the stored form.
 enum class Stratum : std::int8_t {
-    active,  // under 7 days, and every negative age
-    recent,  // under 90 days
+    active, // under 7 days, and every negative age
+    recent, // under 90 days
     dormant, // under 730 days
     fossil,
 };
@@ -23,9 +22,9 @@ inline constexpr std::size_t stratumCount = 4;
 inline constexpr std::array<Stratum, stratumCount> allStrata {
     Stratum::active, Stratum::recent, Stratum::dormant, Stratum::fossil};
 
-inline constexpr std::int64_t recentAgeSeconds = 604800;    // 7 days
-inline constexpr std::int64_t dormantAgeSeconds = 7776000;  // 90 days
-inline constexpr std::int64_t fossilAgeSeconds = 63072000;  // 730 days
+inline constexpr std::int64_t recentAgeSeconds = 604800; // 7 days
+inline constexpr std::int64_t dormantAgeSeconds = 7776000; // 90 days
+inline constexpr std::int64_t fossilAgeSeconds = 63072000; // 730 days
 
 [[nodiscard]] constexpr std::int8_t rawValue(Stratum stratum) noexcept
 {

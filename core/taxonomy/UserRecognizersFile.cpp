@@ -12,8 +12,8 @@ UserRecognizersFile UserRecognizersFile::decode(std::string_view json)
         UserRecognizersFile file;
         file.version = rulejson::requiredInt64(object, "version");
         file.disabled = rulejson::requiredStringList(object, "disabled");
-        file.rules = rulejson::requiredList(object, "rules",
-                                            [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
+        file.rules = rulejson::requiredList(
+            object, "rules", [](const nlohmann::json& element) { return element.get<HeuristicRule>(); });
         return file;
     });
 }

@@ -12,9 +12,9 @@
 namespace bytemere {
 
 struct UserRecognizersFile {
-    std::int64_t version = 1;           // 1 for files made here; any value is kept and written back
-    std::vector<std::string> disabled;  // ids of built-in rules, in the order the application put them
-    std::vector<HeuristicRule> rules;   // "~" kept as the user gave it; expanded when merged
+    std::int64_t version = 1; // 1 for files made here; any value is kept and written back
+    std::vector<std::string> disabled; // ids of built-in rules, in the order the application put them
+    std::vector<HeuristicRule> rules; // "~" kept as the user gave it; expanded when merged
 
     // Version 1, nothing disabled, no rules: the value of a missing or unreadable file.
     [[nodiscard]] static UserRecognizersFile empty() { return {}; }

@@ -94,8 +94,7 @@ bool polygonContains(const Polygon& polygon, Point point)
     for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
         const Point& a = polygon[i];
         const Point& b = polygon[j];
-        if ((point.y < a.y) != (point.y < b.y)
-            && point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
+        if ((point.y < a.y) != (point.y < b.y) && point.x < a.x + (point.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
             inside = !inside;
         }
     }

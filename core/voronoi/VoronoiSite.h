@@ -9,7 +9,7 @@ namespace bytemere {
 
 struct VoronoiSite {
     std::int64_t id = 0; // the item the site stands for; the map gives -1 to the cell of the remaining folders
-    double mass = 0;     // the item's weight
+    double mass = 0; // the item's weight
     Point position;
     double power = 0; // additive weight in the power diagram; a larger power gives a larger cell
 

@@ -118,8 +118,7 @@ bool wellInside(double dx, double dy, double g, Point centre, double reach, doub
     const double atCentre = 2 * (dx * centre.x + dy * centre.y) + g;
     const double lengthSquared = dx * dx + dy * dy;
     const double margin = 1e-9
-        * (std::abs(g) + 2 * (std::abs(dx) + std::abs(dy)) * (std::abs(centre.x) + std::abs(centre.y) + radius)
-            + 1);
+        * (std::abs(g) + 2 * (std::abs(dx) + std::abs(dy)) * (std::abs(centre.x) + std::abs(centre.y) + radius) + 1);
     const double room = -atCentre - margin;
     // atCentre + 2 |d| sqrt(reach) <= -margin, squared on both sides.
     return room > 0 && 4 * lengthSquared * reach < room * room;
@@ -317,8 +316,8 @@ void VoronoiTreemap::separateSite(std::size_t index)
         const double fraction = radicalInverse(round, 2);
         for (std::size_t k = 0; k < vertexCount; ++k) {
             const Point& vertex = boundary[(index + k) % vertexCount];
-            const Point candidate {anchor.x + (vertex.x - anchor.x) * fraction,
-                anchor.y + (vertex.y - anchor.y) * fraction};
+            const Point candidate {
+                anchor.x + (vertex.x - anchor.x) * fraction, anchor.y + (vertex.y - anchor.y) * fraction};
             if (polygonContains(boundary, candidate) && !taken(candidate)) {
                 sites[index].position = candidate;
                 return;
@@ -327,8 +326,8 @@ void VoronoiTreemap::separateSite(std::size_t index)
     }
     // No free point inside was found: a step too small to show, still enough to tell the sites apart.
     const PolygonBounds bounds = polygonBounds(boundary);
-    const double step = std::max({bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, std::abs(anchor.x),
-                            std::abs(anchor.y), 1.0})
+    const double step
+        = std::max({bounds.maxX - bounds.minX, bounds.maxY - bounds.minY, std::abs(anchor.x), std::abs(anchor.y), 1.0})
         * 1e-9;
     // Each earlier site can block at most one step along the ray, so index + 1 steps always find a free
     // point unless rounding makes the steps meet; then the site shares its point, and the earlier site keeps

@@ -14,7 +14,7 @@ namespace bytemere {
 
 struct VoronoiIteration {
     std::vector<VoronoiCell> cells; // the cells of the sites as they stood before the step
-    double error = 0;               // the largest relative area error of those cells
+    double error = 0; // the largest relative area error of those cells
 };
 
 struct VoronoiTreemap {

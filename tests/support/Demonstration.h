@@ -5,14 +5,15 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/ScanFixture.h"
+
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::testing {
 

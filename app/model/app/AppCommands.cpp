@@ -20,7 +20,10 @@ PeekItem itemForTarget(const InspectorTarget& target)
         target.isDataless};
 }
 
-QString fromStd(const std::string& value) { return QString::fromStdString(value); }
+QString fromStd(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
 
 std::vector<std::string> selectedPaths(const AppModel& app)
 {
@@ -40,8 +43,8 @@ std::optional<PeekItem> peekItem(const AppModel& app, const std::string& path)
 {
     const ScanSessionModel& session = app.session();
     if (const DirNode* node = session.nodeForPath(path)) {
-        return PeekItem {node->path(), std::string(node->name()), true, node->totalBytes(), node->newestMtimeSec(), node->id(),
-            node->flags().contains(NodeFlags::dataless)};
+        return PeekItem {node->path(), std::string(node->name()), true, node->totalBytes(), node->newestMtimeSec(),
+            node->id(), node->flags().contains(NodeFlags::dataless)};
     }
     std::optional<CategoryInstance> instance = session.fileInstanceForPath(path);
     if (!instance) {

@@ -44,7 +44,8 @@ struct PreviewMenuItem {
 
 // The preview item for the clicked paths, worked out when the menu is built; none when no path resolves
 // to an item (the menu then has no preview item).
-[[nodiscard]] std::optional<PreviewMenuItem> previewMenuItem(const AppModel& app, const std::vector<std::string>& paths);
+[[nodiscard]] std::optional<PreviewMenuItem> previewMenuItem(
+    const AppModel& app, const std::vector<std::string>& paths);
 
 // --- Staging
 
@@ -84,9 +85,9 @@ bool toggleStagingSubject(AppModel& app);
 struct SidebarRow {
     SidebarItem item;
     QString title;
-    QString symbol;                         // symbol name
-    std::optional<FileCategory> category;   // tints the symbol
-    std::optional<std::int64_t> bytes;      // shown at the trailing edge
+    QString symbol; // symbol name
+    std::optional<FileCategory> category; // tints the symbol
+    std::optional<std::int64_t> bytes; // shown at the trailing edge
 
     bool operator==(const SidebarRow&) const = default;
 };

@@ -1,13 +1,13 @@
 #include "app/model/app/AppModel.h"
 
-#include "app/model/common/CategorySafety.h"
-#include "app/model/common/SetAndNotify.h"
-#include "app/model/session/DirNode.h"
-#include "app/model/desktop/PathPresence.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagedEntry.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/CategorySafety.h"
+#include "app/model/common/SetAndNotify.h"
+#include "app/model/desktop/PathPresence.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RealFileRemover.h"
 #include "core/decisions/RecordingFileRemover.h"
@@ -34,7 +34,8 @@ namespace {
 
 std::int64_t wallClockSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // "/a/b" gives "/a", "/a" gives "/", "/" stays "/"; a "/" at the end is ignored first.
@@ -62,8 +63,8 @@ QString quoted(const QString& text)
     return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
 }
 
-std::optional<AppModel::StoreNotice> storeNoticeFor(const std::vector<std::string>& files, const std::string& folder,
-                                                    const std::string& home)
+std::optional<AppModel::StoreNotice> storeNoticeFor(
+    const std::vector<std::string>& files, const std::string& folder, const std::string& home)
 {
     if (files.empty()) {
         return std::nullopt;
@@ -102,8 +103,8 @@ struct AppModel::RecommendationsCache {
     std::optional<std::vector<Recommendation>> withoutReviewed;
 };
 
-std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& environment,
-                                                         std::shared_ptr<const IconLoading> iconLoading)
+std::unique_ptr<AppModel> AppModel::makeFromEnvironment(
+    const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading)
 {
     AppPaths paths = AppPaths::fromEnvironment(environment);
     if (const std::optional<std::string> name = environmentValue(environment, "BYTEMERE_FIXTURE")) {
@@ -111,25 +112,23 @@ std::unique_ptr<AppModel> AppModel::makeFromEnvironment(const EnvironmentMap& en
             std::shared_ptr<const FileSystem> fileSystem = fixture->fileSystem;
             const std::int64_t referenceDateSec = fixture->referenceDateSec;
             Demonstration demonstration {HeuristicsDatabase::builtIn(fixture->homePath), std::move(fixture),
-                                         environmentValue(environment, "BYTEMERE_VIEW"),
-                                         environmentValue(environment, "BYTEMERE_SCOPE"),
-                                         environmentValue(environment, "BYTEMERE_STAGE")};
+                environmentValue(environment, "BYTEMERE_VIEW"), environmentValue(environment, "BYTEMERE_SCOPE"),
+                environmentValue(environment, "BYTEMERE_STAGE")};
             return std::make_unique<AppModel>(std::move(paths), std::move(fileSystem), referenceDateSec,
-                                              std::move(demonstration), std::move(iconLoading));
+                std::move(demonstration), std::move(iconLoading));
         }
     }
-    return std::make_unique<AppModel>(std::move(paths), std::make_shared<RealFileSystem>(), wallClockSeconds(),
-                                      std::nullopt, std::move(iconLoading));
+    return std::make_unique<AppModel>(
+        std::move(paths), std::make_shared<RealFileSystem>(), wallClockSeconds(), std::nullopt, std::move(iconLoading));
 }
 
 AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
-                   std::optional<Demonstration> demonstration, std::shared_ptr<const IconLoading> iconLoading,
-                   QObject* parent)
+    std::optional<Demonstration> demonstration, std::shared_ptr<const IconLoading> iconLoading, QObject* parent)
     : QObject(parent)
     , paths_(std::move(paths))
     , icons_(std::make_unique<IconStore>(std::move(iconLoading)))
-    , explanationCache_(std::make_shared<ExplanationCache>(paths_.applicationSupport + "/explanations.json",
-                                                           ExplanationCache::defaultCapacity))
+    , explanationCache_(std::make_shared<ExplanationCache>(
+          paths_.applicationSupport + "/explanations.json", ExplanationCache::defaultCapacity))
     , fileSystem_(std::move(fileSystem))
     , bundleResolver_(std::make_shared<WorkspaceBundleResolver>(
           WorkspaceBundleResolver::Locations::forDataFolders(paths_.dataHome, paths_.dataDirs)))
@@ -180,21 +179,20 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
     session_ = std::make_unique<ScanSessionModel>(heuristics_, fileSystem_, referenceNowSec_);
     explainService_ = makeExplainService(heuristics_);
 
-    std::function<std::int64_t()> clock = launchFixture_ ? std::function<std::int64_t()>([now = referenceNowSec_] {
-        return now;
-    })
-                                                         : std::function<std::int64_t()>(wallClockSeconds);
+    std::function<std::int64_t()> clock = launchFixture_
+        ? std::function<std::int64_t()>([now = referenceNowSec_] { return now; })
+        : std::function<std::int64_t()>(wallClockSeconds);
     staging_ = std::make_unique<StagingModel>(
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(remover), ruleHomePath_,
-                                std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
+            std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
         saves_, session_.get());
 
     // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
     if (!demonstration) {
         std::vector<std::string> unusable;
-        for (const auto& [name, found] : {std::pair {"/recognizers.json", recognizersUnusable},
-                                          std::pair {"/reviewed.json", reviewMarksUnusable},
-                                          std::pair {"/staged.json", staging_->storeFoundUnusableFile()}}) {
+        for (const auto& [name, found] :
+            {std::pair {"/recognizers.json", recognizersUnusable}, std::pair {"/reviewed.json", reviewMarksUnusable},
+                std::pair {"/staged.json", staging_->storeFoundUnusableFile()}}) {
             if (found) {
                 unusable.push_back(stateFolder_ + name);
             }
@@ -379,8 +377,9 @@ void AppModel::refreshTargetFromTree()
 void AppModel::revealInTree(const std::string& path)
 {
     DirNode* node = session_->nodeForPath(path);
-    DirNode* holding = node != nullptr && node->parent() != nullptr ? node->parent()
-                                                                    : session_->nodeForPath(deletingLastPathComponent(path));
+    DirNode* holding = node != nullptr && node->parent() != nullptr
+        ? node->parent()
+        : session_->nodeForPath(deletingLastPathComponent(path));
     if (node == nullptr && holding == nullptr) {
         return;
     }
@@ -485,8 +484,8 @@ void AppModel::rescan()
     // A copy: the scan frees the node whose path this is. A scan that could not start has no root,
     // only the folder it was asked for.
     const DirNode* root = session_->root();
-    const std::optional<std::string> path = root != nullptr ? std::optional<std::string>(root->path())
-                                                            : session_->requestedPath();
+    const std::optional<std::string> path
+        = root != nullptr ? std::optional<std::string>(root->path()) : session_->requestedPath();
     if (path) {
         startScan(*path);
     }
@@ -555,7 +554,8 @@ void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
         // A folder with no bytes counted yet (unmeasured, unreadable, reached twice) has no category to
         // vouch for it: without a rule its safety is unknown.
         const auto bytes = node->bytesByCategory();
-        const bool countsNothing = std::all_of(bytes.begin(), bytes.end(), [](std::int64_t value) { return value == 0; });
+        const bool countsNothing
+            = std::all_of(bytes.begin(), bytes.end(), [](std::int64_t value) { return value == 0; });
         const std::optional<FileCategory> category
             = countsNothing ? std::nullopt : dominantCategory(node->bytesByCategory());
         if (!candidate.ruleID) {
@@ -669,8 +669,8 @@ void AppModel::upsertMark(ReviewMark mark)
 
 void AppModel::markNodeReviewed(const DirNode& node)
 {
-    upsertMark({abbreviateHome(node.path(), ruleHomePath_), nowSec(), node.totalBytes(), node.newestMtimeSec(),
-                std::nullopt});
+    upsertMark(
+        {abbreviateHome(node.path(), ruleHomePath_), nowSec(), node.totalBytes(), node.newestMtimeSec(), std::nullopt});
 }
 
 void AppModel::markTargetReviewed(const InspectorTarget& target)
@@ -686,7 +686,7 @@ ReviewMark AppModel::instanceMark(const CategoryInstance& instance) const
 {
     if (const DirNode* node = session_->nodeForPath(instance.path)) {
         return {abbreviateHome(node->path(), ruleHomePath_), nowSec(), node->totalBytes(), node->newestMtimeSec(),
-                std::nullopt};
+            std::nullopt};
     }
     return {abbreviateHome(instance.path, ruleHomePath_), nowSec(), instance.bytes, 0, std::nullopt};
 }
@@ -722,8 +722,8 @@ void AppModel::pruneReviewMarks()
     if (root == nullptr || reviewMarks_.marks.empty()) {
         return;
     }
-    ReviewMarksFile pruned = reviewMarks_.pruning(root->path(), ruleHomePath_,
-                                                  [this](const std::string& path) { return isPathPresent(path); });
+    ReviewMarksFile pruned = reviewMarks_.pruning(
+        root->path(), ruleHomePath_, [this](const std::string& path) { return isPathPresent(path); });
     if (pruned.marks.size() != reviewMarks_.marks.size()) {
         (void)saveReviewMarks(pruned);
     }
@@ -749,8 +749,8 @@ const std::vector<Recommendation>& AppModel::recommendations(bool includeReviewe
     const qint64 instancesVersion = session_->instancesVersion();
     if (cache.scanIdentity != scanIdentity || cache.instancesVersion != instancesVersion
         || cache.reviewGeneration != reviewGeneration_ || cache.heuristicsGeneration != heuristicsGeneration_) {
-        cache = RecommendationsCache {scanIdentity, instancesVersion, reviewGeneration_, heuristicsGeneration_,
-                                      std::nullopt, std::nullopt};
+        cache = RecommendationsCache {
+            scanIdentity, instancesVersion, reviewGeneration_, heuristicsGeneration_, std::nullopt, std::nullopt};
     }
     std::optional<std::vector<Recommendation>>& slot = includeReviewed ? cache.withReviewed : cache.withoutReviewed;
     if (!slot) {
@@ -842,9 +842,8 @@ void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropRevie
         return;
     }
     const auto isRemoved = [&paths](std::string_view path) {
-        return std::any_of(paths.begin(), paths.end(), [path](const std::string& removed) {
-            return path == removed || isStrictlyInside(path, removed);
-        });
+        return std::any_of(paths.begin(), paths.end(),
+            [path](const std::string& removed) { return path == removed || isStrictlyInside(path, removed); });
     };
     if (target_ && isRemoved(target_->path)) {
         setTarget(std::nullopt);

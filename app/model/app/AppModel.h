@@ -4,10 +4,6 @@
 // navigation state. Lives on the main thread.
 #pragma once
 
-#include "app/model/common/WorkerPool.h"
-#include "app/model/desktop/AppEnvironment.h"
-#include "app/model/desktop/IconLoading.h"
-#include "app/model/desktop/IconStore.h"
 #include "app/model/app/InspectorTarget.h"
 #include "app/model/app/MainMode.h"
 #include "app/model/app/Recommendation.h"
@@ -15,6 +11,10 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/app/TreeOutlineMemory.h"
 #include "app/model/app/TreeReveal.h"
+#include "app/model/common/WorkerPool.h"
+#include "app/model/desktop/AppEnvironment.h"
+#include "app/model/desktop/IconLoading.h"
+#include "app/model/desktop/IconStore.h"
 #include "app/model/desktop/WorkspaceBundleResolver.h"
 #include "core/decisions/ReviewIndex.h"
 #include "core/decisions/ReviewMarkStore.h"
@@ -48,22 +48,22 @@ class ScanSessionModel;
 class AppModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bytemere::HeuristicsDatabase heuristics READ heuristics NOTIFY heuristicsChanged)
-    Q_PROPERTY(std::shared_ptr<const bytemere::ExplainService> explainService READ explainService NOTIFY
-                   explainServiceChanged)
+    Q_PROPERTY(
+        std::shared_ptr<const bytemere::ExplainService> explainService READ explainService NOTIFY explainServiceChanged)
     Q_PROPERTY(bytemere::UserRecognizersFile userRecognizers READ userRecognizers NOTIFY userRecognizersChanged)
     Q_PROPERTY(bytemere::ReviewMarksFile reviewMarks READ reviewMarks NOTIFY reviewMarksChanged)
     Q_PROPERTY(bytemere::ReviewIndex reviewIndex READ reviewIndex NOTIFY reviewIndexChanged)
     Q_PROPERTY(std::optional<bytemere::SidebarItem> sidebarSelection READ sidebarSelection WRITE setSidebarSelection
-                   NOTIFY sidebarSelectionChanged)
+            NOTIFY sidebarSelectionChanged)
     Q_PROPERTY(bytemere::MainMode mainMode READ mainMode WRITE setMainMode NOTIFY mainModeChanged)
     Q_PROPERTY(std::optional<std::uint32_t> scopeNodeID READ scopeNodeID WRITE setScopeNodeID NOTIFY scopeNodeIDChanged)
     Q_PROPERTY(std::optional<bytemere::InspectorTarget> target READ target WRITE setTarget NOTIFY targetChanged)
-    Q_PROPERTY(std::vector<bytemere::CategoryInstance> multiSelection READ multiSelection WRITE setMultiSelection
-                   NOTIFY multiSelectionChanged)
+    Q_PROPERTY(std::vector<bytemere::CategoryInstance> multiSelection READ multiSelection WRITE setMultiSelection NOTIFY
+            multiSelectionChanged)
     Q_PROPERTY(std::optional<std::string> selectedRecommendationGroup READ selectedRecommendationGroup WRITE
-                   setSelectedRecommendationGroup NOTIFY selectedRecommendationGroupChanged)
-    Q_PROPERTY(std::optional<bytemere::TreeReveal> treeReveal READ treeReveal WRITE setTreeReveal NOTIFY
-                   treeRevealChanged)
+            setSelectedRecommendationGroup NOTIFY selectedRecommendationGroupChanged)
+    Q_PROPERTY(
+        std::optional<bytemere::TreeReveal> treeReveal READ treeReveal WRITE setTreeReveal NOTIFY treeRevealChanged)
     Q_PROPERTY(std::optional<bytemere::AppModel::StoreNotice> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 
 public:
@@ -72,7 +72,7 @@ public:
     struct Demonstration {
         HeuristicsDatabase database;
         std::optional<ScanFixture> fixture;
-        std::optional<std::string> launchView;  // BYTEMERE_VIEW
+        std::optional<std::string> launchView; // BYTEMERE_VIEW
         std::optional<std::string> launchScope; // BYTEMERE_SCOPE
         std::optional<std::string> launchStage; // BYTEMERE_STAGE, comma-separated paths
     };
@@ -100,8 +100,8 @@ public:
     // `paths.temporaryFolder` (created by the first save), never reads the user's recognizers, reads
     // every clock as the reference time and only records removals.
     AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
-             std::optional<Demonstration> demonstration = std::nullopt,
-             std::shared_ptr<const IconLoading> iconLoading = nullptr, QObject* parent = nullptr);
+        std::optional<Demonstration> demonstration = std::nullopt,
+        std::shared_ptr<const IconLoading> iconLoading = nullptr, QObject* parent = nullptr);
     ~AppModel() override;
     Q_DISABLE_COPY_MOVE(AppModel)
 

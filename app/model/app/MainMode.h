@@ -9,7 +9,8 @@ namespace bytemere {
 
 enum class MainMode : std::uint8_t { tree, blocks, map, icicle };
 
-inline constexpr std::array<MainMode, 4> allMainModes {MainMode::tree, MainMode::blocks, MainMode::map, MainMode::icicle};
+inline constexpr std::array<MainMode, 4> allMainModes {
+    MainMode::tree, MainMode::blocks, MainMode::map, MainMode::icicle};
 
 // The raw value: the mode's identity and its title in the mode picker.
 [[nodiscard]] constexpr std::string_view title(MainMode mode) noexcept

@@ -14,7 +14,7 @@ struct PeekItem {
     std::string path; // absolute
     std::string name;
     bool isDirectory = false;
-    std::int64_t bytes = 0;       // allocated; a folder's total
+    std::int64_t bytes = 0; // allocated; a folder's total
     std::int64_t modifiedSec = 0; // for a folder the time of its newest file
     // The scanned folder at `path`. Ids restart with every scan: use it only while that node still has `path`.
     std::optional<std::uint32_t> nodeID;

@@ -11,8 +11,7 @@ bool isRecommendable(SafetyClass safety) noexcept
 }
 
 std::vector<Recommendation> makeRecommendations(const HeuristicsDatabase& database,
-                                                const InstancesForRule& instancesForRule,
-                                                const ReviewIndex& reviewIndex, bool includeReviewed)
+    const InstancesForRule& instancesForRule, const ReviewIndex& reviewIndex, bool includeReviewed)
 {
     std::vector<Recommendation> recommendations;
     for (const HeuristicRule& rule : database.rules()) {
@@ -42,15 +41,15 @@ std::vector<Recommendation> makeRecommendations(const HeuristicsDatabase& databa
         recommendation.instances = std::move(instances);
         recommendations.push_back(std::move(recommendation));
     }
-    std::stable_sort(recommendations.begin(), recommendations.end(),
-                     [](const Recommendation& a, const Recommendation& b) {
-                         const bool aFirstGroup = a.rule.safety != SafetyClass::usuallySafe;
-                         const bool bFirstGroup = b.rule.safety != SafetyClass::usuallySafe;
-                         if (aFirstGroup != bFirstGroup) {
-                             return aFirstGroup;
-                         }
-                         return a.pendingBytes > b.pendingBytes;
-                     });
+    std::stable_sort(
+        recommendations.begin(), recommendations.end(), [](const Recommendation& a, const Recommendation& b) {
+            const bool aFirstGroup = a.rule.safety != SafetyClass::usuallySafe;
+            const bool bFirstGroup = b.rule.safety != SafetyClass::usuallySafe;
+            if (aFirstGroup != bFirstGroup) {
+                return aFirstGroup;
+            }
+            return a.pendingBytes > b.pendingBytes;
+        });
     return recommendations;
 }
 

@@ -40,7 +40,6 @@ using InstancesForRule = std::function<std::vector<CategoryInstance>(const std::
 // left with none dropped). Regenerable and disposable rules come before usually safe ones, then the
 // larger pending bytes first; ties keep the database order.
 [[nodiscard]] std::vector<Recommendation> makeRecommendations(const HeuristicsDatabase& database,
-                                                              const InstancesForRule& instancesForRule,
-                                                              const ReviewIndex& reviewIndex, bool includeReviewed);
+    const InstancesForRule& instancesForRule, const ReviewIndex& reviewIndex, bool includeReviewed);
 
 } // namespace bytemere

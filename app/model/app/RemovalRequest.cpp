@@ -2,7 +2,6 @@
 
 #include "app/model/common/SizeText.h"
 
-
 #include <algorithm>
 
 namespace bytemere {
@@ -34,7 +33,8 @@ StagingModel::PendingRemoval makePendingRemoval(const std::vector<StagedEntry>& 
         : QString::number(entries.size()) + QStringLiteral(" items");
 
     if (method == RemovalMethod::deletePermanently) {
-        pending.title = QStringLiteral("Delete ") + subject + QStringLiteral(" (") + size + QStringLiteral(") permanently?");
+        pending.title
+            = QStringLiteral("Delete ") + subject + QStringLiteral(" (") + size + QStringLiteral(") permanently?");
         pending.message = QStringLiteral("This can\u2019t be undone. Nothing goes to the Trash.");
         return pending;
     }

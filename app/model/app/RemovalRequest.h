@@ -14,8 +14,8 @@ namespace bytemere {
 
 // The removal to confirm: the entries' paths in order, the method, and the dialog's title and message
 // (the size of the entries together, what is risky about them). `entries` must not be empty.
-[[nodiscard]] StagingModel::PendingRemoval makePendingRemoval(const std::vector<StagedEntry>& entries,
-                                                              RemovalMethod method);
+[[nodiscard]] StagingModel::PendingRemoval makePendingRemoval(
+    const std::vector<StagedEntry>& entries, RemovalMethod method);
 
 // "Removing 1 of 3…": the item being removed now (never above the total) and the total.
 [[nodiscard]] QString removalProgressText(const StagingModel::Progress& progress);

@@ -14,9 +14,18 @@ Settings::Settings(const QString& iniFile, QObject* parent)
 {
 }
 
-bool Settings::inspectorVisible() const { return read(inspectorVisibleKey, true); }
-bool Settings::sidebarVisible() const { return read(sidebarVisibleKey, true); }
-bool Settings::showExperimentalViews() const { return read(showExperimentalViewsKey, false); }
+bool Settings::inspectorVisible() const
+{
+    return read(inspectorVisibleKey, true);
+}
+bool Settings::sidebarVisible() const
+{
+    return read(sidebarVisibleKey, true);
+}
+bool Settings::showExperimentalViews() const
+{
+    return read(showExperimentalViewsKey, false);
+}
 
 void Settings::setInspectorVisible(bool visible)
 {

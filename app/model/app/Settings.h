@@ -28,8 +28,8 @@ public:
     // Settings kept in one INI file, for tests and tools.
     explicit Settings(const QString& iniFile, QObject* parent = nullptr);
 
-    [[nodiscard]] bool inspectorVisible() const;  // default true
-    [[nodiscard]] bool sidebarVisible() const;    // default true
+    [[nodiscard]] bool inspectorVisible() const; // default true
+    [[nodiscard]] bool sidebarVisible() const; // default true
     [[nodiscard]] bool showExperimentalViews() const; // default false
 
     // Each setter stores the value and signals only when it differs from the current one.

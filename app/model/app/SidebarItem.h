@@ -13,7 +13,7 @@ struct SidebarItem {
     enum class Kind : std::uint8_t { places, recommendations, recommendation, category, staged };
 
     Kind kind = Kind::places;
-    std::string ruleID;                         // recommendation only; empty otherwise
+    std::string ruleID; // recommendation only; empty otherwise
     FileCategory category = FileCategory::other; // category only; `other` otherwise
 
     // Built only through these, so the payload of other cases never differs and equality is by case

@@ -1,10 +1,10 @@
 #include "app/model/app/StagedEntry.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/FolderCategory.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
 #include "core/platform/Trash.h"

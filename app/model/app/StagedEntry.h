@@ -30,13 +30,16 @@ class Trash;
 // The risk group of a staged item; the order of the cases is the order of the groups on screen.
 enum class StagedRisk : std::uint8_t { lossless = 0, usuallySafe = 1, unrecognized = 2, yours = 3, inTrash = 4 };
 
-inline constexpr std::array allStagedRisks {StagedRisk::lossless, StagedRisk::usuallySafe, StagedRisk::unrecognized,
-                                            StagedRisk::yours, StagedRisk::inTrash};
+inline constexpr std::array allStagedRisks {
+    StagedRisk::lossless, StagedRisk::usuallySafe, StagedRisk::unrecognized, StagedRisk::yours, StagedRisk::inTrash};
 
 // The system colour a risk is drawn in; `secondary` is the secondary text colour, not a hue.
 enum class RiskTint : std::uint8_t { green, orange, gray, yellow, secondary };
 
-[[nodiscard]] constexpr std::uint8_t rawValue(StagedRisk risk) noexcept { return static_cast<std::uint8_t>(risk); }
+[[nodiscard]] constexpr std::uint8_t rawValue(StagedRisk risk) noexcept
+{
+    return static_cast<std::uint8_t>(risk);
+}
 // Nothing for 5 and above (and for negative values).
 [[nodiscard]] std::optional<StagedRisk> stagedRiskFromRaw(std::int64_t raw) noexcept;
 
@@ -46,8 +49,8 @@ enum class RiskTint : std::uint8_t { green, orange, gray, yellow, secondary };
 [[nodiscard]] QString explanation(StagedRisk risk);
 
 struct StagedEntry {
-    StagedItem item;        // as stored, "~" for the home folder
-    std::string path;       // absolute; the entry's identity
+    StagedItem item; // as stored, "~" for the home folder
+    std::string path; // absolute; the entry's identity
     std::int64_t bytes = 0; // the scanned folder's size now, else the size at staging
     StagedRisk risk = StagedRisk::unrecognized;
     std::optional<std::string> ruleTitle;

@@ -21,8 +21,9 @@ StagingMenuItems stagingMenuItems(const StagingIndex& index, const std::vector<C
             : QStringLiteral("Stage %1 Items for Deletion").arg(items.toStage.size());
     }
     if (!items.toUnstage.empty()) {
-        items.unstageTitle = items.toUnstage.size() == 1 ? QStringLiteral("Unstage")
-                                                         : QStringLiteral("Unstage %1 Items").arg(items.toUnstage.size());
+        items.unstageTitle = items.toUnstage.size() == 1
+            ? QStringLiteral("Unstage")
+            : QStringLiteral("Unstage %1 Items").arg(items.toUnstage.size());
     }
     items.hasDivider = !instances.empty();
     return items;

@@ -25,7 +25,8 @@ struct StagingMenuItems {
 
 // Splits the instances by their staging state, keeping their order. The lists are fixed here: a menu
 // item acts on what it counted, even if the staging list changes before it is chosen.
-[[nodiscard]] StagingMenuItems stagingMenuItems(const StagingIndex& index, const std::vector<CategoryInstance>& instances);
+[[nodiscard]] StagingMenuItems stagingMenuItems(
+    const StagingIndex& index, const std::vector<CategoryInstance>& instances);
 
 // What the two items do.
 void stageMenuInstances(AppModel& app, const StagingMenuItems& items);

@@ -3,7 +3,6 @@
 #include "app/model/common/SetAndNotify.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingPolicy.h"
@@ -39,12 +38,12 @@ StagingModel::Notice vanishedNotice(const std::vector<std::string>& paths)
     if (paths.size() == 1) {
         const std::string& path = paths.front();
         return {QUuid::createUuid(),
-                quotedName(QString::fromStdString(path.substr(path.rfind('/') + 1)))
-                    + QString::fromUtf8(texts::vanishedOneTitle),
-                QString::fromUtf8(texts::vanishedOneMessage)};
+            quotedName(QString::fromStdString(path.substr(path.rfind('/') + 1)))
+                + QString::fromUtf8(texts::vanishedOneTitle),
+            QString::fromUtf8(texts::vanishedOneMessage)};
     }
     return {QUuid::createUuid(), QString::number(paths.size()) + QString::fromUtf8(texts::vanishedManyTitle),
-            QString::fromUtf8(texts::vanishedManyMessage)};
+        QString::fromUtf8(texts::vanishedManyMessage)};
 }
 
 std::set<std::string, std::less<>> storedForms(const std::vector<std::string>& paths, std::string_view home)
@@ -83,7 +82,7 @@ struct StagingModel::Run {
 
     std::mutex mutex;
     std::vector<Outcome> outcomes; // guarded by mutex
-    bool finished = false;         // guarded by mutex
+    bool finished = false; // guarded by mutex
     std::atomic<bool> wakePending {false};
 
     std::jthread thread; // declared last, so it is joined before the rest goes
@@ -99,8 +98,7 @@ StagingModel::StagingModel(Services services, WorkerPool& saves, ScanSessionMode
         // The list on screen and the file would disagree without the user knowing: say so. The change
         // stays in memory and goes with the next save.
         setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
-                          QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ")
-                              + reason});
+            QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ") + reason});
     })
 {
 }
@@ -166,8 +164,8 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
         if (index_.state(candidate.path) != StagedState::notStaged) {
             continue;
         }
-        StagingVerdict verdict = StagingPolicy::verdict(candidate.path, services_.home, candidate.safety,
-                                                        candidate.isDataless, services_.userFolders);
+        StagingVerdict verdict = StagingPolicy::verdict(
+            candidate.path, services_.home, candidate.safety, candidate.isDataless, services_.userFolders);
         if (verdict.isAllowed()) {
             accepted.push_back(candidate);
         } else {
@@ -188,8 +186,8 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
         notice.message = firstMessage;
     } else {
         notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
-        notice.message
-            = firstName + QStringLiteral(": ") + firstMessage + QStringLiteral(" The others were refused for similar reasons.");
+        notice.message = firstName + QStringLiteral(": ") + firstMessage
+            + QStringLiteral(" The others were refused for similar reasons.");
     }
     setNotice(notice);
     return true;
@@ -205,7 +203,7 @@ void StagingModel::addAccepted(const std::vector<Candidate>& accepted)
     items.reserve(accepted.size());
     for (const Candidate& candidate : accepted) {
         items.push_back(StagedItem {abbreviateHome(candidate.path, services_.home), now, candidate.bytes,
-                                    candidate.isDirectory, candidate.ruleID, candidate.safety});
+            candidate.isDirectory, candidate.ruleID, candidate.safety});
     }
     commitFile(file_.adding(items));
 }
@@ -402,43 +400,43 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
             QMetaObject::invokeMethod(this, &StagingModel::drainRemoval, Qt::QueuedConnection);
         }
     };
-    state->thread = std::jthread([state, wake, remover = services_.remover, index = index_, home = services_.home,
-                                  userFolders = services_.userFolders,
-                                  presence = services_.presence](std::stop_token stop) {
-        for (std::size_t position = 0; position < state->items.size() && !stop.stop_requested(); ++position) {
-            const Run::Item& item = state->items[position];
-            Run::Outcome outcome {position, std::nullopt, false};
-            const StagedItem* staged = index.item(item.path);
-            if (staged == nullptr) {
-                outcome.error = "This item is no longer staged, so Bytemere left it in place.";
-            } else if (StagingVerdict verdict
-                       = StagingPolicy::verdict(item.path, home, staged->safety, false, userFolders);
-                       !verdict.isAllowed()) {
-                outcome.error = std::move(*verdict.refusal);
-            } else {
-                try {
-                    // Quitting stops a long permanent deletion between its entries.
-                    remover->remove(item.path, item.method, stop);
-                } catch (const std::exception& error) {
-                    outcome.error = error.what();
-                    outcome.permissionDenied = RemovalError::isPermissionDenied(error);
-                } catch (...) {
-                    outcome.error = "Couldn\u2019t remove this item.";
-                }
-                outcome.vanished = outcome.error && hasVanished(item.path, presence);
-            }
-            {
-                const std::scoped_lock lock(state->mutex);
-                state->outcomes.push_back(std::move(outcome));
-            }
-            wake();
-        }
-        {
-            const std::scoped_lock lock(state->mutex);
-            state->finished = true;
-        }
-        wake();
-    });
+    state->thread
+        = std::jthread([state, wake, remover = services_.remover, index = index_, home = services_.home,
+                           userFolders = services_.userFolders, presence = services_.presence](std::stop_token stop) {
+              for (std::size_t position = 0; position < state->items.size() && !stop.stop_requested(); ++position) {
+                  const Run::Item& item = state->items[position];
+                  Run::Outcome outcome {position, std::nullopt, false};
+                  const StagedItem* staged = index.item(item.path);
+                  if (staged == nullptr) {
+                      outcome.error = "This item is no longer staged, so Bytemere left it in place.";
+                  } else if (StagingVerdict verdict
+                             = StagingPolicy::verdict(item.path, home, staged->safety, false, userFolders);
+                             !verdict.isAllowed()) {
+                      outcome.error = std::move(*verdict.refusal);
+                  } else {
+                      try {
+                          // Quitting stops a long permanent deletion between its entries.
+                          remover->remove(item.path, item.method, stop);
+                      } catch (const std::exception& error) {
+                          outcome.error = error.what();
+                          outcome.permissionDenied = RemovalError::isPermissionDenied(error);
+                      } catch (...) {
+                          outcome.error = "Couldn\u2019t remove this item.";
+                      }
+                      outcome.vanished = outcome.error && hasVanished(item.path, presence);
+                  }
+                  {
+                      const std::scoped_lock lock(state->mutex);
+                      state->outcomes.push_back(std::move(outcome));
+                  }
+                  wake();
+              }
+              {
+                  const std::scoped_lock lock(state->mutex);
+                  state->finished = true;
+              }
+              wake();
+          });
 }
 
 void StagingModel::stopRemoval()
@@ -484,10 +482,10 @@ void StagingModel::drainRemoval()
             }
             const QString message = QString::fromUtf8(*outcome.error);
             report.failures.push_back(ReportFailure {item.path, message});
-            failures.insert_or_assign(
-                item.path,
-                Failure {outcome.permissionDenied ? QString::fromUtf8(platform::texts::removalPermissionDenied) : message,
-                         outcome.permissionDenied});
+            failures.insert_or_assign(item.path,
+                Failure {
+                    outcome.permissionDenied ? QString::fromUtf8(platform::texts::removalPermissionDenied) : message,
+                    outcome.permissionDenied});
         }
         // The tree takes the whole slice at once: one change for its views, not one per item. A tree of a
         // later scan already shows the disk as it is.

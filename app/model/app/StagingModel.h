@@ -39,7 +39,7 @@ class StagingModel : public QObject {
     Q_PROPERTY(std::optional<bytemere::StagingModel::Progress> progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(std::optional<bytemere::StagingModel::Report> lastReport READ lastReport NOTIFY lastReportChanged)
     Q_PROPERTY(std::optional<bytemere::StagingModel::PendingRemoval> pendingRemoval READ pendingRemoval WRITE
-                   setPendingRemoval NOTIFY pendingRemovalChanged)
+            setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(bytemere::StagingModel::FailureTable failures READ failures NOTIFY failuresChanged)
 
 public:
@@ -116,11 +116,12 @@ public:
     struct Services {
         StagingStore store;
         std::shared_ptr<FileRemover> remover; // called on the removal thread
-        std::string home;                     // for "~" and the policy (the demonstration's home in a demonstration)
-        platform::Trash trash;                // items inside it are deleted, never moved to it again
-        std::vector<std::string> userFolders; // further folders the policy protects (StagingPolicy::protectedUserFolders)
-        std::function<std::int64_t()> clock;  // seconds since 1970 (the demonstration's reference time in one)
-        PresenceProbe presence;               // diskPresence, or presenceIn(the demonstration's tree)
+        std::string home; // for "~" and the policy (the demonstration's home in a demonstration)
+        platform::Trash trash; // items inside it are deleted, never moved to it again
+        std::vector<std::string>
+            userFolders; // further folders the policy protects (StagingPolicy::protectedUserFolders)
+        std::function<std::int64_t()> clock; // seconds since 1970 (the demonstration's reference time in one)
+        PresenceProbe presence; // diskPresence, or presenceIn(the demonstration's tree)
     };
 
     // Loads staged.json through the store. The list is saved on `saves`, an ordered worker. `session` may

@@ -13,10 +13,10 @@ namespace bytemere {
 
 struct TreeOutlineMemory {
     std::optional<quint64> scanIdentity;
-    std::unordered_set<std::uint32_t> expanded;        // open folder rows
+    std::unordered_set<std::uint32_t> expanded; // open folder rows
     std::unordered_set<std::uint32_t> expandedSmaller; // folders whose smaller-files row is open
-    std::optional<std::uint32_t> scrolledScope;        // the scope the scroll offset belongs to
-    int scrollOffset = 0;                              // of the list, in pixels
+    std::optional<std::uint32_t> scrolledScope; // the scope the scroll offset belongs to
+    int scrollOffset = 0; // of the list, in pixels
 };
 
 } // namespace bytemere

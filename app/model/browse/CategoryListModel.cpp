@@ -13,8 +13,7 @@ namespace bytemere {
 
 QString categoryListSubtitle(std::size_t count, std::int64_t totalBytes)
 {
-    return QStringLiteral("%1 items · %2 total")
-        .arg(QString::number(count), sizeText(totalBytes));
+    return QStringLiteral("%1 items · %2 total").arg(QString::number(count), sizeText(totalBytes));
 }
 
 QString categoryListEmptyTitle(FileCategory category)
@@ -71,8 +70,8 @@ bool CategoryListModel::select(const std::optional<std::string>& path)
     }
     // Looked up afresh: the rows may have been rebuilt since the click.
     const std::vector<CategoryInstance> instances = app_.session().instancesInCategory(category_);
-    const auto found = std::find_if(instances.begin(), instances.end(),
-        [&](const CategoryInstance& instance) { return instance.path == *path; });
+    const auto found = std::find_if(
+        instances.begin(), instances.end(), [&](const CategoryInstance& instance) { return instance.path == *path; });
     if (found == instances.end()) {
         return false;
     }

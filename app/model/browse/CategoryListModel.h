@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/model/app/AppCommands.h"
-#include "app/model/common/SafetyPresentation.h"
 #include "app/model/app/StagingMenuItems.h"
+#include "app/model/common/SafetyPresentation.h"
 #include "core/decisions/StagingIndex.h"
 #include "core/taxonomy/CategoryInstance.h"
 #include "core/taxonomy/FileCategory.h"

@@ -33,16 +33,12 @@ std::string safetyText(const Explanation& explanation)
 std::string_view sourceNote(ExplanationSource source) noexcept
 {
     switch (source) {
-    case ExplanationSource::heuristic:
-        return "Matched a recognizer that ships with Bytemere.";
+    case ExplanationSource::heuristic: return "Matched a recognizer that ships with Bytemere.";
     case ExplanationSource::evidence:
         return "Identified from what's actually on disk — a bundle identifier or a file that names it.";
-    case ExplanationSource::onDeviceModel:
-        return platform::texts::onDeviceModelSourceNote;
-    case ExplanationSource::remote:
-        return "Written by a remote model from the facts below.";
-    case ExplanationSource::fallback:
-        break;
+    case ExplanationSource::onDeviceModel: return platform::texts::onDeviceModelSourceNote;
+    case ExplanationSource::remote: return "Written by a remote model from the facts below.";
+    case ExplanationSource::fallback: break;
     }
     return "Nothing identified this item.";
 }
@@ -98,7 +94,8 @@ bool showsNoSupportingFacts(const std::optional<Explanation>& explanation, bool 
 std::string copySummaryText(
     const InspectorTarget& target, const std::optional<Explanation>& explanation, const std::string& homePath)
 {
-    std::vector<std::string> lines {displayPath(target.path, homePath), "Size: " + platform::fileSizeText(target.bytes)};
+    std::vector<std::string> lines {
+        displayPath(target.path, homePath), "Size: " + platform::fileSizeText(target.bytes)};
     if (explanation) {
         lines.push_back("What it is: " + explanation->whatItIs);
         lines.push_back("Why it exists: " + explanation->whyItExists);

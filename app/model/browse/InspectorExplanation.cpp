@@ -28,8 +28,8 @@ std::vector<const DirNode*> childrenLargestFirst(const DirNode& node)
 
 } // namespace
 
-ExplainCalls explainCallsFor(std::shared_ptr<const ExplainService> service,
-    std::shared_ptr<const FoundationModelExplainProvider> modelProvider)
+ExplainCalls explainCallsFor(
+    std::shared_ptr<const ExplainService> service, std::shared_ptr<const FoundationModelExplainProvider> modelProvider)
 {
     ExplainCalls calls;
     calls.quickExplanation = [service](const ExplainRequest& request) {
@@ -163,11 +163,14 @@ void InspectorExplanation::explain(const std::optional<InspectorTarget>& target,
         if (!quick.canExplain && quick.quick.source == ExplanationSource::fallback && calls.unavailableMessage) {
             quick.reason = calls.unavailableMessage();
         }
-        QMetaObject::invokeMethod(self.data(), [self, generation, path, quick] {
-            if (self) {
-                self->applyQuick(generation, path, quick);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, path, quick] {
+                if (self) {
+                    self->applyQuick(generation, path, quick);
+                }
+            },
+            Qt::QueuedConnection);
         if (!quick.canExplain || superseded()) {
             return;
         }
@@ -176,11 +179,14 @@ void InspectorExplanation::explain(const std::optional<InspectorTarget>& target,
         if (full.source == ExplanationSource::fallback && !superseded() && calls.unavailableMessage) {
             reason = calls.unavailableMessage();
         }
-        QMetaObject::invokeMethod(self.data(), [self, generation, path, ruleID = request.ruleID, full = std::move(full), reason] {
-            if (self) {
-                self->applyFull(generation, path, ruleID, full, reason);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, path, ruleID = request.ruleID, full = std::move(full), reason] {
+                if (self) {
+                    self->applyFull(generation, path, ruleID, full, reason);
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 

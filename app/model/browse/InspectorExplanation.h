@@ -37,8 +37,8 @@ struct ExplainCalls {
 
 // The calls of a service and its model provider (either may be null: a null service answers with the
 // fallback and cannot explain more; a null provider reports no reason).
-[[nodiscard]] ExplainCalls explainCallsFor(std::shared_ptr<const ExplainService> service,
-    std::shared_ptr<const FoundationModelExplainProvider> modelProvider);
+[[nodiscard]] ExplainCalls explainCallsFor(
+    std::shared_ptr<const ExplainService> service, std::shared_ptr<const FoundationModelExplainProvider> modelProvider);
 
 // The names of the folder's 12 largest child folders, largest first (equal sizes keep tree order);
 // empty without a node.
@@ -58,7 +58,7 @@ class InspectorExplanation final : public QObject {
     Q_PROPERTY(std::optional<bytemere::Explanation> explanation READ explanation NOTIFY explanationChanged)
     Q_PROPERTY(bool isEnriching READ isEnriching NOTIFY isEnrichingChanged)
     Q_PROPERTY(std::optional<std::string> modelUnavailableReason READ modelUnavailableReason NOTIFY
-                   modelUnavailableReasonChanged)
+            modelUnavailableReasonChanged)
 
 public:
     // `calls` is asked for the calls at the start of each run, so a service rebuilt after a recognizer

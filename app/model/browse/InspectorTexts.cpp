@@ -5,18 +5,13 @@ namespace bytemere {
 SourceLabel sourceLabel(ExplanationSource source)
 {
     switch (source) {
-    case ExplanationSource::heuristic:
-        return { QStringLiteral("Known"), QStringLiteral("checkmark.seal") };
-    case ExplanationSource::evidence:
-        return { QStringLiteral("Identified"), QStringLiteral("magnifyingglass") };
-    case ExplanationSource::onDeviceModel:
-        return { QStringLiteral("On-device AI"), QStringLiteral("sparkles") };
-    case ExplanationSource::remote:
-        return { QStringLiteral("AI"), QStringLiteral("sparkles") };
-    case ExplanationSource::fallback:
-        break;
+    case ExplanationSource::heuristic: return {QStringLiteral("Known"), QStringLiteral("checkmark.seal")};
+    case ExplanationSource::evidence: return {QStringLiteral("Identified"), QStringLiteral("magnifyingglass")};
+    case ExplanationSource::onDeviceModel: return {QStringLiteral("On-device AI"), QStringLiteral("sparkles")};
+    case ExplanationSource::remote: return {QStringLiteral("AI"), QStringLiteral("sparkles")};
+    case ExplanationSource::fallback: break;
     }
-    return { QStringLiteral("Unrecognized"), QStringLiteral("questionmark") };
+    return {QStringLiteral("Unrecognized"), QStringLiteral("questionmark")};
 }
 
 std::vector<Evidence> factPreview(const Explanation& explanation)

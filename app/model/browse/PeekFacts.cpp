@@ -1,13 +1,11 @@
 #include "app/model/browse/PeekFacts.h"
 
 #include "app/model/common/PlainText.h"
-
 #include "core/platform/FileAccess.h"
 #include "core/platform/FileStatus.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>
-
 
 namespace bytemere {
 
@@ -62,8 +60,8 @@ PeekFacts loadPeekFacts(const PeekItem& item, bool demonstrationMode, const Mime
         // One read serves both the preview and the type sniffed from the content.
         if (const auto bytes = platform::readOwnFilePrefix(item.path, ContentPeek::readSize)) {
             facts.peek = ContentPeek::classify(*bytes, ContentPeek::textLimit);
-            type = QMimeDatabase().mimeTypeForFileNameAndData(
-                plainText::fromBytes(item.name), QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
+            type = QMimeDatabase().mimeTypeForFileNameAndData(plainText::fromBytes(item.name),
+                QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
         }
     }
     describe(facts, type);

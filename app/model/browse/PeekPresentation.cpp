@@ -2,7 +2,6 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
-
 #include "core/platform/LocaleFormat.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -26,12 +25,9 @@ PeekArea peekArea(const PeekState& state)
     }
     if (state.facts.peek) {
         switch (state.facts.peek->kind) {
-        case ContentPeek::Kind::text:
-            return PeekArea::text;
-        case ContentPeek::Kind::binary:
-            return PeekArea::binary;
-        case ContentPeek::Kind::empty:
-            return PeekArea::emptyFile;
+        case ContentPeek::Kind::text: return PeekArea::text;
+        case ContentPeek::Kind::binary: return PeekArea::binary;
+        case ContentPeek::Kind::empty: return PeekArea::emptyFile;
         }
     }
     return state.loaded ? PeekArea::cannotRead : PeekArea::loading;
@@ -82,17 +78,14 @@ std::optional<QString> peekCaption(const ContentPeek& peek)
         if (!peek.truncated) {
             return std::nullopt;
         }
-        return QStringLiteral("Showing the first ")
-            + sizeText(static_cast<std::int64_t>(ContentPeek::textLimit));
+        return QStringLiteral("Showing the first ") + sizeText(static_cast<std::int64_t>(ContentPeek::textLimit));
     case ContentPeek::Kind::binary:
         if (!peek.truncated) {
             return QStringLiteral("Binary file, shown as hex");
         }
         return QStringLiteral("Binary file — showing the first ")
-            + sizeText(static_cast<std::int64_t>(ContentPeek::dumpLimit))
-            + QStringLiteral(" as hex");
-    case ContentPeek::Kind::empty:
-        break;
+            + sizeText(static_cast<std::int64_t>(ContentPeek::dumpLimit)) + QStringLiteral(" as hex");
+    case ContentPeek::Kind::empty: break;
     }
     return std::nullopt;
 }
@@ -100,17 +93,13 @@ std::optional<QString> peekCaption(const ContentPeek& peek)
 std::optional<UnavailableContent> peekUnavailableContent(PeekArea area)
 {
     switch (area) {
-    case PeekArea::emptyFile:
-        return UnavailableContent {QStringLiteral("Empty file"), "doc"};
-    case PeekArea::cannotRead:
-        return UnavailableContent {QStringLiteral("Can't read this file"), "lock"};
-    case PeekArea::nothingToShow:
-        return UnavailableContent {QStringLiteral("Nothing to show"), "eye.slash"};
+    case PeekArea::emptyFile: return UnavailableContent {QStringLiteral("Empty file"), "doc"};
+    case PeekArea::cannotRead: return UnavailableContent {QStringLiteral("Can't read this file"), "lock"};
+    case PeekArea::nothingToShow: return UnavailableContent {QStringLiteral("Nothing to show"), "eye.slash"};
     case PeekArea::folder:
     case PeekArea::text:
     case PeekArea::binary:
-    case PeekArea::loading:
-        break;
+    case PeekArea::loading: break;
     }
     return std::nullopt;
 }

@@ -2,8 +2,8 @@
 // facts its load found, so tests check every state without widgets.
 #pragma once
 
-#include "app/model/browse/PeekFacts.h"
 #include "app/model/app/PeekItem.h"
+#include "app/model/browse/PeekFacts.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,12 +15,12 @@ namespace bytemere {
 
 // The state of the preview area, by the first rule that applies.
 enum class PeekArea {
-    folder,        // the folder peek of the scanned tree
-    text,          // the file's text
-    binary,        // a hex dump
-    emptyFile,     // "Empty file"
-    loading,       // the read is under way
-    cannotRead,    // "Can't read this file"
+    folder, // the folder peek of the scanned tree
+    text, // the file's text
+    binary, // a hex dump
+    emptyFile, // "Empty file"
+    loading, // the read is under way
+    cannotRead, // "Can't read this file"
     nothingToShow, // demonstration data, a placeholder or an item that is gone
 };
 
@@ -60,8 +60,8 @@ struct UnavailableContent {
 
 [[nodiscard]] PeekArea peekArea(const PeekState& state);
 
-// The reason shown under the facts (none while the load that finds out is under way): a placeholder, no system preview for a file, demonstration data or
-// an item that is gone; none for a folder on disk.
+// The reason shown under the facts (none while the load that finds out is under way): a placeholder, no system preview
+// for a file, demonstration data or an item that is gone; none for a folder on disk.
 [[nodiscard]] std::optional<QString> peekUnavailableMessage(const PeekState& state);
 
 // "Kind", "Size", the date row when the time is at least 1, and "Opens with" when an opener is known.

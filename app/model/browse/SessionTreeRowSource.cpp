@@ -26,8 +26,8 @@ SharedFileList SessionTreeRowSource::listing(const DirNode& folder)
     if (session_.isScanning() && !folder.flags().contains(NodeFlags::measured)) {
         return nullptr;
     }
-    if (const auto found = listings_.find(folder.id()); found != listings_.end()
-        && found->second.ownBytes == folder.ownBytes()) {
+    if (const auto found = listings_.find(folder.id());
+        found != listings_.end() && found->second.ownBytes == folder.ownBytes()) {
         return found->second.files;
     }
     SharedFileList files;

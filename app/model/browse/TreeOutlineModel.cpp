@@ -2,11 +2,11 @@
 
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/common/SetAndNotify.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/session/FolderCategory.h"
-#include "app/model/app/StagingModel.h"
+#include "app/model/session/ScanSessionModel.h"
 
 #include <algorithm>
 
@@ -74,12 +74,9 @@ QVariant TreeOutlineModel::data(const QModelIndex& index, int role) const
         return {};
     }
     switch (role) {
-    case Qt::DisplayRole:
-        return presentation(index.row()).name;
-    case Qt::UserRole:
-        return item(index.row()).depth;
-    default:
-        return {};
+    case Qt::DisplayRole: return presentation(index.row()).name;
+    case Qt::UserRole: return item(index.row()).depth;
+    default: return {};
     }
 }
 
@@ -102,12 +99,10 @@ TreeRowPresentation TreeOutlineModel::presentation(int row) const
     case TreeRowItem::Kind::file:
         return treeRowPresentation::file(
             *shown.file, shown.depth, scope, app_.staging().index().state(shown.file->path));
-    case TreeRowItem::Kind::smallerFiles:
-        break;
+    case TreeRowItem::Kind::smallerFiles: break;
     }
     return treeRowPresentation::smallerFiles(shown.depth, shown.count, shown.bytes, scope,
-        categoryColor(dominantCategory(*shown.node)), expandedSmaller_.contains(shown.folderID),
-        shown.count >= 1);
+        categoryColor(dominantCategory(*shown.node)), expandedSmaller_.contains(shown.folderID), shown.count >= 1);
 }
 
 void TreeOutlineModel::setActive(bool active)
@@ -168,8 +163,7 @@ void TreeOutlineModel::rebuild(bool reset)
     const DirNode* scope = app_.scopeNode();
     const bool empty = scope == nullptr || !treeRows::hasContent(*scope);
     if (!empty) {
-        fresh = treeRows::flattenRows(
-            *scope, expanded_, expandedSmaller_, app_.session().scanPosition(), source_);
+        fresh = treeRows::flattenRows(*scope, expanded_, expandedSmaller_, app_.session().scanPosition(), source_);
     }
 
     if (wasReset) {
@@ -341,9 +335,7 @@ void TreeOutlineModel::selectionDidChange()
         app_.selectInstance(*instance);
         break;
     }
-    case TreeRowID::Kind::smaller:
-        app_.setTarget(std::nullopt);
-        break;
+    case TreeRowID::Kind::smaller: app_.setTarget(std::nullopt); break;
     }
     if (!samePath) {
         emit focusRequested();
@@ -429,8 +421,7 @@ void TreeOutlineModel::openRow(const TreeRowID& id)
             toggleSmaller(id.folderID);
         }
         break;
-    case TreeRowID::Kind::file:
-        break;
+    case TreeRowID::Kind::file: break;
     }
 }
 
@@ -449,11 +440,8 @@ TreeRowMenu TreeOutlineModel::rowMenu(const TreeRowID& id) const
     case StagedState::notStaged:
         menu.entries.push_back({TreeMenuAction::stage, QStringLiteral("Stage for Deletion")});
         break;
-    case StagedState::staged:
-        menu.entries.push_back({TreeMenuAction::unstage, QStringLiteral("Unstage")});
-        break;
-    case StagedState::coveredByAncestor:
-        break;
+    case StagedState::staged: menu.entries.push_back({TreeMenuAction::unstage, QStringLiteral("Unstage")}); break;
+    case StagedState::coveredByAncestor: break;
     }
     if (app_.reviewIndex().mark(*path) != nullptr) {
         menu.entries.push_back({TreeMenuAction::removeReviewedMark, QStringLiteral("Remove Reviewed Mark")});
@@ -483,9 +471,7 @@ void TreeOutlineModel::perform(const TreeRowMenu& menu, TreeMenuAction action)
             }
         }
         break;
-    case TreeMenuAction::unstage:
-        app_.staging().unstage({menu.path});
-        break;
+    case TreeMenuAction::unstage: app_.staging().unstage({menu.path}); break;
     case TreeMenuAction::markReviewed:
         if (id.kind == TreeRowID::Kind::node) {
             if (const DirNode* node = nodeForID(id.folderID)) {

@@ -5,8 +5,8 @@
 // forwards input.
 #pragma once
 
-#include "app/model/browse/SessionTreeRowSource.h"
 #include "app/model/app/TreeReveal.h"
+#include "app/model/browse/SessionTreeRowSource.h"
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/model/browse/TreeRows.h"
 #include "app/model/common/OutlineMove.h"
@@ -34,9 +34,9 @@ struct TreeMenuEntry {
 
 struct TreeRowMenu {
     TreeRowID row;
-    std::string path;                        // of the row the menu is for
+    std::string path; // of the row the menu is for
     std::vector<std::string> quickLookPaths; // the paths Quick Look shows
-    std::vector<TreeMenuEntry> entries;      // empty: no menu
+    std::vector<TreeMenuEntry> entries; // empty: no menu
 
     bool operator==(const TreeRowMenu&) const = default;
 };

@@ -24,8 +24,7 @@ std::optional<BadgeGlyph> reviewBadge(ReviewState state)
 std::optional<BadgeGlyph> stagedBadge(StagedState state)
 {
     switch (state) {
-    case StagedState::notStaged:
-        break;
+    case StagedState::notStaged: break;
     case StagedState::staged:
         return BadgeGlyph {
             QStringLiteral("trash.circle.fill"), BadgeTint::orange, 1, QStringLiteral("Staged for deletion")};
@@ -90,8 +89,8 @@ QString smallerFilesTitle(std::int32_t count)
     return QString::number(count) + QStringLiteral(" smaller files");
 }
 
-TreeRowPresentation folder(const DirNode& folder, std::int32_t depth, std::int64_t scopeBytes,
-    ReviewState reviewState, StagedState stagedState, bool isExpanded, bool isScanningHere)
+TreeRowPresentation folder(const DirNode& folder, std::int32_t depth, std::int64_t scopeBytes, ReviewState reviewState,
+    StagedState stagedState, bool isExpanded, bool isScanningHere)
 {
     const NodeFlags flags = folder.flags();
     const bool faded = isFaded(flags);
@@ -146,8 +145,8 @@ TreeRowPresentation file(
     return row;
 }
 
-TreeRowPresentation smallerFiles(std::int32_t depth, std::int32_t count, std::int64_t bytes,
-    std::int64_t scopeBytes, HsbColor color, bool isExpanded, bool canOpen)
+TreeRowPresentation smallerFiles(std::int32_t depth, std::int32_t count, std::int64_t bytes, std::int64_t scopeBytes,
+    HsbColor color, bool isExpanded, bool canOpen)
 {
     TreeRowPresentation row;
     row.depth = depth;

@@ -3,8 +3,8 @@
 // row delegate only draws these; tests read them without widgets.
 #pragma once
 
-#include "app/model/common/HsbColor.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/model/common/HsbColor.h"
 #include "core/decisions/ReviewState.h"
 #include "core/decisions/StagedState.h"
 

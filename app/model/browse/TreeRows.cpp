@@ -10,12 +10,9 @@ namespace bytemere {
 TreeRowID TreeRowItem::id() const
 {
     switch (kind) {
-    case Kind::folder:
-        return TreeRowID::node(folderID);
-    case Kind::file:
-        return TreeRowID::file(file != nullptr ? file->path : std::string());
-    case Kind::smallerFiles:
-        break;
+    case Kind::folder: return TreeRowID::node(folderID);
+    case Kind::file: return TreeRowID::file(file != nullptr ? file->path : std::string());
+    case Kind::smallerFiles: break;
     }
     return TreeRowID::smaller(folderID);
 }
@@ -23,12 +20,9 @@ TreeRowID TreeRowItem::id() const
 bool TreeRowItem::hasID(const TreeRowID& id) const
 {
     switch (kind) {
-    case Kind::folder:
-        return id.kind == TreeRowID::Kind::node && id.folderID == folderID;
-    case Kind::file:
-        return id.kind == TreeRowID::Kind::file && file != nullptr && id.path == file->path;
-    case Kind::smallerFiles:
-        break;
+    case Kind::folder: return id.kind == TreeRowID::Kind::node && id.folderID == folderID;
+    case Kind::file: return id.kind == TreeRowID::Kind::file && file != nullptr && id.path == file->path;
+    case Kind::smallerFiles: break;
     }
     return id.kind == TreeRowID::Kind::smaller && id.folderID == folderID;
 }
@@ -111,9 +105,7 @@ void flattenInto(const DirNode& folder, std::int32_t depth, const FolderIDSet& e
             }
             break;
         }
-        case TreeRowItem::Kind::file:
-            rows.items.push_back(item);
-            break;
+        case TreeRowItem::Kind::file: rows.items.push_back(item); break;
         case TreeRowItem::Kind::folder: {
             const DirNode& child = *item.node;
             const bool isOpen = expanded.contains(child.id());
@@ -245,8 +237,7 @@ TreeRows flattenRows(const DirNode& scope, const FolderIDSet& expanded, const Fo
     return rows;
 }
 
-std::optional<std::string> rowPath(
-    const TreeRowID& id, const std::function<const DirNode*(std::uint32_t)>& nodeForID)
+std::optional<std::string> rowPath(const TreeRowID& id, const std::function<const DirNode*(std::uint32_t)>& nodeForID)
 {
     switch (id.kind) {
     case TreeRowID::Kind::node:
@@ -254,10 +245,8 @@ std::optional<std::string> rowPath(
             return node->path();
         }
         return std::nullopt;
-    case TreeRowID::Kind::file:
-        return id.path;
-    case TreeRowID::Kind::smaller:
-        break;
+    case TreeRowID::Kind::file: return id.path;
+    case TreeRowID::Kind::smaller: break;
     }
     return std::nullopt;
 }

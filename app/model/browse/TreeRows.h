@@ -3,8 +3,8 @@
 // folders the user has opened. Plain functions over the scan's folder tree and a source of listings.
 #pragma once
 
-#include "app/model/session/DirNode.h"
 #include "app/model/app/InspectorTarget.h"
+#include "app/model/session/DirNode.h"
 #include "core/taxonomy/CategoryInstance.h"
 #include "core/taxonomy/FileCategory.h"
 
@@ -29,7 +29,7 @@ struct TreeRowID {
 
     Kind kind = Kind::node;
     std::uint32_t folderID = 0; // node and smaller
-    std::string path;           // file
+    std::string path; // file
 
     [[nodiscard]] static TreeRowID node(std::uint32_t id) { return {Kind::node, id, {}}; }
     [[nodiscard]] static TreeRowID file(std::string path) { return {Kind::file, 0, std::move(path)}; }
@@ -51,11 +51,11 @@ struct TreeRowItem {
 
     Kind kind = Kind::folder;
     bool isScanningHere = false; // folder rows only
-    std::int32_t depth = 0;      // 0 directly under the scope folder
-    std::uint32_t folderID = 0;  // folder: its id; smallerFiles: the folder whose files it gathers
-    std::int32_t count = 0;      // smallerFiles: files folded in, 0 when the folder can't be listed one by one
-    std::int64_t bytes = 0;      // smallerFiles: their allocated bytes
-    const DirNode* node = nullptr;          // folder and smallerFiles
+    std::int32_t depth = 0; // 0 directly under the scope folder
+    std::uint32_t folderID = 0; // folder: its id; smallerFiles: the folder whose files it gathers
+    std::int32_t count = 0; // smallerFiles: files folded in, 0 when the folder can't be listed one by one
+    std::int64_t bytes = 0; // smallerFiles: their allocated bytes
+    const DirNode* node = nullptr; // folder and smallerFiles
     const CategoryInstance* file = nullptr; // file
 
     [[nodiscard]] TreeRowID id() const;

@@ -128,8 +128,8 @@ QList<QLineF> hatchPath(const QRectF& rect)
 {
     QList<QLineF> lines;
     const double height = rect.height();
-    if (!rect.isValid() || !std::isfinite(rect.left()) || !std::isfinite(rect.right())
-        || !std::isfinite(rect.top()) || !std::isfinite(height)) {
+    if (!rect.isValid() || !std::isfinite(rect.left()) || !std::isfinite(rect.right()) || !std::isfinite(rect.top())
+        || !std::isfinite(height)) {
         return lines;
     }
     // Step by index rather than adding 7 repeatedly, so a far-off rect gets no drift and a count bound.

@@ -27,18 +27,12 @@ RgbColor HsbColor::rgb() const noexcept
     const double q = v * (1 - s * f);
     const double t = v * (1 - s * (1 - f));
     switch (static_cast<int>(sector) % 6) {
-    case 0:
-        return {v, t, p, alpha};
-    case 1:
-        return {q, v, p, alpha};
-    case 2:
-        return {p, v, t, alpha};
-    case 3:
-        return {p, q, v, alpha};
-    case 4:
-        return {t, p, v, alpha};
-    default:
-        return {v, p, q, alpha};
+    case 0: return {v, t, p, alpha};
+    case 1: return {q, v, p, alpha};
+    case 2: return {p, v, t, alpha};
+    case 3: return {p, q, v, alpha};
+    case 4: return {t, p, v, alpha};
+    default: return {v, p, q, alpha};
     }
 }
 

@@ -22,7 +22,7 @@ enum class NamedColor : std::uint8_t { red, green, teal, orange, yellow, gray };
 [[nodiscard]] NamedColor safetyColor(SafetyClass safety) noexcept;
 
 struct SafetyBadgeStyle {
-    QString label;  // "Regenerable"
+    QString label; // "Regenerable"
     QString symbol; // symbol name
     NamedColor color = NamedColor::gray;
 

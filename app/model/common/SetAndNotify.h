@@ -16,7 +16,7 @@ bool setAndNotify(Owner* owner, T& member, U&& value, void (Owner::*changed)())
         return false;
     }
     member = std::forward<U>(value);
-    emit (owner->*changed)();
+    emit(owner->*changed)();
     return true;
 }
 

@@ -20,11 +20,11 @@ using EnvironmentMap = std::map<std::string, std::string, std::less<>>;
 [[nodiscard]] std::optional<std::string> environmentValue(const EnvironmentMap& environment, std::string_view name);
 
 struct AppPaths {
-    std::string home;                 // the user's home folder, for "~"
-    std::string dataHome;             // $XDG_DATA_HOME, else <home>/.local/share
-    std::string applicationSupport;   // <dataHome>/Bytemere: the state files
-    std::string dataDirs;             // $XDG_DATA_DIRS as given (may be empty)
-    std::string temporaryFolder;      // $TMPDIR, else /tmp
+    std::string home; // the user's home folder, for "~"
+    std::string dataHome; // $XDG_DATA_HOME, else <home>/.local/share
+    std::string applicationSupport; // <dataHome>/Bytemere: the state files
+    std::string dataDirs; // $XDG_DATA_DIRS as given (may be empty)
+    std::string temporaryFolder; // $TMPDIR, else /tmp
 
     // HOME when it is an absolute path (else the account's home folder); XDG_DATA_HOME and TMPDIR only
     // when absolute, as the XDG rules say a relative one is ignored.

@@ -23,7 +23,8 @@ std::optional<std::string> releaseVersion(std::string_view xml)
         while (reader.readNextStartElement()) {
             const QXmlStreamAttributes attributes = reader.attributes();
             const QString text = attributes.value(QStringLiteral("version")).toString().trimmed();
-            if (reader.name() == u"release" && attributes.value(QStringLiteral("type")) != u"development" && !text.isEmpty()) {
+            if (reader.name() == u"release" && attributes.value(QStringLiteral("type")) != u"development"
+                && !text.isEmpty()) {
                 version = text.toStdString();
                 break;
             }

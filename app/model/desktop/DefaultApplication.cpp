@@ -132,13 +132,15 @@ std::optional<DefaultApplication> defaultApplicationFor(
 {
     std::vector<std::string> lists;
     for (const std::string& folder : folders.listFolders) {
-        if (auto text = platform::readFilePrefix(folder + "/mimeapps.list", associationFileLimit, platform::LinkPolicy::follow)) {
+        if (auto text
+            = platform::readFilePrefix(folder + "/mimeapps.list", associationFileLimit, platform::LinkPolicy::follow)) {
             lists.push_back(std::move(*text));
         }
     }
     std::vector<std::string> caches;
     for (const std::string& folder : folders.applicationFolders) {
-        if (auto text = platform::readFilePrefix(folder + "/mimeinfo.cache", associationFileLimit, platform::LinkPolicy::follow)) {
+        if (auto text = platform::readFilePrefix(
+                folder + "/mimeinfo.cache", associationFileLimit, platform::LinkPolicy::follow)) {
             caches.push_back(std::move(*text));
         }
     }

@@ -12,8 +12,8 @@
 namespace bytemere {
 
 struct DefaultApplication {
-    std::string desktopID;   // "org.gnome.TextEditor.desktop"
-    std::string name;        // the entry's Name=, else the id without ".desktop"
+    std::string desktopID; // "org.gnome.TextEditor.desktop"
+    std::string name; // the entry's Name=, else the id without ".desktop"
     std::string desktopFile; // absolute path of the entry
 
     bool operator==(const DefaultApplication&) const = default;
@@ -21,7 +21,7 @@ struct DefaultApplication {
 
 // The folders the associations are read from, most important first.
 struct MimeAssociationFolders {
-    std::vector<std::string> listFolders;        // each may hold a mimeapps.list
+    std::vector<std::string> listFolders; // each may hold a mimeapps.list
     std::vector<std::string> applicationFolders; // each holds <id>.desktop files and may hold mimeinfo.cache
 
     // $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, then $XDG_DATA_HOME/applications and each of

@@ -11,9 +11,9 @@
 namespace bytemere {
 
 struct DesktopEntry {
-    std::string type;                // "Application", "Link" or "Directory"
+    std::string type; // "Application", "Link" or "Directory"
     std::optional<std::string> name; // the untranslated Name=, escapes resolved
-    bool hidden = false;             // Hidden=true: the user or the system deleted the entry
+    bool hidden = false; // Hidden=true: the user or the system deleted the entry
 
     // Larger files are refused unread: real entries stay far below this, translations included.
     static constexpr std::size_t sizeLimit = 256 * 1024;

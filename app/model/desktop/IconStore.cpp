@@ -23,8 +23,8 @@ IconStore::IconStore(std::shared_ptr<const IconLoading> loading, QObject* parent
 {
 }
 
-IconStore::IconStore(std::shared_ptr<const IconLoading> loading, SourceFinder findSource, std::size_t capacity,
-    QObject* parent)
+IconStore::IconStore(
+    std::shared_ptr<const IconLoading> loading, SourceFinder findSource, std::size_t capacity, QObject* parent)
     : QObject(parent)
     , loading_(std::move(loading))
     , findSource_(std::move(findSource))

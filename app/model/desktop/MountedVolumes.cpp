@@ -10,21 +10,50 @@ namespace bytemere::platform {
 namespace {
 
 constexpr std::array hiddenFileSystems = {
-    std::string_view("proc"), std::string_view("sysfs"), std::string_view("tmpfs"), std::string_view("devtmpfs"),
-    std::string_view("overlay"), std::string_view("squashfs"), std::string_view("ramfs"), std::string_view("devpts"),
-    std::string_view("cgroup"), std::string_view("cgroup2"), std::string_view("mqueue"), std::string_view("debugfs"),
-    std::string_view("tracefs"), std::string_view("securityfs"), std::string_view("pstore"), std::string_view("bpf"),
-    std::string_view("autofs"), std::string_view("fusectl"), std::string_view("configfs"),
-    std::string_view("hugetlbfs"), std::string_view("binfmt_misc"), std::string_view("efivarfs"),
-    std::string_view("nsfs"), std::string_view("rpc_pipefs"), std::string_view("selinuxfs"),
-    std::string_view("nfs"), std::string_view("nfs4"), std::string_view("cifs"),
-    std::string_view("smb3"), std::string_view("smbfs"), std::string_view("9p"), std::string_view("fuse.sshfs"),
-    std::string_view("fuse.gvfsd-fuse"), std::string_view("fuse.portal"), std::string_view("fuse.lxcfs"),
+    std::string_view("proc"),
+    std::string_view("sysfs"),
+    std::string_view("tmpfs"),
+    std::string_view("devtmpfs"),
+    std::string_view("overlay"),
+    std::string_view("squashfs"),
+    std::string_view("ramfs"),
+    std::string_view("devpts"),
+    std::string_view("cgroup"),
+    std::string_view("cgroup2"),
+    std::string_view("mqueue"),
+    std::string_view("debugfs"),
+    std::string_view("tracefs"),
+    std::string_view("securityfs"),
+    std::string_view("pstore"),
+    std::string_view("bpf"),
+    std::string_view("autofs"),
+    std::string_view("fusectl"),
+    std::string_view("configfs"),
+    std::string_view("hugetlbfs"),
+    std::string_view("binfmt_misc"),
+    std::string_view("efivarfs"),
+    std::string_view("nsfs"),
+    std::string_view("rpc_pipefs"),
+    std::string_view("selinuxfs"),
+    std::string_view("nfs"),
+    std::string_view("nfs4"),
+    std::string_view("cifs"),
+    std::string_view("smb3"),
+    std::string_view("smbfs"),
+    std::string_view("9p"),
+    std::string_view("fuse.sshfs"),
+    std::string_view("fuse.gvfsd-fuse"),
+    std::string_view("fuse.portal"),
+    std::string_view("fuse.lxcfs"),
 };
 
 constexpr std::array hiddenFolders = {
-    std::string_view("/proc"), std::string_view("/sys"), std::string_view("/dev"), std::string_view("/run"),
-    std::string_view("/snap"), std::string_view("/boot"),
+    std::string_view("/proc"),
+    std::string_view("/sys"),
+    std::string_view("/dev"),
+    std::string_view("/run"),
+    std::string_view("/snap"),
+    std::string_view("/boot"),
 };
 
 bool isAtOrUnder(std::string_view path, std::string_view folder)
@@ -63,8 +92,8 @@ std::vector<MountedVolume> mountedVolumes()
         }
         const QByteArray root = storage.rootPath().toUtf8();
         const QByteArray type = storage.fileSystemType();
-        if (!isOfferedVolume(std::string_view(root.constData(), root.size()),
-                std::string_view(type.constData(), type.size()))) {
+        if (!isOfferedVolume(
+                std::string_view(root.constData(), root.size()), std::string_view(type.constData(), type.size()))) {
             continue;
         }
         std::error_code error;

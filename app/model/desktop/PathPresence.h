@@ -11,7 +11,7 @@ class FileSystem;
 
 enum class PathPresence {
     present,
-    absent,  // the folder above was searched and has no such entry
+    absent, // the folder above was searched and has no such entry
     unknown, // the path could not be tested (no permission, I/O error, a stale network mount)
 };
 

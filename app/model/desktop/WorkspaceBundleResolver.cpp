@@ -95,7 +95,8 @@ BundleResolution WorkspaceBundleResolver::lookUp(std::string_view bundleIdentifi
         }
         anyFolder = true;
         const std::string entryPath = folder.path + "/" + id + ".desktop";
-        const std::optional<std::string> bytes = platform::readFilePrefix(entryPath, DesktopEntry::sizeLimit + 1, platform::LinkPolicy::follow);
+        const std::optional<std::string> bytes
+            = platform::readFilePrefix(entryPath, DesktopEntry::sizeLimit + 1, platform::LinkPolicy::follow);
         if (!bytes) {
             continue;
         }
@@ -127,8 +128,8 @@ BundleResolution WorkspaceBundleResolver::lookUp(std::string_view bundleIdentifi
     return anyFolder ? BundleResolution::notInstalled() : BundleResolution::unknown();
 }
 
-std::optional<std::string> WorkspaceBundleResolver::versionOf(const std::string& id, const ApplicationFolder& folder,
-                                                              const std::optional<std::string>& appFolder) const
+std::optional<std::string> WorkspaceBundleResolver::versionOf(
+    const std::string& id, const ApplicationFolder& folder, const std::optional<std::string>& appFolder) const
 {
     std::vector<std::string> candidates;
     if (folder.flatpakInstallation) {
@@ -145,7 +146,8 @@ std::optional<std::string> WorkspaceBundleResolver::versionOf(const std::string&
         }
     }
     for (const std::string& path : candidates) {
-        if (const std::optional<std::string> xml = platform::readFilePrefix(path, appstream::sizeLimit + 1, platform::LinkPolicy::follow)) {
+        if (const std::optional<std::string> xml
+            = platform::readFilePrefix(path, appstream::sizeLimit + 1, platform::LinkPolicy::follow)) {
             if (std::optional<std::string> version = appstream::releaseVersion(*xml)) {
                 return version;
             }

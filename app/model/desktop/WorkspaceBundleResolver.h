@@ -27,7 +27,7 @@ public:
 
     struct Locations {
         std::vector<ApplicationFolder> applicationFolders; // the first that holds an id wins
-        std::vector<std::string> metainfoFolders;          // AppStream metadata of non-Flatpak applications
+        std::vector<std::string> metainfoFolders; // AppStream metadata of non-Flatpak applications
 
         // For the data folders of a user: `dataHome` ($XDG_DATA_HOME or ~/.local/share), then every
         // absolute folder of `dataDirs` ($XDG_DATA_DIRS, "/usr/local/share:/usr/share" when empty),
@@ -60,8 +60,8 @@ public:
     [[nodiscard]] static bool isUsableIdentifier(std::string_view id) noexcept;
 
 private:
-    [[nodiscard]] std::optional<std::string> versionOf(const std::string& id, const ApplicationFolder& folder,
-                                                       const std::optional<std::string>& appFolder) const;
+    [[nodiscard]] std::optional<std::string> versionOf(
+        const std::string& id, const ApplicationFolder& folder, const std::optional<std::string>& appFolder) const;
 
     const Locations locations_;
     const RealFileSystem fileSystem_;

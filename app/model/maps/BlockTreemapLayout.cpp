@@ -89,7 +89,10 @@ Frame makeFrame(const DirNode& folder, int depth, const QRectF& rect)
     return frame;
 }
 
-std::string aggregateName(int count) { return "\u2026" + std::to_string(count) + " more"; }
+std::string aggregateName(int count)
+{
+    return "\u2026" + std::to_string(count) + " more";
+}
 
 } // namespace
 

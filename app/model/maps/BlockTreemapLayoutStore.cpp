@@ -4,12 +4,12 @@
 
 namespace bytemere {
 
-const std::vector<BlockTreemapCell>& BlockTreemapLayoutStore::cells(const DirNode& scope, quint64 scanIdentity, qint64 version,
-    QSizeF size, const HeuristicsDatabase& heuristics)
+const std::vector<BlockTreemapCell>& BlockTreemapLayoutStore::cells(
+    const DirNode& scope, quint64 scanIdentity, qint64 version, QSizeF size, const HeuristicsDatabase& heuristics)
 {
     // Exactly the same size: QSizeF's own comparison is fuzzy.
-    if (scopeID_ == scope.id() && scanIdentity_ == scanIdentity && version_ == version
-        && size_.width() == size.width() && size_.height() == size.height()) {
+    if (scopeID_ == scope.id() && scanIdentity_ == scanIdentity && version_ == version && size_.width() == size.width()
+        && size_.height() == size.height()) {
         return cached_;
     }
     scopeID_ = scope.id();

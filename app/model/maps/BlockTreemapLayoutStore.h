@@ -23,8 +23,8 @@ public:
     // The cells for `scope` (laid out in (0, 0, size)) at this scan and tree version: the cached ones
     // when the scan, the scope's id, the version and the size all match exactly, else a new layout,
     // which replaces the cache.
-    const std::vector<BlockTreemapCell>& cells(const DirNode& scope, quint64 scanIdentity, qint64 version, QSizeF size,
-        const HeuristicsDatabase& heuristics);
+    const std::vector<BlockTreemapCell>& cells(
+        const DirNode& scope, quint64 scanIdentity, qint64 version, QSizeF size, const HeuristicsDatabase& heuristics);
 
     [[nodiscard]] const std::vector<BlockTreemapCell>& cached() const noexcept { return cached_; }
     [[nodiscard]] std::optional<std::uint32_t> scopeID() const noexcept { return scopeID_; }

@@ -15,7 +15,7 @@ namespace bytemere {
 struct IcicleCell {
     enum class Kind : std::uint8_t {
         directory, // a folder
-        files,     // the folder's own files, those not inside any subfolder
+        files, // the folder's own files, those not inside any subfolder
         aggregate, // several small folders gathered into one bar
     };
 

@@ -79,9 +79,9 @@ void closeFrame(const Frame& frame, std::vector<IcicleCell>& cells)
         const double width = frame.scale * static_cast<double>(folder.ownBytes());
         if (width >= icicle::minBarWidth) {
             const FileCategory category = nodeDominantCategory(folder);
-            cells.push_back(IcicleCell {QRectF(cursor, frame.y, width, icicle::barHeight), "loose files",
-                folder.ownBytes(), category, defaultSafety(category), frame.depth, folder.id(),
-                IcicleCell::Kind::files});
+            cells.push_back(
+                IcicleCell {QRectF(cursor, frame.y, width, icicle::barHeight), "loose files", folder.ownBytes(),
+                    category, defaultSafety(category), frame.depth, folder.id(), IcicleCell::Kind::files});
         }
     }
 }
@@ -159,8 +159,7 @@ const std::vector<IcicleCell>& icicleCells(IcicleLayoutStore& store, const DirNo
         return none;
     }
     if (store.scopeID == scope->id() && store.version == treeVersion && store.size.width() == size.width()
-        && store.size.height() == size.height()
-        && store.scanIdentity == scanIdentity) {
+        && store.size.height() == size.height() && store.scanIdentity == scanIdentity) {
         return store.cached;
     }
     store.scopeID = scope->id();

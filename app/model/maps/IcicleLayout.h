@@ -3,8 +3,8 @@
 // Pure functions of the tree, run on the main thread while the chart draws.
 #pragma once
 
-#include "app/model/session/DirNode.h"
 #include "app/model/maps/IcicleCell.h"
+#include "app/model/session/DirNode.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 
 #include <QSizeF>
@@ -17,12 +17,12 @@ namespace bytemere {
 
 namespace icicle {
 
-inline constexpr double rowPitch = 45;     // rows are this far apart
-inline constexpr double barHeight = 44;    // leaving a 1-point gap between rows
+inline constexpr double rowPitch = 45; // rows are this far apart
+inline constexpr double barHeight = 44; // leaving a 1-point gap between rows
 inline constexpr double minBarWidth = 2.5; // narrower folders are gathered into one "…N more" bar
 inline constexpr double minAggregateWidth = 1;
 inline constexpr double minDescendWidth = 10; // narrower bars get nothing below them
-inline constexpr double minCanvas = 40;       // a canvas this small or smaller in either direction shows nothing
+inline constexpr double minCanvas = 40; // a canvas this small or smaller in either direction shows nothing
 inline constexpr std::size_t reservedCells = 256;
 
 } // namespace icicle

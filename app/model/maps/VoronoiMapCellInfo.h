@@ -16,8 +16,8 @@ struct VoronoiMapCellInfo {
     SafetyClass safety = SafetyClass::unknown;
     std::int64_t bytes = 0;
     std::optional<std::uint32_t> nodeID; // absent for the gathering cell
-    std::optional<std::string> path;     // absent for the gathering cell
-    bool isOther = false;                // true only for the gathering cell
+    std::optional<std::string> path; // absent for the gathering cell
+    bool isOther = false; // true only for the gathering cell
 
     bool operator==(const VoronoiMapCellInfo&) const = default;
 };

@@ -127,15 +127,18 @@ VoronoiModel::Items VoronoiModel::topItems(const DirNode& folder, int limit) con
 
 VoronoiMapCellInfo VoronoiModel::headInfo(const DirNode& node) const
 {
-    const SafetyClass safety = heuristics_ != nullptr ? mapCellSafety(node, *heuristics_)
-                                                      : defaultSafety(nodeDominantCategory(node));
-    return VoronoiMapCellInfo {std::string(node.name()), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
+    const SafetyClass safety
+        = heuristics_ != nullptr ? mapCellSafety(node, *heuristics_) : defaultSafety(nodeDominantCategory(node));
+    return VoronoiMapCellInfo {
+        std::string(node.name()), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
 }
 
 VoronoiMapCellInfo VoronoiModel::tailInfo(std::int64_t count, std::int64_t bytes)
 {
-    return VoronoiMapCellInfo {"\xE2\x80\xA6" "and " + std::to_string(count) + " more", FileCategory::other,
-        SafetyClass::unknown, bytes, std::nullopt, std::nullopt, true};
+    return VoronoiMapCellInfo {"\xE2\x80\xA6"
+                               "and "
+            + std::to_string(count) + " more",
+        FileCategory::other, SafetyClass::unknown, bytes, std::nullopt, std::nullopt, true};
 }
 
 std::string VoronoiModel::itemsSignature(const std::vector<VoronoiItem>& items)
@@ -347,8 +350,8 @@ void VoronoiModel::round(const DirNode* scope, const HeuristicsDatabase& heurist
         clear();
     }
     scanIdentity_ = scanIdentity;
-    const RoundKey key {scope != nullptr ? std::optional<std::uint32_t>(scope->id()) : std::nullopt, treeVersion,
-        width, height, scanIdentity, &heuristics};
+    const RoundKey key {scope != nullptr ? std::optional<std::uint32_t>(scope->id()) : std::nullopt, treeVersion, width,
+        height, scanIdentity, &heuristics};
     if (lastRound_ == key && !dirty_) {
         return;
     }
@@ -437,8 +440,8 @@ std::vector<VoronoiMapCell> VoronoiModel::renderCellsOf(const std::vector<Vorono
             }
             fill = nodeColor(info->second.category, info->second.nodeID);
         }
-        cells.push_back(VoronoiMapCell {cell.polygon, cell.polygon, cell.centroid, cell.area, info->second, 0,
-            !nested.empty(), fill});
+        cells.push_back(VoronoiMapCell {
+            cell.polygon, cell.polygon, cell.centroid, cell.area, info->second, 0, !nested.empty(), fill});
         cells.insert(cells.end(), std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()));
     }
     return cells;
@@ -513,8 +516,8 @@ std::optional<VoronoiMapCell> VoronoiModel::cellForScanPath(std::string_view pat
             continue;
         }
         const std::string& folder = *cell.info.path;
-        const bool holds = path == folder
-            || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+        const bool holds
+            = path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
         if (holds && (best == nullptr || cell.depth > best->depth)) {
             best = &cell;
         }
@@ -547,7 +550,8 @@ Polygon insetPolygon(const Polygon& polygon, Point centroid, double inset)
     Polygon result;
     result.reserve(polygon.size());
     for (const Point& vertex : polygon) {
-        result.push_back(Point {centroid.x + (vertex.x - centroid.x) * scale, centroid.y + (vertex.y - centroid.y) * scale});
+        result.push_back(
+            Point {centroid.x + (vertex.x - centroid.x) * scale, centroid.y + (vertex.y - centroid.y) * scale});
     }
     return result;
 }

@@ -3,9 +3,9 @@
 // two levels (the children, and inside each large enough child its own children).
 #pragma once
 
+#include "app/model/maps/VoronoiMapCell.h"
 #include "app/model/maps/VoronoiMapCellInfo.h"
 #include "app/model/session/DirNode.h"
-#include "app/model/maps/VoronoiMapCell.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/voronoi/Polygon.h"
 #include "core/voronoi/VoronoiCell.h"
@@ -84,16 +84,16 @@ public:
         std::unordered_map<std::int64_t, VoronoiMapCellInfo> infos;
     };
 
-    static constexpr int topM = 42;              // folders shown at the top level before gathering the rest
-    static constexpr int nestTopM = 16;          // folders shown inside a nested cell
-    static constexpr int maxDepth = 1;           // deepest nested level
-    static constexpr double minNestArea = 7000;  // square points a cell needs before it shows nested cells
-    static constexpr int nestIterations = 60;    // relaxation steps of a nested layout
-    static constexpr double nestInset = 2.4;     // points by which nested cells are drawn inset
-    static constexpr int topIterations = 160;    // relaxation steps of the top level per round
+    static constexpr int topM = 42; // folders shown at the top level before gathering the rest
+    static constexpr int nestTopM = 16; // folders shown inside a nested cell
+    static constexpr int maxDepth = 1; // deepest nested level
+    static constexpr double minNestArea = 7000; // square points a cell needs before it shows nested cells
+    static constexpr int nestIterations = 60; // relaxation steps of a nested layout
+    static constexpr double nestInset = 2.4; // points by which nested cells are drawn inset
+    static constexpr int topIterations = 160; // relaxation steps of the top level per round
     static constexpr double topTolerance = 0.02; // the top level stops relaxing below this area error
     static constexpr double nestTolerance = 0.05;
-    static constexpr double minimumCanvas = 40;  // a canvas this small or smaller in either direction is ignored
+    static constexpr double minimumCanvas = 40; // a canvas this small or smaller in either direction is ignored
     static constexpr std::int64_t gatheringID = -1;
 
     explicit VoronoiModel(QObject* parent = nullptr);
@@ -112,7 +112,10 @@ public:
 
     // The top level's treemap; absent while there is nothing to show.
     [[nodiscard]] const std::optional<VoronoiTreemap>& map() const noexcept { return map_; }
-    [[nodiscard]] const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo() const noexcept { return topInfo_; }
+    [[nodiscard]] const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo() const noexcept
+    {
+        return topInfo_;
+    }
     [[nodiscard]] const std::unordered_map<std::int64_t, const DirNode*>& topHeadByID() const noexcept
     {
         return topHeadByID_;

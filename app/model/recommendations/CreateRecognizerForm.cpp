@@ -7,9 +7,8 @@
 
 #include <QChar>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
@@ -90,7 +89,10 @@ std::string trimmed(std::string_view text, Drop drop)
 
 const QString nextScan = QStringLiteral(" Takes effect on the next scan.");
 
-bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool hasNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
 
 // Whether the rule reads back from the file format exactly as written: the format refuses text that is
 // not UTF-8 and texts longer than any path, and a file holding such a rule would not load at the next
@@ -131,10 +133,8 @@ bool isUsableFolderName(std::string_view name)
 std::string_view caseName(RecognizerMode mode) noexcept
 {
     switch (mode) {
-    case RecognizerMode::exactLocation:
-        return "exactLocation";
-    case RecognizerMode::folderName:
-        return "folderName";
+    case RecognizerMode::exactLocation: return "exactLocation";
+    case RecognizerMode::folderName: return "folderName";
     }
     return "exactLocation";
 }
@@ -142,17 +142,14 @@ std::string_view caseName(RecognizerMode mode) noexcept
 QString pickerLabel(RecognizerMode mode)
 {
     switch (mode) {
-    case RecognizerMode::exactLocation:
-        return QStringLiteral("This exact location");
-    case RecognizerMode::folderName:
-        return QStringLiteral("Any folder with this name");
+    case RecognizerMode::exactLocation: return QStringLiteral("This exact location");
+    case RecognizerMode::folderName: return QStringLiteral("Any folder with this name");
     }
     return {};
 }
 
 CreateRecognizerForm CreateRecognizerForm::make(const std::optional<RecognizerTarget>& target,
-                                                const std::optional<Explanation>& explanation, FileCategory category,
-                                                std::string_view home)
+    const std::optional<Explanation>& explanation, FileCategory category, std::string_view home)
 {
     CreateRecognizerForm form;
     if (target) {
@@ -164,7 +161,8 @@ CreateRecognizerForm CreateRecognizerForm::make(const std::optional<RecognizerTa
     }
     form.category = category;
     const bool fromModel = explanation
-        && (explanation->source == ExplanationSource::onDeviceModel || explanation->source == ExplanationSource::remote);
+        && (explanation->source == ExplanationSource::onDeviceModel
+            || explanation->source == ExplanationSource::remote);
     if (fromModel) {
         form.summary = explanation->whatItIs;
         form.safety = explanation->suggestedSafety == SafetyClass::unknown ? defaultSafety(category)
@@ -216,12 +214,12 @@ RecognizerFooter footerText(const CreateRecognizerForm& form, bool isFile)
     if (form.mode == RecognizerMode::folderName) {
         if (!trimmedSpacesAndTabs(form.confirmFile).empty()) {
             return {QStringLiteral("Recognizes folders with this name that contain the confirming file.") + nextScan,
-                    false};
+                false};
         }
         return {QStringLiteral("Without a confirming file, every folder with this name will match — consider "
                                "adding one.")
-                    + nextScan,
-                true};
+                + nextScan,
+            true};
     }
     if (isFile) {
         return {QStringLiteral("Recognizes exactly this file.") + nextScan, false};
@@ -235,10 +233,13 @@ bool canSave(const CreateRecognizerForm& form)
     return !trimmedSpacesAndTabs(form.name).empty() && !trimmedSpacesAndTabs(criterion).empty();
 }
 
-QString saveFailedText() { return QStringLiteral("Couldn't save the recognizer."); }
+QString saveFailedText()
+{
+    return QStringLiteral("Couldn't save the recognizer.");
+}
 
-std::optional<HeuristicRule> buildRecognizerRule(const CreateRecognizerForm& form, bool isFile, std::string_view home,
-                                                 std::span<const std::string> existingIDs)
+std::optional<HeuristicRule> buildRecognizerRule(
+    const CreateRecognizerForm& form, bool isFile, std::string_view home, std::span<const std::string> existingIDs)
 {
     if (!canSave(form)) {
         return std::nullopt;

@@ -24,8 +24,8 @@ class FileSystem;
 // What a new recognizer recognizes. Stored by case name.
 enum class RecognizerMode { exactLocation, folderName };
 
-inline constexpr std::array<RecognizerMode, 2> allRecognizerModes {RecognizerMode::exactLocation,
-                                                                   RecognizerMode::folderName};
+inline constexpr std::array<RecognizerMode, 2> allRecognizerModes {
+    RecognizerMode::exactLocation, RecognizerMode::folderName};
 
 // "exactLocation".
 [[nodiscard]] std::string_view caseName(RecognizerMode mode) noexcept;
@@ -67,8 +67,7 @@ struct CreateRecognizerForm {
     // category's default safety stands in for unknown and for every other source). Without a target
     // every text is empty.
     [[nodiscard]] static CreateRecognizerForm make(const std::optional<RecognizerTarget>& target,
-                                                   const std::optional<Explanation>& explanation, FileCategory category,
-                                                   std::string_view home);
+        const std::optional<Explanation>& explanation, FileCategory category, std::string_view home);
 };
 
 // Removes white space other than line breaks from both ends.
@@ -102,9 +101,8 @@ struct RecognizerFooter {
 // an empty title or criterion, a location that is neither absolute nor "~"-based, a folder name that
 // cannot name one folder ("/" inside, ".", ".."), a NUL byte anywhere, or anything the rule file format
 // would not read back the same (text that is not UTF-8, a text longer than the longest path).
-[[nodiscard]] std::optional<HeuristicRule> buildRecognizerRule(const CreateRecognizerForm& form, bool isFile,
-                                                               std::string_view home,
-                                                               std::span<const std::string> existingIDs);
+[[nodiscard]] std::optional<HeuristicRule> buildRecognizerRule(
+    const CreateRecognizerForm& form, bool isFile, std::string_view home, std::span<const std::string> existingIDs);
 
 enum class RecognizerSaveResult { saved, refused, writeFailed };
 

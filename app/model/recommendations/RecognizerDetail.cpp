@@ -2,7 +2,6 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/model/recommendations/RecommendationTexts.h"
-
 #include "core/decisions/HomePath.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ namespace bytemere::recognizerDetail {
 namespace {
 
 void addLines(QStringList& lines, const MatchSpec::List& list, const QString& label,
-              const std::function<std::string(const std::string&)>& shown = {})
+    const std::function<std::string(const std::string&)>& shown = {})
 {
     if (!list) {
         return;
@@ -30,7 +29,7 @@ QStringList criteriaLines(const MatchSpec& match, std::string_view home)
 {
     QStringList lines;
     addLines(lines, match.pathPrefixes, QStringLiteral("Location  "),
-             [home](const std::string& entry) { return home.empty() ? entry : abbreviateHome(entry, home); });
+        [home](const std::string& entry) { return home.empty() ? entry : abbreviateHome(entry, home); });
     addLines(lines, match.pathSuffixes, QStringLiteral("Paths ending in  …"));
     addLines(lines, match.pathPatterns, QStringLiteral("Location  "));
     addLines(lines, match.directoryNames, QStringLiteral("Folders named  "));

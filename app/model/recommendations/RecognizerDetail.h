@@ -35,9 +35,9 @@ inline constexpr std::size_t shownInstances = 8;
 
 // What the rule matched in the current scan.
 struct ScanSection {
-    std::int64_t totalBytes = 0;              // of every instance, each byte once
-    std::vector<CategoryInstance> shown;      // the first shownInstances, largest first
-    std::size_t moreCount = 0;                // instances beyond those
+    std::int64_t totalBytes = 0; // of every instance, each byte once
+    std::vector<CategoryInstance> shown; // the first shownInstances, largest first
+    std::size_t moreCount = 0; // instances beyond those
 
     bool operator==(const ScanSection&) const = default;
 };

@@ -2,7 +2,6 @@
 
 #include "app/model/common/SizeText.h"
 
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -25,8 +24,8 @@ std::int64_t matchedBytes(const InstancesForRule& instancesForRule, const std::s
 // The top folders of the desktop system the built-in rules were first written for, none of which a
 // Linux system has.
 constexpr std::array otherSystemRoots {std::string_view("/System"), std::string_view("/Library"),
-                                       std::string_view("/Applications"), std::string_view("/private"),
-                                       std::string_view("/Volumes"), std::string_view("/Users")};
+    std::string_view("/Applications"), std::string_view("/private"), std::string_view("/Volumes"),
+    std::string_view("/Users")};
 
 bool isInOtherSystem(std::string_view path, std::string_view home)
 {
@@ -53,15 +52,13 @@ bool isConfinedToOtherSystems(const HeuristicRule& rule, std::string_view home)
     const bool othersAnywhere = has(match.pathSuffixes) || has(match.pathPatterns) || has(match.directoryNames)
         || has(match.extensions) || has(match.globs);
     // The other criteria count only inside restrictToPrefixes, when it is given.
-    const bool othersElsewhere = !othersAnywhere
-        || (has(match.restrictToPrefixes) && allInOtherSystem(*match.restrictToPrefixes, home));
+    const bool othersElsewhere
+        = !othersAnywhere || (has(match.restrictToPrefixes) && allInOtherSystem(*match.restrictToPrefixes, home));
     return (has(match.pathPrefixes) || othersAnywhere) && prefixesElsewhere && othersElsewhere;
 }
 
 RecognizerSettingsSections recognizerSettingsSections(const UserRecognizersFile& file,
-                                                      const std::vector<HeuristicRule>& builtInRules,
-                                                      const InstancesForRule& instancesForRule,
-                                                      std::string_view home)
+    const std::vector<HeuristicRule>& builtInRules, const InstancesForRule& instancesForRule, std::string_view home)
 {
     RecognizerSettingsSections sections;
     sections.user.reserve(file.rules.size());

@@ -25,7 +25,7 @@ struct RecognizerSettingsRow {
 };
 
 struct RecognizerSettingsSections {
-    std::vector<RecognizerSettingsRow> user;    // in stored order; the section is shown only when not empty
+    std::vector<RecognizerSettingsRow> user; // in stored order; the section is shown only when not empty
     std::vector<RecognizerSettingsRow> builtIn; // in the order of the built-in rule file
     // Built-in rules confined to another system's folders (/System, /Library, ~/Library and the like)
     // that matched nothing: they can never match here, so they come last, in file order.
@@ -36,9 +36,7 @@ struct RecognizerSettingsSections {
 
 // `home`: the home folder the rules' "~" was expanded with.
 [[nodiscard]] RecognizerSettingsSections recognizerSettingsSections(const UserRecognizersFile& file,
-                                                                    const std::vector<HeuristicRule>& builtInRules,
-                                                                    const InstancesForRule& instancesForRule,
-                                                                    std::string_view home);
+    const std::vector<HeuristicRule>& builtInRules, const InstancesForRule& instancesForRule, std::string_view home);
 
 // Whether every location the rule may match lies in another system's folders (see otherSystems).
 [[nodiscard]] bool isConfinedToOtherSystems(const HeuristicRule& rule, std::string_view home);

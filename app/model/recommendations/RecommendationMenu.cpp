@@ -50,8 +50,8 @@ RecommendationMenu reviewItems(const std::vector<CategoryInstance>& instances, c
         }
     }
     if (!unmarked.empty()) {
-        const QString title = counted(
-            QStringLiteral("Mark as Reviewed"), QStringLiteral("Mark %1 Items as Reviewed"), unmarked.size());
+        const QString title
+            = counted(QStringLiteral("Mark as Reviewed"), QStringLiteral("Mark %1 Items as Reviewed"), unmarked.size());
         menu.push_back({Action::markReviewed, title, std::move(unmarked), {}});
     }
     if (!marked.empty()) {
@@ -66,25 +66,16 @@ void perform(AppModel& app, const RecommendationMenuEntry& entry)
 {
     switch (entry.action) {
     case Action::divider:
-    case Action::quickLook:
-        return;
+    case Action::quickLook: return;
     case Action::showInTree:
         if (!entry.paths.empty()) {
             app.revealInTree(entry.paths.front());
         }
         return;
-    case Action::stage:
-        app.stageInstances(entry.instances);
-        return;
-    case Action::unstage:
-        app.staging().unstage(entry.paths);
-        return;
-    case Action::markReviewed:
-        (void)app.markInstancesReviewed(entry.instances);
-        return;
-    case Action::removeReviewedMarks:
-        (void)app.removeReviewMarks(entry.paths);
-        return;
+    case Action::stage: app.stageInstances(entry.instances); return;
+    case Action::unstage: app.staging().unstage(entry.paths); return;
+    case Action::markReviewed: (void)app.markInstancesReviewed(entry.instances); return;
+    case Action::removeReviewedMarks: (void)app.removeReviewMarks(entry.paths); return;
     }
 }
 

@@ -19,11 +19,11 @@ class AppModel;
 struct RecommendationMenuEntry {
     enum class Action : std::uint8_t {
         divider,
-        quickLook,          // the host previews `paths`
-        showInTree,         // paths.front()
-        stage,              // instances
-        unstage,            // paths
-        markReviewed,       // instances, in one write
+        quickLook, // the host previews `paths`
+        showInTree, // paths.front()
+        stage, // instances
+        unstage, // paths
+        markReviewed, // instances, in one write
         removeReviewedMarks // paths: the marks' stored paths, in one write
     };
 
@@ -42,7 +42,8 @@ namespace recommendationMenu {
 // The staging menu items (StagingMenuItems) as entries: "Stage for Deletion" (or "Stage 2 Items for Deletion") for
 // those not staged, "Unstage" (or "Unstage 2 Items") for those staged themselves, then a divider;
 // instances inside a staged folder get neither. Nothing at all for no instances.
-[[nodiscard]] RecommendationMenu stagingItems(const std::vector<CategoryInstance>& instances, const StagingIndex& staging);
+[[nodiscard]] RecommendationMenu stagingItems(
+    const std::vector<CategoryInstance>& instances, const StagingIndex& staging);
 
 // The review items for a list of instances: "Mark as Reviewed" (or "Mark 2 Items as Reviewed") for those
 // without a mark of their own, "Remove Reviewed Mark" (or "Remove 2 Reviewed Marks") for those with

@@ -27,8 +27,8 @@ struct RecommendationSummaryHeader {
     QString safetyPhrase;
     NamedColor safetyColor = NamedColor::gray;
     QString categoryName;
-    QString sizeText;               // what the unreviewed instances free
-    QString sentence;               // "You can free this by cleaning up 3 items — 25% of the space scanned."
+    QString sizeText; // what the unreviewed instances free
+    QString sentence; // "You can free this by cleaning up 3 items — 25% of the space scanned."
     std::optional<QString> reviewedNote;
     QString explanation;
     std::optional<QString> details;

@@ -1,7 +1,6 @@
 #include "app/model/recommendations/RecommendationTexts.h"
 
 #include "app/model/common/SizeText.h"
-
 #include "core/decisions/HomePath.h"
 
 #include <QLocale>
@@ -19,8 +18,8 @@ namespace {
 bool pathBefore(std::string_view left, std::string_view right)
 {
     const auto rank = [](char byte) { return byte == '/' ? 0 : static_cast<unsigned char>(byte) + 1; };
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                        [&rank](char a, char b) { return rank(a) < rank(b); });
+    return std::lexicographical_compare(
+        left.begin(), left.end(), right.begin(), right.end(), [&rank](char a, char b) { return rank(a) < rank(b); });
 }
 
 struct Entry {
@@ -32,7 +31,7 @@ struct Entry {
 std::vector<Entry> outermost(std::vector<Entry> entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return pathBefore(a.instance->path, b.instance->path); });
+        [](const Entry& a, const Entry& b) { return pathBefore(a.instance->path, b.instance->path); });
     std::vector<Entry> kept;
     for (const Entry& entry : entries) {
         if (!kept.empty() && isAtOrInside(entry.instance->path, kept.back().instance->path)) {
@@ -79,9 +78,11 @@ PendingTotals pendingTotals(const std::vector<Recommendation>& groups)
 
 QString summaryBarText(const PendingTotals& totals)
 {
-    QString text = sizeText(totals.safe) + QStringLiteral(" the classifier indicates is safe to delete or can be regenerated");
+    QString text
+        = sizeText(totals.safe) + QStringLiteral(" the classifier indicates is safe to delete or can be regenerated");
     if (totals.usuallySafe > 0) {
-        text += QStringLiteral(", plus ") + sizeText(totals.usuallySafe) + QStringLiteral(" that is usually safe to remove");
+        text += QStringLiteral(", plus ") + sizeText(totals.usuallySafe)
+            + QStringLiteral(" that is usually safe to remove");
     }
     return text;
 }
@@ -107,7 +108,7 @@ GroupSummary groupSummary(const Recommendation& group)
         (group.reviewedPaths.contains(instance.path) ? reviewed : pending).push_back(&instance);
     }
     return {outermostBytes(pending), static_cast<std::int64_t>(pending.size()), outermostBytes(reviewed),
-            static_cast<std::int64_t>(reviewed.size())};
+        static_cast<std::int64_t>(reviewed.size())};
 }
 
 QString freeSpaceSentence(SafetyClass safety, const GroupSummary& summary, std::optional<std::int64_t> scannedTotal)

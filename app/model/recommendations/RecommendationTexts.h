@@ -42,7 +42,7 @@ struct PendingTotals {
 
 // One group as the summary pane shows it.
 struct GroupSummary {
-    std::int64_t pendingBytes = 0;  // unreviewed instances, each byte once
+    std::int64_t pendingBytes = 0; // unreviewed instances, each byte once
     std::int64_t pendingCount = 0;
     std::int64_t reviewedBytes = 0; // reviewed instances, each byte once
     std::int64_t reviewedCount = 0;

@@ -67,15 +67,15 @@ QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return isGroup ? plainText::fromBytes(group.rule.title) : plainText::fromBytes(group.instances[row.instance].name);
+        return isGroup ? plainText::fromBytes(group.rule.title)
+                       : plainText::fromBytes(group.instances[row.instance].name);
     case Qt::AccessibleDescriptionRole:
         // What the header's chevron does, as its label says it.
         if (isGroup) {
             return expanded_.contains(group.rule.id) ? QStringLiteral("Collapse") : QStringLiteral("Expand");
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -94,14 +94,10 @@ RecommendationHeader RecommendationsModel::header(int row) const
     const Row& shown = rows_.at(static_cast<std::size_t>(row));
     const Recommendation& group = groups_[shown.group];
     const recommendationTexts::GroupSummary summary = recommendationTexts::groupSummary(group);
-    return {group.rule.id,
-            plainText::fromBytes(group.rule.title),
-            plainText::fromBytes(group.rule.explanation),
-            group.rule.category,
-            safetyPhrase(group.rule.safety),
-            safetyColor(group.rule.safety),
-            recommendationTexts::groupCountText(static_cast<std::int64_t>(group.instances.size()), summary.pendingBytes),
-            expanded_.contains(group.rule.id)};
+    return {group.rule.id, plainText::fromBytes(group.rule.title), plainText::fromBytes(group.rule.explanation),
+        group.rule.category, safetyPhrase(group.rule.safety), safetyColor(group.rule.safety),
+        recommendationTexts::groupCountText(static_cast<std::int64_t>(group.instances.size()), summary.pendingBytes),
+        expanded_.contains(group.rule.id)};
 }
 
 RecommendationRow RecommendationsModel::instanceRow(int row) const
@@ -301,16 +297,13 @@ RecommendationMenu RecommendationsModel::rowMenu(const RecommendationRowID& id) 
     // Inside a staged folder nothing is offered, as in the outline: staging would change nothing, and only
     // the folder itself can be unstaged.
     switch (app_.staging().index().state(id.text)) {
-    case StagedState::staged:
-        menu.push_back({Action::unstage, QStringLiteral("Unstage"), {}, {id.text}});
-        break;
+    case StagedState::staged: menu.push_back({Action::unstage, QStringLiteral("Unstage"), {}, {id.text}}); break;
     case StagedState::notStaged:
         if (instance) {
             menu.push_back({Action::stage, QStringLiteral("Stage for Deletion"), {*instance}, {}});
         }
         break;
-    case StagedState::coveredByAncestor:
-        break;
+    case StagedState::coveredByAncestor: break;
     }
     if (const ReviewMark* mark = app_.reviewIndex().mark(id.text)) {
         menu.push_back({Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark"), {}, {mark->path}});

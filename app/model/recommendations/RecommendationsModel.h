@@ -7,9 +7,9 @@
 
 #include "app/model/app/Recommendation.h"
 #include "app/model/common/OutlineMove.h"
+#include "app/model/common/SafetyPresentation.h"
 #include "app/model/recommendations/RecommendationMenu.h"
 #include "app/model/recommendations/RecommendationTexts.h"
-#include "app/model/common/SafetyPresentation.h"
 #include "core/decisions/ReviewState.h"
 #include "core/decisions/StagedState.h"
 

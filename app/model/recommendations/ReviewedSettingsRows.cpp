@@ -11,8 +11,8 @@ namespace bytemere {
 std::vector<ReviewMark> sortedReviewMarks(const ReviewMarksFile& file)
 {
     std::vector<ReviewMark> marks = file.marks;
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const ReviewMark& a, const ReviewMark& b) { return a.path < b.path; });
+    std::stable_sort(
+        marks.begin(), marks.end(), [](const ReviewMark& a, const ReviewMark& b) { return a.path < b.path; });
     return marks;
 }
 
@@ -21,8 +21,7 @@ QString reviewedDetailLine(const ReviewMark& mark)
     const QString date = mark.reviewedAt >= 1
         ? QString::fromStdString(platform::abbreviatedDate(static_cast<double>(mark.reviewedAt)))
         : QStringLiteral("—");
-    QString line = QStringLiteral("Reviewed ") + date + QStringLiteral(" at ")
-        + sizeText(mark.bytesAtReview);
+    QString line = QStringLiteral("Reviewed ") + date + QStringLiteral(" at ") + sizeText(mark.bytesAtReview);
     if (mark.note && !mark.note->empty()) {
         line += QStringLiteral(" — ") + QString::fromStdString(*mark.note);
     }

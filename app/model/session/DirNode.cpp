@@ -66,7 +66,8 @@ std::int64_t DirNode::bytesInCategory(FileCategory category) const noexcept
 
 void DirNode::setBytesByCategory(const std::array<std::int64_t, fileCategoryCount>& bytes)
 {
-    const auto held = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](std::int64_t value) { return value != 0; }));
+    const auto held = static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](std::int64_t value) { return value != 0; }));
     if (held > fewCategories_.size()) {
         if (allCategoryBytes_) {
             *allCategoryBytes_ = bytes;

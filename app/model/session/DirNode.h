@@ -74,7 +74,7 @@ private:
     static constexpr std::uint8_t noCategory = 0xFF;
     std::unique_ptr<std::array<std::int64_t, fileCategoryCount>> allCategoryBytes_;
     std::array<std::int64_t, 2> fewCategoryBytes_ {};
-    std::array<std::uint8_t, 2> fewCategories_ { noCategory, noCategory };
+    std::array<std::uint8_t, 2> fewCategories_ {noCategory, noCategory};
     std::array<std::int64_t, stratumCount> bytesByStratum_ {};
     std::int64_t totalBytes_ = 0;
     std::int64_t ownBytes_ = 0;

@@ -7,7 +7,10 @@
 
 namespace bytemere {
 
-std::size_t NodePathIndex::hash(std::string_view path) noexcept { return std::hash<std::string_view> {}(path); }
+std::size_t NodePathIndex::hash(std::string_view path) noexcept
+{
+    return std::hash<std::string_view> {}(path);
+}
 
 void NodePathIndex::clear() noexcept
 {
@@ -44,7 +47,7 @@ void NodePathIndex::insert(DirNode* node)
             return;
         }
     }
-    slots_[at] = Slot { key, node };
+    slots_[at] = Slot {key, node};
     ++size_;
 }
 
@@ -61,7 +64,10 @@ std::size_t NodePathIndex::slotOf(const DirNode* node) const
     return slots_.size();
 }
 
-bool NodePathIndex::contains(const DirNode* node) const { return slotOf(node) < slots_.size(); }
+bool NodePathIndex::contains(const DirNode* node) const
+{
+    return slotOf(node) < slots_.size();
+}
 
 void NodePathIndex::erase(const DirNode* node)
 {

@@ -1,7 +1,6 @@
 #include "app/model/session/ScanSessionModel.h"
 
 #include "app/model/common/SetAndNotify.h"
-
 #include "core/scan/FolderListing.h"
 #include "core/taxonomy/PathBytes.h"
 
@@ -23,7 +22,8 @@ struct ScanSessionModel::Waker {
     ScanSessionModel* target = nullptr;
 
     // Queues call(session) on the main thread, unless the session has let go of this waker.
-    template <typename Call> void post(Call call)
+    template <typename Call>
+    void post(Call call)
     {
         std::lock_guard lock(mutex);
         if (target != nullptr) {
@@ -88,8 +88,8 @@ std::int64_t clampedDifference(std::int64_t value, std::int64_t minus)
 
 std::int32_t clampedDifference(std::int32_t value, std::int64_t minus)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        clampedDifference(static_cast<std::int64_t>(value), minus), 0, INT32_MAX));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(clampedDifference(static_cast<std::int64_t>(value), minus), 0, INT32_MAX));
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -125,7 +125,10 @@ ScanSessionModel::ScanSessionModel(HeuristicsDatabase heuristics, std::shared_pt
     });
 }
 
-ScanSessionModel::~ScanSessionModel() { shutdown(); }
+ScanSessionModel::~ScanSessionModel()
+{
+    shutdown();
+}
 
 ScanOptions ScanSessionModel::scanOptions() const
 {
@@ -163,9 +166,8 @@ void ScanSessionModel::scan(const std::string& path)
     run->waker = makeWaker();
     run_ = run;
     // Called on the scan's thread when the stream goes from empty to non-empty and when it ends.
-    run->stream.setOnReady([waker = run->waker, tag] {
-        waker->post([tag](ScanSessionModel* session) { session->drain(tag); });
-    });
+    run->stream.setOnReady(
+        [waker = run->waker, tag] { waker->post([tag](ScanSessionModel* session) { session->drain(tag); }); });
 }
 
 void ScanSessionModel::scanWithCompletion(const std::string& path, std::function<void()> completion)
@@ -185,7 +187,7 @@ void ScanSessionModel::scanWithCompletion(const std::string& path, std::function
         waker->post([tag, result](ScanSessionModel* session) { session->finishOneShot(tag, std::move(*result)); });
         ended->store(true, std::memory_order_release);
     });
-    workers_.push_back(Worker { std::move(thread), std::move(ended) });
+    workers_.push_back(Worker {std::move(thread), std::move(ended)});
 }
 
 void ScanSessionModel::cancel()
@@ -324,7 +326,10 @@ void ScanSessionModel::setPendingHeuristics(std::optional<HeuristicsDatabase> da
     }
 }
 
-void ScanSessionModel::setOnScanFinished(std::function<void()> callback) { onScanFinished_ = std::move(callback); }
+void ScanSessionModel::setOnScanFinished(std::function<void()> callback)
+{
+    onScanFinished_ = std::move(callback);
+}
 
 // --- The event loop
 
@@ -358,7 +363,8 @@ void ScanSessionModel::drain(std::int64_t tag)
         // The stream calls back only when it goes from empty to non-empty: come back for the rest.
         if (!run->drainPosted) {
             run->drainPosted = true;
-            QMetaObject::invokeMethod(this, [this, tag] { drain(tag); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, tag] { drain(tag); }, Qt::QueuedConnection);
         }
         return;
     }
@@ -455,7 +461,7 @@ void ScanSessionModel::applyResult(ScanResult result)
 
 void ScanSessionModel::indexSubtree(DirNode* node)
 {
-    std::vector<DirNode*> work { node };
+    std::vector<DirNode*> work {node};
     while (!work.empty()) {
         DirNode* next = work.back();
         work.pop_back();
@@ -536,10 +542,10 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     }
 
     for (const FileRecord& file : delta.notableFiles) {
-        fileMeta_.insert_or_assign(file.path, FileMeta { file.parentID, file.stratum, file.modifiedSec });
+        fileMeta_.insert_or_assign(file.path, FileMeta {file.parentID, file.stratum, file.modifiedSec});
         fileIndex_.try_emplace(file.path, fileInstances_.size());
-        fileInstances_.push_back(
-            CategoryInstance { file.path, file.name, file.allocatedBytes, file.category, file.safety, file.ruleID, false });
+        fileInstances_.push_back(CategoryInstance {
+            file.path, file.name, file.allocatedBytes, file.category, file.safety, file.ruleID, false});
     }
 
     if (root_ != nullptr) {
@@ -603,8 +609,8 @@ void ScanSessionModel::updateRuleInstance(const DirAggregate& aggregate)
     }
     const DirNode* named = rule->isRepresentingParent() && node->parent_ != nullptr ? node->parent_ : node;
     ruleDirInstances_.insert_or_assign(aggregate.id,
-        CategoryInstance { named->path(), std::string(named->name()), aggregate.totalBytes, rule->category, rule->safety,
-            aggregate.ruleID, true });
+        CategoryInstance {named->path(), std::string(named->name()), aggregate.totalBytes, rule->category, rule->safety,
+            aggregate.ruleID, true});
 }
 
 // --- Counters and setters
@@ -749,7 +755,7 @@ std::int64_t ScanSessionModel::fileModifiedSec(std::string_view path) const
 
 std::vector<CategoryInstance> ScanSessionModel::filesInFolder(const DirNode& node)
 {
-    const CacheKey key { scanIdentity_, version_ };
+    const CacheKey key {scanIdentity_, version_};
     if (!filesByParent_ || filesByParentKey_ != key) {
         std::unordered_map<std::uint32_t, std::vector<CategoryInstance>> byParent;
         for (const CategoryInstance& instance : fileInstances_) {
@@ -773,7 +779,7 @@ std::vector<CategoryInstance> ScanSessionModel::filesInFolder(const DirNode& nod
 
 std::vector<CategoryInstance> ScanSessionModel::instancesForRule(const std::string& ruleID)
 {
-    const CacheKey key { scanIdentity_, instancesVersion_ };
+    const CacheKey key {scanIdentity_, instancesVersion_};
     if (ruleInstancesCacheKey_ != key) {
         ruleInstancesCache_.clear();
         dirInstancesByRule_.clear();
@@ -867,13 +873,13 @@ std::optional<std::vector<CategoryInstance>> ScanSessionModel::listFolder(const 
             if (removedPaths_.contains(file.path)) {
                 continue;
             }
-            CategoryInstance instance { file.path, file.name, file.allocatedBytes, file.classification.category,
-                file.classification.safety, file.classification.ruleID, false };
-            listedFileMeta_.insert_or_assign(file.path, ListedFileMeta { node.id(), instance, file.modifiedSec });
+            CategoryInstance instance {file.path, file.name, file.allocatedBytes, file.classification.category,
+                file.classification.safety, file.classification.ruleID, false};
+            listedFileMeta_.insert_or_assign(file.path, ListedFileMeta {node.id(), instance, file.modifiedSec});
             result->push_back(std::move(instance));
         }
     }
-    folderListings_.insert_or_assign(node.id(), FolderListingEntry { node.ownBytes(), result });
+    folderListings_.insert_or_assign(node.id(), FolderListingEntry {node.ownBytes(), result});
     return result;
 }
 
@@ -910,13 +916,13 @@ void ScanSessionModel::subtractUpwards(DirNode* from, std::int64_t bytes, std::i
 void ScanSessionModel::removeFolder(DirNode* node)
 {
     DirNode* parent = node->parent_;
-    subtractUpwards(parent, node->totalBytes_, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                                   static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
+    subtractUpwards(parent, node->totalBytes_,
+        static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
         node->bytesByCategory(), node->bytesByStratum_, false);
     parent->removeChild(node);
 
     const std::string path = node->path(); // the node is freed below
-    std::vector<DirNode*> work { node };
+    std::vector<DirNode*> work {node};
     std::vector<std::uint32_t> removedIDs;
     while (!work.empty()) {
         DirNode* next = work.back();

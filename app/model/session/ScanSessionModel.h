@@ -77,10 +77,10 @@ public:
     };
 
     // Minimum spacing of snapshot-driven bumps of `version` and `instancesVersion`.
-    static constexpr std::chrono::milliseconds versionInterval { 250 };
-    static constexpr std::chrono::milliseconds instancesInterval { 1000 };
+    static constexpr std::chrono::milliseconds versionInterval {250};
+    static constexpr std::chrono::milliseconds instancesInterval {1000};
     // Work done on the main thread per turn of its event loop while draining a scan's events.
-    static constexpr std::chrono::milliseconds drainSliceBudget { 10 };
+    static constexpr std::chrono::milliseconds drainSliceBudget {10};
     // Files of at least this size are the large files of a folder.
     static constexpr std::int64_t notableFileThreshold = 1048576;
 
@@ -285,9 +285,8 @@ private:
     // Ends a removePaths batch: drops the files it marked and those inside its folders in one sweep.
     void sweepRemovedFiles();
     [[nodiscard]] bool removeFile(const std::string& path);
-    void subtractUpwards(DirNode* from, std::int64_t bytes, std::int32_t count,
-        const CategoryTotals& categories, const std::array<std::int64_t, stratumCount>& strata,
-        bool ownFolderFirst);
+    void subtractUpwards(DirNode* from, std::int64_t bytes, std::int32_t count, const CategoryTotals& categories,
+        const std::array<std::int64_t, stratumCount>& strata, bool ownFolderFirst);
 
     // Observed state.
     DirNode* root_ = nullptr;

@@ -101,9 +101,8 @@ void StagedItemsModel::rebuild()
     entries_ = stagedEntries(app_);
     totalBytes_ = bytemere::totalBytes(entries_);
     std::vector<StagedOutlineItem> next = flattenStagedRows(entries_, expanded_, &app_.session());
-    const bool sameRows = std::ranges::equal(next, rows_, [](const StagedOutlineItem& a, const StagedOutlineItem& b) {
-        return a.id() == b.id() && a.depth == b.depth;
-    });
+    const bool sameRows = std::ranges::equal(next, rows_,
+        [](const StagedOutlineItem& a, const StagedOutlineItem& b) { return a.id() == b.id() && a.depth == b.depth; });
     const auto reindex = [this] {
         rowIndex_.clear();
         for (std::size_t i = 0; i < rows_.size(); ++i) {

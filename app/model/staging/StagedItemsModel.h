@@ -25,12 +25,12 @@ class AppModel;
 // The row menu for a set of selected paths; `isEmpty` means no menu.
 struct StagedRowMenu {
     std::vector<std::string> unstagePaths; // the selected staged entries, staging-list order
-    QString unstageTitle;                  // "Unstage", "Unstage 3 Items"; empty without entries
-    bool canUnstage = false;               // false while a removal runs
-    std::vector<std::string> revealPaths;  // every selected row
-    QString quickLookTitle;                // the preview item's title for revealPaths
+    QString unstageTitle; // "Unstage", "Unstage 3 Items"; empty without entries
+    bool canUnstage = false; // false while a removal runs
+    std::vector<std::string> revealPaths; // every selected row
+    QString quickLookTitle; // the preview item's title for revealPaths
     std::vector<std::string> removalPaths; // the selected entries again: "Move to Trash…", "Delete Permanently…"
-    bool canRemove = false;                // false while scanning or removing
+    bool canRemove = false; // false while scanning or removing
 
     [[nodiscard]] bool isEmpty() const { return revealPaths.empty(); }
     bool operator==(const StagedRowMenu&) const = default;

@@ -29,7 +29,7 @@ std::string lastComponent(const std::string& path)
 }
 
 void appendChildren(const DirNode& node, std::int32_t depth, const PathSet& expanded, ScanSessionModel& session,
-                    std::vector<StagedOutlineItem>& rows)
+    std::vector<StagedOutlineItem>& rows)
 {
     for (StagedOutlineItem& child : stagedChildItems(node, session, depth)) {
         const DirNode* folder = child.kind == StagedOutlineItem::Kind::folder ? child.node : nullptr;
@@ -81,7 +81,7 @@ QString StagedOutlineItem::symbol() const
             return QStringLiteral("doc");
         }
         return entry->node != nullptr && isPackage(*entry->node) ? QStringLiteral("shippingbox")
-                                                                  : QStringLiteral("folder");
+                                                                 : QStringLiteral("folder");
     case Kind::folder: return isPackage(*node) ? QStringLiteral("shippingbox") : QStringLiteral("folder");
     case Kind::file: return QStringLiteral("doc");
     }
@@ -122,8 +122,8 @@ std::vector<StagedOutlineItem> stagedChildItems(const DirNode& node, ScanSession
     return items;
 }
 
-std::vector<StagedOutlineItem> flattenStagedRows(const std::vector<StagedEntry>& entries, const PathSet& expanded,
-                                                 ScanSessionModel* session)
+std::vector<StagedOutlineItem> flattenStagedRows(
+    const std::vector<StagedEntry>& entries, const PathSet& expanded, ScanSessionModel* session)
 {
     // Sorted by position, so each entry is copied once, into its row.
     std::vector<std::size_t> order(entries.size());
@@ -178,8 +178,7 @@ double stagedBarFraction(std::int64_t bytes, std::int64_t totalBytes) noexcept
 }
 
 StagedRowPresentation stagedRowPresentation(const StagedOutlineItem& row, std::int64_t totalBytes, bool isExpanded,
-                                            const std::optional<StagingModel::Failure>& failure,
-                                            const std::string& home)
+    const std::optional<StagingModel::Failure>& failure, const std::string& home)
 {
     StagedRowPresentation shown;
     shown.depth = row.depth;

@@ -4,9 +4,9 @@
 // button, failure line). Views only draw these; tests read them without widgets.
 #pragma once
 
-#include "app/model/common/HsbColor.h"
 #include "app/model/app/StagedEntry.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/HsbColor.h"
 #include "core/taxonomy/CategoryInstance.h"
 
 #include <QString>
@@ -30,8 +30,8 @@ struct StagedOutlineItem {
     Kind kind = Kind::staged;
     std::int32_t depth = 0;
     bool isExpandable = false;
-    std::optional<StagedEntry> entry;   // staged
-    const DirNode* node = nullptr;      // folder; owned by the session
+    std::optional<StagedEntry> entry; // staged
+    const DirNode* node = nullptr; // folder; owned by the session
     std::optional<CategoryInstance> file; // file
 
     // The absolute path: the row's identity.
@@ -49,13 +49,13 @@ struct StagedOutlineItem {
 
 // The contents of a staged folder: its child folders and its files (listed now, else the scan's notable
 // files when it can't be listed), largest first, folders before files of the same size. A package has none.
-[[nodiscard]] std::vector<StagedOutlineItem> stagedChildItems(const DirNode& node, ScanSessionModel& session,
-                                                              std::int32_t depth);
+[[nodiscard]] std::vector<StagedOutlineItem> stagedChildItems(
+    const DirNode& node, ScanSessionModel& session, std::int32_t depth);
 
 // The rows of the outline: the entries largest first, each open folder followed by its contents one level
 // deeper, depth first. Only opened folders are listed.
-[[nodiscard]] std::vector<StagedOutlineItem> flattenStagedRows(const std::vector<StagedEntry>& entries,
-                                                               const PathSet& expanded, ScanSessionModel* session);
+[[nodiscard]] std::vector<StagedOutlineItem> flattenStagedRows(
+    const std::vector<StagedEntry>& entries, const PathSet& expanded, ScanSessionModel* session);
 
 // --- What a row shows
 
@@ -66,12 +66,12 @@ struct StagedRowPresentation {
     bool hasChevron = false;
     bool isExpanded = false;
     StagedMark mark = StagedMark::risk;
-    QString riskSymbol;  // risk mark
+    QString riskSymbol; // risk mark
     RiskTint riskTint = RiskTint::secondary;
-    QString riskTitle;   // the mark's tooltip
-    HsbColor dotColor;   // category dot
+    QString riskTitle; // the mark's tooltip
+    HsbColor dotColor; // category dot
     QString kindSymbol;
-    QString parentText;  // secondary, before the name; staged rows only ("~/Library/")
+    QString parentText; // secondary, before the name; staged rows only ("~/Library/")
     QString nameText;
     std::optional<QString> earlierSize; // "was 5 GB"
     double barFraction = 0;
@@ -80,7 +80,7 @@ struct StagedRowPresentation {
     QString sizeText;
     bool hasUnstageButton = false;
     QString unstageLabel; // "Unstage " and the name, for accessibility
-    QString toolTip;      // the path, "~" for home, and the rule's title on a second line
+    QString toolTip; // the path, "~" for home, and the rule's title on a second line
     std::optional<StagingModel::Failure> failure;
 
     bool operator==(const StagedRowPresentation&) const = default;
@@ -97,8 +97,6 @@ struct StagedRowPresentation {
 
 // One row as drawn: `failure` only for a staged row.
 [[nodiscard]] StagedRowPresentation stagedRowPresentation(const StagedOutlineItem& row, std::int64_t totalBytes,
-                                                          bool isExpanded,
-                                                          const std::optional<StagingModel::Failure>& failure,
-                                                          const std::string& home);
+    bool isExpanded, const std::optional<StagingModel::Failure>& failure, const std::string& home);
 
 } // namespace bytemere

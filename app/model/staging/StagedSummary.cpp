@@ -2,7 +2,6 @@
 
 #include "app/model/common/SizeText.h"
 
-
 #include <algorithm>
 
 namespace bytemere {
@@ -49,8 +48,8 @@ RemovalReportLines reportLines(const StagingModel::Report& report)
                 lines.trashNote = QStringLiteral("The space comes back when you empty the Trash.");
             }
         }
-        lines.success = lead + itemCountText(report.removedCount) + QStringLiteral(" (")
-            + sizeText(report.removedBytes) + QStringLiteral(")") + ending;
+        lines.success = lead + itemCountText(report.removedCount) + QStringLiteral(" (") + sizeText(report.removedBytes)
+            + QStringLiteral(")") + ending;
     }
     if (!report.failures.empty()) {
         const auto count = static_cast<std::int64_t>(report.failures.size());

@@ -18,17 +18,17 @@ namespace bytemere {
 
 // The width of each group's segment in a bar `barWidth` wide: the group's share of the room left
 // between 2-point gaps, at least 3 points.
-[[nodiscard]] std::vector<double> compositionWidths(const std::vector<StagedRiskGroup>& groups,
-                                                    std::int64_t total, double barWidth);
+[[nodiscard]] std::vector<double> compositionWidths(
+    const std::vector<StagedRiskGroup>& groups, std::int64_t total, double barWidth);
 
 // The caption under a group's title: "3 items. " and the risk's explanation.
 [[nodiscard]] QString groupCaption(const StagedRiskGroup& group);
 
 // The report of a removal run as the summary writes it.
 struct RemovalReportLines {
-    std::optional<QString> success;   // "Moved 2 items (1.5 GB) to the Trash."
+    std::optional<QString> success; // "Moved 2 items (1.5 GB) to the Trash."
     std::optional<QString> trashNote; // "The space comes back when you empty the Trash."
-    std::optional<QString> failure;   // "1 item couldn’t be removed and is still staged."
+    std::optional<QString> failure; // "1 item couldn’t be removed and is still staged."
 
     bool operator==(const RemovalReportLines&) const = default;
 };

@@ -15,9 +15,9 @@ struct DetailContent {
     enum class Kind { scanning, failed, mode, recommendations, staged, category, recommendation };
 
     Kind kind = Kind::scanning;
-    MainMode mode = MainMode::tree;              // mode only
+    MainMode mode = MainMode::tree; // mode only
     FileCategory category = FileCategory::other; // category only
-    std::string text {};                         // the recognizer id, or the failure's message
+    std::string text {}; // the recognizer id, or the failure's message
 
     bool operator==(const DetailContent&) const = default;
 };

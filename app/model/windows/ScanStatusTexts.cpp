@@ -40,7 +40,10 @@ std::string unreadableCountText(std::int64_t count)
     return platform::groupedInteger(count) + " folders couldn't be read";
 }
 
-std::string displayPath(std::string_view path, std::string_view home) { return abbreviateHome(path, home); }
+std::string displayPath(std::string_view path, std::string_view home)
+{
+    return abbreviateHome(path, home);
+}
 
 std::string copiedPaths(const std::vector<std::string>& paths)
 {

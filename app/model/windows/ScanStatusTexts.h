@@ -36,6 +36,7 @@ struct Totals {
 [[nodiscard]] std::string copiedPaths(const std::vector<std::string>& paths);
 
 inline constexpr std::string_view stoppedText = "Stopped before finishing";
-inline constexpr std::string_view unreadableHelp = "These folders' contents aren't included in the totals. Click for the list.";
+inline constexpr std::string_view unreadableHelp
+    = "These folders' contents aren't included in the totals. Click for the list.";
 
 } // namespace bytemere::ScanStatusTexts

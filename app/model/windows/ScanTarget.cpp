@@ -31,8 +31,8 @@ ScanTarget volume(const platform::MountedVolume& volume)
     target.path = volume.rootPath;
     target.name = volume.name.empty() ? lastComponent(volume.rootPath) : volume.name;
     if (volume.availableBytes && volume.totalBytes) {
-        target.detail = platform::fileSizeText(*volume.availableBytes) + " free of "
-            + platform::fileSizeText(*volume.totalBytes);
+        target.detail
+            = platform::fileSizeText(*volume.availableBytes) + " free of " + platform::fileSizeText(*volume.totalBytes);
     } else {
         target.detail = volume.rootPath;
     }

@@ -9,9 +9,9 @@
 namespace bytemere {
 
 struct ScanTarget {
-    std::string path {};     // the folder or volume to scan; also the target's identity
-    std::string name {};      // first line of the row
-    std::string detail {};    // second line of the row
+    std::string path {}; // the folder or volume to scan; also the target's identity
+    std::string name {}; // first line of the row
+    std::string detail {}; // second line of the row
     std::string systemImage {}; // symbol shown in front of the row
 
     bool operator==(const ScanTarget&) const = default;

@@ -15,9 +15,9 @@ class DirNode;
 
 // One breadcrumb row: the root crumb, the menu of enclosing folders when `hasMenu`, then `tail`.
 struct CrumbRow {
-    std::size_t keep = 1;                 // the row keeps the last `keep` folders visible
-    std::vector<std::size_t> menu;        // chain indices folded into the "…" menu, outermost first
-    std::vector<std::size_t> tail;        // chain indices shown after the root, in order
+    std::size_t keep = 1; // the row keeps the last `keep` folders visible
+    std::vector<std::size_t> menu; // chain indices folded into the "…" menu, outermost first
+    std::vector<std::size_t> tail; // chain indices shown after the root, in order
 
     [[nodiscard]] bool hasMenu() const { return !menu.empty(); }
     bool operator==(const CrumbRow&) const = default;

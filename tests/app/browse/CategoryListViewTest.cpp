@@ -1,8 +1,8 @@
 #include "app/browse/CategoryListView.h"
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/session/ScanSessionModel.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
@@ -15,9 +15,9 @@
 #include <QMenu>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -43,9 +43,9 @@ protected:
     {
         testing::widgetApplication();
         std::filesystem::create_directories(home_.folder() / "tmp");
-        app_ = AppModel::makeFromEnvironment({{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"},
-            {"BYTEMERE_FIXTURE", "busy-developer"}});
+        app_ = AppModel::makeFromEnvironment(
+            {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"},
+                {"XDG_DATA_DIRS", home_.folder() / "share"}, {"BYTEMERE_FIXTURE", "busy-developer"}});
         app_->session().scanWithCompletion(app_->launchFixture()->rootPath);
         EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
     }
@@ -104,8 +104,9 @@ TEST_F(CategoryListViewTest, HeaderRowsSelectionKeysAndMenu)
 
     // The menu of a row, then of empty space.
     std::unique_ptr<QMenu> menu(list.makeMenu({rows[0].instance.path}, &list));
-    EXPECT_EQ(titles(*menu), (QStringList {QStringLiteral("Preview"), QStringLiteral("Show in Tree"),
-                                 QStringLiteral("—"), QStringLiteral("Stage for Deletion")}));
+    EXPECT_EQ(titles(*menu),
+        (QStringList {QStringLiteral("Preview"), QStringLiteral("Show in Tree"), QStringLiteral("—"),
+            QStringLiteral("Stage for Deletion")}));
     menu->actions().at(0)->trigger();
     EXPECT_EQ(previewed_, std::vector<std::string> {rows[0].instance.path});
     menu->actions().at(3)->trigger();

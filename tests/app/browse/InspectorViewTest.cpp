@@ -1,32 +1,33 @@
 #include "app/browse/DetailsSheet.h"
 #include "app/browse/InspectorView.h"
 #include "app/browse/MultiSelectionInspector.h"
-#include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/browse/InspectorExplanation.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/browse/InspectorExplanation.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/WrappingText.h"
 #include "core/decisions/ReviewMarksFile.h"
 #include "core/platform/LocaleFormat.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
+#include <QToolButton>
 
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -43,8 +44,8 @@ protected:
     {
         testing::widgetApplication();
         std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment { { "HOME", home_.home() }, { "XDG_DATA_HOME", home_.dataHome() },
-            { "TMPDIR", home_.folder() / "tmp" } };
+        const EnvironmentMap environment {
+            {"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
         auto fileSystem = std::make_shared<const InMemoryFileSystem>(
             VirtualFSBuilder(home_.home(), 1).directory(home_.home()).build());
         app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), fileSystem, 1'700'000'000);
@@ -56,11 +57,11 @@ protected:
     static InspectorView::Parts recognizerParts(AppModel& app)
     {
         InspectorView::Parts parts;
-        parts.createRecognizer = [&app](QWidget* parent, const RecognizerTarget& target,
-                                     const std::optional<Explanation>& explanation, FileCategory category,
-                                     std::function<void(const HeuristicRule& rule)> onSaved) {
-            openCreateRecognizerSheet(parent, app, target, explanation, category, std::move(onSaved));
-        };
+        parts.createRecognizer
+            = [&app](QWidget* parent, const RecognizerTarget& target, const std::optional<Explanation>& explanation,
+                  FileCategory category, std::function<void(const HeuristicRule& rule)> onSaved) {
+                  openCreateRecognizerSheet(parent, app, target, explanation, category, std::move(onSaved));
+              };
         parts.recognizerDetail = [&app](const HeuristicRule& rule, QWidget* parent) -> QWidget* {
             return new RecognizerDetailContent(app, rule, parent);
         };
@@ -85,7 +86,11 @@ protected:
         QSignalSpy settled(&view_->explanation(), &InspectorExplanation::runSettled);
         ASSERT_TRUE(settled.wait(5000));
     }
-    template <typename T> T* find(const char* name) const { return view_->body()->findChild<T*>(QString::fromUtf8(name)); }
+    template <typename T>
+    T* find(const char* name) const
+    {
+        return view_->body()->findChild<T*>(QString::fromUtf8(name));
+    }
     // Every label text under `widget`.
     static QStringList texts(const QWidget* widget)
     {
@@ -138,7 +143,7 @@ TEST_F(InspectorViewTest, RevealsTheTargetThroughTheRevealer)
     const InspectorTarget item = target("a");
     app_->setTarget(item);
     find<QPushButton>("revealButton")->click();
-    EXPECT_EQ(revealer_.revealed, (std::vector<std::vector<std::string>> { { item.path } }));
+    EXPECT_EQ(revealer_.revealed, (std::vector<std::vector<std::string>> {{item.path}}));
     settle();
 }
 
@@ -162,7 +167,7 @@ TEST_F(InspectorViewTest, TheStagingBoxFollowsTheStagedItems)
 TEST_F(InspectorViewTest, TwoSelectedItemsShowTheMultipleSelectionInspector)
 {
     std::vector<CategoryInstance> items;
-    for (const char* name : { "a", "b", "c" }) {
+    for (const char* name : {"a", "b", "c"}) {
         CategoryInstance instance;
         instance.path = home_.home() + "/" + name;
         instance.name = name;
@@ -361,10 +366,10 @@ TEST(SuggestedCategoryTest, WithoutAFolderNodeItIsOther)
 
 TEST(FileRevealerTest, OpensEachParentFolderOnceUpToTheLimit)
 {
-    EXPECT_EQ(parentFolders({ "/a/b/c", "/a/b/d/", "/x", "/a/e/f" }, 5),
-        (std::vector<std::string> { "/a/b", "/", "/a/e" }));
-    EXPECT_EQ(parentFolders({ "/1/a", "/2/a", "/3/a" }, 2), (std::vector<std::string> { "/1", "/2" }));
-    EXPECT_TRUE(parentFolders({ "relative" }, 5).empty());
+    EXPECT_EQ(
+        parentFolders({"/a/b/c", "/a/b/d/", "/x", "/a/e/f"}, 5), (std::vector<std::string> {"/a/b", "/", "/a/e"}));
+    EXPECT_EQ(parentFolders({"/1/a", "/2/a", "/3/a"}, 2), (std::vector<std::string> {"/1", "/2"}));
+    EXPECT_TRUE(parentFolders({"relative"}, 5).empty());
 }
 
 } // namespace

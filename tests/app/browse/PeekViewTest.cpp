@@ -1,12 +1,10 @@
+#include "PeekTestSupport.h"
 #include "app/browse/FolderPeekView.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekView.h"
 
-#include "PeekTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -15,6 +13,8 @@
 #include <atomic>
 #include <future>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -158,7 +158,8 @@ TEST_F(PeekViewTest, FolderShowsItsScannedEntries)
     EXPECT_EQ(view.area(), PeekArea::folder);
     EXPECT_TRUE(folderView->showsNoContents());
 
-    entries = {FolderPeekEntry {"/demo/src/a", "a", 200, true}, FolderPeekEntry {"/demo/src/b.bin", "b.bin", 100, false}};
+    entries
+        = {FolderPeekEntry {"/demo/src/a", "a", 200, true}, FolderPeekEntry {"/demo/src/b.bin", "b.bin", 100, false}};
     view.refreshFolder();
     EXPECT_FALSE(folderView->showsNoContents());
     EXPECT_EQ(folderView->entries(), entries);

@@ -1,28 +1,28 @@
-#include "app/model/browse/FolderPeek.h"
+#include "PeekTestSupport.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekPanel.h"
 #include "app/browse/PeekView.h"
 #include "app/browse/QuickLookController.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/session/DirNode.h"
-#include "app/model/session/ScanSessionModel.h"
+#include "app/model/browse/FolderPeek.h"
 #include "app/model/desktop/DefaultApplication.h"
 #include "app/model/desktop/SystemPreviewer.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/FileRevealer.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
-#include "PeekTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -156,7 +156,8 @@ TEST_F(QuickLookControllerTest, DemonstrationDataNeverReachesTheSystemPreviewer)
     const auto app = makeDemonstration();
     ScriptedPreviewer previewer;
     const auto controller = makeController(*app, previewer);
-    const PeekItem item {"/Users/dev/Documents/Tax Return 2026.pdf", "Tax Return 2026.pdf", false, 1, 1, std::nullopt, false};
+    const PeekItem item {
+        "/Users/dev/Documents/Tax Return 2026.pdf", "Tax Return 2026.pdf", false, 1, 1, std::nullopt, false};
     showAndWait(*controller, {item, item});
     EXPECT_TRUE(previewer.probed.empty());
     EXPECT_FALSE(previewer.visible);

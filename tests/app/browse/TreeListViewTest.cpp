@@ -1,11 +1,11 @@
-#include "app/widgets/BadgeViews.h"
 #include "app/browse/TreeListView.h"
 #include "app/browse/TreeRowDelegate.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/browse/TreeOutlineModel.h"
-
+#include "app/model/session/ScanSessionModel.h"
+#include "app/widgets/BadgeViews.h"
 #include "core/scan/ScanFixture.h"
+
 #include "tests/support/Demonstration.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
@@ -15,9 +15,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -51,11 +51,12 @@ TEST_F(TreeListViewTest, KeysMouseAndMenuDriveTheOutline)
     std::unique_ptr<AppModel> app = demonstration("busy-developer");
     int quickLooks = 0;
     int stagings = 0;
-    TreeListView view(*app, TreeListActions {[&] {
-                                                 ++quickLooks;
-                                                 return true;
-                                             },
-                                [&] { ++stagings; }, {}});
+    TreeListView view(*app,
+        TreeListActions {[&] {
+                             ++quickLooks;
+                             return true;
+                         },
+            [&] { ++stagings; }, {}});
     view.resize(760, 520);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -5,23 +5,24 @@
 // Run by tests/scripts/end-to-end, which makes the home folder to scan and starts Xvfb.
 #include "app/browse/InspectorView.h"
 #include "app/browse/TreeListView.h"
-#include "app/widgets/WrappingText.h"
 #include "app/model/app/AppModel.h"
-#include "app/model/browse/InspectorExplanation.h"
 #include "app/model/app/Settings.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/browse/InspectorExplanation.h"
+#include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
-#include "app/model/browse/TreeOutlineModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedItemsView.h"
 #include "app/widgets/ApplicationIcon.h"
+#include "app/widgets/PlaceholderView.h"
+#include "app/widgets/WrappingText.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
-#include "app/widgets/PlaceholderView.h"
 #include "app/windows/SidebarView.h"
 #include "app/windows/WelcomeWindow.h"
 #include "core/explain/Explanation.h"
+
 #include "tests/support/QtWidgets.h"
 
 #include <QAbstractButton>
@@ -41,17 +42,16 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <utility>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
-
 #include <sys/stat.h>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -100,7 +100,7 @@ std::int64_t allocatedBytes(const fs::path& path)
     std::int64_t total = 0;
     std::set<std::pair<dev_t, ino_t>> seen;
     const auto add = [&](const fs::path& at) {
-        struct stat status {};
+        struct stat status { };
         if (::lstat(at.c_str(), &status) == 0 && seen.insert({status.st_dev, status.st_ino}).second) {
             total += static_cast<std::int64_t>(status.st_blocks) * 512;
         }
@@ -429,7 +429,8 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             }
         }
         return whatItIs != nullptr && whyItExists != nullptr;
-    })) << "the inspector showed: " << lastShown;
+    })) << "the inspector showed: "
+        << lastShown;
     EXPECT_EQ(whatItIs->text(), QStringLiteral("Node.js dependencies"));
     EXPECT_TRUE(whyItExists->text().contains(QStringLiteral("npm install"))) << whyItExists->text().toStdString();
     picture(QStringLiteral("large-item"));
@@ -514,9 +515,8 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             picture(QStringLiteral("confirm-move-to-trash"));
             click(confirm);
         }));
-    ASSERT_TRUE(waitUntil([&] {
-        return app().staging().lastReport().has_value() && !app().staging().progress().has_value();
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return app().staging().lastReport().has_value() && !app().staging().progress().has_value(); }));
     EXPECT_TRUE(app().staging().file().items.empty());
     picture(QStringLiteral("moved-to-trash"));
 

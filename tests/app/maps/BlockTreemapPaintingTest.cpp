@@ -8,17 +8,17 @@
 #include <QPalette>
 #include <QSet>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
 
 using Kind = BlockTreemapCell::Kind;
 
-BlockTreemapCell cell(QRectF rect, Kind kind = Kind::directory, SafetyClass safety = SafetyClass::userData, int depth = 0,
-    bool subdivided = false)
+BlockTreemapCell cell(QRectF rect, Kind kind = Kind::directory, SafetyClass safety = SafetyClass::userData,
+    int depth = 0, bool subdivided = false)
 {
     return BlockTreemapCell {rect, "Projects", 123'000'000, FileCategory::documents, safety, depth,
         kind == Kind::aggregate ? std::nullopt : std::optional<std::uint32_t>(7), kind, subdivided};
@@ -67,7 +67,8 @@ TEST_F(BlockTreemapPaintingTest, SubdividedBoxesAreNotFilledAndRequiredOnesAreHa
     };
     const BlockTreemapCell plain = cell(QRectF(10, 10, 180, 100));
     const BlockTreemapCell required = cell(QRectF(10, 10, 180, 100), Kind::directory, SafetyClass::required);
-    const int plainColours = rowColours(painted([&](QPainter& p) { BlockTreemapPainting::paintCells(p, std::span(&plain, 1)); }));
+    const int plainColours
+        = rowColours(painted([&](QPainter& p) { BlockTreemapPainting::paintCells(p, std::span(&plain, 1)); }));
     const int hatchedColours
         = rowColours(painted([&](QPainter& p) { BlockTreemapPainting::paintCells(p, std::span(&required, 1)); }));
     EXPECT_GT(hatchedColours, plainColours);
@@ -88,8 +89,9 @@ TEST_F(BlockTreemapPaintingTest, LabelsOnlyOnBoxesLargeEnough)
     };
     for (const Case& c : cases) {
         const BlockTreemapCell labelled = cell(c.rect, Kind::directory, SafetyClass::userData, 0, c.subdivided);
-        const QImage image
-            = painted([&](QPainter& p) { BlockTreemapPainting::paintLabels(p, std::span(&labelled, 1), QApplication::palette()); });
+        const QImage image = painted([&](QPainter& p) {
+            BlockTreemapPainting::paintLabels(p, std::span(&labelled, 1), QApplication::palette());
+        });
         EXPECT_EQ(coloursIn(image, QRect(0, 0, 200, 120)) > 1, c.labelled) << c.rect.width() << "x" << c.rect.height();
     }
 }

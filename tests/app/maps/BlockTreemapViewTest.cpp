@@ -13,9 +13,9 @@
 
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -173,7 +173,8 @@ TEST_F(BlockTreemapViewTest, AggregateBoxesDoNothingAndLooseFilesSelectTheirFold
         app->setScopeNodeID(holder->id());
         const std::vector<BlockTreemapCell> scoped = canvas.cells();
         app->setScopeNodeID(std::nullopt);
-        const std::optional<std::size_t> files = find(scoped, [](const BlockTreemapCell& cell) { return cell.kind == Kind::files; });
+        const std::optional<std::size_t> files
+            = find(scoped, [](const BlockTreemapCell& cell) { return cell.kind == Kind::files; });
         if (files && !scoped[*files].subdivided) {
             app->setScopeNodeID(holder->id());
             app->setTarget(std::nullopt);

@@ -8,9 +8,9 @@
 #include <QPalette>
 #include <QSet>
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -1,16 +1,16 @@
 #include "app/maps/IcicleView.h"
-
 #include "app/model/app/AppModel.h"
 #include "app/model/session/ScanSessionModel.h"
+
 #include "tests/app/maps/MapTestSupport.h"
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtWidgets.h"
 
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -50,9 +50,9 @@ TEST_F(IcicleViewTest, HoverShowsTheBarsCardAndClicksSelectOrZoom)
     IcicleChart& chart = view.canvas();
     ASSERT_FALSE(chart.cells().empty());
     EXPECT_EQ(chart.cells().front().depth, 0);
-    EXPECT_TRUE(std::any_of(chart.cells().begin(), chart.cells().end(),
-        [](const IcicleCell& cell) { return cell.depth > 0; }))
-        << "rows below the top one";
+    EXPECT_TRUE(std::any_of(chart.cells().begin(), chart.cells().end(), [](const IcicleCell& cell) {
+        return cell.depth > 0;
+    })) << "rows below the top one";
 
     // The widest top bar: a folder with folders inside.
     const std::optional<IcicleCell> top = firstOf(chart, Kind::directory, 0);

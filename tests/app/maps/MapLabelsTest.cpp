@@ -15,9 +15,9 @@ TEST(MapLabelsTest, LightFillsTakeDarkLabels)
         bool wantsDark;
     };
     for (const Case& test : {
-             Case {QColor::fromRgb(255, 214, 10), light, true},   // yellow
-             Case {QColor::fromRgb(88, 86, 214), light, false},   // indigo
-             Case {QColor::fromRgb(99, 99, 102), light, false},   // the aggregate grey
+             Case {QColor::fromRgb(255, 214, 10), light, true}, // yellow
+             Case {QColor::fromRgb(88, 86, 214), light, false}, // indigo
+             Case {QColor::fromRgb(99, 99, 102), light, false}, // the aggregate grey
              Case {QColor::fromRgbF(0.7F, 0.7F, 0.7F, 0.6F), light, true}, // a faded fill over a light canvas
              Case {QColor::fromRgbF(0.7F, 0.7F, 0.7F, 0.6F), dark, false}, // the same over a dark one
          }) {

@@ -1,7 +1,7 @@
 #include "app/maps/VoronoiMapView.h"
-
 #include "app/model/app/AppModel.h"
 #include "app/model/session/ScanSessionModel.h"
+
 #include "tests/app/maps/MapTestSupport.h"
 #include "tests/support/QtWidgets.h"
 
@@ -150,8 +150,8 @@ TEST_F(VoronoiMapViewTest, TheSpinnerStaysInsideTheCanvas)
         QPointF centroid;
         QPointF centre;
     };
-    for (const Case& test : {Case {{200, 150}, {200, 124}}, Case {{200, 10}, {200, 16}},
-             Case {{5, 400}, {16, 284}}, Case {{399, 36}, {384, 16}}}) {
+    for (const Case& test : {Case {{200, 150}, {200, 124}}, Case {{200, 10}, {200, 16}}, Case {{5, 400}, {16, 284}},
+             Case {{399, 36}, {384, 16}}}) {
         EXPECT_EQ(ScanningIndicator::centreFor(test.centroid, canvas), test.centre);
     }
     // A canvas smaller than the margins keeps the spinner at the top left margin.

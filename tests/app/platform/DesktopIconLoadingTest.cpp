@@ -85,7 +85,8 @@ TEST_F(DesktopIconLoadingTest, InstanceIconShowsTheStoredIconOnceItArrives)
     ASSERT_FALSE(after.isNull());
     EXPECT_EQ(after.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::red));
 
-    CategoryInstance file {folder / "Tool/data.bin", "data.bin", 1, FileCategory::other, SafetyClass::unknown, {}, false};
+    CategoryInstance file {
+        folder / "Tool/data.bin", "data.bin", 1, FileCategory::other, SafetyClass::unknown, {}, false};
     EXPECT_FALSE(instanceIcon(store, file).isNull());
     EXPECT_EQ(instanceSymbol(false), "doc");
     EXPECT_EQ(instanceSymbol(true), "folder");

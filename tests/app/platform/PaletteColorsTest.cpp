@@ -13,7 +13,7 @@ TEST(PaletteColors, ColoursReachQColorAsSrgbAndHatchingAsOnePath)
     EXPECT_NEAR(media.greenF(), 0.3825, 1e-3);
     EXPECT_NEAR(media.blueF(), 0.52275, 1e-3);
     EXPECT_EQ(media.alphaF(), 1);
-    EXPECT_NEAR(toQColor(HsbColor{0, 0, 0.38, 0.5}).alphaF(), 0.5, 1e-3);
+    EXPECT_NEAR(toQColor(HsbColor {0, 0, 0.38, 0.5}).alphaF(), 0.5, 1e-3);
     const QPainterPath hatch = hatchPainterPath(QRectF(0, 0, 70, 10));
     EXPECT_EQ(hatch.elementCount(), 24);
     EXPECT_TRUE(hatchPainterPath(QRectF()).isEmpty());

@@ -1,8 +1,8 @@
-#include "app/recommendations/CreateRecognizerSheet.h"
-
 #include "app/model/app/AppModel.h"
+#include "app/recommendations/CreateRecognizerSheet.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -12,9 +12,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -25,11 +25,12 @@ protected:
     {
         testing::widgetApplication();
         std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment {{"HOME", home_.home()},
-                                          {"XDG_DATA_HOME", home_.dataHome()},
-                                          {"TMPDIR", home_.folder() / "tmp"}};
-        auto disk = std::make_shared<const InMemoryFileSystem>(
-            VirtualFSBuilder(home_.home(), 1).directory(home_.home() + "/renders").file(home_.home() + "/clip.mov", 5).build());
+        const EnvironmentMap environment {
+            {"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
+        auto disk = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home_.home(), 1)
+                                                                   .directory(home_.home() + "/renders")
+                                                                   .file(home_.home() + "/clip.mov", 5)
+                                                                   .build());
         app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
     }
 
@@ -51,14 +52,14 @@ protected:
 TEST_F(CreateRecognizerSheetTest, AFileTargetShowsNoModePickerAndSavesAGlob)
 {
     std::optional<HeuristicRule> completed;
-    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(
-        nullptr, *app_, RecognizerTarget {home_.home() + "/clip.mov", "clip.mov", false}, std::nullopt,
-        FileCategory::media, [&completed](const HeuristicRule& rule) { completed = rule; });
+    CreateRecognizerSheet* sheet
+        = openCreateRecognizerSheet(nullptr, *app_, RecognizerTarget {home_.home() + "/clip.mov", "clip.mov", false},
+            std::nullopt, FileCategory::media, [&completed](const HeuristicRule& rule) { completed = rule; });
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(child<QRadioButton>(*sheet, QStringLiteral("This exact location"))->isVisibleTo(sheet));
     EXPECT_NE(child<QLineEdit>(*sheet, QStringLiteral("~/clip.mov")), nullptr);
-    EXPECT_NE(child<QLabel>(*sheet, QStringLiteral("Recognizes exactly this file. Takes effect on the next scan.")),
-              nullptr);
+    EXPECT_NE(
+        child<QLabel>(*sheet, QStringLiteral("Recognizes exactly this file. Takes effect on the next scan.")), nullptr);
 
     QPointer<CreateRecognizerSheet> guard(sheet);
     QTest::mouseClick(child<QPushButton>(*sheet, QStringLiteral("Save")), Qt::LeftButton);

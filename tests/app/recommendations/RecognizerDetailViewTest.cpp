@@ -58,7 +58,8 @@ TEST_F(RecognizerDetailViewTest, ShowsOnlyThePartsTheRuleHas)
     RecognizerDetailContent shown(demo_.app(), full);
     EXPECT_EQ(texts(shown, QStringLiteral("origin")), QStringList {QStringLiteral("Created by npm")});
     EXPECT_EQ(texts(shown, QStringLiteral("details")), QStringList {QStringLiteral("More.")});
-    EXPECT_EQ(texts(shown, QStringLiteral("criteriaLine")), QStringList {QStringLiteral("Folders named  node_modules")});
+    EXPECT_EQ(
+        texts(shown, QStringLiteral("criteriaLine")), QStringList {QStringLiteral("Folders named  node_modules")});
     auto* link = shown.findChild<QToolButton*>(QStringLiteral("learnMore"));
     ASSERT_NE(link, nullptr);
     QObject::disconnect(&shown, &RecognizerDetailContent::learnMoreRequested, nullptr, nullptr);
@@ -77,7 +78,7 @@ TEST_F(RecognizerDetailViewTest, InThisScanListsWhatTheRuleMatched)
     ASSERT_NE(section, nullptr);
     const std::vector<CategoryInstance> instances = demo_.app().session().instancesForRule(group.rule.id);
     EXPECT_EQ(static_cast<std::size_t>(texts(*section, QStringLiteral("scanInstance")).size()),
-              std::min<std::size_t>(instances.size(), 8));
+        std::min<std::size_t>(instances.size(), 8));
     EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("moreInstances")), nullptr);
 
     // A picture for people to look at (saved when BYTEMERE_SCREENSHOT_DIR names a folder).

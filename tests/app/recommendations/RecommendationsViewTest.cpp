@@ -1,6 +1,6 @@
+#include "app/model/app/StagingModel.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 #include "app/model/recommendations/RecommendationsModel.h"
-#include "app/model/app/StagingModel.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
@@ -134,7 +134,7 @@ TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeade
     EXPECT_EQ(sentence->text(), view.model().header()->sentence);
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("reviewedNote"))->isVisible());
     EXPECT_EQ(view.findChild<QToolButton*>(QStringLiteral("learnMore"))->isVisible(),
-              view.model().header()->learnMoreAddress.has_value());
+        view.model().header()->learnMoreAddress.has_value());
 
     RecommendationSummaryList& list = view.list();
     list.setFocus();

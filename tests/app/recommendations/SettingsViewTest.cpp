@@ -1,13 +1,13 @@
-#include "app/recommendations/SettingsView.h"
-
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ReviewedSettingsView.h"
+#include "app/recommendations/SettingsView.h"
 #include "app/recommendations/ToggleSwitch.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -19,9 +19,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -33,8 +33,8 @@ protected:
     {
         testing::widgetApplication();
         std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-                                          {"TMPDIR", home_.folder() / "tmp"}};
+        const EnvironmentMap environment {
+            {"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
         auto disk = std::make_shared<const InMemoryFileSystem>(
             VirtualFSBuilder(home_.home(), 1).directory(home_.home()).build());
         app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
@@ -47,10 +47,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QWidget* row(QWidget& view, const std::string& id)
-    {
-        return view.findChild<QWidget*>(QString::fromStdString(id));
-    }
+    QWidget* row(QWidget& view, const std::string& id) { return view.findChild<QWidget*>(QString::fromStdString(id)); }
 
     bool showsLabel(QWidget& view, const QString& text)
     {

@@ -1,14 +1,13 @@
 // The Staged view and the staged summary, assembled offscreen over the busy developer's demonstration:
 // the placeholder, the rows, the confirmation's texts and buttons, a confirmed removal and its report,
 // the row buttons and the removal script on disk.
-#include "app/staging/StagedItemsView.h"
-#include "app/staging/StagedSummaryInspector.h"
-
 #include "app/model/app/AppModel.h"
 #include "app/model/app/LaunchFixture.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedRowDelegate.h"
+#include "app/staging/StagedSummaryInspector.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
@@ -25,11 +24,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -48,7 +47,7 @@ protected:
         testing::widgetApplication();
         fs::create_directories(home_.folder() / "tmp");
         EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-                                    {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}};
+            {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}};
         app_ = AppModel::makeFromEnvironment(environment);
         runLaunchFixture(*app_);
         EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
@@ -60,11 +59,10 @@ protected:
     {
         const auto candidate = [](const std::string& path, bool isDirectory, SafetyClass safety) {
             return StagingModel::Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), 1,
-                                            isDirectory, std::nullopt, safety, false};
+                isDirectory, std::nullopt, safety, false};
         };
         app_->staging().stage({candidate(caches, true, SafetyClass::regenerable),
-                               candidate(modules, true, SafetyClass::usuallySafe),
-                               candidate(movie, false, SafetyClass::userData)});
+            candidate(modules, true, SafetyClass::usuallySafe), candidate(movie, false, SafetyClass::userData)});
     }
 
     template <typename Widget>
@@ -203,7 +201,7 @@ TEST_F(StagedItemsViewTest, TheSummaryButtonsKeepTheirPlaceWhateverTheGroups)
             return std::pair<QRect, QRect> {};
         }
         return std::pair {QRect(moveAll->mapTo(&summary, QPoint()), moveAll->size()),
-                          QRect(permanently->mapTo(&summary, QPoint()), permanently->size())};
+            QRect(permanently->mapTo(&summary, QPoint()), permanently->size())};
     };
     stageThree();
     const auto threeGroups = places();
@@ -218,19 +216,20 @@ TEST_F(StagedItemsViewTest, TheSummaryButtonsKeepTheirPlaceWhateverTheGroups)
 TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
 {
     const std::string odd = dev + "/caf\xE9 \xFF";
-    app_->staging().stage({StagingModel::Candidate {odd, QStringLiteral("odd"), 1, false, std::nullopt,
-                                                    SafetyClass::unknown, false}});
+    app_->staging().stage(
+        {StagingModel::Candidate {odd, QStringLiteral("odd"), 1, false, std::nullopt, SafetyClass::unknown, false}});
     StagedItemsView view(*app_);
     const std::string path = home_.folder() / "script.sh";
     ASSERT_FALSE(view.writeShellScript(QString::fromStdString(path)).has_value());
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("rm -rf -- '" + odd + "'"), std::string::npos);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_NE(status.st_mode & S_IXUSR, 0U);
 
-    const std::optional<QString> failure = view.writeShellScript(QString::fromStdString(home_.folder() / "missing/x.sh"));
+    const std::optional<QString> failure
+        = view.writeShellScript(QString::fromStdString(home_.folder() / "missing/x.sh"));
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->isEmpty());
     EXPECT_FALSE(fs::exists(home_.folder() / "missing/x.sh"));
@@ -296,16 +295,16 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     fs::create_directories(home.folder() / "tmp");
     fs::create_directories(home.home() + "/work/build");
     std::ofstream(home.home() + "/work/build/out.o") << std::string(40000, 'x');
-    const EnvironmentMap environment {{"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()},
-                                      {"TMPDIR", home.folder() / "tmp"}};
+    const EnvironmentMap environment {
+        {"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()}, {"TMPDIR", home.folder() / "tmp"}};
     const std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
     app->startScan(home.home());
     ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
     // The folder that held it is gone too, as on an unmounted volume: that is a failure, not a vanished item.
     const std::string gone = home.home() + "/work/unmounted/item.log";
     app->stageNodes({app->session().nodeForPath(home.home() + "/work/build")});
-    app->staging().stage({StagingModel::Candidate {gone, QStringLiteral("item.log"), 2048, false, std::nullopt,
-                                                   SafetyClass::disposable, false}});
+    app->staging().stage({StagingModel::Candidate {
+        gone, QStringLiteral("item.log"), 2048, false, std::nullopt, SafetyClass::disposable, false}});
     app->setSidebarSelection(SidebarItem::staged());
 
     QWidget window;

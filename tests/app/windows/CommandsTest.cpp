@@ -1,12 +1,12 @@
-#include "app/model/app/AppCommands.h"
-#include "app/model/app/AppModel.h"
-#include "app/model/session/DirNode.h"
-#include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/Settings.h"
-#include "app/model/app/StagingModel.h"
 #include "app/browse/PeekPanel.h"
 #include "app/browse/PeekView.h"
 #include "app/browse/QuickLookController.h"
+#include "app/model/app/AppCommands.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/app/Settings.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
@@ -20,12 +20,12 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QToolButton>
 
 #include <algorithm>
@@ -70,10 +70,7 @@ protected:
         return qobject_cast<MainWindow*>(app.windows().window(WindowID::main));
     }
 
-    static QAction* command(const MainWindow& window, const QString& name)
-    {
-        return window.findChild<QAction*>(name);
-    }
+    static QAction* command(const MainWindow& window, const QString& name) { return window.findChild<QAction*>(name); }
 
     testing::TemporaryHome home_;
 };
@@ -203,12 +200,12 @@ TEST_F(CommandsTest, MenuCommandsHaveTheirShortcutsAndFollowTheModel)
         const QString keys = action->shortcut().toString(QKeySequence::PortableText);
         EXPECT_FALSE(used.contains(keys)) << keys.toStdString();
         used.insert(keys);
-        EXPECT_TRUE(std::ranges::any_of(commandShortcuts(),
-            [&](const CommandShortcut& shortcut) { return shortcut.keys == action->shortcut(); }))
-            << action->text().toStdString();
+        EXPECT_TRUE(std::ranges::any_of(commandShortcuts(), [&](const CommandShortcut& shortcut) {
+            return shortcut.keys == action->shortcut();
+        })) << action->text().toStdString();
     }
-    for (const char* keys : {"Ctrl+N", "Ctrl+Y", "Ctrl+1", "Ctrl+2", "Ctrl+Del", "Alt+Up", "Ctrl+W", "Ctrl+Q", "F9",
-             "Ctrl+I"}) {
+    for (const char* keys :
+        {"Ctrl+N", "Ctrl+Y", "Ctrl+1", "Ctrl+2", "Ctrl+Del", "Alt+Up", "Ctrl+W", "Ctrl+Q", "F9", "Ctrl+I"}) {
         EXPECT_TRUE(used.contains(QString::fromLatin1(keys))) << keys;
     }
     // Every command of the menu bar has its keys, but the one that only opens a web page.

@@ -1,11 +1,11 @@
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "app/widgets/PlaceholderView.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
-#include "app/widgets/PlaceholderView.h"
 #include "app/windows/WelcomeWindow.h"
 
 #include "tests/support/QtEvents.h"
@@ -38,8 +38,8 @@ protected:
 
     [[nodiscard]] EnvironmentMap environment(const std::optional<std::string>& fixture = std::nullopt) const
     {
-        EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-            {"TMPDIR", home_.folder() / "tmp"}};
+        EnvironmentMap environment {
+            {"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
         if (fixture) {
             environment["BYTEMERE_FIXTURE"] = *fixture;
         }
@@ -227,8 +227,8 @@ TEST_F(MainWindowTest, StagingNoticeShowsOneAlertAndOkClearsIt)
     auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
     ASSERT_NE(window, nullptr);
     StagingModel& staging = app->app().staging();
-    staging.setNotice(StagingModel::Notice {QUuid::createUuid(), QStringLiteral("Can't stage <b>x</b>"),
-        QStringLiteral("\"<img src=y>\" is protected.")});
+    staging.setNotice(StagingModel::Notice {
+        QUuid::createUuid(), QStringLiteral("Can't stage <b>x</b>"), QStringLiteral("\"<img src=y>\" is protected.")});
     QMessageBox* alert = window->noticeAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
@@ -301,15 +301,17 @@ TEST_F(MainWindowTest, TheWelcomeWindowHasTheApplicationsCommands)
              std::pair {"Close Window", "Ctrl+W"}, std::pair {"Check for Updates…", ""}}) {
         ASSERT_TRUE(commands.contains(QString::fromUtf8(text))) << text;
         EXPECT_EQ(commands[QString::fromUtf8(text)]->shortcut().toString(QKeySequence::PortableText),
-            QString::fromLatin1(keys)) << text;
+            QString::fromLatin1(keys))
+            << text;
     }
     // The same commands and keys as the main window's menus.
     app->startScan(home_.home());
     settle();
     auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->menu(MainWindow::Menu::edit)->actions().contains(
-        window->findChild<ApplicationMenus*>()->settingsAction()));
+    EXPECT_TRUE(window->menu(MainWindow::Menu::edit)
+                    ->actions()
+                    .contains(window->findChild<ApplicationMenus*>()->settingsAction()));
     window->close();
     settle();
 

@@ -11,12 +11,12 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -76,7 +76,7 @@ TEST_F(ShellWidgets, WindowManagerKeepsOneWindowPerIdentifier)
 }
 
 // A window type of its own, so a child can tell whether the window is still whole when it is hidden.
-class WholeWindow final : public QWidget {};
+class WholeWindow final : public QWidget { };
 
 class HideWatcher final : public QWidget {
 public:
@@ -129,7 +129,9 @@ TEST_F(ShellWidgets, FooterWhileScanning)
     EXPECT_FALSE(footer.unreadableButton()->isVisible());
 
     footer.setState({.isScanning = true,
-        .progress = ScanProgress {.entriesSeen = 12345, .bytesSeen = 1000, .currentPath = "/home/me/<b>x</b>",
+        .progress = ScanProgress {.entriesSeen = 12345,
+            .bytesSeen = 1000,
+            .currentPath = "/home/me/<b>x</b>",
             .recentBasePath = "/home/me/src"},
         .inaccessibleCount = 1});
     EXPECT_EQ(footer.progressLabel()->text(), QStringLiteral("12,345 items · 1 KB"));
@@ -206,8 +208,7 @@ TEST_F(ShellWidgets, UnreadableSheetListsAndCopiesPaths)
     EXPECT_EQ(sheet.list()->item(1)->text(), QStringLiteral("~/<img src=x>"));
     EXPECT_TRUE(sheet.list()->item(1)->toolTip().contains(QStringLiteral("&lt;img src=x&gt;")));
     sheet.copyButton()->click();
-    EXPECT_EQ(QApplication::clipboard()->text(),
-        QStringLiteral("/etc/secret\n/home/me/<img src=x>\n/var/lib/private"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/etc/secret\n/home/me/<img src=x>\n/var/lib/private"));
     EXPECT_TRUE(sheet.doneButton()->isDefault());
 
     sheet.setFolders({"/only"}, 1);
@@ -280,7 +281,8 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     EXPECT_EQ(welcome.width(), 480);
 
     std::vector<std::string> requested;
-    QObject::connect(&welcome, &WelcomeWindow::scanRequested, [&](const std::string& path) { requested.push_back(path); });
+    QObject::connect(
+        &welcome, &WelcomeWindow::scanRequested, [&](const std::string& path) { requested.push_back(path); });
     buttons[2]->click();
     EXPECT_EQ(requested, std::vector<std::string> {volume});
 
@@ -299,7 +301,8 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     };
     EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(file))}));
     EXPECT_EQ(requested.size(), 1U);
-    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(file)), QUrl::fromLocalFile(QString::fromStdString(home))}));
+    EXPECT_TRUE(
+        drop({QUrl::fromLocalFile(QString::fromStdString(file)), QUrl::fromLocalFile(QString::fromStdString(home))}));
     EXPECT_EQ(requested, (std::vector<std::string> {volume, home}));
     EXPECT_FALSE(welcome.isDropTargeted());
 

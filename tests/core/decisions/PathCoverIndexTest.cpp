@@ -2,11 +2,11 @@
 
 #include "tests/core/decisions/AllocationCounter.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -34,7 +34,14 @@ std::optional<std::string> answer(const std::string* value)
 }
 
 const std::vector<std::string> storedPaths {
-    "/", "/a", "/a/b", "/Users/me/Library/Caches", "/x/it's here", "/caf\xC3\xA9", "/raw\xFF", "/t/",
+    "/",
+    "/a",
+    "/a/b",
+    "/Users/me/Library/Caches",
+    "/x/it's here",
+    "/caf\xC3\xA9",
+    "/raw\xFF",
+    "/t/",
 };
 
 struct Lookup {
@@ -45,12 +52,12 @@ struct Lookup {
 const std::vector<Lookup> lookups {
     {"/", "/"},
     {"/a", "/a"},
-    {"/a/b", "/a/b"},           // stored exactly wins over the covering /a
+    {"/a/b", "/a/b"}, // stored exactly wins over the covering /a
     {"/a/c", "/a"},
-    {"/a/b/c", "/a"},           // the outermost of several covering paths
+    {"/a/b/c", "/a"}, // the outermost of several covering paths
     {"/a/", "/a"},
-    {"/ab", std::nullopt},      // a longer sibling name is not inside /a
-    {"/b", std::nullopt},       // "/" covers nothing that starts with a single "/"
+    {"/ab", std::nullopt}, // a longer sibling name is not inside /a
+    {"/b", std::nullopt}, // "/" covers nothing that starts with a single "/"
     {"//x", "/"},
     {"/Users/me/Library/Caches/x/y", "/Users/me/Library/Caches"},
     {"/Users/me/Library/CachesOld", std::nullopt},
@@ -60,7 +67,7 @@ const std::vector<Lookup> lookups {
     {"/cafe\xCC\x81/menu", std::nullopt}, // the same name with a combining accent is other bytes
     {"/raw\xFF/z", "/raw\xFF"},
     {"/raw\xFE/z", std::nullopt},
-    {"/t/x", std::nullopt},     // a key with a trailing "/" covers only paths with "//" after it
+    {"/t/x", std::nullopt}, // a key with a trailing "/" covers only paths with "//" after it
     {"/t//x", "/t/"},
     {"", std::nullopt},
     {"relative/a/b", std::nullopt},

@@ -8,22 +8,22 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <map>
 #include <set>
 #include <sys/mount.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -38,7 +38,7 @@ std::uint32_t uid()
 
 bool exists(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(path.c_str(), &status) == 0;
 }
 
@@ -99,8 +99,9 @@ TEST_F(RemovalTest, MovesToTheHomeTrashWithItsInfo)
     EXPECT_FALSE(exists(user.home() + "/Projects/old build"));
     EXPECT_TRUE(exists(trashFolder + "/files/old build/a.o"));
     const std::string text = infoOf("old build");
-    EXPECT_THAT(text, ::testing::MatchesRegex("\\[Trash Info\\]\nPath=[^\n]*\nDeletionDate="
-                                              "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    EXPECT_THAT(text,
+        ::testing::MatchesRegex("\\[Trash Info\\]\nPath=[^\n]*\nDeletionDate="
+                                "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
     EXPECT_NE(text.find("\nPath=" + user.home() + "/Projects/old%20build\n"), std::string::npos) << text;
     EXPECT_EQ(fs::status(trashFolder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
@@ -330,8 +331,9 @@ TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                                   || ::setresuid(65534, 65534, 65534) != 0)) {
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0)) {
             ::_exit(10);
         }
         try {
@@ -394,8 +396,9 @@ TEST_F(RemovalTest, ItemsOnOtherFileSystemsGoToTheirOwnTrash)
     remover.remove(volume + "/dir/item", RemovalMethod::moveToTrash);
     const std::string volumeTrash = volume + "/.Trash-" + std::to_string(uid());
     EXPECT_EQ(user.folder().read("volume/.Trash-" + std::to_string(uid()) + "/files/item"), "on the volume");
-    EXPECT_NE(user.folder().read("volume/.Trash-" + std::to_string(uid()) + "/info/item.trashinfo").find("\nPath=dir/item\n"),
-              std::string::npos);
+    EXPECT_NE(
+        user.folder().read("volume/.Trash-" + std::to_string(uid()) + "/info/item.trashinfo").find("\nPath=dir/item\n"),
+        std::string::npos);
     EXPECT_FALSE(exists(trashFolder + "/files/item"));
     EXPECT_EQ(trash.folderHolding(volumeTrash + "/files/item"), volumeTrash);
     EXPECT_EQ(trash.folderHolding(user.folder() / "plain/.Trash-" + std::to_string(uid()) + "/files/x"), std::nullopt);
@@ -465,38 +468,38 @@ TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
     const auto sub = [](const std::string&) { return std::string("sub/item"); };
     const std::vector<Case> cases {
         {"an ancestor becomes a link to an outside folder", sub,
-         [](const std::string& root) {
-             fs::rename(root + "/shared/foo", root + "/shared/foo.real");
-             fs::create_directory_symlink(root + "/outside", root + "/shared/foo");
-         },
-         ELOOP},
+            [](const std::string& root) {
+                fs::rename(root + "/shared/foo", root + "/shared/foo.real");
+                fs::create_directory_symlink(root + "/outside", root + "/shared/foo");
+            },
+            ELOOP},
         {"an ancestor becomes a link to /",
-         [](const std::string& root) { return root.substr(1) + "/outside/sub/item"; },
-         [](const std::string& root) {
-             fs::rename(root + "/shared/foo", root + "/shared/foo.real");
-             fs::create_directory_symlink("/", root + "/shared/foo");
-         },
-         ELOOP},
+            [](const std::string& root) { return root.substr(1) + "/outside/sub/item"; },
+            [](const std::string& root) {
+                fs::rename(root + "/shared/foo", root + "/shared/foo.real");
+                fs::create_directory_symlink("/", root + "/shared/foo");
+            },
+            ELOOP},
         {"the parent becomes a link to an outside folder", sub,
-         [](const std::string& root) {
-             fs::rename(root + "/shared/foo/sub", root + "/shared/foo/sub.real");
-             fs::create_directory_symlink(root + "/outside/sub", root + "/shared/foo/sub");
-         },
-         ELOOP},
+            [](const std::string& root) {
+                fs::rename(root + "/shared/foo/sub", root + "/shared/foo/sub.real");
+                fs::create_directory_symlink(root + "/outside/sub", root + "/shared/foo/sub");
+            },
+            ELOOP},
         {"an ancestor moves and a link to it takes its place", sub,
-         [](const std::string& root) {
-             fs::rename(root + "/shared/foo", root + "/shared/foo.real");
-             fs::create_directory_symlink(root + "/shared/foo.real", root + "/shared/foo");
-         },
-         ELOOP},
+            [](const std::string& root) {
+                fs::rename(root + "/shared/foo", root + "/shared/foo.real");
+                fs::create_directory_symlink(root + "/shared/foo.real", root + "/shared/foo");
+            },
+            ELOOP},
         {"an ancestor is renamed away", sub,
-         [](const std::string& root) { fs::rename(root + "/shared/foo", root + "/shared/foo.away"); }, ENOENT},
+            [](const std::string& root) { fs::rename(root + "/shared/foo", root + "/shared/foo.away"); }, ENOENT},
         {"the item itself becomes a link to an outside folder", sub,
-         [](const std::string& root) {
-             fs::rename(root + "/shared/foo/sub/item", root + "/shared/foo/sub/item.real");
-             fs::create_directory_symlink(root + "/outside/sub/item", root + "/shared/foo/sub/item");
-         },
-         0},
+            [](const std::string& root) {
+                fs::rename(root + "/shared/foo/sub/item", root + "/shared/foo/sub/item.real");
+                fs::create_directory_symlink(root + "/outside/sub/item", root + "/shared/foo/sub/item");
+            },
+            0},
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -513,8 +516,8 @@ TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
             std::string failure;
             int code = 0;
             if (way == Way::script) {
-                const RemovalScript script = StagingExport::shellScript({{staged, 1}}, std::chrono::system_clock::now(),
-                                                                        user.home());
+                const RemovalScript script
+                    = StagingExport::shellScript({{staged, 1}}, std::chrono::system_clock::now(), user.home());
                 ASSERT_TRUE(script.refused.empty());
                 const std::string scriptPath = user.folder().write("remove.sh", script.text);
                 const std::string messages = user.folder() / "messages";
@@ -524,8 +527,8 @@ TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
             } else {
                 RealFileRemover caseRemover(user.home(), platform::Trash(caseTrash, uid()), {});
                 try {
-                    caseRemover.remove(staged, way == Way::permanently ? RemovalMethod::deletePermanently
-                                                                       : RemovalMethod::moveToTrash);
+                    caseRemover.remove(staged,
+                        way == Way::permanently ? RemovalMethod::deletePermanently : RemovalMethod::moveToTrash);
                 } catch (const RemovalFailure& error) {
                     failure = error.what();
                     code = error.code().value();
@@ -534,8 +537,8 @@ TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
 
             // Nothing but the staged item changed: not the outside folder, not the folders moved aside.
             EXPECT_EQ(snapshot(root, {staged, caseTrash}), before);
-            EXPECT_EQ(user.folder().read(root.substr(user.folder().path().size() + 1) + "/outside/sub/item/file"),
-                      "outside");
+            EXPECT_EQ(
+                user.folder().read(root.substr(user.folder().path().size() + 1) + "/outside/sub/item/file"), "outside");
             if (c.code == 0) {
                 EXPECT_EQ(code, 0) << failure;
                 EXPECT_FALSE(fs::is_symlink(staged));
@@ -548,7 +551,7 @@ TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
             if (way == Way::script) {
                 EXPECT_NE(code, 0);
                 EXPECT_NE(failure.find("Skipped " + staged + ": a folder above it was replaced by a link or moved"),
-                          std::string::npos)
+                    std::string::npos)
                     << failure;
             } else {
                 EXPECT_EQ(code, c.code) << failure;
@@ -583,8 +586,9 @@ TEST(RecordingFileRemoverTest, RecordsSuccessesAndFailsTheNamedPaths)
     const auto before = remover->removals();
     remover->remove("/z", RemovalMethod::deletePermanently);
     EXPECT_EQ(before.size(), 1u);
-    EXPECT_EQ(remover->removals(), (std::vector<RecordingFileRemover::Removal> {
-                                       {"/y", RemovalMethod::moveToTrash}, {"/z", RemovalMethod::deletePermanently}}));
+    EXPECT_EQ(remover->removals(),
+        (std::vector<RecordingFileRemover::Removal> {
+            {"/y", RemovalMethod::moveToTrash}, {"/z", RemovalMethod::deletePermanently}}));
 }
 
 TEST(RecordingFileRemoverTest, RecordsEveryCallFromManyThreads)
@@ -627,7 +631,8 @@ TEST(RemovalErrorTest, FindsPermissionErrorsAtAnyDepth)
     EXPECT_TRUE(RemovalError::isPermissionDenied(posix(EPERM)));
     EXPECT_FALSE(RemovalError::isPermissionDenied(posix(ENOENT)));
     EXPECT_TRUE(RemovalError::isPermissionDenied(std::system_error(EACCES, std::system_category())));
-    EXPECT_TRUE(RemovalError::isPermissionDenied(fs::filesystem_error("x", std::error_code(EPERM, std::generic_category()))));
+    EXPECT_TRUE(
+        RemovalError::isPermissionDenied(fs::filesystem_error("x", std::error_code(EPERM, std::generic_category()))));
     EXPECT_FALSE(RemovalError::isPermissionDenied(std::runtime_error("EACCES")));
     // The same number in another category is something else.
     EXPECT_FALSE(RemovalError::isPermissionDenied(RemovalFailure("x", std::error_code(EACCES, removalCategory()))));

@@ -2,11 +2,11 @@
 #include "core/decisions/ReviewIndex.h"
 #include "core/decisions/ReviewMarksFile.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -34,7 +34,7 @@ TEST(HomePathTest, AbbreviatesAndExpands)
         std::string stored;
     };
     for (const Case& c : {Case {"/Users/me", "~"}, Case {"/Users/me/x", "~/x"}, Case {"/Users/meg/x", "/Users/meg/x"},
-                          Case {"/Volumes/x", "/Volumes/x"}, Case {"/Users/me/", "~/"}, Case {"/", "/"}}) {
+             Case {"/Volumes/x", "/Volumes/x"}, Case {"/Users/me/", "~/"}, Case {"/", "/"}}) {
         EXPECT_EQ(abbreviateHome(c.absolute, home), c.stored) << c.absolute;
         EXPECT_EQ(expandHome(c.stored, home), c.absolute) << c.stored;
     }

@@ -2,8 +2,6 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QLocale>
 
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -60,8 +60,8 @@ TEST(StagingExportTest, DatesAreIsoUtcWithWholeSeconds)
 TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
 {
     const LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
-    const RemovalScript script = StagingExport::shellScript(
-        {{"/home/me/Library/Caches/x", 1500000}, {"/tmp/it's", 0}}, at(1714555800), home);
+    const RemovalScript script
+        = StagingExport::shellScript({{"/home/me/Library/Caches/x", 1500000}, {"/tmp/it's", 0}}, at(1714555800), home);
     const std::string header = "#!/bin/sh\n"
                                "# Items staged in Bytemere, 2024-05-01T09:30:00Z.\n"
                                "# Read this through before running it: rm -rf does not use the Trash.\n";
@@ -81,10 +81,10 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
 
 TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
 {
-    const RemovalScript script = StagingExport::shellScript(
-        {{"/home/me/ok", 1}, {"/home/me/../../etc", 1}, {"relative", 1}, {"/home/me", 1}, {"/usr", 1},
-         {"/home/me/Bilder", 1}, {"/home/me/a/", 1}},
-        at(0), home, {"/home/me/Bilder"});
+    const RemovalScript script
+        = StagingExport::shellScript({{"/home/me/ok", 1}, {"/home/me/../../etc", 1}, {"relative", 1}, {"/home/me", 1},
+                                         {"/usr", 1}, {"/home/me/Bilder", 1}, {"/home/me/a/", 1}},
+            at(0), home, {"/home/me/Bilder"});
     EXPECT_NE(script.text.find("rm -rf -- '/home/me/ok'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("rm -rf -- '/home/me'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("etc"), std::string::npos);
@@ -93,10 +93,12 @@ TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
         refused.insert(path);
         EXPECT_FALSE(message.empty());
     }
-    EXPECT_EQ(refused, (std::set<std::string> {"/home/me/../../etc", "relative", "/home/me", "/usr",
-                                               "/home/me/Bilder", "/home/me/a/"}));
-    EXPECT_EQ(script.refused[2].second, "\u201C~\u201D is a system or top-level folder. Bytemere won't stage it, "
-                                        "but you can stage things inside it.");
+    EXPECT_EQ(refused,
+        (std::set<std::string> {
+            "/home/me/../../etc", "relative", "/home/me", "/usr", "/home/me/Bilder", "/home/me/a/"}));
+    EXPECT_EQ(script.refused[2].second,
+        "\u201C~\u201D is a system or top-level folder. Bytemere won't stage it, "
+        "but you can stage things inside it.");
 }
 
 // The script removes exactly the staged items, whatever bytes their names hold, when run by sh.
@@ -105,8 +107,21 @@ TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderSh)
     testing::TemporaryFolder folder;
     const std::string root = folder / "tree";
     const std::vector<std::string> names {
-        "plain",     "with space",  "it's",         "double\"quote", "new\nline",  "-rf",  "--",   "$(touch pwned)",
-        "`touch x`", "back\\slash", "raw\xFF\xFEname", "caf\xC3\xA9", "*",         "semi;colon", "tab\there",
+        "plain",
+        "with space",
+        "it's",
+        "double\"quote",
+        "new\nline",
+        "-rf",
+        "--",
+        "$(touch pwned)",
+        "`touch x`",
+        "back\\slash",
+        "raw\xFF\xFEname",
+        "caf\xC3\xA9",
+        "*",
+        "semi;colon",
+        "tab\there",
     };
     std::vector<std::pair<std::string, std::int64_t>> staged;
     std::set<std::string> kept;
@@ -156,15 +171,16 @@ TEST(StagingExportTest, ScriptSkipsItemsWithAFileSystemMountedInside)
         }
         folder.write("remove.sh", StagingExport::shellScript(staged, system_clock::now(), "/nonexistent-home").text);
         // Runs in the namespace: the mounts, the script, and the checks of what lies on the mounts.
-        folder.write("run.sh", "cd \"$1\" || exit 70\n"
-                               "mount -t tmpfs none 'tmpfs inside\\/mounted' 2>/dev/null || exit 77\n"
-                               "mount --bind outside bind-inside/bound 2>/dev/null || exit 77\n"
-                               "mount -t tmpfs none is-a-mount 2>/dev/null || exit 77\n"
-                               "echo keep > 'tmpfs inside\\/mounted/file' && echo keep > is-a-mount/file || exit 71\n"
-                               "\"$2\" remove.sh 2> messages\n"
-                               "test -f 'tmpfs inside\\/mounted/file' && test -f is-a-mount/file || exit 10\n");
-        const std::string command = unshare + " sh '" + folder.path() + "/run.sh' '" + folder.path() + "' " + shell
-            + " 2>/dev/null";
+        folder.write("run.sh",
+            "cd \"$1\" || exit 70\n"
+            "mount -t tmpfs none 'tmpfs inside\\/mounted' 2>/dev/null || exit 77\n"
+            "mount --bind outside bind-inside/bound 2>/dev/null || exit 77\n"
+            "mount -t tmpfs none is-a-mount 2>/dev/null || exit 77\n"
+            "echo keep > 'tmpfs inside\\/mounted/file' && echo keep > is-a-mount/file || exit 71\n"
+            "\"$2\" remove.sh 2> messages\n"
+            "test -f 'tmpfs inside\\/mounted/file' && test -f is-a-mount/file || exit 10\n");
+        const std::string command
+            = unshare + " sh '" + folder.path() + "/run.sh' '" + folder.path() + "' " + shell + " 2>/dev/null";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 1) {
             GTEST_SKIP() << "mounting is not permitted here: no private mount namespace";
@@ -174,8 +190,9 @@ TEST(StagingExportTest, ScriptSkipsItemsWithAFileSystemMountedInside)
         EXPECT_EQ(folder.read("outside/shared"), "shared");
         for (const std::string item : {"tmpfs inside\\", "bind-inside", "is-a-mount"}) {
             EXPECT_TRUE(std::filesystem::exists(folder / (item + "/own"))) << item;
-            EXPECT_NE(folder.read("messages").find("Skipped " + folder / item + ": a file system is mounted at or inside it"),
-                      std::string::npos)
+            EXPECT_NE(
+                folder.read("messages").find("Skipped " + folder / item + ": a file system is mounted at or inside it"),
+                std::string::npos)
                 << folder.read("messages");
         }
         EXPECT_FALSE(std::filesystem::exists(folder / "plain"));

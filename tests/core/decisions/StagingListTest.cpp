@@ -1,11 +1,11 @@
 #include "core/decisions/StagingFile.h"
 #include "core/decisions/StagingIndex.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -24,17 +24,16 @@ using testing::TemporaryFolder;
 ReviewMarksFile sampleMarks()
 {
     return ReviewMarksFile {3,
-                            {ReviewMark {"~/Projects", 1700000000, 123456789, 1690000000, std::nullopt},
-                             ReviewMark {"/Volumes/Disk/it's \"quoted\"", -5, 0, 0, std::string("a note")},
-                             ReviewMark {"~/caf\xC3\xA9/raw\xFF\xFE name", 1, 2, 3, std::nullopt}}};
+        {ReviewMark {"~/Projects", 1700000000, 123456789, 1690000000, std::nullopt},
+            ReviewMark {"/Volumes/Disk/it's \"quoted\"", -5, 0, 0, std::string("a note")},
+            ReviewMark {"~/caf\xC3\xA9/raw\xFF\xFE name", 1, 2, 3, std::nullopt}}};
 }
 
 StagingFile sampleItems()
 {
     return StagingFile {1,
-                        {StagedItem {"~/Library/Caches", 1700000000, 4096, true, std::string("caches"),
-                                     SafetyClass::regenerable},
-                         StagedItem {"/tmp/line\nbreak\x80", 1, INT64_MAX, false, std::nullopt, SafetyClass::usuallySafe}}};
+        {StagedItem {"~/Library/Caches", 1700000000, 4096, true, std::string("caches"), SafetyClass::regenerable},
+            StagedItem {"/tmp/line\nbreak\x80", 1, INT64_MAX, false, std::nullopt, SafetyClass::usuallySafe}}};
 }
 
 TEST(ReviewMarkStoreTest, SavesAndLoadsTheSameMarks)
@@ -86,20 +85,26 @@ TEST(ReviewMarkStoreTest, ReadsWhatOtherWritersProduce)
 TEST(ReviewMarkStoreTest, AnythingWrongLoadsAsEmpty)
 {
     const std::string good = R"({"path": "~/a", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3})";
-    for (const std::string& text : {
-             std::string("not json"),
-             std::string("[]"),
-             std::string(R"({"marks": []})"),
-             std::string(R"({"version": 1, "marks": [], "note": 1e400})"),
-             std::string(R"({"version": 1})"),
-             R"({"version": 1, "marks": [)" + good + R"(, {"path": "~/b"}]})",
-             R"({"version": 1, "marks": [)" + good + R"(, {"path": 5, "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})",
-             std::string(R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 1.5, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
-             std::string(R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 9223372036854775808, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
-             std::string(R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3, "note": 4}]})"),
-             std::string(R"({"version": 1, "marks": [{"path": "~/a", "pathBytes": "%G1", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
-             std::string("{\"version\": 1, \"marks\": [{\"path\": \"\xFF\"}]}"),
-         }) {
+    for (const std::string& text :
+        {
+            std::string("not json"),
+            std::string("[]"),
+            std::string(R"({"marks": []})"),
+            std::string(R"({"version": 1, "marks": [], "note": 1e400})"),
+            std::string(R"({"version": 1})"),
+            R"({"version": 1, "marks": [)" + good + R"(, {"path": "~/b"}]})",
+            R"({"version": 1, "marks": [)" + good
+                + R"(, {"path": 5, "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})",
+            std::string(
+                R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 1.5, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
+            std::string(
+                R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 9223372036854775808, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
+            std::string(
+                R"({"version": 1, "marks": [{"path": "~/a", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3, "note": 4}]})"),
+            std::string(
+                R"({"version": 1, "marks": [{"path": "~/a", "pathBytes": "%G1", "reviewedAt": 1, "bytesAtReview": 2, "newestMtimeAtReview": 3}]})"),
+            std::string("{\"version\": 1, \"marks\": [{\"path\": \"\xFF\"}]}"),
+        }) {
         TemporaryFolder folder;
         folder.write("reviewed.json", text);
         EXPECT_EQ(ReviewMarkStore(folder / "reviewed.json").load(), ReviewMarksFile::empty()) << text;
@@ -166,9 +171,9 @@ TEST(StagingStoreTest, AnythingWrongLoadsAsEmpty)
 {
     const std::string prefix = R"({"version": 1, "items": [{"path": "~/a", "stagedAt": 1, "bytesAtStaging": 2, )";
     for (const std::string& text : {
-             prefix + R"("isDirectory": true}]})",                                  // no safety
-             prefix + R"("isDirectory": true, "safety": "Required"}]})",          // unknown safety name
-             prefix + R"("isDirectory": 1, "safety": "required"}]})",             // not a boolean
+             prefix + R"("isDirectory": true}]})", // no safety
+             prefix + R"("isDirectory": true, "safety": "Required"}]})", // unknown safety name
+             prefix + R"("isDirectory": 1, "safety": "required"}]})", // not a boolean
              prefix + R"("isDirectory": true, "safety": "required", "ruleID": 3}]})",
              std::string(R"({"version": "1", "items": []})"),
          }) {
@@ -212,7 +217,7 @@ TEST(JsonLoadersTest, HostileFilesAreRefusedByEveryLoader)
         {"an unclosed run of [", std::string(1 << 20, '[')},
         {"arrays nested one level too deep", std::string(tooDeep, '[') + std::string(tooDeep, ']')},
         {"objects nested one level too deep",
-         "{\"version\": 1, \"items\": " + repeated("{\"a\": ", tooDeep - 1) + "1" + std::string(tooDeep, '}')},
+            "{\"version\": 1, \"items\": " + repeated("{\"a\": ", tooDeep - 1) + "1" + std::string(tooDeep, '}')},
         {"a flat array of empty objects", "[" + repeated("{},", (platform::jsonMemoryLimit / 96) + 1) + "{}]"},
         {"a number beyond the double range", "{\"version\": 1e400}"},
         {"an unclosed string", "\"" + std::string(1 << 20, 'a')},
@@ -221,33 +226,33 @@ TEST(JsonLoadersTest, HostileFilesAreRefusedByEveryLoader)
     // file unusable.
     const std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> loaders {
         {"staged.json",
-         [](const std::string& path) {
-             StagingStore store(path);
-             return store.load() == StagingFile::empty() && store.foundUnusableFile();
-         }},
+            [](const std::string& path) {
+                StagingStore store(path);
+                return store.load() == StagingFile::empty() && store.foundUnusableFile();
+            }},
         {"reviewed.json",
-         [](const std::string& path) {
-             ReviewMarkStore store(path);
-             return store.load() == ReviewMarksFile::empty() && store.foundUnusableFile();
-         }},
+            [](const std::string& path) {
+                ReviewMarkStore store(path);
+                return store.load() == ReviewMarksFile::empty() && store.foundUnusableFile();
+            }},
         {"recognizers.json",
-         [](const std::string& path) {
-             bool unusable = false;
-             const UserRecognizersFile file = UserRecognizerStore(path).load(unusable);
-             return file.rules.empty() && file.disabled.empty() && unusable;
-         }},
+            [](const std::string& path) {
+                bool unusable = false;
+                const UserRecognizersFile file = UserRecognizerStore(path).load(unusable);
+                return file.rules.empty() && file.disabled.empty() && unusable;
+            }},
         {"explanations.json", [](const std::string& path) { return ExplanationCache(path).count() == 0; }},
         {"the built-in rules",
-         [](const std::string& path) {
-             std::ifstream in(path, std::ios::binary);
-             const std::string bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-             try {
-                 (void)HeuristicsFile::decode(bytes);
-                 return false;
-             } catch (const RuleDecodingError&) {
-                 return true;
-             }
-         }},
+            [](const std::string& path) {
+                std::ifstream in(path, std::ios::binary);
+                const std::string bytes {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                try {
+                    (void)HeuristicsFile::decode(bytes);
+                    return false;
+                } catch (const RuleDecodingError&) {
+                    return true;
+                }
+            }},
     };
     for (const auto& [what, text] : hostile) {
         std::string error;

@@ -2,10 +2,10 @@
 #include "core/explain/ExplainRequest.h"
 #include "core/explain/Explanation.h"
 
-#include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
-#include <limits>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -82,8 +82,8 @@ TEST(Explanation, GroupsEvidenceByKindInKindOrder)
     EXPECT_TRUE(answer(ExplanationSource::heuristic, 1).evidenceByKind().empty());
 
     auto grouped = answer(ExplanationSource::heuristic, 1);
-    grouped.evidence = {fact(EvidenceKind::space, "first"), fact(EvidenceKind::identity, "id"),
-        fact(EvidenceKind::space, "second")};
+    grouped.evidence
+        = {fact(EvidenceKind::space, "first"), fact(EvidenceKind::identity, "id"), fact(EvidenceKind::space, "second")};
     const auto pairs = grouped.evidenceByKind();
     ASSERT_EQ(pairs.size(), 2U);
     EXPECT_EQ(pairs[0].first, EvidenceKind::identity);

@@ -1,12 +1,12 @@
 #include "core/explain/ExplainService.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -18,8 +18,8 @@ Evidence line(std::string source, std::string label)
 
 Explanation answer(std::string what, ExplanationSource source, double confidence, std::vector<Evidence> evidence = {})
 {
-    return Explanation {std::move(what), "why", std::nullopt, SafetyClass::regenerable, confidence, source,
-        std::move(evidence)};
+    return Explanation {
+        std::move(what), "why", std::nullopt, SafetyClass::regenerable, confidence, source, std::move(evidence)};
 }
 
 enum class Outcome { answers, nothing, fails };
@@ -65,12 +65,9 @@ public:
             knownFacts = request.knownFacts;
         }
         switch (outcome) {
-        case Outcome::answers:
-            return reply;
-        case Outcome::nothing:
-            return std::nullopt;
-        case Outcome::fails:
-            break;
+        case Outcome::answers: return reply;
+        case Outcome::nothing: return std::nullopt;
+        case Outcome::fails: break;
         }
         throw std::runtime_error("generation failed");
     }
@@ -114,9 +111,8 @@ public:
 // A cache whose clock counts its calls: every lookup hit and every store reads it once.
 struct CountingCache {
     std::shared_ptr<std::atomic<int>> clockReads = std::make_shared<std::atomic<int>>(0);
-    std::shared_ptr<ExplanationCache> cache = std::make_shared<ExplanationCache>(std::nullopt, 100, [reads = clockReads] {
-        return 1'700'000'000.0 + ++*reads;
-    });
+    std::shared_ptr<ExplanationCache> cache = std::make_shared<ExplanationCache>(
+        std::nullopt, 100, [reads = clockReads] { return 1'700'000'000.0 + ++*reads; });
 };
 
 ExplainRequest request(bool measured, std::optional<std::string> ruleID = std::nullopt)
@@ -134,7 +130,8 @@ ExplainRequest request(bool measured, std::optional<std::string> ruleID = std::n
 
 const std::vector<Evidence> gatheredFacts {line("type", "Kind"), line("shape", "Contains")};
 const Evidence recognizerLine = line("rule", "Path is under");
-const Explanation cachedAnswer = answer("cached", ExplanationSource::onDeviceModel, 0.5, {line("model", "Cached basis")});
+const Explanation cachedAnswer
+    = answer("cached", ExplanationSource::onDeviceModel, 0.5, {line("model", "Cached basis")});
 
 std::vector<Evidence> concat(std::vector<std::vector<Evidence>> parts)
 {
@@ -166,16 +163,18 @@ TEST(ExplainService, CombinesSourcesInOrderAroundTheThreshold)
     };
     const auto recognized = concat({{recognizerLine}, gatheredFacts});
     const Case cases[] {
-        {"sure recognizer", 0.8, true, true, true, true, Outcome::answers, "recognizer", recognized, false, false, false},
-        {"surer recognizer", 0.9, true, false, true, true, Outcome::answers, "recognizer", recognized, false, false, false},
+        {"sure recognizer", 0.8, true, true, true, true, Outcome::answers, "recognizer", recognized, false, false,
+            false},
+        {"surer recognizer", 0.9, true, false, true, true, Outcome::answers, "recognizer", recognized, false, false,
+            false},
         {"unsure recognizer, model answers", 0.7, true, false, true, true, Outcome::answers, "model",
             concat({modelReply.evidence, recognized}), true, true, true},
         {"not-a-number confidence counts as unsure", nan, true, false, true, true, Outcome::answers, "model",
             concat({modelReply.evidence, recognized}), true, true, true},
         {"unsure recognizer, model has nothing", 0.7, true, false, true, true, Outcome::nothing, "recognizer",
             recognized, true, false, false},
-        {"unsure recognizer, model fails", 0.7, true, false, true, true, Outcome::fails, "recognizer", recognized,
-            true, false, false},
+        {"unsure recognizer, model fails", 0.7, true, false, true, true, Outcome::fails, "recognizer", recognized, true,
+            false, false},
         {"unsure recognizer, model unavailable", 0.7, true, false, true, false, Outcome::answers, "recognizer",
             recognized, false, false, false},
         {"unsure recognizer, cached answer", 0.7, true, true, true, true, Outcome::answers, "cached",
@@ -186,8 +185,8 @@ TEST(ExplainService, CombinesSourcesInOrderAroundTheThreshold)
             concat({modelReply.evidence, gatheredFacts}), true, true, true},
         {"no recognizer, cached answer and no model", std::nullopt, true, true, false, false, Outcome::answers,
             "cached", concat({cachedAnswer.evidence, gatheredFacts}), false, true, true},
-        {"no recognizer, cached answer and unavailable model", std::nullopt, true, true, true, false,
-            Outcome::answers, "cached", concat({cachedAnswer.evidence, gatheredFacts}), false, true, true},
+        {"no recognizer, cached answer and unavailable model", std::nullopt, true, true, true, false, Outcome::answers,
+            "cached", concat({cachedAnswer.evidence, gatheredFacts}), false, true, true},
         {"no recognizer, no model", std::nullopt, true, false, false, false, Outcome::answers,
             "A folder named \u201Cbuild\u201D.", gatheredFacts, false, false, false},
         {"no recognizer, model fails", std::nullopt, true, false, true, true, Outcome::fails,
@@ -200,8 +199,8 @@ TEST(ExplainService, CombinesSourcesInOrderAroundTheThreshold)
         SCOPED_TRACE(c.name);
         auto recognizer = std::make_shared<FakeRecognizer>();
         if (c.recognizerConfidence) {
-            recognizer->considered = answer("recognizer", ExplanationSource::heuristic, *c.recognizerConfidence,
-                {recognizerLine});
+            recognizer->considered
+                = answer("recognizer", ExplanationSource::heuristic, *c.recognizerConfidence, {recognizerLine});
         }
         auto model = std::make_shared<FakeModel>();
         model->available = c.modelAvailable;
@@ -262,7 +261,8 @@ TEST(ExplainService, FallbackTellsAScanningItemFromAnUnknownOne)
     // Nothing inside an unreadable folder can be inspected: the reason takes the invitation's place.
     auto unreadable = request(true, "no.such.rule");
     unreadable.isUnreadable = true;
-    EXPECT_TRUE(service.quickExplanation(unreadable).whyItExists.starts_with("Linux didn't let Bytemere open this folder"));
+    EXPECT_TRUE(
+        service.quickExplanation(unreadable).whyItExists.starts_with("Linux didn't let Bytemere open this folder"));
     EXPECT_EQ(service.explanation(unreadable).whyItExists, service.quickExplanation(unreadable).whyItExists);
 }
 
@@ -300,8 +300,8 @@ TEST(ExplainService, ServesACachedAnswerWithoutRepeatingFacts)
     CountingCache cache;
     auto model = std::make_shared<FakeModel>();
     auto log = std::make_shared<std::vector<std::string>>();
-    const ExplainService service(std::make_shared<FakeRecognizer>(), model,
-        {std::make_shared<FakeFacts>(gatheredFacts, log)}, cache.cache);
+    const ExplainService service(
+        std::make_shared<FakeRecognizer>(), model, {std::make_shared<FakeFacts>(gatheredFacts, log)}, cache.cache);
     const auto first = service.explanation(request(true));
     model->available = false;
     const auto second = service.explanation(request(true));
@@ -339,8 +339,8 @@ TEST(ExplainService, CanExplainUnlessThereIsNothingToAsk)
             c.withFacts ? std::vector<std::shared_ptr<const ExplainProvider>> {facts}
                         : std::vector<std::shared_ptr<const ExplainProvider>> {},
             nullptr);
-        EXPECT_EQ(service.canExplain(request(true, c.withRule ? std::optional<std::string>("r") : std::nullopt)),
-            c.expected)
+        EXPECT_EQ(
+            service.canExplain(request(true, c.withRule ? std::optional<std::string>("r") : std::nullopt)), c.expected)
             << c.withFacts << c.withRule << c.withModel << c.available;
     }
 }

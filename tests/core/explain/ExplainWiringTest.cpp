@@ -10,6 +10,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace bytemere {
@@ -36,9 +37,8 @@ TEST(ExplainWiring, ExplainsARealFolderFromItsRuleAndItsFacts)
     target.match.confirmFiles = std::vector<std::string> {"../Cargo.toml"};
 
     const auto cache = std::make_shared<ExplanationCache>(folder / "data/Bytemere/explanations.json");
-    const ExplainService service(
-        std::make_shared<HeuristicExplainProvider>(HeuristicsDatabase({target}), std::make_shared<RealFileSystem>(),
-            std::make_shared<NoBundleResolver>()),
+    const ExplainService service(std::make_shared<HeuristicExplainProvider>(HeuristicsDatabase({target}),
+                                     std::make_shared<RealFileSystem>(), std::make_shared<NoBundleResolver>()),
         std::make_shared<FoundationModelExplainProvider>(std::make_shared<SystemLanguageModel>()),
         {std::make_shared<MetadataExplainProvider>(folder / "recently-used.xbel")}, cache);
 
@@ -61,8 +61,9 @@ TEST(ExplainWiring, ExplainsARealFolderFromItsRuleAndItsFacts)
     for (const auto& line : answer.evidence) {
         labels.push_back(line.label);
     }
-    EXPECT_EQ(labels, (std::vector<std::string> {"Directory named", "Confirmed by", "Contains", "Largest item", "Mostly",
-                          "Newest change"}));
+    EXPECT_EQ(labels,
+        (std::vector<std::string> {
+            "Directory named", "Confirmed by", "Contains", "Largest item", "Mostly", "Newest change"}));
     EXPECT_EQ(answer.evidence[2].value, "2 files in 1 folders");
     EXPECT_EQ(cache->count(), 0);
 

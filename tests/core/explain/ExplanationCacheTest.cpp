@@ -2,14 +2,14 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -244,8 +244,7 @@ TEST_F(ExplanationCacheFile, ALaterDuplicateKeyWins)
     const auto first = storedEntry("/a", 1, 5.0);
     auto second = storedEntry("/a", 1, 6.0);
     second["value"]["whatItIs"] = "later";
-    folder.write("Bytemere/explanations.json",
-        nlohmann::json {{"version", 2}, {"entries", {first, second}}}.dump());
+    folder.write("Bytemere/explanations.json", nlohmann::json {{"version", 2}, {"entries", {first, second}}}.dump());
     auto cache = open();
     EXPECT_EQ(cache->count(), 1);
     EXPECT_EQ(cache->lookup("/a", 1)->whatItIs, "later");

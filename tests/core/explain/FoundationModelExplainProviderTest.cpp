@@ -1,11 +1,11 @@
 #include "core/explain/FoundationModelExplainProvider.h"
 #include "core/explain/SystemLanguageModel.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <functional>
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -247,21 +247,24 @@ TEST(FoundationModelExplainProvider, AsksAFreshConversationWithTheKnownFacts)
 TEST(FoundationModelExplainProvider, PartialMalformedAndFailedAnswersThrow)
 {
     const std::vector<std::pair<std::string, std::function<GeneratedContent()>>> scripts {
-        {"partial", [] {
-             auto content = generated().generatedContent();
-             content.erase("basis");
-             return content;
-         }},
-        {"confidence as text", [] {
-             auto content = generated().generatedContent();
-             content["confidence"] = "high";
-             return content;
-         }},
-        {"origin as null", [] {
-             auto content = generated().generatedContent();
-             content["origin"] = nullptr;
-             return content;
-         }},
+        {"partial",
+            [] {
+                auto content = generated().generatedContent();
+                content.erase("basis");
+                return content;
+            }},
+        {"confidence as text",
+            [] {
+                auto content = generated().generatedContent();
+                content["confidence"] = "high";
+                return content;
+            }},
+        {"origin as null",
+            [] {
+                auto content = generated().generatedContent();
+                content["origin"] = nullptr;
+                return content;
+            }},
         {"not an object", [] { return GeneratedContent::array({"whatItIs"}); }},
         {"model failure", []() -> GeneratedContent { throw LanguageModelError("context window exceeded"); }},
     };

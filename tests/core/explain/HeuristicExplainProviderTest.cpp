@@ -1,5 +1,4 @@
 #include "core/explain/HeuristicExplainProvider.h"
-
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/NoBundleResolver.h"
 
@@ -57,7 +56,8 @@ HeuristicsDatabase database()
     logs.match.globs = std::vector<std::string> {"*/logs/*.log"};
 
     auto documents = rule("docs", "Documents Folder", prefixes({"/home/u/Documents"}));
-    documents.identify = IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name", "Version"}}, {}};
+    documents.identify
+        = IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name", "Version"}}, {}};
     documents.origin.reset();
 
     return HeuristicsDatabase({caches, containers, states, modules, logs, documents});
@@ -65,18 +65,19 @@ HeuristicsDatabase database()
 
 const InMemoryFileSystem& disk()
 {
-    static const InMemoryFileSystem fs = VirtualFSBuilder("/", 1)
-        .directory("/home/u/.cache/thumbnails")
-        .textFile("/home/u/Containers/Tool Folder/Info.plist",
-            "<plist><dict><key>Name</key><string>Tool From Plist</string></dict></plist>")
-        .directory("/home/u/Containers/com.example.Editor")
-        .directory("/home/u/Containers/com.gone.App")
-        .textFile("/home/u/Documents/Info.plist",
-            "<plist><dict><key>Name</key><string>Docs</string><key>Version</key><string></string></dict></plist>")
-        .textFile("/home/u/web/package.json", "{}")
-        .directory("/home/u/web/node_modules")
-        .directory("/home/u/lonely/node_modules")
-        .build();
+    static const InMemoryFileSystem fs
+        = VirtualFSBuilder("/", 1)
+              .directory("/home/u/.cache/thumbnails")
+              .textFile("/home/u/Containers/Tool Folder/Info.plist",
+                  "<plist><dict><key>Name</key><string>Tool From Plist</string></dict></plist>")
+              .directory("/home/u/Containers/com.example.Editor")
+              .directory("/home/u/Containers/com.gone.App")
+              .textFile("/home/u/Documents/Info.plist",
+                  "<plist><dict><key>Name</key><string>Docs</string><key>Version</key><string></string></dict></plist>")
+              .textFile("/home/u/web/package.json", "{}")
+              .directory("/home/u/web/node_modules")
+              .directory("/home/u/lonely/node_modules")
+              .build();
     return fs;
 }
 
@@ -124,8 +125,9 @@ TEST(HeuristicExplainProvider, WithoutAKnownRuleThereIsNothing)
 TEST(HeuristicExplainProvider, TheQuickAnswerIsTheRuleItself)
 {
     const auto answer = provider().ruleExplanation(request("/home/u/.cache/thumbnails/deep", "caches"));
-    EXPECT_EQ(answer, (Explanation {"Caches", "Why Caches exists.", "Rule origin", SafetyClass::regenerable, 1.0,
-                          ExplanationSource::heuristic, {}}));
+    EXPECT_EQ(answer,
+        (Explanation {"Caches", "Why Caches exists.", "Rule origin", SafetyClass::regenerable, 1.0,
+            ExplanationSource::heuristic, {}}));
 }
 
 TEST(HeuristicExplainProvider, TellsMatchedPathsFromInheritedOnes)
@@ -139,7 +141,8 @@ TEST(HeuristicExplainProvider, TellsMatchedPathsFromInheritedOnes)
         std::vector<Evidence> evidence;
     };
     const auto matchedLine = [](std::string label, std::string value, std::string title, std::string id) {
-        return ruleLine(std::move(label), std::move(value), "Matched the \u2018" + title + "\u2019 recognizer (" + id + ").");
+        return ruleLine(
+            std::move(label), std::move(value), "Matched the \u2018" + title + "\u2019 recognizer (" + id + ").");
     };
     const Case cases[] {
         {"/home/u/.cache", "caches", true, "Caches", 0.9,
@@ -188,7 +191,8 @@ TEST(HeuristicExplainProvider, WithoutAFileSystemConfirmFilesCountAsPresentAndNo
     EXPECT_EQ(lonely->whatItIs, "Node Modules");
     EXPECT_EQ(lonely->evidence.size(), 2U);
 
-    const auto container = recognizer.evidenceExplanation(request("/home/u/Containers/com.example.Editor", "containers"));
+    const auto container
+        = recognizer.evidenceExplanation(request("/home/u/Containers/com.example.Editor", "containers"));
     EXPECT_EQ(container->source, ExplanationSource::heuristic);
     EXPECT_EQ(container->confidence, 0.9);
     EXPECT_EQ(container->evidence.size(), 1U);
@@ -198,7 +202,8 @@ TEST(HeuristicExplainProvider, NamesTheOwnerFoundOnDisk)
 {
     const auto recognizer = provider(true, std::make_shared<AlwaysInstalled>());
 
-    const auto installed = recognizer.evidenceExplanation(request("/home/u/Containers/com.example.Editor", "containers"));
+    const auto installed
+        = recognizer.evidenceExplanation(request("/home/u/Containers/com.example.Editor", "containers"));
     ASSERT_TRUE(installed);
     EXPECT_EQ(installed->whatItIs, "Editor 4.2");
     EXPECT_EQ(installed->origin, "Editor");

@@ -3,10 +3,11 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -19,8 +20,8 @@ protected:
     void TearDown() override { QLocale::setDefault(previousLocale); }
 
     // Facts about a path inside the temporary folder, with the recently-used list beside it.
-    std::vector<Evidence> factsFor(const std::string& relative, bool isDirectory = false,
-        std::optional<DirShape> shape = std::nullopt) const
+    std::vector<Evidence> factsFor(
+        const std::string& relative, bool isDirectory = false, std::optional<DirShape> shape = std::nullopt) const
     {
         auto request = ExplainRequest {};
         request.path = "~/" + relative;
@@ -121,9 +122,10 @@ TEST_F(MetadataFacts, CountsHardLinksOfFilesOnly)
     const auto facts = factsFor("three-b");
     const auto* links = find(facts, "Hard links");
     ASSERT_NE(links, nullptr);
-    EXPECT_EQ(*links, (Evidence {"flags", EvidenceKind::space, "Hard links", "3 references",
-                          "The same data is reachable from 3 paths. Deleting this one frees nothing until the others go "
-                          "too."}));
+    EXPECT_EQ(*links,
+        (Evidence {"flags", EvidenceKind::space, "Hard links", "3 references",
+            "The same data is reachable from 3 paths. Deleting this one frees nothing until the others go "
+            "too."}));
     EXPECT_EQ(find(factsFor("one"), "Hard links"), nullptr);
     EXPECT_EQ(find(factsFor("dir", true), "Hard links"), nullptr); // a folder with subfolders has several links
 }
@@ -140,7 +142,8 @@ TEST_F(MetadataFacts, NamesWhereADownloadCameFrom)
             Evidence {"spotlight", EvidenceKind::provenance, "Downloaded from", "dl.example.org",
                 "https://dl.example.org/a/setup.tar.gz?x=1"}},
         {"", "https://example.org/page",
-            Evidence {"spotlight", EvidenceKind::provenance, "Downloaded from", "example.org", "https://example.org/page"}},
+            Evidence {
+                "spotlight", EvidenceKind::provenance, "Downloaded from", "example.org", "https://example.org/page"}},
         {"not a url", "",
             Evidence {"spotlight", EvidenceKind::provenance, "Downloaded from", "not a url", "not a url"}},
         {std::string("https://nul.example/\0", 21), "",
@@ -175,12 +178,16 @@ TEST_F(MetadataFacts, ReportsRecentUseFromTheDesktopList)
     const std::string unopened = "file://" + folder / "unopened.pdf";
     folder.write("recently-used.xbel",
         R"(<?xml version="1.0"?><xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks">)"
-        "<bookmark href=\"" + uri + "\" modified=\"2024-01-01T00:00:00Z\"><info><metadata><bookmark:applications>"
-        R"(<bookmark:application name="Evince" modified="2024-01-05T12:00:00Z" count="4"/>)"
-        "</bookmark:applications></metadata></info></bookmark>"
-        "<bookmark href=\"" + unopened + "\" modified=\"2024-01-01T00:00:00Z\"><info><metadata><bookmark:applications>"
-        R"(<bookmark:application name="Evince" modified="2024-01-05T12:00:00Z" count="0"/>)"
-        "</bookmark:applications></metadata></info></bookmark></xbel>");
+        "<bookmark href=\""
+            + uri
+            + "\" modified=\"2024-01-01T00:00:00Z\"><info><metadata><bookmark:applications>"
+              R"(<bookmark:application name="Evince" modified="2024-01-05T12:00:00Z" count="4"/>)"
+              "</bookmark:applications></metadata></info></bookmark>"
+              "<bookmark href=\""
+            + unopened
+            + "\" modified=\"2024-01-01T00:00:00Z\"><info><metadata><bookmark:applications>"
+              R"(<bookmark:application name="Evince" modified="2024-01-05T12:00:00Z" count="0"/>)"
+              "</bookmark:applications></metadata></info></bookmark></xbel>");
 
     const auto facts = factsFor("report.pdf");
     const auto* lastOpened = find(facts, "Last opened");
@@ -207,7 +214,8 @@ TEST_F(MetadataFacts, ListsFactsInStepOrder)
     const bool attributes = setAttribute("setup.tar.gz", "user.xdg.origin.url", "https://example.org/setup.tar.gz");
     folder.write("recently-used.xbel",
         R"(<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks">)"
-        "<bookmark href=\"file://" + folder / "setup.tar.gz" + R"(" visited="2024-01-05T12:00:00Z"/></xbel>)");
+        "<bookmark href=\"file://"
+            + folder / "setup.tar.gz" + R"(" visited="2024-01-05T12:00:00Z"/></xbel>)");
     auto shape = DirShape {};
     shape.fileCount = 2;
     const auto facts = factsFor("setup.tar.gz", false, shape);
@@ -255,8 +263,8 @@ TEST_F(MetadataFacts, SummarisesAFolderFromItsShape)
     for (const auto& c : cases) {
         EXPECT_EQ(MetadataExplainProvider::shapeFacts(c.shape), c.facts);
     }
-    const auto all = MetadataExplainProvider::shapeFacts(
-        DirShape {3, 2, "a", 1000, 1704456000, {{FileCategory::logs, 1000}}});
+    const auto all
+        = MetadataExplainProvider::shapeFacts(DirShape {3, 2, "a", 1000, 1704456000, {{FileCategory::logs, 1000}}});
     EXPECT_EQ(labels(all), (std::vector<std::string> {"Contains", "Largest item", "Mostly", "Newest change"}));
 }
 

@@ -1,7 +1,5 @@
 #include "core/platform/DirectoryStream.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::platform {
 namespace {
@@ -58,7 +58,7 @@ TEST_F(DirectoryStreamTest, SmallBufferReadsEveryNameOnceAcrossManyBatches)
     std::multiset<std::string> listed;
     while (auto name = stream.next()) {
         listed.insert(std::string(name->name));
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::fstatat(fd, std::string(name->name).c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
         EXPECT_EQ(name->inode, status.st_ino) << name->name;
         if (name->kind != ObjType::other) { // some file systems do not report kinds
@@ -71,7 +71,7 @@ TEST_F(DirectoryStreamTest, SmallBufferReadsEveryNameOnceAcrossManyBatches)
     EXPECT_EQ(stream.error(), 0);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), created);
     EXPECT_EQ(listed.size(), created.size()) << "\".\" and \"..\" are skipped, nothing is repeated";
-    struct stat self {};
+    struct stat self { };
     ASSERT_EQ(::fstat(fd, &self), 0);
     EXPECT_EQ(stream.selfInode(), self.st_ino) << "the folder's own entry gives its inode";
     EXPECT_FALSE(stream.next().has_value()) << "an exhausted stream stays exhausted";

@@ -2,19 +2,19 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::platform {
 namespace {
@@ -42,12 +42,13 @@ TEST(FileAccessTest, ReachesPathsOfAnyLengthThroughOpenFolders)
         ASSERT_TRUE(reached) << reached.error();
         EXPECT_NE(reached->dirFd(), AT_FDCWD);
         EXPECT_LT(std::string(reached->name).size(), std::size_t {PATH_MAX});
-        struct stat status {};
+        struct stat status { };
         EXPECT_EQ(::fstatat(reached->dirFd(), reached->name, &status, 0), 0);
         EXPECT_TRUE(S_ISDIR(status.st_mode));
     }
 
-    const SysResult<ReachedPath> missing = reachPath(folder.path() + "/missing" + longPath.substr(folder.path().size()));
+    const SysResult<ReachedPath> missing
+        = reachPath(folder.path() + "/missing" + longPath.substr(folder.path().size()));
     EXPECT_EQ(missing.error(), ENOENT);
     const SysResult<ReachedPath> uncuttable = reachPath("/" + std::string(PATH_MAX, 'n'));
     EXPECT_EQ(uncuttable.error(), ENAMETOOLONG);
@@ -94,8 +95,8 @@ TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
 
 TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRoot)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/a/b", "/a/b"}, {"/a/b/", "/a/b"}, {"/a//", "/a"}, {"/", "/"}, {"///", "/"}, {"a/", "a"}, {"", ""}};
+    const std::pair<std::string, std::string> cases[]
+        = {{"/a/b", "/a/b"}, {"/a/b/", "/a/b"}, {"/a//", "/a"}, {"/", "/"}, {"///", "/"}, {"a/", "a"}, {"", ""}};
     for (const auto& [path, trimmed] : cases) {
         EXPECT_EQ(withoutTrailingSlashes(path), trimmed) << path;
     }

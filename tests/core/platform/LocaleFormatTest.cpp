@@ -1,11 +1,12 @@
 #include "core/platform/LocaleFormat.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdint>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::platform {
 namespace {

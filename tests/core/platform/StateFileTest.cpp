@@ -2,10 +2,10 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::platform {
 namespace {
@@ -25,7 +25,7 @@ TEST(StateFile, ReplacingCreatesFoldersAndLeavesNoTemporaryFile)
         ++files;
     }
     EXPECT_EQ(files, 1);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600U);
 }

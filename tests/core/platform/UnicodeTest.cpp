@@ -1,8 +1,8 @@
 #include "core/platform/Unicode.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::platform {
 namespace {
@@ -22,13 +22,12 @@ TEST(UnicodeTest, Lowercased)
         const char* lower;
     };
     for (const Case& c : {
-             Case {"", ""},
-             Case {"ReadMe.TXT", "readme.txt"},
-             Case {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},            // ÉTÉ -> été
+             Case {"", ""}, Case {"ReadMe.TXT", "readme.txt"},
+             Case {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"}, // ÉTÉ -> été
              Case {"\xCE\xA3\xCE\x9F\xCE\xA6", "\xCF\x83\xCE\xBF\xCF\x86"}, // ΣΟΦ -> σοφ
-             Case {"\xE2\x84\xAA", "k"},                                  // KELVIN SIGN
-             Case {"\xC4\xB0", "i\xCC\x87"},                              // İ -> i + combining dot above
-             Case {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},               // DESERET CAPITAL LONG I (outside the BMP)
+             Case {"\xE2\x84\xAA", "k"}, // KELVIN SIGN
+             Case {"\xC4\xB0", "i\xCC\x87"}, // İ -> i + combining dot above
+             Case {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"}, // DESERET CAPITAL LONG I (outside the BMP)
          }) {
         EXPECT_EQ(lowercased(c.text), c.lower) << c.text;
     }
@@ -36,7 +35,10 @@ TEST(UnicodeTest, Lowercased)
 
 TEST(UnicodeTest, LowercasingKeepsInvalidBytes)
 {
-    EXPECT_EQ(lowercased("\xC3\x89\xFF" "A\xC3"), "\xC3\xA9\xFF" "a\xC3");
+    EXPECT_EQ(lowercased("\xC3\x89\xFF"
+                         "A\xC3"),
+        "\xC3\xA9\xFF"
+        "a\xC3");
     // Two different invalid inputs never become one text.
     EXPECT_NE(lowercased("\xC3\x89\xFE"), lowercased("\xC3\x89\xFF"));
     // An overlong encoding of "/" and an encoded surrogate stay as they are.
@@ -51,13 +53,12 @@ TEST(UnicodeTest, InvalidUtf8IsFoundAndEachBadByteReplaced)
         const char* readable;
     };
     for (const Case& c : {
-             Case {"", ""},
-             Case {"caf\xC3\xA9 \xF0\x9F\x8E\x89", "caf\xC3\xA9 \xF0\x9F\x8E\x89"},
+             Case {"", ""}, Case {"caf\xC3\xA9 \xF0\x9F\x8E\x89", "caf\xC3\xA9 \xF0\x9F\x8E\x89"},
              Case {"raw\xFF\xFE", "raw\xEF\xBF\xBD\xEF\xBF\xBD"},
-             Case {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong "/"
+             Case {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong "/"
              Case {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
              Case {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // beyond U+10FFFF
-             Case {"a\xC3", "a\xEF\xBF\xBD"},                              // cut short
+             Case {"a\xC3", "a\xEF\xBF\xBD"}, // cut short
          }) {
         EXPECT_EQ(isValidUtf8(c.text), std::string_view(c.text) == c.readable) << c.text;
         EXPECT_EQ(replacingInvalidUtf8(c.text), c.readable) << c.text;
@@ -86,10 +87,12 @@ TEST(UnicodeTest, LettersNumbersOr)
              Case {"abc+", false},
              Case {"a b", false},
              Case {"caf\xC3\xA9", true},
-             Case {"cafe\xCC\x81", true},          // combining accent joins its letter
-             Case {"\xCC\x81" "a", false},         // a lone combining accent is no letter
+             Case {"cafe\xCC\x81", true}, // combining accent joins its letter
+             Case {"\xCC\x81"
+                   "a",
+                 false}, // a lone combining accent is no letter
              Case {"\xE4\xBE\x8B-\xE5\xAD\x90", true},
-             Case {"ok\xF0\x9F\x98\x80", false},   // emoji
+             Case {"ok\xF0\x9F\x98\x80", false}, // emoji
              Case {"ok\xFF", false},
              Case {"\xC3\xA9\xFF", false},
          }) {
@@ -111,9 +114,11 @@ TEST(UnicodeTest, CharacterCountCountsGraphemeClusters)
              Case {"\r\r\n", 2},
              Case {"caf\xC3\xA9", 4},
              Case {"cafe\xCC\x81", 4},
-             Case {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", 1},  // woman technologist (ZWJ sequence)
-             Case {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 1},              // a flag
-             Case {"a\xFF\xFE" "b", 4},
+             Case {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", 1}, // woman technologist (ZWJ sequence)
+             Case {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 1}, // a flag
+             Case {"a\xFF\xFE"
+                   "b",
+                 4},
          }) {
         EXPECT_EQ(characterCount(c.text), c.count) << c.text;
     }
@@ -122,12 +127,13 @@ TEST(UnicodeTest, CharacterCountCountsGraphemeClusters)
 TEST(UnicodeTest, ComposedMakesCanonicallyEquivalentTextsEqual)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"plain/ascii", "plain/ascii"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},                      // already composed
-        {"cafe\xCC\x81", "caf\xC3\xA9"},                     // e + combining acute
+        {"plain/ascii", "plain/ascii"}, {"caf\xC3\xA9", "caf\xC3\xA9"}, // already composed
+        {"cafe\xCC\x81", "caf\xC3\xA9"}, // e + combining acute
         {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xED\x95\x9C"}, // Hangul jamo become one syllable
-        {"\xE2\x84\xAB", "\xC3\x85"},                        // the Angstrom sign is the letter
-        {"e\xCC\x81\xFF" "e\xCC\x81", "\xC3\xA9\xFF\xC3\xA9"},   // invalid bytes kept in place
+        {"\xE2\x84\xAB", "\xC3\x85"}, // the Angstrom sign is the letter
+        {"e\xCC\x81\xFF"
+         "e\xCC\x81",
+            "\xC3\xA9\xFF\xC3\xA9"}, // invalid bytes kept in place
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(composed(text), expected) << text;

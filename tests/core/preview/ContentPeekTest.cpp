@@ -3,8 +3,6 @@
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Unprivileged.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -58,7 +58,10 @@ TEST_P(ClassifyTest, DecidesTextBinaryOrEmpty)
 INSTANTIATE_TEST_SUITE_P(Buffers, ClassifyTest,
     ::testing::Values(ClassifyCase {"empty", "", ContentPeek::Kind::empty, false},
         ClassifyCase {"plainAscii", "hello\nworld\n", ContentPeek::Kind::text, false},
-        ClassifyCase {"utf8", "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n", ContentPeek::Kind::text, false},
+        ClassifyCase {"utf8",
+            "gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC\n",
+            ContentPeek::Kind::text, false},
         ClassifyCase {"utf8WithBom", "\xEF\xBB\xBFtext", ContentPeek::Kind::text, false},
         ClassifyCase {"exactlyTheTextLimit", repeated('a', 16384), ContentPeek::Kind::text, false},
         ClassifyCase {"oneOverTheTextLimit", repeated('a', 16385), ContentPeek::Kind::text, true},
@@ -66,14 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Buffers, ClassifyTest,
         ClassifyCase {"utf16LittleEndianWithBom", std::string("\xFF\xFEh\0i\0", 6), ContentPeek::Kind::binary, false},
         ClassifyCase {"utf16BigEndianWithBom", std::string("\xFE\xFF\0h\0i", 6), ContentPeek::Kind::binary, false},
         ClassifyCase {"nulAmongText", std::string("abc\0def", 7), ContentPeek::Kind::binary, false},
-        ClassifyCase {"invalidInTheMiddle", "abc\xFF" "def", ContentPeek::Kind::binary, false},
+        ClassifyCase {"invalidInTheMiddle",
+            "abc\xFF"
+            "def",
+            ContentPeek::Kind::binary, false},
         ClassifyCase {"loneContinuationInTheMiddle", "ab\x80z", ContentPeek::Kind::binary, false},
         ClassifyCase {"cutCharacterAtTheEnd", "caf\xC3", ContentPeek::Kind::text, false},
-        ClassifyCase {"fourInvalidBytesAtTheEndAreTooMany", "abc\xF0\x80\x80\x80\x80", ContentPeek::Kind::binary, false},
+        ClassifyCase {
+            "fourInvalidBytesAtTheEndAreTooMany", "abc\xF0\x80\x80\x80\x80", ContentPeek::Kind::binary, false},
         ClassifyCase {"twoEscapesInAHundred", repeated('a', 98) + "\x1B\x1B", ContentPeek::Kind::text, false},
         ClassifyCase {"threeEscapesInAHundred", repeated('a', 97) + "\x1B\x1B\x1B", ContentPeek::Kind::binary, false},
-        ClassifyCase {"tabsNewlinesReturnsAndDeleteNeverCount", repeated('\t', 20) + repeated('\n', 20)
-                + repeated('\r', 20) + repeated('\x7F', 20),
+        ClassifyCase {"tabsNewlinesReturnsAndDeleteNeverCount",
+            repeated('\t', 20) + repeated('\n', 20) + repeated('\r', 20) + repeated('\x7F', 20),
             ContentPeek::Kind::text, false},
         ClassifyCase {"binaryOfDumpLimit", repeated('\0', 4096), ContentPeek::Kind::binary, false},
         ClassifyCase {"binaryOverDumpLimit", repeated('\0', 4097), ContentPeek::Kind::binary, true}),
@@ -101,8 +108,7 @@ TEST(ContentPeekTest, TextIsTheDecodedBytesWithoutTheRepairedTail)
 
 TEST(ContentPeekTest, HexDumpLinesAreAlignedAndPrintOnlyVisibleAscii)
 {
-    EXPECT_EQ(hexDump(std::string("\x00\x41\x7F\xFF", 4)),
-        "00000000  00 41 7f ff " + repeated(' ', 49 - 12) + " .A..");
+    EXPECT_EQ(hexDump(std::string("\x00\x41\x7F\xFF", 4)), "00000000  00 41 7f ff " + repeated(' ', 49 - 12) + " .A..");
 
     std::string twenty;
     for (int i = 0; i < 20; ++i) {
@@ -138,7 +144,10 @@ TEST_F(ContentPeekReadTest, ReadsRegularFiles)
 {
     EXPECT_EQ(ContentPeek::read(folder.write("a.txt", "hello\n")), ContentPeek::text("hello\n", false));
     EXPECT_EQ(ContentPeek::read(folder.write("empty", "")), ContentPeek::empty());
-    const auto binary = ContentPeek::read(folder.write("b.bin", std::string("\x7F" "ELF\x02\x01\x01\0", 8)));
+    const auto binary = ContentPeek::read(folder.write("b.bin",
+        std::string("\x7F"
+                    "ELF\x02\x01\x01\0",
+            8)));
     ASSERT_TRUE(binary.has_value());
     EXPECT_EQ(binary->kind, ContentPeek::Kind::binary);
     EXPECT_FALSE(binary->truncated);

@@ -2,10 +2,9 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/RealFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,10 +14,11 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
-
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -65,10 +65,7 @@ public:
     {
     }
 
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_.dirIdentity(path);
-    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_.dirIdentity(path); }
     DirReadResult readDirectory(const std::string& path) const override
     {
         return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);
@@ -112,8 +109,7 @@ private:
         {
             const int now = ++owner.alive_;
             int peak = owner.peak_.load();
-            while (now > peak && !owner.peak_.compare_exchange_weak(peak, now)) {
-            }
+            while (now > peak && !owner.peak_.compare_exchange_weak(peak, now)) { }
         }
         ~Token() override { --owner.alive_; }
         const std::string path;
@@ -138,8 +134,8 @@ TEST(DirectoryPrefetcherTest, SubfoldersAreReadFromTheirOpenParentWithinTheBudge
     }
     const InMemoryFileSystem tree = builder.build();
     const int folders = static_cast<int>(tree.dirs().size());
-    for (int readers : { 0, 1, 4 }) {
-        for (int budget : { 0, 1, 3, 4096 }) {
+    for (int readers : {0, 1, 4}) {
+        for (int budget : {0, 1, 3, 4096}) {
             SCOPED_TRACE("readers " + std::to_string(readers) + ", budget " + std::to_string(budget));
             const HoldingFileSystem fs(tree);
             {
@@ -187,7 +183,7 @@ TEST(DirectoryPrefetcherTest, RealFoldersReadFromTheirParentOrByPathAlike)
         }
     }
     const RealFileSystem fs;
-    for (int budget : { 0, 1, 2, 4096 }) {
+    for (int budget : {0, 1, 2, 4096}) {
         SCOPED_TRACE("budget " + std::to_string(budget));
         DirectoryPrefetcher prefetcher(fs, 4, 4096, childFolders, budget);
         const std::map<std::string, DirReadResult> reads = walkAll(prefetcher, folder.path());
@@ -203,14 +199,13 @@ TEST(DirectoryPrefetcherTest, RealFoldersReadFromTheirParentOrByPathAlike)
 TEST(DirectoryPrefetcherTest, WithoutReadersEveryReadHappensInTake)
 {
     const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).file("/r/a/f", 1).build();
-    for (int readers : { 0, -3 }) {
+    for (int readers : {0, -3}) {
         const testing::RecordingFileSystem fs(tree);
         std::atomic<int> subdirectoryCalls = 0;
-        DirectoryPrefetcher prefetcher(
-            fs, readers, 4096, [&](const std::string& path, const DirReadResult& result) {
-                ++subdirectoryCalls;
-                return childFolders(path, result);
-            });
+        DirectoryPrefetcher prefetcher(fs, readers, 4096, [&](const std::string& path, const DirReadResult& result) {
+            ++subdirectoryCalls;
+            return childFolders(path, result);
+        });
         EXPECT_EQ(prefetcher.readerCount(), 0);
         auto root = prefetcher.requestTicket("/r");
         EXPECT_TRUE(root->order().empty());
@@ -225,7 +220,7 @@ TEST(DirectoryPrefetcherTest, WithoutReadersEveryReadHappensInTake)
         EXPECT_TRUE(child->order().empty());
         EXPECT_TRUE(prefetcher.take(*child).isSuccess());
 
-        EXPECT_EQ(fs.reads(), (std::vector<std::string> { "/r", "/r/a" }));
+        EXPECT_EQ(fs.reads(), (std::vector<std::string> {"/r", "/r/a"}));
         for (std::thread::id reader : fs.readingThreads()) {
             EXPECT_EQ(reader, std::this_thread::get_id());
         }
@@ -248,8 +243,7 @@ TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrder)
 
     // Depth first, last child first: the order in which the walk visits the folders.
     EXPECT_EQ(fs.reads(),
-        (std::vector<std::string> {
-            "/r", "/r/c", "/r/c/c1", "/r/c/c1/deep", "/r/b", "/r/a", "/r/a/a2", "/r/a/a1" }));
+        (std::vector<std::string> {"/r", "/r/c", "/r/c/c1", "/r/c/c1/deep", "/r/b", "/r/a", "/r/a/a2", "/r/a/a1"}));
     EXPECT_EQ(prefetcher.readyCount(), 8);
 
     // The walk asks for a folder's subfolders once it has taken the folder.
@@ -257,14 +251,14 @@ TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrder)
     EXPECT_EQ(rootRead, tree.readDirectory("/r"));
     EXPECT_EQ(prefetcher.readyCount(), 7);
     const auto a = prefetcher.requestTicket("/r/a");
-    EXPECT_EQ(a->order(), (std::vector<std::uint32_t> { top }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/b")->order(), (std::vector<std::uint32_t> { top - 1 }));
+    EXPECT_EQ(a->order(), (std::vector<std::uint32_t> {top}));
+    EXPECT_EQ(prefetcher.requestTicket("/r/b")->order(), (std::vector<std::uint32_t> {top - 1}));
     const auto c = prefetcher.requestTicket("/r/c");
-    EXPECT_EQ(c->order(), (std::vector<std::uint32_t> { top - 2 }));
+    EXPECT_EQ(c->order(), (std::vector<std::uint32_t> {top - 2}));
     EXPECT_TRUE(prefetcher.take(*c).isSuccess());
-    EXPECT_EQ(prefetcher.requestTicket("/r/c/c1")->order(), (std::vector<std::uint32_t> { top - 2, top }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/c/c1")->order(), (std::vector<std::uint32_t> {top - 2, top}));
     EXPECT_TRUE(prefetcher.take(*a).isSuccess());
-    EXPECT_EQ(prefetcher.requestTicket("/r/a/a2")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/a/a2")->order(), (std::vector<std::uint32_t> {top, top - 1}));
     EXPECT_EQ(prefetcher.readyCount(), 5);
     EXPECT_EQ(fs.reads().size(), 8u) << "a finished read is handed over, not read again";
 }
@@ -290,8 +284,8 @@ TEST(DirectoryPrefetcherTest, ReadsAheadInWalkOrderFarBelowTheRoot)
     ASSERT_EQ(reads.size(), 18u);
     EXPECT_EQ(reads[11], deep);
     EXPECT_EQ(std::vector<std::string>(reads.begin() + 12, reads.end()),
-        (std::vector<std::string> { deep + "/c", deep + "/c/c1", deep + "/b", deep + "/a", deep + "/a/a2",
-            deep + "/a/a1" }));
+        (std::vector<std::string> {
+            deep + "/c", deep + "/c/c1", deep + "/b", deep + "/a", deep + "/a/a2", deep + "/a/a1"}));
 }
 
 TEST(DirectoryPrefetcherTest, ChildOrdersExtendTheParentOrder)
@@ -302,28 +296,28 @@ TEST(DirectoryPrefetcherTest, ChildOrdersExtendTheParentOrder)
     DirectoryPrefetcher prefetcher(fs, 1, 4096, childFolders);
     auto root = prefetcher.requestTicket("/r");
     prefetcher.waitUntilIdle();
-    EXPECT_EQ(fs.reads(), (std::vector<std::string> { "/r", "/r/x", "/r/x/s", "/r/x/q", "/r/x/p" }));
+    EXPECT_EQ(fs.reads(), (std::vector<std::string> {"/r", "/r/x", "/r/x/s", "/r/x/q", "/r/x/p"}));
     EXPECT_TRUE(prefetcher.take(*root).isSuccess());
     const auto x = prefetcher.requestTicket("/r/x");
-    EXPECT_EQ(x->order(), (std::vector<std::uint32_t> { top }));
+    EXPECT_EQ(x->order(), (std::vector<std::uint32_t> {top}));
     EXPECT_TRUE(prefetcher.take(*x).isSuccess());
-    EXPECT_EQ(prefetcher.requestTicket("/r/x/p")->order(), (std::vector<std::uint32_t> { top, top }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/x/q")->order(), (std::vector<std::uint32_t> { top, top - 1 }));
-    EXPECT_EQ(prefetcher.requestTicket("/r/x/s")->order(), (std::vector<std::uint32_t> { top, top - 2 }));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x/p")->order(), (std::vector<std::uint32_t> {top, top}));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x/q")->order(), (std::vector<std::uint32_t> {top, top - 1}));
+    EXPECT_EQ(prefetcher.requestTicket("/r/x/s")->order(), (std::vector<std::uint32_t> {top, top - 2}));
 }
 
 TEST(DirectoryPrefetcherTest, ABatchOfRequestsAnswersAsSingleRequestsDo)
 {
     const InMemoryFileSystem tree
         = VirtualFSBuilder("/r", 1).directory("/r/a").directory("/r/b").directory("/elsewhere").build();
-    for (int readers : { 0, 1 }) {
+    for (int readers : {0, 1}) {
         const testing::RecordingFileSystem fs(tree);
         DirectoryPrefetcher prefetcher(fs, readers, 4096, childFolders);
         auto root = prefetcher.requestTicket("/r");
         EXPECT_TRUE(prefetcher.take(*root).isSuccess());
         prefetcher.waitUntilIdle();
 
-        const std::string_view paths[] = { "/r/a", "/elsewhere", "/r/b" };
+        const std::string_view paths[] = {"/r/a", "/elsewhere", "/r/b"};
         const std::vector<DirectoryPrefetcher::TicketPtr> tickets = prefetcher.requestTickets(paths);
         ASSERT_EQ(tickets.size(), 3u);
         for (std::size_t i = 0; i < tickets.size(); ++i) {
@@ -333,7 +327,7 @@ TEST(DirectoryPrefetcherTest, ABatchOfRequestsAnswersAsSingleRequestsDo)
         // Read ahead with the root's children's orders, or (without readers, or without read-ahead)
         // a fresh ticket ahead of everything.
         const auto order = [&](std::uint32_t rank) {
-            return readers == 0 ? std::vector<std::uint32_t> {} : std::vector<std::uint32_t> { rank };
+            return readers == 0 ? std::vector<std::uint32_t> {} : std::vector<std::uint32_t> {rank};
         };
         EXPECT_EQ(tickets[0]->order(), order(top));
         EXPECT_TRUE(tickets[1]->order().empty());
@@ -345,7 +339,7 @@ TEST(DirectoryPrefetcherTest, ABatchOfRequestsAnswersAsSingleRequestsDo)
 TEST(DirectoryPrefetcherTest, ReadyLimitHoldsReadersBack)
 {
     VirtualFSBuilder builder("/r", 1);
-    for (const char* name : { "e0", "e1", "e2", "e3", "e4" }) {
+    for (const char* name : {"e0", "e1", "e2", "e3", "e4"}) {
         builder.ensureDirectory(std::string("/r/") + name);
     }
     const InMemoryFileSystem tree = builder.build();
@@ -360,7 +354,7 @@ TEST(DirectoryPrefetcherTest, ReadyLimitHoldsReadersBack)
 
     // The two read ahead are the ones the walk visits first; taking one frees one slot.
     std::vector<DirectoryPrefetcher::TicketPtr> children;
-    for (const char* path : { "/r/e0", "/r/e1", "/r/e2", "/r/e3", "/r/e4" }) {
+    for (const char* path : {"/r/e0", "/r/e1", "/r/e2", "/r/e3", "/r/e4"}) {
         children.push_back(prefetcher.requestTicket(path));
     }
     EXPECT_TRUE(prefetcher.take(*children.back()).isSuccess());
@@ -369,8 +363,7 @@ TEST(DirectoryPrefetcherTest, ReadyLimitHoldsReadersBack)
     // Several readers: the two read ahead first may be recorded in either order.
     const std::vector<std::string> reads = fs.reads();
     ASSERT_EQ(reads.size(), 4u);
-    EXPECT_EQ(std::set<std::string>(reads.begin() + 1, reads.begin() + 3),
-        (std::set<std::string> { "/r/e3", "/r/e4" }));
+    EXPECT_EQ(std::set<std::string>(reads.begin() + 1, reads.begin() + 3), (std::set<std::string> {"/r/e3", "/r/e4"}));
     EXPECT_EQ(reads[3], "/r/e2");
 }
 
@@ -501,7 +494,7 @@ TEST(DirectoryPrefetcherTest, AFolderTheWalkReadsItselfDropsTheReadAheadItDidNot
     fs.open();
     EXPECT_TRUE(prefetcher.take(*c2).isSuccess());
     prefetcher.waitUntilIdle();
-    EXPECT_EQ(recording.reads(), (std::vector<std::string> { "/r", "/other", "/r/c2" }));
+    EXPECT_EQ(recording.reads(), (std::vector<std::string> {"/r", "/other", "/r/c2"}));
 }
 
 TEST(DirectoryPrefetcherTest, StopLetsTheCurrentReadFinishAndQueuesNothing)
@@ -518,7 +511,7 @@ TEST(DirectoryPrefetcherTest, StopLetsTheCurrentReadFinishAndQueuesNothing)
         EXPECT_EQ(result, tree.readDirectory("/r"));
         prefetcher.waitUntilIdle();
     } // joins every reader
-    EXPECT_EQ(fs.reads(), std::vector<std::string> { "/r" });
+    EXPECT_EQ(fs.reads(), std::vector<std::string> {"/r"});
 }
 
 // Records, for every read, whether it ran on the walk's thread and at what scheduling priority.
@@ -582,7 +575,7 @@ TEST(DirectoryPrefetcherTest, ManyReadersHandEveryFolderOverOnce)
         }
     }
     const InMemoryFileSystem tree = builder.build();
-    for (int maxReady : { 1, 8, 4096 }) {
+    for (int maxReady : {1, 8, 4096}) {
         const testing::RecordingFileSystem fs(tree);
         DirectoryPrefetcher prefetcher(fs, 8, maxReady, childFolders);
         std::vector<std::pair<std::string, DirectoryPrefetcher::TicketPtr>> stack;

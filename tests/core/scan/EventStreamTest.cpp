@@ -1,15 +1,21 @@
 #include "core/scan/EventStream.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
 
-ScanEvent progressEvent(std::int64_t entries) { return ScanProgress { .entriesSeen = entries }; }
+ScanEvent progressEvent(std::int64_t entries)
+{
+    return ScanProgress {.entriesSeen = entries};
+}
 
-std::int64_t entriesOf(const ScanEvent& event) { return std::get<ScanProgress>(event).entriesSeen; }
+std::int64_t entriesOf(const ScanEvent& event)
+{
+    return std::get<ScanProgress>(event).entriesSeen;
+}
 
 TEST(EventStreamTest, DeliversInOrderAndEndsAfterFinish)
 {

@@ -1,9 +1,9 @@
 #include "core/scan/IdentitySet.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -30,11 +30,11 @@ TEST(VirtualFSBuilderTest, NewBuilderKnowsOnlyItsRoot)
     const VirtualFSBuilder builder("/r", 7);
     const InMemoryFileSystem fs = builder.build();
     ASSERT_EQ(fs.dirs().size(), 1u);
-    EXPECT_EQ(fs.dirIdentity("/r"), (DirIdentity { 7, 1 }));
+    EXPECT_EQ(fs.dirIdentity("/r"), (DirIdentity {7, 1}));
     const DirReadResult root = fs.readDirectory("/r");
     ASSERT_TRUE(root.isSuccess());
     EXPECT_TRUE(root.entries.empty());
-    EXPECT_EQ(builder.directory("/r/a").build().dirIdentity("/r/a"), (DirIdentity { 7, 2 }));
+    EXPECT_EQ(builder.directory("/r/a").build().dirIdentity("/r/a"), (DirIdentity {7, 2}));
 }
 
 TEST(VirtualFSBuilderTest, ChainsAreNumberedFromTheDeepestFolderUp)
@@ -43,9 +43,9 @@ TEST(VirtualFSBuilderTest, ChainsAreNumberedFromTheDeepestFolderUp)
     EXPECT_EQ(fs.dirIdentity("/R/a/b")->ino, 2u);
     EXPECT_EQ(fs.dirIdentity("/R/a")->ino, 3u);
     EXPECT_EQ(entryNamed(fs, "/R/a/b", "f").fileID, 4u);
-    EXPECT_EQ(names(fs.readDirectory("/R")), std::vector<std::string> { "a" });
-    EXPECT_EQ(names(fs.readDirectory("/R/a")), std::vector<std::string> { "b" });
-    EXPECT_EQ(names(fs.readDirectory("/R/a/b")), std::vector<std::string> { "f" });
+    EXPECT_EQ(names(fs.readDirectory("/R")), std::vector<std::string> {"a"});
+    EXPECT_EQ(names(fs.readDirectory("/R/a")), std::vector<std::string> {"b"});
+    EXPECT_EQ(names(fs.readDirectory("/R/a/b")), std::vector<std::string> {"f"});
 
     const RawEntry& folder = entryNamed(fs, "/R/a", "b");
     EXPECT_EQ(folder.objType, ObjType::directory);
@@ -74,9 +74,8 @@ TEST(VirtualFSBuilderTest, TrailingSlashIsDroppedOnce)
     EXPECT_TRUE(fs.dirIdentity("/r/b/"));
     EXPECT_TRUE(VirtualFSBuilder("/", 1).build().dirIdentity("/"));
     // Known directories are not listed twice.
-    EXPECT_EQ(
-        names(VirtualFSBuilder("/r", 1).directory("/r/a").directory("/r/a/").build().readDirectory("/r")),
-        std::vector<std::string> { "a" });
+    EXPECT_EQ(names(VirtualFSBuilder("/r", 1).directory("/r/a").directory("/r/a/").build().readDirectory("/r")),
+        std::vector<std::string> {"a"});
 }
 
 TEST(VirtualFSBuilderTest, FileSizesAndTimes)
@@ -125,7 +124,7 @@ TEST(VirtualFSBuilderTest, SharedFileIDListsOneFileTwice)
                                       .build();
     EXPECT_EQ(entryNamed(fs, "/r/x", "a").fileID, 42u);
     EXPECT_EQ(entryNamed(fs, "/r/y", "b").fileID, 42u);
-    EXPECT_EQ(names(fs.readDirectory("/r/y")), (std::vector<std::string> { "b", "b" }));
+    EXPECT_EQ(names(fs.readDirectory("/r/y")), (std::vector<std::string> {"b", "b"}));
 }
 
 TEST(InMemoryFileSystemTest, ReadOutcomes)
@@ -174,21 +173,18 @@ TEST(InMemoryFileSystemTest, Exists)
         const char* path;
         bool exists;
     };
-    for (const Case& c : { Case { "/r", true }, Case { "/r/f", true }, Case { "/r/locked", true },
-             Case { "/r/locked/inside", true }, Case { "/r/cloud/inside", true }, Case { "/r/g", false },
-             Case { "/r/", false }, Case { "/r/locked/", false }, Case { "r", false }, Case { "", false },
-             Case { "/elsewhere/f", false }, Case { "/r/f/g", false } }) {
+    for (const Case& c :
+        {Case {"/r", true}, Case {"/r/f", true}, Case {"/r/locked", true}, Case {"/r/locked/inside", true},
+            Case {"/r/cloud/inside", true}, Case {"/r/g", false}, Case {"/r/", false}, Case {"/r/locked/", false},
+            Case {"r", false}, Case {"", false}, Case {"/elsewhere/f", false}, Case {"/r/f/g", false}}) {
         EXPECT_EQ(fs.exists(c.path), c.exists) << c.path;
     }
 }
 
 TEST(InMemoryFileSystemTest, ReadPrefix)
 {
-    const InMemoryFileSystem fs = VirtualFSBuilder("/r", 1)
-                                      .textFile("/r/t", "abcdef")
-                                      .textFile("/r/t", "xyz")
-                                      .file("/r/plain", 10)
-                                      .build();
+    const InMemoryFileSystem fs
+        = VirtualFSBuilder("/r", 1).textFile("/r/t", "abcdef").textFile("/r/t", "xyz").file("/r/plain", 10).build();
     EXPECT_EQ(fs.readPrefix("/r/t", 2), "xy"); // a second write replaces the stored bytes
     EXPECT_EQ(fs.readPrefix("/r/t", 0), "");
     EXPECT_EQ(fs.readPrefix("/r/t", 1000), "xyz");
@@ -214,7 +210,7 @@ TEST(InMemoryFileSystemTest, Aliases)
     ASSERT_TRUE(dangling.isSuccess());
     EXPECT_TRUE(dangling.entries.empty());
     EXPECT_NE(dangling.identity, *fs.dirIdentity("/r/real"));
-    EXPECT_EQ(names(fs.readDirectory("/r")), (std::vector<std::string> { "real", "link", "dangling" }));
+    EXPECT_EQ(names(fs.readDirectory("/r")), (std::vector<std::string> {"real", "link", "dangling"}));
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 #include "core/scan/RealFileSystem.h"
 #include "core/scan/ScanEngine.h"
 #include "core/taxonomy/DefaultClassifier.h"
+
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
@@ -18,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 namespace bytemere {
 namespace {
 
@@ -26,10 +27,13 @@ namespace fs = std::filesystem;
 class RealDiskScanTest : public ::testing::Test {
 protected:
     std::string path(const std::string& relative) const { return folder / relative; }
-    void write(const std::string& relative, std::size_t bytes) const { folder.write(relative, std::string(bytes, 'x')); }
+    void write(const std::string& relative, std::size_t bytes) const
+    {
+        folder.write(relative, std::string(bytes, 'x'));
+    }
     static std::int64_t allocated(const std::string& file)
     {
-        struct stat status {};
+        struct stat status { };
         EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
         return static_cast<std::int64_t>(status.st_blocks) * 512;
     }
@@ -81,14 +85,15 @@ TEST_F(RealDiskScanTest, TotalsMatchTheFilesOnDiskWithHardLinksCountedOnce)
     write("c/three", 1);
     fs::create_hard_link(path("a/one"), path("c/one-again"));
     fs::create_symlink("three", path("c/link"));
-    const std::string odd = path(std::string("c/na\xff\xfe" "me"));
+    const std::string odd = path(std::string("c/na\xff\xfe"
+                                             "me"));
     std::ofstream(odd, std::ios::binary) << "odd";
 
     // Every entry once, the folders' own blocks and the root's included; the symbolic link adds its
     // own (usually zero) blocks, the second link none.
-    const std::int64_t expected = allocated(root) + allocated(path("a")) + allocated(path("a/b"))
-        + allocated(path("c")) + allocated(path("a/one")) + allocated(path("a/b/two"))
-        + allocated(path("c/three")) + allocated(path("c/link")) + allocated(odd);
+    const std::int64_t expected = allocated(root) + allocated(path("a")) + allocated(path("a/b")) + allocated(path("c"))
+        + allocated(path("a/one")) + allocated(path("a/b/two")) + allocated(path("c/three")) + allocated(path("c/link"))
+        + allocated(odd);
     for (int readers : {0, 1, 8}) {
         SCOPED_TRACE(readers);
         const ScanResult result = scan(root, readers);
@@ -119,14 +124,14 @@ TEST_F(RealDiskScanTest, FoldersBelowTheLongestPathAreScannedWhole)
         ::close(parent);
         ASSERT_GE(child, 0);
         parent = child;
-        struct stat folderStatus {};
+        struct stat folderStatus { };
         ASSERT_EQ(::fstat(parent, &folderStatus), 0);
         expected += static_cast<std::int64_t>(folderStatus.st_blocks) * 512;
         const int file = ::openat(parent, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(file, 0);
         const std::string bytes(4096, 'x');
         ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::fstat(file, &status), 0);
         ::close(file);
         expected += static_cast<std::int64_t>(status.st_blocks) * 512;
@@ -184,8 +189,9 @@ TEST_F(RealDiskScanTest, AnUnreadableFolderIsFlaggedAndTheScanGoesOn)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                                   || ::setresuid(65534, 65534, 65534) != 0)) {
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0)) {
             ::_exit(10);
         }
         const ScanResult result = scan(root);

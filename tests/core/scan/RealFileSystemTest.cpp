@@ -3,9 +3,6 @@
 
 #include "tests/support/Unprivileged.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +19,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -76,7 +76,7 @@ protected:
 
     static struct stat lstatOf(const std::string& target)
     {
-        struct stat status {};
+        struct stat status { };
         EXPECT_EQ(::lstat(target.c_str(), &status), 0) << target;
         return status;
     }
@@ -211,8 +211,8 @@ TEST_F(RealFileSystemTest, PathsThatAreNotReadableFoldersAreInaccessibleWithoutI
         const char* name;
         bool exists;
     };
-    for (const Case& c : {Case {"missing", false}, Case {"dangling", false}, Case {"file", true},
-                          Case {"file/below", false}}) {
+    for (const Case& c :
+        {Case {"missing", false}, Case {"dangling", false}, Case {"file", true}, Case {"file/below", false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fileSystem.readDirectory(path(c.name)).status, DirReadResult::Status::inaccessible);
         EXPECT_FALSE(fileSystem.dirIdentity(path(c.name)).has_value());
@@ -279,8 +279,7 @@ TEST_F(RealFileSystemTest, SubfolderReadFromItsOpenParentAnswersAsItsPathDoes)
         const auto identity = listed.find(name);
         const DirIdentity* listedIdentity = identity == listed.end() ? nullptr : &identity->second;
         std::unique_ptr<OpenFolder> kept;
-        const DirReadResult fromParent
-            = fileSystem.readDirectoryFrom(child, top.get(), listedIdentity, nullptr, &kept);
+        const DirReadResult fromParent = fileSystem.readDirectoryFrom(child, top.get(), listedIdentity, nullptr, &kept);
         const DirReadResult byPath = fileSystem.readDirectory(child);
         EXPECT_EQ(fromParent, byPath);
         EXPECT_EQ(kept != nullptr, fromParent.isSuccess()) << "only a read folder is kept open";

@@ -1,17 +1,18 @@
-#include "core/scan/ScanEngine.h"
 #include "core/scan/InMemoryFileSystem.h"
-#include "core/scan/VirtualFSBuilder.h"
+#include "core/scan/ScanEngine.h"
 #include "core/scan/ScanWorker.h"
+#include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/DefaultClassifier.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
-#include "tests/core/scan/ScanTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "tests/core/scan/ScanTestSupport.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -70,8 +71,7 @@ struct Scan {
     }
 };
 
-Scan runScan(std::shared_ptr<const FileSystem> fileSystem, const std::string& root,
-    const ScanOptions& options,
+Scan runScan(std::shared_ptr<const FileSystem> fileSystem, const std::string& root, const ScanOptions& options,
     std::shared_ptr<const PathClassifier> classifier = std::make_shared<DefaultClassifier>())
 {
     ScanEngine engine(std::move(fileSystem), std::move(classifier));
@@ -83,8 +83,7 @@ Scan runScan(std::shared_ptr<const FileSystem> fileSystem, const std::string& ro
     return scan;
 }
 
-Scan runScan(
-    const VirtualFSBuilder& builder, const std::string& root, const ScanOptions& options = testOptions())
+Scan runScan(const VirtualFSBuilder& builder, const std::string& root, const ScanOptions& options = testOptions())
 {
     return runScan(std::make_shared<InMemoryFileSystem>(builder.build()), root, options);
 }
@@ -98,10 +97,8 @@ TEST(ScanEngineTest, ARootThatIsNoFolderFailsWithOneEvent)
         const char* root;
         const char* message;
     };
-    for (const Case& c :
-        { Case { "/nope", "Cannot stat root: /nope" }, Case { "/r/f", "Cannot stat root: /r/f" },
-            Case { "/r/../nope/./x/", "Cannot stat root: /nope/x" },
-            Case { "relative", "Cannot stat root: relative" } }) {
+    for (const Case& c : {Case {"/nope", "Cannot stat root: /nope"}, Case {"/r/f", "Cannot stat root: /r/f"},
+             Case {"/r/../nope/./x/", "Cannot stat root: /nope/x"}, Case {"relative", "Cannot stat root: relative"}}) {
         const Scan scan = runScan(tree, c.root);
         ASSERT_EQ(scan.events.size(), 1u) << c.root;
         EXPECT_EQ(std::get<ScanError>(scan.events[0]).message, c.message);
@@ -155,7 +152,7 @@ TEST(ScanEngineTest, RecordsComeParentFirstAndCountsCoverTheSubtree)
     for (const DirRecord& record : scan.result.directories) {
         paths.push_back(record.path);
     }
-    EXPECT_EQ(paths, (std::vector<std::string> { "/r", "/r/a", "/r/a/b", "/r/a/b/c" }));
+    EXPECT_EQ(paths, (std::vector<std::string> {"/r", "/r/a", "/r/a/b", "/r/a/b/c"}));
     EXPECT_EQ(scan.result.directories[1].parentID, 0u);
     EXPECT_EQ(scan.result.directories[1].name, "a");
 
@@ -190,7 +187,7 @@ TEST(ScanEngineTest, AHardLinkCountsOnceForTheFirstPathThatReachesIt)
     const VirtualFSBuilder tree = VirtualFSBuilder("/r", 1)
                                       .file("/r/y/second", 5 * mebibyte, std::nullopt, 0, 0, 0, 42, 2)
                                       .file("/r/x/first", 5 * mebibyte, std::nullopt, 0, 0, 0, 42, 2);
-    for (int readers : { 0, 8 }) {
+    for (int readers : {0, 8}) {
         const Scan scan = runScan(tree, "/r", testOptions(readers));
         EXPECT_EQ(scan.at("/r/x").totalBytes, 5 * mebibyte);
         EXPECT_EQ(scan.at("/r/y").totalBytes, 0);
@@ -232,11 +229,9 @@ TEST(ScanEngineTest, HardLinksAreKeyedByDeviceAndInode)
 
 TEST(ScanEngineTest, AFolderReachedTwiceIsWalkedOnce)
 {
-    const VirtualFSBuilder tree = VirtualFSBuilder("/r", 1)
-                                      .file("/r/real/sub/f", 700)
-                                      .file("/r/real/g", 300)
-                                      .alias("/r/link", "/r/real");
-    for (int readers : { 0, 8 }) {
+    const VirtualFSBuilder tree
+        = VirtualFSBuilder("/r", 1).file("/r/real/sub/f", 700).file("/r/real/g", 300).alias("/r/link", "/r/real");
+    for (int readers : {0, 8}) {
         const Scan scan = runScan(tree, "/r", testOptions(readers));
         // The walk takes the later entry (link) first, so "real" is the one met second. The alias lists
         // the target's entries, but its subfolder is known only under the target's path.
@@ -259,7 +254,8 @@ TEST(ScanEngineTest, AFolderReachedTwiceIsWalkedOnce)
 // for the root as describeFolder tells it.
 class FolderBlocksFileSystem final : public testing::ForwardingFileSystem {
 public:
-    FolderBlocksFileSystem(const VirtualFSBuilder& tree, std::string root, const std::map<std::string, std::int64_t>& blocks)
+    FolderBlocksFileSystem(
+        const VirtualFSBuilder& tree, std::string root, const std::map<std::string, std::int64_t>& blocks)
         : ForwardingFileSystem(built_)
         , built_(withBlocks(tree.build(), blocks))
         , root_(std::move(root))
@@ -278,7 +274,8 @@ public:
     }
 
 private:
-    static InMemoryFileSystem withBlocks(const InMemoryFileSystem& fs, const std::map<std::string, std::int64_t>& blocks)
+    static InMemoryFileSystem withBlocks(
+        const InMemoryFileSystem& fs, const std::map<std::string, std::int64_t>& blocks)
     {
         TextMap<InMemoryFileSystem::VDir> dirs = fs.dirs();
         for (auto& [folder, dir] : dirs) {
@@ -306,18 +303,16 @@ TEST(ScanEngineTest, FoldersCountTheirOwnBlocksInTheirOwnCategory)
                                       .directory("/r/empty")
                                       .markInaccessible("/r/locked")
                                       .markDataless("/r/cloud", true);
-    const std::map<std::string, std::int64_t> blocks {
-        { "/r", 4096 }, { "/r/cache", 8192 }, { "/r/cache/pkg", 4096 }, { "/r/locked", 4096 },
-        { "/r/cloud", 4096 }, { "/r/empty", 4096 } };
-    auto classifier
-        = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
-            { "cache", Classification { FileCategory::appCaches, SafetyClass::regenerable, "app-cache" } },
-        });
+    const std::map<std::string, std::int64_t> blocks {{"/r", 4096}, {"/r/cache", 8192}, {"/r/cache/pkg", 4096},
+        {"/r/locked", 4096}, {"/r/cloud", 4096}, {"/r/empty", 4096}};
+    auto classifier = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
+        {"cache", Classification {FileCategory::appCaches, SafetyClass::regenerable, "app-cache"}},
+    });
     const std::size_t cacheIndex = rawValue(FileCategory::appCaches);
     const std::size_t otherIndex = rawValue(FileCategory::other);
-    for (int readers : { 0, 8 }) {
-        const Scan scan = runScan(std::make_shared<FolderBlocksFileSystem>(tree, "/r", blocks), "/r",
-            testOptions(readers), classifier);
+    for (int readers : {0, 8}) {
+        const Scan scan = runScan(
+            std::make_shared<FolderBlocksFileSystem>(tree, "/r", blocks), "/r", testOptions(readers), classifier);
         // pkg has no rule of its own: its blocks go where its files go, to the category it inherits.
         const DirAggregate& pkg = scan.at("/r/cache/pkg");
         EXPECT_EQ(pkg.totalBytes, 4096 + 100);
@@ -329,7 +324,7 @@ TEST(ScanEngineTest, FoldersCountTheirOwnBlocksInTheirOwnCategory)
         EXPECT_EQ(cache.ownBytes, 8192);
         EXPECT_EQ(cache.bytesByCategory[cacheIndex], 8192 + 4196);
         // Folders that are not read still occupy their own blocks.
-        for (const char* unread : { "/r/locked", "/r/cloud", "/r/empty" }) {
+        for (const char* unread : {"/r/locked", "/r/cloud", "/r/empty"}) {
             EXPECT_EQ(scan.at(unread).totalBytes, 4096) << unread;
             EXPECT_EQ(scan.at(unread).ownBytes, 4096) << unread;
             EXPECT_EQ(scan.at(unread).bytesByCategory[otherIndex], 4096) << unread;
@@ -347,10 +342,10 @@ TEST(ScanEngineTest, FoldersCountTheirOwnBlocksInTheirOwnCategory)
 TEST(ScanEngineTest, AFolderReachedTwiceCountsItsBlocksOnce)
 {
     const VirtualFSBuilder tree = VirtualFSBuilder("/r", 1).file("/r/real/g", 300).alias("/r/link", "/r/real");
-    const std::map<std::string, std::int64_t> blocks { { "/r/real", 4096 }, { "/r/link", 4096 } };
-    for (int readers : { 0, 8 }) {
-        const Scan scan = runScan(
-            std::make_shared<FolderBlocksFileSystem>(tree, "/r", blocks), "/r", testOptions(readers));
+    const std::map<std::string, std::int64_t> blocks {{"/r/real", 4096}, {"/r/link", 4096}};
+    for (int readers : {0, 8}) {
+        const Scan scan
+            = runScan(std::make_shared<FolderBlocksFileSystem>(tree, "/r", blocks), "/r", testOptions(readers));
         EXPECT_EQ(scan.at("/r/link").totalBytes, 4096 + 300);
         EXPECT_EQ(scan.at("/r/real").flags, NodeFlags::alreadyCounted | measured);
         EXPECT_EQ(scan.at("/r/real").totalBytes, 0);
@@ -383,12 +378,12 @@ TEST(ScanEngineTest, AgeStrataAgainstTheReferenceTime)
         Stratum stratum;
     };
     const std::vector<Case> cases {
-        { "future", referenceTime + 1, Stratum::active },
-        { "weekMinusOne", referenceTime - 604799, Stratum::active },
-        { "week", referenceTime - 604800, Stratum::recent },
-        { "quarter", referenceTime - 7776000, Stratum::dormant },
-        { "twoYears", referenceTime - 63072000, Stratum::fossil },
-        { "epoch", 0, Stratum::fossil },
+        {"future", referenceTime + 1, Stratum::active},
+        {"weekMinusOne", referenceTime - 604799, Stratum::active},
+        {"week", referenceTime - 604800, Stratum::recent},
+        {"quarter", referenceTime - 7776000, Stratum::dormant},
+        {"twoYears", referenceTime - 63072000, Stratum::fossil},
+        {"epoch", 0, Stratum::fossil},
     };
     VirtualFSBuilder tree("/r", 1);
     for (const Case& c : cases) {
@@ -413,8 +408,7 @@ TEST(ScanEngineTest, AgeStrataAgainstTheReferenceTime)
 
 TEST(ScanEngineTest, SymbolicLinksCountInTotalsButNotInBytesSeen)
 {
-    const VirtualFSBuilder tree
-        = VirtualFSBuilder("/r", 1).symlink("/r/movie.mp4", "/elsewhere", 8 * mebibyte);
+    const VirtualFSBuilder tree = VirtualFSBuilder("/r", 1).symlink("/r/movie.mp4", "/elsewhere", 8 * mebibyte);
     const Scan scan = runScan(tree, "/r");
     const DirAggregate& root = *scan.result.rootAggregate();
     EXPECT_EQ(root.totalBytes, 8 * mebibyte);
@@ -432,13 +426,11 @@ TEST(ScanEngineTest, NotableFilesAndTheirClassification)
                                       .file("/r/cache/photo.jpg", 2 * mebibyte)
                                       .file("/r/cache/sub/tiny", 10)
                                       .file("/r/cache/special.log", 10);
-    auto classifier
-        = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
-            { "cache", Classification { FileCategory::appCaches, SafetyClass::regenerable, "app-cache" } },
-            { "special.log", Classification { FileCategory::logs, SafetyClass::disposable, "log-rule" } },
-        });
-    const Scan scan
-        = runScan(std::make_shared<InMemoryFileSystem>(tree.build()), "/r", testOptions(), classifier);
+    auto classifier = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
+        {"cache", Classification {FileCategory::appCaches, SafetyClass::regenerable, "app-cache"}},
+        {"special.log", Classification {FileCategory::logs, SafetyClass::disposable, "log-rule"}},
+    });
+    const Scan scan = runScan(std::make_shared<InMemoryFileSystem>(tree.build()), "/r", testOptions(), classifier);
 
     ASSERT_EQ(scan.result.notableFiles.size(), 3u);
     std::map<std::string, FileRecord> byName;
@@ -479,13 +471,11 @@ TEST(ScanEngineTest, NotableFilesAndTheirClassification)
 
 TEST(ScanEngineTest, TheRootsOwnRuleArrivesOnlyWithItsAggregate)
 {
-    auto classifier
-        = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
-            { "r", Classification { FileCategory::trash, SafetyClass::disposable, "trash-rule" } },
-        });
-    const Scan scan
-        = runScan(std::make_shared<InMemoryFileSystem>(VirtualFSBuilder("/r", 1).file("/r/f", 7).build()),
-            "/r", testOptions(), classifier);
+    auto classifier = std::make_shared<testing::NameClassifier>(std::map<std::string, Classification, std::less<>> {
+        {"r", Classification {FileCategory::trash, SafetyClass::disposable, "trash-rule"}},
+    });
+    const Scan scan = runScan(std::make_shared<InMemoryFileSystem>(VirtualFSBuilder("/r", 1).file("/r/f", 7).build()),
+        "/r", testOptions(), classifier);
     EXPECT_TRUE(scan.result.directories[0].flags.isEmpty());
     const DirAggregate& root = *scan.result.rootAggregate();
     EXPECT_EQ(root.flags, NodeFlags::matchedRule | measured);
@@ -520,8 +510,8 @@ TEST(ScanEngineTest, UnreadableAndCloudOnlyFolders)
 
 TEST(ScanEngineTest, FoldersOnAnotherDeviceStayEmptyUnlessMountsAreCrossed)
 {
-    auto base = std::make_shared<InMemoryFileSystem>(
-        VirtualFSBuilder("/r", 1).file("/r/f", 10).directory("/r/mnt").build());
+    auto base
+        = std::make_shared<InMemoryFileSystem>(VirtualFSBuilder("/r", 1).file("/r/f", 10).directory("/r/mnt").build());
     auto mounted = std::make_shared<InMemoryFileSystem>(
         VirtualFSBuilder("/r/mnt", 2).file("/r/mnt/inner/g", 500).file("/r/mnt/h", 5).build());
     auto fs = std::make_shared<testing::MountedFileSystem>(base, "/r/mnt", mounted);
@@ -548,10 +538,7 @@ public:
         : inner_(std::move(inner))
     {
     }
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_->dirIdentity(path);
-    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_->dirIdentity(path); }
     DirReadResult readDirectory(const std::string& path) const override { return inner_->readDirectory(path); }
     bool exists(const std::string& path) const override
     {
@@ -587,12 +574,12 @@ TEST(ScanEngineTest, ConfirmFilesListedBesideAFolderAreNotAskedAgain)
         made.explanation = "E";
         made.category = FileCategory::buildArtifacts;
         made.safety = SafetyClass::regenerable;
-        made.match.directoryNames = std::vector<std::string> { std::move(folderName) };
-        made.match.confirmFiles = std::vector<std::string> { std::move(confirmFile) };
+        made.match.directoryNames = std::vector<std::string> {std::move(folderName)};
+        made.match.confirmFiles = std::vector<std::string> {std::move(confirmFile)};
         return made;
     };
     auto database = std::make_shared<HeuristicsDatabase>(
-        std::vector<HeuristicRule> { rule("deps", "deps", "../marker"), rule("cache", "cache", "TAG") });
+        std::vector<HeuristicRule> {rule("deps", "deps", "../marker"), rule("cache", "cache", "TAG")});
     auto tree = std::make_shared<InMemoryFileSystem>(VirtualFSBuilder("/r", 1)
                                                          .file("/r/listed/marker", 1)
                                                          .file("/r/listed/deps/x", 1)
@@ -602,16 +589,16 @@ TEST(ScanEngineTest, ConfirmFilesListedBesideAFolderAreNotAskedAgain)
                                                          .file("/r/inside/cache/TAG", 1)
                                                          .build());
     auto recorder = std::make_shared<ExistenceRecorder>(tree);
-    for (int readers : { 0, 2 }) {
+    for (int readers : {0, 2}) {
         const Scan scan = runScan(recorder, "/r", testOptions(readers), database);
         EXPECT_EQ(scan.at("/r/listed/deps").ruleID, "deps");
         EXPECT_EQ(scan.at("/r/missing/deps").ruleID, std::nullopt);
-        EXPECT_EQ(scan.at("/r/link/deps").ruleID, tree->exists("/r/link/marker") ? std::optional<std::string>("deps")
-                                                                                   : std::nullopt);
+        EXPECT_EQ(scan.at("/r/link/deps").ruleID,
+            tree->exists("/r/link/marker") ? std::optional<std::string>("deps") : std::nullopt);
         EXPECT_EQ(scan.at("/r/inside/cache").ruleID, "cache");
     }
-    EXPECT_EQ(recorder->asked(),
-        (std::set<std::string> { "/r/missing/marker", "/r/link/marker", "/r/inside/cache/TAG" }));
+    EXPECT_EQ(
+        recorder->asked(), (std::set<std::string> {"/r/missing/marker", "/r/link/marker", "/r/inside/cache/TAG"}));
 }
 
 TEST(ScanEngineTest, OddEntries)
@@ -619,16 +606,13 @@ TEST(ScanEngineTest, OddEntries)
     auto inner = std::make_shared<InMemoryFileSystem>(VirtualFSBuilder("/r", 1).file("/r/f", 10).build());
     TextMap<std::vector<RawEntry>> extra;
     extra["/r"] = {
-        RawEntry { .name = "" },
-        RawEntry { .name = ".", .objType = ObjType::directory },
-        RawEntry { .name = "..", .objType = ObjType::directory },
-        RawEntry { .name = "broken", .objType = ObjType::regular, .allocatedSize = 999, .entryError = 5 },
-        RawEntry { .name = "brokenDir", .objType = ObjType::directory, .entryError = 13 },
-        RawEntry { .name = "pipe",
-            .objType = ObjType::other,
-            .fileID = 77,
-            .linkCount = 1,
-            .allocatedSize = 2 * mebibyte },
+        RawEntry {.name = ""},
+        RawEntry {.name = ".", .objType = ObjType::directory},
+        RawEntry {.name = "..", .objType = ObjType::directory},
+        RawEntry {.name = "broken", .objType = ObjType::regular, .allocatedSize = 999, .entryError = 5},
+        RawEntry {.name = "brokenDir", .objType = ObjType::directory, .entryError = 13},
+        RawEntry {
+            .name = "pipe", .objType = ObjType::other, .fileID = 77, .linkCount = 1, .allocatedSize = 2 * mebibyte},
     };
     auto fs = std::make_shared<testing::InjectingFileSystem>(inner, std::move(extra));
     const Scan scan = runScan(fs, "/r", testOptions());
@@ -644,7 +628,7 @@ TEST(ScanEngineTest, OddEntries)
 TEST(ScanEngineTest, LargeFoldersAreSentInSeveralBatches)
 {
     VirtualFSBuilder tree("/r", 1);
-    for (const char* folder : { "a", "b", "c" }) {
+    for (const char* folder : {"a", "b", "c"}) {
         for (int i = 0; i < 5000; ++i) {
             tree.addFile(std::string("/r/") + folder + "/f" + std::to_string(i), 1);
         }
@@ -663,7 +647,7 @@ TEST(ScanEngineTest, CancellingEndsWithAPartialTree)
         builder.addFile("/r/d" + std::to_string(i) + "/sub/f", 10);
     }
     const InMemoryFileSystem tree = builder.build();
-    for (int readers : { 0, 8 }) {
+    for (int readers : {0, 8}) {
         auto fs = std::make_shared<testing::RecordingFileSystem>(tree, true);
         ScanEngine engine(fs, std::make_shared<DefaultClassifier>());
         EventStream stream = engine.events("/r", testOptions(readers));
@@ -693,8 +677,8 @@ public:
         , name_(std::move(name))
     {
     }
-    Classification classify(std::string_view, std::string_view name, ObjType, std::optional<std::string_view>,
-        PathExists) const override
+    Classification classify(
+        std::string_view, std::string_view name, ObjType, std::optional<std::string_view>, PathExists) const override
     {
         if (name == name_) {
             engine_->cancel();
@@ -715,7 +699,7 @@ TEST(ScanEngineTest, CancellingStopsWithinAFolder)
     }
     builder.addFile("/r/after/f", 10);
     const auto tree = std::make_shared<InMemoryFileSystem>(builder.build());
-    for (int readers : { 0, 8 }) {
+    for (int readers : {0, 8}) {
         ScanEngine* engine = nullptr;
         ScanEngine scanEngine(tree, std::make_shared<CancellingClassifier>(engine, "f100"));
         engine = &scanEngine;
@@ -807,9 +791,8 @@ TEST(ScanEngineTest, ANewScanDoesNotStopTheRunningOneAndCancelReachesTheNewest)
 
 TEST(ScanEngineTest, OneShotScanFoldsTheWholeStream)
 {
-    ScanEngine engine(
-        std::make_shared<InMemoryFileSystem>(
-            VirtualFSBuilder("/r", 1).file("/r/a/big", 2 * mebibyte).file("/r/b/small", 3).build()),
+    ScanEngine engine(std::make_shared<InMemoryFileSystem>(
+                          VirtualFSBuilder("/r", 1).file("/r/a/big", 2 * mebibyte).file("/r/b/small", 3).build()),
         std::make_shared<DefaultClassifier>());
     const ScanResult result = engine.scan("/r", testOptions());
     ASSERT_EQ(result.directories.size(), 3u);

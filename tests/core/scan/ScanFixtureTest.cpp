@@ -1,10 +1,6 @@
-#include "core/scan/ScanFixture.h"
-
 #include "core/scan/ScanEngine.h"
+#include "core/scan/ScanFixture.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +13,9 @@
 #include <tuple>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 namespace bytemere {
 namespace {
 
@@ -28,7 +27,10 @@ using Strata = std::array<std::int64_t, stratumCount>;
 // Counts the prefix reads that reach the tree; the scan's reader threads call it concurrently.
 class PrefixCountingFileSystem final : public FileSystem {
 public:
-    explicit PrefixCountingFileSystem(std::shared_ptr<const FileSystem> inner) : inner_(std::move(inner)) {}
+    explicit PrefixCountingFileSystem(std::shared_ptr<const FileSystem> inner)
+        : inner_(std::move(inner))
+    {
+    }
 
     mutable std::atomic<int> prefixReads {0};
 
@@ -65,7 +67,8 @@ ScanResult scan(const ScanFixture& fixture, std::shared_ptr<const FileSystem> fi
 
 // The scanned folders by path.
 struct ScannedTree {
-    explicit ScannedTree(ScanResult scanned) : result(std::move(scanned))
+    explicit ScannedTree(ScanResult scanned)
+        : result(std::move(scanned))
     {
         for (const DirRecord& record : result.directories)
             byPath[record.path] = &result.aggregates.at(record.id);
@@ -141,7 +144,8 @@ TEST(FixturesTest, NamedMatchesExactNamesOnly)
         ASSERT_TRUE(fixture.has_value()) << name;
         EXPECT_EQ(fixture->name, name);
     }
-    for (const char* name : {"Busy Developer", "Busy-Developer", "BUSY-DEVELOPER", "busy-developer ", "busy", "", "demo"})
+    for (const char* name :
+        {"Busy Developer", "Busy-Developer", "BUSY-DEVELOPER", "busy-developer ", "busy", "", "demo"})
         EXPECT_FALSE(Fixtures::named(name).has_value()) << '"' << name << '"';
 }
 
@@ -195,18 +199,19 @@ TEST(FixtureScanTest, BusyDeveloperHasItsFoldersBytesAgesAndFlags)
     EXPECT_EQ(tree.fileCount(), 31);
     EXPECT_EQ(result.summary.totalBytes, 23065 * MiB + 5); // 22.52 GiB and five 1-byte files
     EXPECT_NEAR(static_cast<double>(result.summary.totalBytes) / GiB, 22.52, 0.005);
-    EXPECT_EQ(result.rootAggregate()->bytesByStratum, (Strata{3372 * MiB + 1, 10683 * MiB + 3, 8878 * MiB, 132 * MiB + 1}));
+    EXPECT_EQ(
+        result.rootAggregate()->bytesByStratum, (Strata {3372 * MiB + 1, 10683 * MiB + 3, 8878 * MiB, 132 * MiB + 1}));
 
     const std::string home = "/Users/dev";
     EXPECT_THAT(tree.foldersFlagged(NodeFlags::inaccessible),
         testing::UnorderedElementsAre(home + "/.Trash", home + "/Library/Application Support/com.apple.TCC"));
     const std::string archive = home + "/Library/Mobile Documents/com~apple~CloudDocs/Archive 2019";
-    EXPECT_EQ(tree.foldersFlagged(NodeFlags::dataless), std::vector<std::string>{archive});
+    EXPECT_EQ(tree.foldersFlagged(NodeFlags::dataless), std::vector<std::string> {archive});
     EXPECT_EQ(tree.folder(archive).totalBytes, 0);
     EXPECT_EQ(tree.folder(archive).totalCount, 0);
     EXPECT_EQ(tree.folder(home + "/Library/Mobile Documents").totalBytes, 0);
     EXPECT_EQ(tree.foldersFlagged(NodeFlags::package),
-        std::vector<std::string>{
+        std::vector<std::string> {
             home + "/Library/Application Support/Steam/steamapps/common/Starfall Tactics/Starfall Tactics.app"});
     EXPECT_EQ(tree.foldersFlagged(NodeFlags::measured).size(), 75u);
     EXPECT_TRUE(tree.foldersFlagged(NodeFlags::alreadyCounted).empty());
@@ -217,8 +222,8 @@ TEST(FixtureScanTest, BusyDeveloperHasItsFoldersBytesAgesAndFlags)
     EXPECT_EQ(tree.file(home + "/src/webapp/package.json").allocatedBytes, MiB);
     EXPECT_EQ(tree.filesByPath.count(home + "/src/webapp/.git/HEAD"), 0u);
     // Exactly 90 days old is dormant.
-    const FileRecord& gameTwo =
-        tree.file(home + "/Library/Application Support/Steam/steamapps/common/Harbor Lights/Contents/MacOS/Harbor Lights");
+    const FileRecord& gameTwo = tree.file(
+        home + "/Library/Application Support/Steam/steamapps/common/Harbor Lights/Contents/MacOS/Harbor Lights");
     EXPECT_EQ(gameTwo.modifiedSec, Fixtures::referenceDateSec - 90 * 86400);
     EXPECT_EQ(gameTwo.stratum, Stratum::dormant);
 }
@@ -232,7 +237,7 @@ TEST(FixtureScanTest, MostlySystemStartsAtTheVolumeRoot)
     EXPECT_EQ(tree.fileCount(), 8);
     EXPECT_EQ(result.summary.totalBytes, 23584 * MiB);
     EXPECT_NEAR(static_cast<double>(result.summary.totalBytes) / GiB, 23.03, 0.005);
-    EXPECT_EQ(result.rootAggregate()->bytesByStratum, (Strata{80 * MiB, 3972 * MiB, 4696 * MiB, 14836 * MiB}));
+    EXPECT_EQ(result.rootAggregate()->bytesByStratum, (Strata {80 * MiB, 3972 * MiB, 4696 * MiB, 14836 * MiB}));
 
     ASSERT_FALSE(result.directories.empty());
     EXPECT_EQ(result.directories.front().path, "/");
@@ -246,7 +251,7 @@ TEST(FixtureScanTest, MostlySystemStartsAtTheVolumeRoot)
         testing::UnorderedElementsAre(
             "/.Spotlight-V100", "/.fseventsd", "/.DocumentRevisions-V100", "/private/var/audit", "/Users/dev/.Trash"));
     EXPECT_EQ(tree.foldersFlagged(NodeFlags::package),
-        std::vector<std::string>{"/System/Library/Frameworks/WebKit.framework"});
+        std::vector<std::string> {"/System/Library/Frameworks/WebKit.framework"});
     EXPECT_TRUE(tree.foldersFlagged(NodeFlags::dataless).empty());
 }
 
@@ -259,7 +264,7 @@ TEST(FixtureScanTest, LongTailHeavyCyclesItsProjectSizesAndCrossesIntoFossil)
     EXPECT_EQ(tree.fileCount(), 122);
     EXPECT_EQ(result.summary.totalBytes, (5120 + 3072 + 597) * MiB);
     EXPECT_NEAR(static_cast<double>(result.summary.totalBytes) / GiB, 8.58, 0.005);
-    EXPECT_EQ(result.rootAggregate()->bytesByStratum, (Strata{0, 0, 8604 * MiB, 185 * MiB}));
+    EXPECT_EQ(result.rootAggregate()->bytesByStratum, (Strata {0, 0, 8604 * MiB, 185 * MiB}));
     EXPECT_EQ(tree.folder("/Users/dev/experiments").totalBytes, 597 * MiB);
 
     for (int i = 0; i < 120; ++i) {
@@ -272,8 +277,10 @@ TEST(FixtureScanTest, LongTailHeavyCyclesItsProjectSizesAndCrossesIntoFossil)
     }
     EXPECT_EQ(tree.folder("/Users/dev/experiments/proj-000").totalBytes, 2 * MiB);
     EXPECT_EQ(tree.folder("/Users/dev/experiments/proj-007").totalBytes, 2 * MiB);
-    EXPECT_EQ(tree.file("/Users/dev/experiments/proj-082/main.py").modifiedSec, Fixtures::referenceDateSec - 728 * 86400);
-    EXPECT_EQ(tree.file("/Users/dev/experiments/proj-083/main.py").modifiedSec, Fixtures::referenceDateSec - 732 * 86400);
+    EXPECT_EQ(
+        tree.file("/Users/dev/experiments/proj-082/main.py").modifiedSec, Fixtures::referenceDateSec - 728 * 86400);
+    EXPECT_EQ(
+        tree.file("/Users/dev/experiments/proj-083/main.py").modifiedSec, Fixtures::referenceDateSec - 732 * 86400);
 }
 
 // What each area of the developer's home is recognised as by the shipped rules.
@@ -289,7 +296,8 @@ TEST(FixtureScanTest, ShippedRulesRecogniseEveryAreaOfTheDeveloperHome)
         {"/Library/Developer/Xcode/DerivedData", "xcode.derivedData", FileCategory::buildArtifacts},
         {"/Downloads", std::nullopt, FileCategory::archivesInstallers},
         {"/Library/Application Support/Steam/steamapps/common", "games.steam.games", FileCategory::applications},
-        {"/Library/Application Support/Steam/steamapps/shadercache", "games.steam.shaderCache", FileCategory::appCaches},
+        {"/Library/Application Support/Steam/steamapps/shadercache", "games.steam.shaderCache",
+            FileCategory::appCaches},
         {"/Library/Caches/com.google.Chrome", "browser.cache", FileCategory::appCaches},
         {"/Library/Caches/org.mozilla.firefox", "browser.cache", FileCategory::appCaches},
         {"/Library/Caches/com.spotify.client", "cache.macos.user", FileCategory::appCaches},
@@ -321,8 +329,8 @@ TEST(FixtureScanTest, ShippedRulesRecogniseEveryAreaOfTheDeveloperHome)
     const FileRecord& older = tree.file(home + "/.nvm/versions/node/v18.17.1/bin/node");
     EXPECT_EQ(older.safety, SafetyClass::usuallySafe);
     EXPECT_EQ(older.ruleID, "versions.nvm");
-    EXPECT_EQ(tree.file(home + "/src/webapp/node_modules/next/next-swc.darwin-arm64.node").safety,
-        SafetyClass::regenerable);
+    EXPECT_EQ(
+        tree.file(home + "/src/webapp/node_modules/next/next-swc.darwin-arm64.node").safety, SafetyClass::regenerable);
     EXPECT_EQ(tree.file(steam + "/common/Starfall Tactics/Starfall Tactics.app/Contents/Resources/data.pak").category,
         FileCategory::applications);
 }
@@ -375,7 +383,7 @@ TEST(FixtureScanTest, TheInUseListIsReadWhenTheRulesAreBuiltAndNeverDuringTheSca
     EXPECT_GT(counting->prefixReads.load(), 0);
     ASSERT_NE(rules->rule("versions.nvm.inUse"), nullptr);
     EXPECT_EQ(rules->rule("versions.nvm.inUse")->match.pathPrefixes,
-        std::vector<std::string>{"/Users/dev/.nvm/versions/node/v22.12.0"});
+        std::vector<std::string> {"/Users/dev/.nvm/versions/node/v22.12.0"});
 
     const int readsBeforeScan = counting->prefixReads.load();
     ScanOptions options;

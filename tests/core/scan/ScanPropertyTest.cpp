@@ -4,14 +4,15 @@
 #include "core/scan/ScanEngine.h"
 #include "core/scan/ScanWorker.h"
 #include "core/scan/VirtualFSBuilder.h"
-#include "tests/core/scan/ScanTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "tests/core/scan/ScanTestSupport.h"
 
 #include <algorithm>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -41,13 +42,12 @@ struct GeneratedTree {
 // symbolic links, unreadable and cloud-only folders, aliases, packages and an excluded folder.
 GeneratedTree generate(std::uint64_t seed)
 {
-    Random random { seed };
+    Random random {seed};
     VirtualFSBuilder builder("/g", 1);
-    std::vector<std::string> folders { "/g" };
-    std::vector<std::string> names { "a.zip", "b.mp4", "c", "d.log", "e.pdf", "f.MOV", "g.tar.gz", ".h",
-        "i." };
-    const std::vector<std::pair<std::string, std::string>> folderNames { { "cache", "" }, { "x", ".app" },
-        { "y", ".Bundle" }, { "plain", "" }, { "z", ".app.old" }, { "sub", "" } };
+    std::vector<std::string> folders {"/g"};
+    std::vector<std::string> names {"a.zip", "b.mp4", "c", "d.log", "e.pdf", "f.MOV", "g.tar.gz", ".h", "i."};
+    const std::vector<std::pair<std::string, std::string>> folderNames {
+        {"cache", ""}, {"x", ".app"}, {"y", ".Bundle"}, {"plain", ""}, {"z", ".app.old"}, {"sub", ""}};
     ScanOptions options;
     options.referenceDateSec = referenceTime;
     options.notableFileThreshold = 1 << 20;
@@ -56,8 +56,7 @@ GeneratedTree generate(std::uint64_t seed)
     std::vector<std::uint64_t> linkIDs;
     const int folderCount = 5 + random.below(40);
     for (int f = 0; f < folderCount; ++f) {
-        const std::string& parent
-            = folders[static_cast<std::size_t>(random.below(static_cast<int>(folders.size())))];
+        const std::string& parent = folders[static_cast<std::size_t>(random.below(static_cast<int>(folders.size())))];
         const auto& [stem, suffix] = folderNames[static_cast<std::size_t>(random.below(6))];
         const std::string path = parent + "/" + stem + std::to_string(f) + suffix;
         builder.ensureDirectory(path);
@@ -65,16 +64,12 @@ GeneratedTree generate(std::uint64_t seed)
     }
     const int entryCount = random.below(250);
     for (int e = 0; e < entryCount; ++e) {
-        const std::string& folder
-            = folders[static_cast<std::size_t>(random.below(static_cast<int>(folders.size())))];
-        const std::string path
-            = folder + "/n" + std::to_string(e) + names[static_cast<std::size_t>(random.below(9))];
-        const std::int64_t modified
-            = referenceTime - static_cast<std::int64_t>(random.below(100'000'000)) + 1'000;
+        const std::string& folder = folders[static_cast<std::size_t>(random.below(static_cast<int>(folders.size())))];
+        const std::string path = folder + "/n" + std::to_string(e) + names[static_cast<std::size_t>(random.below(9))];
+        const std::int64_t modified = referenceTime - static_cast<std::int64_t>(random.below(100'000'000)) + 1'000;
         const int kind = random.below(10);
         if (kind < 6) {
-            const std::int64_t size
-                = random.chance(10) ? (1 << 20) + random.below(1 << 22) : random.below(100'000);
+            const std::int64_t size = random.chance(10) ? (1 << 20) + random.below(1 << 22) : random.below(100'000);
             builder.addFile(path, size, size + random.below(10), modified);
         } else if (kind < 8) {
             // A hard link: a new file, or another name of one written before.
@@ -85,8 +80,8 @@ GeneratedTree generate(std::uint64_t seed)
             } else {
                 id = linkIDs[static_cast<std::size_t>(random.below(static_cast<int>(linkIDs.size())))];
             }
-            builder.addFile(path, 4096 * static_cast<std::int64_t>(id % 7 + 1) * 300, std::nullopt, modified,
-                0, 0, id, 2);
+            builder.addFile(
+                path, 4096 * static_cast<std::int64_t>(id % 7 + 1) * 300, std::nullopt, modified, 0, 0, id, 2);
         } else if (kind < 9) {
             builder = std::move(builder).symlink(path, "/somewhere", random.chance(50) ? 4096 : 0);
         } else {
@@ -107,7 +102,7 @@ GeneratedTree generate(std::uint64_t seed)
             builder = std::move(builder).alias(folders[i] + "/alias" + std::to_string(i), target);
         }
     }
-    return { builder.build(), options };
+    return {builder.build(), options};
 }
 
 // The rules of the walk, written as a plain recursion that sums totals bottom-up.
@@ -138,12 +133,10 @@ public:
             result_.notableFiles.push_back(std::move(file));
         }
         std::sort(result_.notableFiles.begin(), result_.notableFiles.end(),
-            [](const FileRecord& a, const FileRecord& b) {
-                return std::tie(a.id, a.path) < std::tie(b.id, b.path);
-            });
+            [](const FileRecord& a, const FileRecord& b) { return std::tie(a.id, a.path) < std::tie(b.id, b.path); });
         const DirAggregate& rootAggregate = result_.aggregates[0];
-        result_.summary = ScanSummary { 0, rootAggregate.totalBytes, rootAggregate.totalCount,
-            static_cast<std::int64_t>(result_.directories.size()), false };
+        result_.summary = ScanSummary {0, rootAggregate.totalBytes, rootAggregate.totalCount,
+            static_cast<std::int64_t>(result_.directories.size()), false};
         return result_;
     }
 
@@ -157,11 +150,10 @@ private:
         return classifier_.classify(path, name, type, ScanWorker::nameExtension(name), exists);
     }
 
-    std::uint32_t record(
-        std::optional<std::uint32_t> parent, std::string name, std::string path, NodeFlags flags)
+    std::uint32_t record(std::optional<std::uint32_t> parent, std::string name, std::string path, NodeFlags flags)
     {
         const auto id = static_cast<std::uint32_t>(result_.directories.size());
-        result_.directories.push_back(DirRecord { id, parent, std::move(name), std::move(path), flags });
+        result_.directories.push_back(DirRecord {id, parent, std::move(name), std::move(path), flags});
         DirAggregate& aggregate = result_.aggregates[id];
         aggregate.id = id;
         aggregate.flags = flags | NodeFlags::measured;
@@ -172,9 +164,8 @@ private:
     {
         const DirReadResult read = fs_.readDirectory(path);
         if (read.status != DirReadResult::Status::success) {
-            result_.aggregates[id].flags.insert(read.status == DirReadResult::Status::dataless
-                    ? NodeFlags::dataless
-                    : NodeFlags::inaccessible);
+            result_.aggregates[id].flags.insert(
+                read.status == DirReadResult::Status::dataless ? NodeFlags::dataless : NodeFlags::inaccessible);
             return;
         }
         if (read.identity.dev != rootDev_ && !options_.crossMountBoundaries) {
@@ -210,8 +201,7 @@ private:
                 NodeFlags flags;
                 const auto extension = ScanWorker::nameExtension(entry.name);
                 std::string lower(extension.value_or(""));
-                std::transform(
-                    lower.begin(), lower.end(), lower.begin(), [](char c) { return std::tolower(c); });
+                std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return std::tolower(c); });
                 if (extension && options_.packageExtensions.contains(lower)) {
                     flags.insert(NodeFlags::package);
                 }
@@ -225,12 +215,12 @@ private:
                 result_.aggregates[child].ruleID = ownClass.ruleID;
                 own.totalCount += 1;
                 own.newestMtimeSec = std::max(own.newestMtimeSec, entry.modifiedSec);
-                children.push_back({ child, childPath, merged, !entry.isDataless() });
+                children.push_back({child, childPath, merged, !entry.isDataless()});
                 continue;
             }
             std::int64_t bytes = entry.allocatedSize;
             if (entry.objType != ObjType::symlink && entry.linkCount >= 2
-                && !hardLinks_.insert({ read.identity.dev, entry.fileID }).second) {
+                && !hardLinks_.insert({read.identity.dev, entry.fileID}).second) {
                 bytes = 0;
             }
             const Stratum stratum = stratumFor(referenceTime, entry.modifiedSec);
@@ -244,9 +234,8 @@ private:
             }
             bytesSeen += bytes;
             if (entry.allocatedSize >= options_.notableFileThreshold || ownClass.ruleID) {
-                notable_.push_back(FileRecord { entry.fileID, id, entry.name, childPath, entry.allocatedSize,
-                    entry.logicalSize, entry.modifiedSec, stratum, merged.category, merged.safety,
-                    merged.ruleID });
+                notable_.push_back(FileRecord {entry.fileID, id, entry.name, childPath, entry.allocatedSize,
+                    entry.logicalSize, entry.modifiedSec, stratum, merged.category, merged.safety, merged.ruleID});
             }
         }
         addInto(result_.aggregates[id], own);
@@ -293,14 +282,14 @@ private:
 TEST(ScanPropertyTest, ResultsMatchTheModelWithAnyNumberOfReaders)
 {
     std::map<std::string, Classification, std::less<>> byName {
-        { "cache3", Classification { FileCategory::appCaches, SafetyClass::regenerable, "cache-rule" } },
-        { "cache7", Classification { FileCategory::developerCache, SafetyClass::regenerable, "dev-cache" } },
-        { "n5d.log", Classification { FileCategory::logs, SafetyClass::disposable, "log-rule" } },
+        {"cache3", Classification {FileCategory::appCaches, SafetyClass::regenerable, "cache-rule"}},
+        {"cache7", Classification {FileCategory::developerCache, SafetyClass::regenerable, "dev-cache"}},
+        {"n5d.log", Classification {FileCategory::logs, SafetyClass::disposable, "log-rule"}},
     };
     // Folders with a category but no rule: their unrecognised entries take that category over.
     for (int f = 0; f < 50; ++f) {
         byName.emplace(
-            "plain" + std::to_string(f), Classification { FileCategory::documents, SafetyClass::userData, std::nullopt });
+            "plain" + std::to_string(f), Classification {FileCategory::documents, SafetyClass::userData, std::nullopt});
     }
     const auto classifier = std::make_shared<testing::NameClassifier>(std::move(byName));
     NodeFlags flagsSeen;
@@ -319,7 +308,7 @@ TEST(ScanPropertyTest, ResultsMatchTheModelWithAnyNumberOfReaders)
         inheritedRulesSeen += static_cast<std::size_t>(std::count_if(expected.notableFiles.begin(),
             expected.notableFiles.end(), [](const FileRecord& file) { return file.ruleID == "cache-rule"; }));
 
-        for (int readers : { 0, 1, 8, -1 }) {
+        for (int readers : {0, 1, 8, -1}) {
             SCOPED_TRACE("readers " + std::to_string(readers));
             ScanOptions options = tree.options;
             options.readerThreads = readers;

@@ -6,21 +6,21 @@
 #include "core/scan/ScanOptions.h"
 #include "core/scan/ScanResult.h"
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
 
 TEST(NodeFlagsTest, RawValuesAndSetOperations)
 {
-    EXPECT_EQ((NodeFlags { NodeFlags::package, NodeFlags::dataless }).rawValue, 0x12);
+    EXPECT_EQ((NodeFlags {NodeFlags::package, NodeFlags::dataless}).rawValue, 0x12);
     EXPECT_EQ(NodeFlags {}.rawValue, 0);
     EXPECT_TRUE(NodeFlags {}.isEmpty());
 
-    const NodeFlags all { NodeFlags::inaccessible, NodeFlags::package, NodeFlags::matchedRule,
-        NodeFlags::measured, NodeFlags::dataless, NodeFlags::alreadyCounted };
+    const NodeFlags all {NodeFlags::inaccessible, NodeFlags::package, NodeFlags::matchedRule, NodeFlags::measured,
+        NodeFlags::dataless, NodeFlags::alreadyCounted};
     EXPECT_EQ(all.rawValue, 0x3F);
 
     NodeFlags flags;
@@ -31,17 +31,17 @@ TEST(NodeFlagsTest, RawValuesAndSetOperations)
     EXPECT_FALSE(flags.contains(NodeFlags::measured | NodeFlags::package));
     flags.remove(NodeFlags::measured);
     EXPECT_EQ(flags, NodeFlags::inaccessible);
-    EXPECT_EQ((all & NodeFlags { NodeFlags::package, NodeFlags::matchedRule }).rawValue, 0x06);
+    EXPECT_EQ((all & NodeFlags {NodeFlags::package, NodeFlags::matchedRule}).rawValue, 0x06);
 
-    std::unordered_set<NodeFlags> set { NodeFlags::package, NodeFlags { std::uint8_t { 0x02 } } };
+    std::unordered_set<NodeFlags> set {NodeFlags::package, NodeFlags {std::uint8_t {0x02}}};
     EXPECT_EQ(set.size(), 1u);
 }
 
 TEST(DirIdentityTest, EqualOnlyWhenDeviceAndInodeMatch)
 {
-    EXPECT_EQ((DirIdentity { 1, 2 }), (DirIdentity { 1, 2 }));
-    EXPECT_NE((DirIdentity { 1, 2 }), (DirIdentity { 2, 2 }));
-    std::unordered_set<DirIdentity> set { { 1, 2 }, { 2, 1 }, { 1, 2 } };
+    EXPECT_EQ((DirIdentity {1, 2}), (DirIdentity {1, 2}));
+    EXPECT_NE((DirIdentity {1, 2}), (DirIdentity {2, 2}));
+    std::unordered_set<DirIdentity> set {{1, 2}, {2, 1}, {1, 2}};
     EXPECT_EQ(set.size(), 2u);
 }
 
@@ -57,9 +57,9 @@ TEST(RawEntryTest, DatalessBit)
 
 TEST(DirReadResultTest, Cases)
 {
-    const auto ok = DirReadResult::success({ 3, 4 }, { RawEntry { .name = "a" } });
+    const auto ok = DirReadResult::success({3, 4}, {RawEntry {.name = "a"}});
     EXPECT_TRUE(ok.isSuccess());
-    EXPECT_EQ(ok.identity, (DirIdentity { 3, 4 }));
+    EXPECT_EQ(ok.identity, (DirIdentity {3, 4}));
     ASSERT_EQ(ok.entries.size(), 1u);
     EXPECT_EQ(DirReadResult::inaccessible().status, DirReadResult::Status::inaccessible);
     EXPECT_EQ(DirReadResult::dataless().status, DirReadResult::Status::dataless);
@@ -70,12 +70,12 @@ TEST(ScanOptionsTest, SharedDefaults)
 {
     const TextSet& extensions = ScanOptions::defaultPackageExtensions();
     EXPECT_EQ(extensions.size(), 18u);
-    for (const char* extension : { "app", "framework", "bundle", "plugin", "kext", "xpc", "photoslibrary",
-             "musiclibrary", "tvlibrary", "imovielibrary", "fcpbundle", "aplibrary", "xcassets",
-             "xcdatamodeld", "lproj", "rtfd", "scptd", "download" })
+    for (const char* extension : {"app", "framework", "bundle", "plugin", "kext", "xpc", "photoslibrary",
+             "musiclibrary", "tvlibrary", "imovielibrary", "fcpbundle", "aplibrary", "xcassets", "xcdatamodeld",
+             "lproj", "rtfd", "scptd", "download"})
         EXPECT_TRUE(extensions.contains(extension)) << extension;
     EXPECT_EQ(&extensions, &ScanOptions::defaultPackageExtensions());
-    EXPECT_EQ(ScanOptions::defaultExcludedPaths(), TextSet { "/System/Volumes/Data" });
+    EXPECT_EQ(ScanOptions::defaultExcludedPaths(), TextSet {"/System/Volumes/Data"});
 
     const ScanOptions options;
     EXPECT_EQ(options.notableFileThreshold, 1048576);
@@ -99,22 +99,22 @@ TEST(ScanRecordsTest, AggregateCountersAreNeverEmpty)
 TEST(ScanRecordsTest, DeltaIsEmptyOnlyWithoutAnyChange)
 {
     EXPECT_TRUE(ScanDelta {}.isEmpty());
-    EXPECT_FALSE((ScanDelta { .newDirectories = { DirRecord {} } }).isEmpty());
-    EXPECT_FALSE((ScanDelta { .updatedAggregates = { DirAggregate {} } }).isEmpty());
-    EXPECT_FALSE((ScanDelta { .notableFiles = { FileRecord {} } }).isEmpty());
+    EXPECT_FALSE((ScanDelta {.newDirectories = {DirRecord {}}}).isEmpty());
+    EXPECT_FALSE((ScanDelta {.updatedAggregates = {DirAggregate {}}}).isEmpty());
+    EXPECT_FALSE((ScanDelta {.notableFiles = {FileRecord {}}}).isEmpty());
 }
 
 TEST(ScanRecordsTest, ResultOfAScanThatNeverStarted)
 {
     ScanResult result;
-    result.error = ScanError { "Cannot stat root: /nowhere" };
+    result.error = ScanError {"Cannot stat root: /nowhere"};
     EXPECT_TRUE(result.directories.empty());
     EXPECT_TRUE(result.aggregates.empty());
     EXPECT_EQ(result.summary, ScanSummary {});
     EXPECT_EQ(result.rootAggregate(), nullptr);
 
     result.summary.rootID = 0;
-    result.aggregates[0] = DirAggregate { .id = 0, .totalBytes = 7 };
+    result.aggregates[0] = DirAggregate {.id = 0, .totalBytes = 7};
     ASSERT_NE(result.rootAggregate(), nullptr);
     EXPECT_EQ(result.rootAggregate()->totalBytes, 7);
 }

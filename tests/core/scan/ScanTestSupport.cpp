@@ -2,12 +2,12 @@
 
 #include "core/taxonomy/DefaultClassifier.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <numeric>
 #include <set>
 #include <unordered_map>
+
+#include <gtest/gtest.h>
 
 namespace bytemere::testing {
 
@@ -38,8 +38,7 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
     }
     ASSERT_GE(events.size(), 2u);
     ASSERT_TRUE(std::holds_alternative<ScanSummary>(events.back())) << "the last event is finished";
-    ASSERT_TRUE(std::holds_alternative<ScanProgress>(events[events.size() - 2]))
-        << "a progress event before it";
+    ASSERT_TRUE(std::holds_alternative<ScanProgress>(events[events.size() - 2])) << "a progress event before it";
 
     std::unordered_map<std::uint32_t, std::optional<std::uint32_t>> records; // id -> parent
     std::unordered_map<std::uint32_t, DirAggregate> latest;
@@ -61,8 +60,7 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
             continue;
         }
         const ScanDelta& delta = std::get<ScanDelta>(event);
-        ASSERT_TRUE(std::holds_alternative<ScanProgress>(events[i + 1]))
-            << "every snapshot is followed by progress";
+        ASSERT_TRUE(std::holds_alternative<ScanProgress>(events[i + 1])) << "every snapshot is followed by progress";
         EXPECT_FALSE(delta.isEmpty());
         for (const DirRecord& record : delta.newDirectories) {
             EXPECT_EQ(record.id, nextID++) << "ids in walk order";
@@ -80,11 +78,11 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
         for (const DirAggregate& aggregate : delta.updatedAggregates) {
             EXPECT_TRUE(seenHere.insert(aggregate.id).second) << "one aggregate per folder per snapshot";
             EXPECT_TRUE(records.contains(aggregate.id)) << "record no later than the first aggregate";
-            EXPECT_EQ(std::accumulate(aggregate.bytesByCategory.begin(), aggregate.bytesByCategory.end(),
-                          std::int64_t { 0 }),
+            EXPECT_EQ(
+                std::accumulate(aggregate.bytesByCategory.begin(), aggregate.bytesByCategory.end(), std::int64_t {0}),
                 aggregate.totalBytes);
-            EXPECT_EQ(std::accumulate(aggregate.bytesByStratum.begin(), aggregate.bytesByStratum.end(),
-                          std::int64_t { 0 }),
+            EXPECT_EQ(
+                std::accumulate(aggregate.bytesByStratum.begin(), aggregate.bytesByStratum.end(), std::int64_t {0}),
                 aggregate.totalBytes);
             EXPECT_LE(aggregate.ownBytes, aggregate.totalBytes);
             EXPECT_EQ(aggregate.flags.rawValue & 0xC0, 0);
@@ -114,8 +112,7 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
             }
         }
         for (const auto& [id, aggregate] : latest) {
-            EXPECT_EQ(aggregate.totalBytes, aggregate.ownBytes + childBytes[id])
-                << "folder " << id << ", event " << i;
+            EXPECT_EQ(aggregate.totalBytes, aggregate.ownBytes + childBytes[id]) << "folder " << id << ", event " << i;
         }
     }
     const ScanSummary& summary = std::get<ScanSummary>(events.back());
@@ -135,10 +132,8 @@ ScanResult foldEvents(const std::vector<ScanEvent>& events)
     }
     sender.finish();
     ScanResult result = ScanEngine::fold(stream);
-    std::sort(
-        result.notableFiles.begin(), result.notableFiles.end(), [](const FileRecord& a, const FileRecord& b) {
-            return std::tie(a.id, a.path) < std::tie(b.id, b.path);
-        });
+    std::sort(result.notableFiles.begin(), result.notableFiles.end(),
+        [](const FileRecord& a, const FileRecord& b) { return std::tie(a.id, a.path) < std::tie(b.id, b.path); });
     return result;
 }
 

@@ -27,10 +27,7 @@ public:
         : inner_(inner)
     {
     }
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_.dirIdentity(path);
-    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_.dirIdentity(path); }
     DirReadResult readDirectory(const std::string& path) const override { return inner_.readDirectory(path); }
     std::optional<RawEntry> describeFolder(const std::string& path) const override
     {
@@ -60,10 +57,7 @@ public:
     {
     }
 
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_.dirIdentity(path);
-    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_.dirIdentity(path); }
     DirReadResult readDirectory(const std::string& path) const override
     {
         std::unique_lock lock(mutex_);
@@ -138,8 +132,8 @@ private:
 // a folder in the first); everything at or below the mount point is answered by the second.
 class MountedFileSystem final : public FileSystem {
 public:
-    MountedFileSystem(std::shared_ptr<const FileSystem> base, std::string mountPoint,
-        std::shared_ptr<const FileSystem> mounted)
+    MountedFileSystem(
+        std::shared_ptr<const FileSystem> base, std::string mountPoint, std::shared_ptr<const FileSystem> mounted)
         : base_(std::move(base))
         , mountPoint_(std::move(mountPoint))
         , mounted_(std::move(mounted))
@@ -149,10 +143,7 @@ public:
     {
         return pick(path).dirIdentity(path);
     }
-    DirReadResult readDirectory(const std::string& path) const override
-    {
-        return pick(path).readDirectory(path);
-    }
+    DirReadResult readDirectory(const std::string& path) const override { return pick(path).readDirectory(path); }
     bool exists(const std::string& path) const override { return pick(path).exists(path); }
     std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
     {
@@ -178,10 +169,7 @@ public:
         , extra_(std::move(extra))
     {
     }
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
-    {
-        return inner_->dirIdentity(path);
-    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_->dirIdentity(path); }
     DirReadResult readDirectory(const std::string& path) const override
     {
         DirReadResult result = inner_->readDirectory(path);

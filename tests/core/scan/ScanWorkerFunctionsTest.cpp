@@ -11,10 +11,10 @@ TEST(ScanWorkerFunctionsTest, NameExtension)
         const char* name;
         std::optional<std::string_view> extension;
     };
-    for (const Case& c : { Case { "a.txt", "txt" }, Case { "archive.tar.gz", "gz" },
-             Case { "Demo.APP", "APP" }, Case { ".app", std::nullopt }, Case { ".bashrc", std::nullopt },
-             Case { "trailing.", std::nullopt }, Case { "plain", std::nullopt }, Case { "", std::nullopt },
-             Case { "..", std::nullopt }, Case { ".hidden.md", "md" } }) {
+    for (const Case& c :
+        {Case {"a.txt", "txt"}, Case {"archive.tar.gz", "gz"}, Case {"Demo.APP", "APP"}, Case {".app", std::nullopt},
+            Case {".bashrc", std::nullopt}, Case {"trailing.", std::nullopt}, Case {"plain", std::nullopt},
+            Case {"", std::nullopt}, Case {"..", std::nullopt}, Case {".hidden.md", "md"}}) {
         EXPECT_EQ(ScanWorker::nameExtension(c.name), c.extension) << c.name;
     }
 }
@@ -26,10 +26,9 @@ TEST(ScanWorkerFunctionsTest, CommonAncestorPath)
         const char* b;
         const char* ancestor;
     };
-    for (const Case& c : { Case { "/a/b", "/a/b", "/a/b" }, Case { "/a", "/a/b/c", "/a" },
-             Case { "/a/b/c", "/a", "/a" }, Case { "/a/b/c", "/a/b/d", "/a/b" }, Case { "/ab", "/a", "/" },
-             Case { "/a/bc", "/a/b", "/a" }, Case { "/x", "/y", "/" }, Case { "/", "/y", "/" },
-             Case { "/y", "/", "/" }, Case { "/", "/", "/" } }) {
+    for (const Case& c : {Case {"/a/b", "/a/b", "/a/b"}, Case {"/a", "/a/b/c", "/a"}, Case {"/a/b/c", "/a", "/a"},
+             Case {"/a/b/c", "/a/b/d", "/a/b"}, Case {"/ab", "/a", "/"}, Case {"/a/bc", "/a/b", "/a"},
+             Case {"/x", "/y", "/"}, Case {"/", "/y", "/"}, Case {"/y", "/", "/"}, Case {"/", "/", "/"}}) {
         EXPECT_EQ(ScanWorker::commonAncestorPath(c.a, c.b), c.ancestor) << c.a << " " << c.b;
     }
 }
@@ -40,10 +39,9 @@ TEST(ScanWorkerFunctionsTest, StandardizedPath)
         const char* path;
         const char* standardized;
     };
-    for (const Case& c : { Case { "/a/b", "/a/b" }, Case { "/a/b/", "/a/b" }, Case { "//a///b", "/a/b" },
-             Case { "/a/./b", "/a/b" }, Case { "/a/b/..", "/a" }, Case { "/a/../../b", "/b" },
-             Case { "/", "/" }, Case { "/..", "/" }, Case { "/.", "/" }, Case { "", "." },
-             Case { "rel/x/..", "rel" } }) {
+    for (const Case& c : {Case {"/a/b", "/a/b"}, Case {"/a/b/", "/a/b"}, Case {"//a///b", "/a/b"},
+             Case {"/a/./b", "/a/b"}, Case {"/a/b/..", "/a"}, Case {"/a/../../b", "/b"}, Case {"/", "/"},
+             Case {"/..", "/"}, Case {"/.", "/"}, Case {"", "."}, Case {"rel/x/..", "rel"}}) {
         EXPECT_EQ(ScanWorker::standardizedPath(c.path), c.standardized) << c.path;
     }
 }
@@ -51,8 +49,8 @@ TEST(ScanWorkerFunctionsTest, StandardizedPath)
 TEST(ScanWorkerFunctionsTest, ShouldDescend)
 {
     ScanOptions options;
-    options.excludedPaths = { "/r/skip" };
-    const RawEntry folder { .name = "sub", .objType = ObjType::directory };
+    options.excludedPaths = {"/r/skip"};
+    const RawEntry folder {.name = "sub", .objType = ObjType::directory};
     EXPECT_TRUE(ScanWorker::shouldDescend(folder, "/r/sub", options));
     EXPECT_FALSE(ScanWorker::shouldDescend(folder, "/r/skip", options));
 
@@ -68,7 +66,7 @@ TEST(ScanWorkerFunctionsTest, ShouldDescend)
     dot.name = "..";
     RawEntry unnamed = folder;
     unnamed.name = "";
-    for (const RawEntry& entry : { file, link, failed, cloud, dot, unnamed }) {
+    for (const RawEntry& entry : {file, link, failed, cloud, dot, unnamed}) {
         EXPECT_FALSE(ScanWorker::shouldDescend(entry, "/r/sub", options)) << entry.name;
     }
 }
@@ -76,19 +74,18 @@ TEST(ScanWorkerFunctionsTest, ShouldDescend)
 TEST(ScanWorkerFunctionsTest, PrefetchCandidatesAreTheFoldersTheWalkEnters)
 {
     ScanOptions options;
-    options.excludedPaths = { "/skip" };
-    const DirReadResult read = DirReadResult::success({ 1, 5 },
+    options.excludedPaths = {"/skip"};
+    const DirReadResult read = DirReadResult::success({1, 5},
         {
-            RawEntry { .name = "a", .objType = ObjType::directory },
-            RawEntry { .name = "f", .objType = ObjType::regular },
-            RawEntry { .name = "skip", .objType = ObjType::directory },
-            RawEntry { .name = "cloud", .objType = ObjType::directory, .flags = RawEntry::datalessFlag },
-            RawEntry { .name = "b", .objType = ObjType::directory },
+            RawEntry {.name = "a", .objType = ObjType::directory},
+            RawEntry {.name = "f", .objType = ObjType::regular},
+            RawEntry {.name = "skip", .objType = ObjType::directory},
+            RawEntry {.name = "cloud", .objType = ObjType::directory, .flags = RawEntry::datalessFlag},
+            RawEntry {.name = "b", .objType = ObjType::directory},
         });
+    EXPECT_EQ(ScanWorker::prefetchCandidates("/", read, options, 1), (std::vector<std::string> {"/a", "/b"}));
     EXPECT_EQ(
-        ScanWorker::prefetchCandidates("/", read, options, 1), (std::vector<std::string> { "/a", "/b" }));
-    EXPECT_EQ(ScanWorker::prefetchCandidates("/r", read, options, 1),
-        (std::vector<std::string> { "/r/a", "/r/skip", "/r/b" }));
+        ScanWorker::prefetchCandidates("/r", read, options, 1), (std::vector<std::string> {"/r/a", "/r/skip", "/r/b"}));
     EXPECT_TRUE(ScanWorker::prefetchCandidates("/r", read, options, 2).empty()) << "another device";
     options.crossMountBoundaries = true;
     EXPECT_EQ(ScanWorker::prefetchCandidates("/r", read, options, 2).size(), 3u);
@@ -98,10 +95,9 @@ TEST(ScanWorkerFunctionsTest, PrefetchCandidatesAreTheFoldersTheWalkEnters)
 TEST(ScanWorkerFunctionsTest, InheritedCategoryAgreesWithInheriting)
 {
     std::vector<Classification> samples;
-    for (FileCategory category : { FileCategory::other, FileCategory::media, FileCategory::logs }) {
-        for (std::optional<std::string> rule :
-            { std::optional<std::string> {}, std::optional<std::string> { "r" } }) {
-            samples.push_back(Classification { category, SafetyClass::userData, rule });
+    for (FileCategory category : {FileCategory::other, FileCategory::media, FileCategory::logs}) {
+        for (std::optional<std::string> rule : {std::optional<std::string> {}, std::optional<std::string> {"r"}}) {
+            samples.push_back(Classification {category, SafetyClass::userData, rule});
         }
     }
     for (const Classification& own : samples) {

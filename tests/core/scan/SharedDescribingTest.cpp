@@ -3,10 +3,9 @@
 #include "core/scan/RealFileSystem.h"
 #include "core/scan/ScanEngine.h"
 #include "core/taxonomy/DefaultClassifier.h"
+
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -113,8 +114,8 @@ TEST_F(SharedDescribingTest, SharedDescribingGivesTheSameEntriesAsOneThreadAndDr
 // A read whose scan was stopped: nobody helps, and the read is no longer wanted.
 class StoppedSharing final : public WorkSharing {
 public:
-    void offer(std::shared_ptr<SharedTask>) override {}
-    void withdraw(const SharedTask&) override {}
+    void offer(std::shared_ptr<SharedTask>) override { }
+    void withdraw(const SharedTask&) override { }
     bool stopRequested() const override { return true; }
 };
 
@@ -160,12 +161,12 @@ TEST_F(SharedDescribingTest, ASmallFolderIsNotOffered)
 TEST_F(SharedDescribingTest, ScansWithAnyNumberOfReadersAgreeWithHardLinksCountedOnce)
 {
     // The folders' own blocks count too, the root's included.
-    struct stat rootStatus {};
+    struct stat rootStatus { };
     ASSERT_EQ(::lstat(big.c_str(), &rootStatus), 0);
     std::int64_t expected = static_cast<std::int64_t>(rootStatus.st_blocks) * 512;
     std::int64_t count = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(big)) {
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0);
         ++count;
         if (entry.path().filename().string().rfind("again-", 0) != 0) {

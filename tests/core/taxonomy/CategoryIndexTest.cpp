@@ -1,14 +1,13 @@
-#include "core/taxonomy/CategoryIndex.h"
-
 #include "core/scan/ScanResult.h"
+#include "core/taxonomy/CategoryIndex.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -61,7 +60,7 @@ HeuristicsDatabase database(const std::vector<RuleSpec>& specs)
 class ResultBuilder {
 public:
     ResultBuilder& folder(std::uint32_t id, std::optional<std::uint32_t> parent, const std::string& path,
-                          std::int64_t bytes = 0, std::optional<std::string> ruleID = std::nullopt)
+        std::int64_t bytes = 0, std::optional<std::string> ruleID = std::nullopt)
     {
         const std::string name = path == "/" ? path : path.substr(path.rfind('/') + 1);
         result_.directories.push_back(DirRecord {id, parent, name, path, {}});
@@ -81,7 +80,7 @@ public:
     }
 
     ResultBuilder& file(const std::string& path, std::int64_t bytes, FileCategory category,
-                        std::optional<std::string> ruleID = std::nullopt)
+        std::optional<std::string> ruleID = std::nullopt)
     {
         FileRecord record;
         record.id = result_.notableFiles.size() + 1000;
@@ -161,11 +160,10 @@ TEST(CategoryIndexTest, RuleFolderBecomesAnInstanceWithTheRulesCategoryAndSafety
     builder.folder(0, std::nullopt, "/r").folder(1, 0, "/r/node_modules", 4096, "npm");
 
     const CategoryIndex index(builder.result(),
-                              database({{.id = "npm", .category = FileCategory::buildArtifacts,
-                                         .safety = SafetyClass::regenerable}}));
+        database({{.id = "npm", .category = FileCategory::buildArtifacts, .safety = SafetyClass::regenerable}}));
     EXPECT_THAT(index.instances(FileCategory::buildArtifacts),
-                ElementsAre(CategoryInstance {"/r/node_modules", "node_modules", 4096, FileCategory::buildArtifacts,
-                                              SafetyClass::regenerable, "npm", true}));
+        ElementsAre(CategoryInstance {"/r/node_modules", "node_modules", 4096, FileCategory::buildArtifacts,
+            SafetyClass::regenerable, "npm", true}));
 }
 
 TEST(CategoryIndexTest, OnlyTheOutermostOfNestedFoldersOfOneRuleIsAnInstance)
@@ -173,15 +171,14 @@ TEST(CategoryIndexTest, OnlyTheOutermostOfNestedFoldersOfOneRuleIsAnInstance)
     ResultBuilder builder;
     builder.folder(0, std::nullopt, "/r")
         .folder(1, 0, "/r/a", 100, "A")
-        .folder(2, 1, "/r/a/b", 60, "B")        // another rule inside A: an instance
-        .bareFolder(3, 2, "/r/a/b/plain")      // no aggregate: passed over
+        .folder(2, 1, "/r/a/b", 60, "B") // another rule inside A: an instance
+        .bareFolder(3, 2, "/r/a/b/plain") // no aggregate: passed over
         .folder(4, 3, "/r/a/b/plain/a2", 10, "A") // A again below A: not one
         .folder(5, 4, "/r/a/b/plain/a2/b2", 5, "B") // B below B: not one
         .folder(6, 99, "/elsewhere/a3", 7, "A"); // parent unknown: the walk ends, an instance
 
     const CategoryIndex index(builder.result(),
-                              database({{.id = "A", .category = FileCategory::appCaches},
-                                        {.id = "B", .category = FileCategory::logs}}));
+        database({{.id = "A", .category = FileCategory::appCaches}, {.id = "B", .category = FileCategory::logs}}));
     EXPECT_THAT(pathsOf(index.instances(FileCategory::appCaches)), ElementsAre("/r/a", "/elsewhere/a3"));
     EXPECT_THAT(pathsOf(index.instances(FileCategory::logs)), ElementsAre("/r/a/b"));
 }
@@ -206,18 +203,17 @@ TEST(CategoryIndexTest, RuleThatRepresentsItsParentListsTheParentWithTheMatchedF
         .folder(2, 1, "/r/project/.venv", 800, "venv-marker");
 
     const CategoryIndex index(builder.result(),
-                              database({{.id = "venv-marker", .category = FileCategory::developerCache,
-                                         .representsParent = true}}));
+        database({{.id = "venv-marker", .category = FileCategory::developerCache, .representsParent = true}}));
     // The root matched too and has no parent, so it stands for itself. The nested match is
     // not an instance: its ancestor, the root, was matched by the same rule.
     EXPECT_THAT(pathsOf(index.instances(FileCategory::developerCache)), ElementsAre("/r"));
 
     ResultBuilder inner;
-    inner.folder(0, std::nullopt, "/r").folder(1, 0, "/r/project", 0).folder(2, 1, "/r/project/.venv", 800,
-                                                                              "venv-marker");
+    inner.folder(0, std::nullopt, "/r")
+        .folder(1, 0, "/r/project", 0)
+        .folder(2, 1, "/r/project/.venv", 800, "venv-marker");
     const CategoryIndex parentIndex(inner.result(),
-                                    database({{.id = "venv-marker", .category = FileCategory::developerCache,
-                                               .representsParent = true}}));
+        database({{.id = "venv-marker", .category = FileCategory::developerCache, .representsParent = true}}));
     const std::vector<CategoryInstance> instances = parentIndex.instances(FileCategory::developerCache);
     ASSERT_EQ(instances.size(), 1u);
     EXPECT_EQ(instances[0].path, "/r/project");
@@ -228,20 +224,22 @@ TEST(CategoryIndexTest, RuleThatRepresentsItsParentListsTheParentWithTheMatchedF
 
 TEST(CategoryIndexTest, RuleThatRepresentsChildrenCountsTheContainersDirectChildren)
 {
-    const std::vector<RuleSpec> rules = {{.id = "sims", .category = FileCategory::developerTools,
-                                          .prefixes = {"/r/Devices"}, .representsChildren = true}};
+    const std::vector<RuleSpec> rules = {{.id = "sims",
+        .category = FileCategory::developerTools,
+        .prefixes = {"/r/Devices"},
+        .representsChildren = true}};
     ResultBuilder builder;
     builder.folder(0, std::nullopt, "/r")
-        .folder(1, 0, "/r/Devices", 900, "sims")      // parent /r is not the container: no
-        .folder(2, 1, "/r/Devices/A", 500, "sims")    // parent is the container: yes
-        .folder(3, 1, "/r/Devices/B", 400, "sims")    // yes
+        .folder(1, 0, "/r/Devices", 900, "sims") // parent /r is not the container: no
+        .folder(2, 1, "/r/Devices/A", 500, "sims") // parent is the container: yes
+        .folder(3, 1, "/r/Devices/B", 400, "sims") // yes
         .folder(4, 2, "/r/Devices/A/data", 100, "sims") // parent is not the container: no
         .folder(5, std::nullopt, "/r/Devices", 900, "sims") // no known parent, is the container: no
         .folder(6, std::nullopt, "/x/Devices/C", 30, "sims"); // no known parent, not the container: yes
 
     const CategoryIndex index(builder.result(), database(rules));
     EXPECT_THAT(pathsOf(index.instances(FileCategory::developerTools)),
-                ElementsAre("/r/Devices/A", "/r/Devices/B", "/x/Devices/C"));
+        ElementsAre("/r/Devices/A", "/r/Devices/B", "/x/Devices/C"));
 }
 
 TEST(CategoryIndexTest, NotableFilesInsideAClaimedFolderOfTheirCategoryAreNotInstances)
@@ -250,24 +248,25 @@ TEST(CategoryIndexTest, NotableFilesInsideAClaimedFolderOfTheirCategoryAreNotIns
     builder.folder(0, std::nullopt, "/r")
         .folder(1, 0, "/r/node_modules", 5000, "npm")
         .folder(2, 0, "/r/logs", 50, "logs")
-        .file("/r/node_modules/big.bin", 2000, FileCategory::buildArtifacts)       // directly inside
-        .file("/r/node_modules/a/b/deep.bin", 1500, FileCategory::buildArtifacts)  // deep inside
-        .file("/r/node_modules2/sibling.bin", 1200, FileCategory::buildArtifacts)  // same beginning, no "/"
-        .file("/r/node_modules", 1100, FileCategory::buildArtifacts)               // the folder's own path
-        .file("/r/node_modules/movie.mov", 3000, FileCategory::media)              // other category
+        .file("/r/node_modules/big.bin", 2000, FileCategory::buildArtifacts) // directly inside
+        .file("/r/node_modules/a/b/deep.bin", 1500, FileCategory::buildArtifacts) // deep inside
+        .file("/r/node_modules2/sibling.bin", 1200, FileCategory::buildArtifacts) // same beginning, no "/"
+        .file("/r/node_modules", 1100, FileCategory::buildArtifacts) // the folder's own path
+        .file("/r/node_modules/movie.mov", 3000, FileCategory::media) // other category
         .file("/r/logs/huge.log", 40, FileCategory::logs, "logs");
 
     const CategoryIndex index(builder.result(),
-                              database({{.id = "npm", .category = FileCategory::buildArtifacts},
-                                        {.id = "logs", .category = FileCategory::logs}}));
+        database(
+            {{.id = "npm", .category = FileCategory::buildArtifacts}, {.id = "logs", .category = FileCategory::logs}}));
     EXPECT_THAT(pathsOf(index.instances(FileCategory::buildArtifacts)),
-                ElementsAre("/r/node_modules", "/r/node_modules2/sibling.bin", "/r/node_modules"));
+        ElementsAre("/r/node_modules", "/r/node_modules2/sibling.bin", "/r/node_modules"));
     EXPECT_THAT(pathsOf(index.instances(FileCategory::media)), ElementsAre("/r/node_modules/movie.mov"));
     EXPECT_THAT(pathsOf(index.instances(FileCategory::logs)), ElementsAre("/r/logs"));
 
     const std::vector<CategoryInstance> media = index.instances(FileCategory::media);
-    EXPECT_EQ(media[0], (CategoryInstance {"/r/node_modules/movie.mov", "movie.mov", 3000, FileCategory::media,
-                                           SafetyClass::userData, std::nullopt, false}));
+    EXPECT_EQ(media[0],
+        (CategoryInstance {"/r/node_modules/movie.mov", "movie.mov", 3000, FileCategory::media, SafetyClass::userData,
+            std::nullopt, false}));
 }
 
 TEST(CategoryIndexTest, ClaimedRootFolderCoversEveryFileOfItsCategory)
@@ -295,8 +294,8 @@ TEST(CategoryIndexTest, InstancesComeLargestFirstWithEqualSizesInTheOrderAdded)
 {
     CategoryIndex index;
     const auto instance = [](std::string path, std::int64_t bytes) {
-        return CategoryInstance {std::move(path), "n", bytes, FileCategory::media, SafetyClass::userData,
-                                 std::nullopt, false};
+        return CategoryInstance {
+            std::move(path), "n", bytes, FileCategory::media, SafetyClass::userData, std::nullopt, false};
     };
     index.add(instance("/small", 10));
     index.add(instance("/first-equal", 50));
@@ -304,9 +303,9 @@ TEST(CategoryIndexTest, InstancesComeLargestFirstWithEqualSizesInTheOrderAdded)
     index.add(instance("/second-equal", 50));
 
     EXPECT_THAT(pathsOf(index.instances(FileCategory::media)),
-                ElementsAre("/large", "/first-equal", "/second-equal", "/small"));
+        ElementsAre("/large", "/first-equal", "/second-equal", "/small"));
     EXPECT_THAT(pathsOf(index.instancesByCategory.at(FileCategory::media)),
-                ElementsAre("/small", "/first-equal", "/large", "/second-equal"))
+        ElementsAre("/small", "/first-equal", "/large", "/second-equal"))
         << "the stored order is not changed";
     EXPECT_EQ(index.total(FileCategory::media), 0) << "adding an instance never changes a total";
     EXPECT_EQ(index.instancesByCategory.count(FileCategory::logs), 0u);
@@ -321,8 +320,8 @@ TEST(CategoryIndexTest, NonEmptyCategoriesByTotalWithTiesInDeclarationOrder)
     index.totals[rawValue(FileCategory::logs)] = 900;
     index.totals[rawValue(FileCategory::trash)] = -5;
 
-    EXPECT_THAT(index.nonEmptyCategories(), ElementsAre(FileCategory::logs, FileCategory::other,
-                                                        FileCategory::buildArtifacts, FileCategory::media));
+    EXPECT_THAT(index.nonEmptyCategories(),
+        ElementsAre(FileCategory::logs, FileCategory::other, FileCategory::buildArtifacts, FileCategory::media));
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 #include "core/taxonomy/Classification.h"
 #include "core/taxonomy/DefaultClassifier.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -125,8 +125,8 @@ TEST(DefaultClassifierTest, WorksThroughTheInterface)
 {
     const DefaultClassifier concrete;
     const PathClassifier& classifier = concrete;
-    EXPECT_EQ(classifier.classify("/m/w.gguf", "w.gguf", ObjType::regular, "gguf", PathExists::never()).category,
-        mlModels);
+    EXPECT_EQ(
+        classifier.classify("/m/w.gguf", "w.gguf", ObjType::regular, "gguf", PathExists::never()).category, mlModels);
 }
 
 TEST(PathExistsTest, CallsTheBorrowedCallable)

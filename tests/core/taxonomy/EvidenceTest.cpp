@@ -3,12 +3,12 @@
 #include "core/taxonomy/NoBundleResolver.h"
 #include "core/taxonomy/ResolvedIdentity.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -49,7 +49,8 @@ TEST(EvidenceTest, JsonRoundTripWritesDetailOnlyWhenPresent)
     const Evidence bare {"metadata", EvidenceKind::provenance, "Downloaded from", "https://example.org", std::nullopt};
     const json encoded = bare;
     EXPECT_EQ(encoded,
-        json::parse(R"({"source":"metadata","kind":"provenance","label":"Downloaded from","value":"https://example.org"})"));
+        json::parse(
+            R"({"source":"metadata","kind":"provenance","label":"Downloaded from","value":"https://example.org"})"));
     EXPECT_EQ(evidenceFromJson(encoded), bare);
 
     Evidence detailed = bare;
@@ -195,21 +196,21 @@ TEST(BundleIdentifierTest, RecognisesReverseDomainNames)
              Case {"Io.github.app", true},
              Case {"org.mozilla.firefox.default-release", true},
              Case {"com.my_company.app-2", true},
-             Case {"com.caf\xC3\xA9.app", true},   // letters in the Unicode sense
-             Case {"com.\xE4\xBE\x8B.app", true},  // CJK letter
-             Case {"com.cafe\xCC\x81.app", true},  // a combining accent belongs to its letter
+             Case {"com.caf\xC3\xA9.app", true}, // letters in the Unicode sense
+             Case {"com.\xE4\xBE\x8B.app", true}, // CJK letter
+             Case {"com.cafe\xCC\x81.app", true}, // a combining accent belongs to its letter
              Case {"ly.bit.x", true},
-             Case {"zz.apple.Safari", false},       // top-level name not in the list
+             Case {"zz.apple.Safari", false}, // top-level name not in the list
              Case {"local.apple.Safari", false},
-             Case {"com.apple", false},             // two parts
+             Case {"com.apple", false}, // two parts
              Case {"com..apple.Safari", false},
              Case {".com.apple.Safari", false},
              Case {"com.apple.Safari.", false},
              Case {"com.apple.Safari Beta", false},
              Case {"com.apple.Safari+", false},
              Case {"com.apple.~Safari", false},
-             Case {"com.apple.\xFF", false},        // not UTF-8
-             Case {"com.apple.\xCC\x81x", false},   // a part starting with a combining mark
+             Case {"com.apple.\xFF", false}, // not UTF-8
+             Case {"com.apple.\xCC\x81x", false}, // a part starting with a combining mark
              Case {"", false},
              Case {"..", false},
          }) {

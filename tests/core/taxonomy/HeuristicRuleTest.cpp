@@ -2,9 +2,10 @@
 #include "core/taxonomy/HeuristicsFile.h"
 #include "core/taxonomy/RuleDecodingError.h"
 
-#include <gtest/gtest.h>
 #include <climits>
 #include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -74,8 +75,8 @@ TEST(HeuristicRuleTest, DecodesEveryField)
     ASSERT_TRUE(rule.inUse);
     EXPECT_EQ(rule.inUse->aliasDirectory, "~/.nvm/alias");
     EXPECT_EQ(rule.inUse->newestKeywords, std::vector<std::string> {"node"});
-    EXPECT_EQ(rule.classification(), (Classification {FileCategory::buildArtifacts, SafetyClass::regenerable,
-                                          std::string("dev.node-modules")}));
+    EXPECT_EQ(rule.classification(),
+        (Classification {FileCategory::buildArtifacts, SafetyClass::regenerable, std::string("dev.node-modules")}));
 }
 
 TEST(HeuristicRuleTest, RoundTripsThroughJson)
@@ -103,7 +104,8 @@ TEST(HeuristicRuleTest, EncodingLeavesOutAbsentFieldsAndKeepsEmptyLists)
 
 TEST(HeuristicRuleTest, DecodingErrorsNameWhereAndWhy)
 {
-    const std::string valid = R"("id": "r", "title": "R", "explanation": "E", "category": "logs", "safety": "disposable")";
+    const std::string valid
+        = R"("id": "r", "title": "R", "explanation": "E", "category": "logs", "safety": "disposable")";
     struct Case {
         std::string text;
         std::string message;
@@ -123,7 +125,8 @@ TEST(HeuristicRuleTest, DecodingErrorsNameWhereAndWhy)
         {"{" + valid + R"(, "match": {"globs": "*.log"}})", "match.globs: expected an array of strings, found string"},
         {"{" + valid + R"(, "match": {"globs": ["*.log", 3]}})", "match.globs[1]: expected a string, found number"},
         {"{" + valid + R"(, "match": []})", "match: expected an object, found array"},
-        {"{" + valid + R"(, "match": {}, "representsParent": "yes"})", "representsParent: expected a boolean, found string"},
+        {"{" + valid + R"(, "match": {}, "representsParent": "yes"})",
+            "representsParent: expected a boolean, found string"},
         {"{" + valid + R"(, "match": {}, "identify": {"plist": [{"file": "a"}]}})",
             "identify.plist[0].titleKey: missing required key"},
         {"{" + valid + R"(, "match": {}, "inUse": {"file": "f", "title": "t"}})",
@@ -239,9 +242,11 @@ TEST(HeuristicsFileTest, DecodesWholeFileOrNothing)
         // Beyond the double range: the parser's out_of_range is a decoding error like any other.
         {R"({"version": 1, "rules": [], "note": 1e400})", ""},
         {R"({"version": 1, "rules": [{"id": "a", "title": "A", "explanation": "E", "category": "logs",
-            "safety": "disposable", "match": {}, "extra": [-1e400]}]})", ""},
+            "safety": "disposable", "match": {}, "extra": [-1e400]}]})",
+            ""},
         {R"({"version": 1, "rules": [{"id": "a", "title": "A", "explanation": "E", "category": "logs",
-            "safety": "disposable", "match": {"pathPrefixes": ["/)" + std::string(PATH_MAX, 'a') + R"("]}}]})",
+            "safety": "disposable", "match": {"pathPrefixes": ["/)"
+                + std::string(PATH_MAX, 'a') + R"("]}}]})",
             "rules[0].match.pathPrefixes[0]: longer than the longest path (4096 bytes)"},
     };
     for (const auto& [text, message] : broken) {
@@ -257,7 +262,8 @@ TEST(HeuristicsFileTest, DecodesWholeFileOrNothing)
     EXPECT_EQ(HeuristicsFile::decode(R"({"version": 2.0, "rules": []})").version, 2);
     const auto longest = HeuristicsFile::decode(R"({"version": 1, "rules": [{"id": "a", "title": "A",
         "explanation": "E", "category": "logs", "safety": "disposable",
-        "match": {"globs": ["/)" + std::string(PATH_MAX - 1, 'a') + R"("]}}]})");
+        "match": {"globs": ["/)"
+        + std::string(PATH_MAX - 1, 'a') + R"("]}}]})");
     EXPECT_EQ(longest.rules[0].match.globs->front().size(), std::size_t {PATH_MAX});
     EXPECT_EQ(HeuristicsFile::decode(R"({"version": -9223372036854775808, "rules": []})").version, INT64_MIN);
 }

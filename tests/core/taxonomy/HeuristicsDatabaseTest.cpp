@@ -1,13 +1,12 @@
-#include "core/taxonomy/HeuristicsDatabase.h"
-
 #include "core/platform/Unicode.h"
-
-#include <gtest/gtest.h>
+#include "core/taxonomy/HeuristicsDatabase.h"
 
 #include <clocale>
 #include <fnmatch.h>
 #include <random>
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 using List = std::vector<std::string>;
 
 HeuristicRule makeRule(std::string id, MatchSpec match, FileCategory category = FileCategory::developerCache,
-                       SafetyClass safety = SafetyClass::regenerable)
+    SafetyClass safety = SafetyClass::regenerable)
 {
     HeuristicRule rule;
     rule.id = std::move(id);
@@ -40,13 +39,13 @@ struct FakeDisk {
 };
 
 std::optional<std::string> ruleOf(const HeuristicsDatabase& database, std::string_view path,
-                                  ObjType type = ObjType::directory, const FakeDisk& disk = {})
+    ObjType type = ObjType::directory, const FakeDisk& disk = {})
 {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
-    const std::optional<std::string_view> extension =
-        dot == std::string_view::npos || dot == 0 ? std::nullopt : std::optional(name.substr(dot + 1));
+    const std::optional<std::string_view> extension
+        = dot == std::string_view::npos || dot == 0 ? std::nullopt : std::optional(name.substr(dot + 1));
     return database.classify(path, name, type, extension, disk).ruleID;
 }
 
@@ -59,9 +58,9 @@ TEST(HeuristicsDatabaseTest, EmptyDatabaseKnowsOnlyTheExtensionTable)
     EXPECT_EQ(database.classify("/a/b", "b", ObjType::directory, std::nullopt, never), Classification::unclassified());
     EXPECT_EQ(database.classify("/a/x.zip", "x.zip", ObjType::directory, "zip", never), Classification::unclassified());
     EXPECT_EQ(database.classify("/a/x.ZIP", "x.ZIP", ObjType::regular, "ZIP", never),
-              (Classification {FileCategory::archivesInstallers, SafetyClass::userData, std::nullopt}));
+        (Classification {FileCategory::archivesInstallers, SafetyClass::userData, std::nullopt}));
     EXPECT_EQ(database.classify("/a/x.zip", "x.zip", ObjType::symlink, "zip", never).category,
-              FileCategory::archivesInstallers);
+        FileCategory::archivesInstallers);
     EXPECT_EQ(database.classify("/a/x.qqq", "x.qqq", ObjType::regular, "qqq", never), Classification::unclassified());
     EXPECT_EQ(database.classify("/a/x", "x", ObjType::other, std::nullopt, never), Classification::unclassified());
 }
@@ -261,8 +260,7 @@ TEST(HeuristicsDatabaseTest, RestrictToPrefixesLimitsEveryCriterionButPrefixes)
 TEST(HeuristicsDatabaseTest, ExtensionsAreComparedLowercasedAndWithoutDot)
 {
     const HeuristicsDatabase database({
-        makeRule("app", {.extensions = List {"app"}}),
-        makeRule("dotted", {.extensions = List {".log"}}),
+        makeRule("app", {.extensions = List {"app"}}), makeRule("dotted", {.extensions = List {".log"}}),
         makeRule("accented", {.extensions = List {"\xC3\x89T\xC3\x89"}}), // ÉTÉ
     });
     EXPECT_EQ(ruleOf(database, "/A/X.App"), "app");
@@ -321,9 +319,9 @@ TEST(HeuristicsDatabaseTest, DuplicateIdsBothMatchAndLookupAnswersTheLater)
     EXPECT_EQ(database.rule("dup")->match.directoryNames, List {"two"});
     EXPECT_EQ(database.rule("Dup"), nullptr);
     EXPECT_EQ(database.classify("/x/one", "one", ObjType::directory, std::nullopt, PathExists::never()).category,
-              FileCategory::logs);
+        FileCategory::logs);
     EXPECT_EQ(database.classify("/x/two", "two", ObjType::directory, std::nullopt, PathExists::never()).category,
-              FileCategory::trash);
+        FileCategory::trash);
 }
 
 TEST(HeuristicsDatabaseTest, MergingPutsUserRulesFirstAndAppliesDisabledIdsToBuiltInsOnly)
@@ -392,17 +390,92 @@ TEST(HeuristicsDatabaseTest, CopiesShareTheIndex)
 TEST(HeuristicsDatabaseTest, GlobsAgreeWithFnmatch)
 {
     const List patterns {
-        "*.log", "*/core.[0-9]", "/var/log/*.[0-9][0-9]", "?", "??", "/tmp/?", "*\xC3\xA9*", "*?\xC3\xA9",
-        "[\xC3\xA9]x", "*[!a]", "a*b*c", "*/\\*star", "\\", "[", "[]]", "[!]]x", "*[[:digit:]]", "[a-", "*",
-        "", "/a/b", "*ab*ab*", "?*?", "\xC3\xA9?", "*\\?", "[\\]]", "**", "/home/*/Screenshot from *",
-        "*/.xsession-errors", "a?c", "[a-c]?[!x]", "*/x/*/y", "\\a\\*", "x[*]y", "*.[ch]",
+        "*.log",
+        "*/core.[0-9]",
+        "/var/log/*.[0-9][0-9]",
+        "?",
+        "??",
+        "/tmp/?",
+        "*\xC3\xA9*",
+        "*?\xC3\xA9",
+        "[\xC3\xA9]x",
+        "*[!a]",
+        "a*b*c",
+        "*/\\*star",
+        "\\",
+        "[",
+        "[]]",
+        "[!]]x",
+        "*[[:digit:]]",
+        "[a-",
+        "*",
+        "",
+        "/a/b",
+        "*ab*ab*",
+        "?*?",
+        "\xC3\xA9?",
+        "*\\?",
+        "[\\]]",
+        "**",
+        "/home/*/Screenshot from *",
+        "*/.xsession-errors",
+        "a?c",
+        "[a-c]?[!x]",
+        "*/x/*/y",
+        "\\a\\*",
+        "x[*]y",
+        "*.[ch]",
     };
     const List paths {
-        "", "/", "/a/b", "/v/a.log", "/var/log/x.12", "/var/log/x.1", "/x/core.5", "/x/core.55", "\xC3\xA9", "ab",
-        "/tmp/\xC3\xA9", "/tmp/z", "/tmp/zz", "x\xC3\xA9", "x\xFF", "\xFF", "abcabc", "aXbXc", "*star", "/x/*star",
-        "/x/Xstar", "a?", "]", "]x", "x]x", "1", "a1", "/home/u/Screenshot from 2024.png", "/\xC3\xA9/ab",
-        "\xC3", "ab\xC3\xA9", "\xC3\xA9\xC3", "\xC3\xA9x", "\\", "[", "abc", "a\xC3\xA9" "c", "bbx", "a*", "x*y",
-        "/h/.xsession-errors", "/p/x/q/y", "/p/x/y", "m.c", "m.h", "m.ch", "/core.1", "core.1",
+        "",
+        "/",
+        "/a/b",
+        "/v/a.log",
+        "/var/log/x.12",
+        "/var/log/x.1",
+        "/x/core.5",
+        "/x/core.55",
+        "\xC3\xA9",
+        "ab",
+        "/tmp/\xC3\xA9",
+        "/tmp/z",
+        "/tmp/zz",
+        "x\xC3\xA9",
+        "x\xFF",
+        "\xFF",
+        "abcabc",
+        "aXbXc",
+        "*star",
+        "/x/*star",
+        "/x/Xstar",
+        "a?",
+        "]",
+        "]x",
+        "x]x",
+        "1",
+        "a1",
+        "/home/u/Screenshot from 2024.png",
+        "/\xC3\xA9/ab",
+        "\xC3",
+        "ab\xC3\xA9",
+        "\xC3\xA9\xC3",
+        "\xC3\xA9x",
+        "\\",
+        "[",
+        "abc",
+        "a\xC3\xA9"
+        "c",
+        "bbx",
+        "a*",
+        "x*y",
+        "/h/.xsession-errors",
+        "/p/x/q/y",
+        "/p/x/y",
+        "m.c",
+        "m.h",
+        "m.ch",
+        "/core.1",
+        "core.1",
     };
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C", "C.UTF-8"}) {
@@ -413,8 +486,8 @@ TEST(HeuristicsDatabaseTest, GlobsAgreeWithFnmatch)
             const HeuristicsDatabase database({makeRule("g", {.globs = List {pattern}})});
             for (const std::string& path : paths) {
                 const bool expected = ::fnmatch(pattern.c_str(), path.c_str(), 0) == 0;
-                const bool matched =
-                    database.classify(path, path, ObjType::regular, std::nullopt, PathExists::never()).ruleID.has_value();
+                const bool matched = database.classify(path, path, ObjType::regular, std::nullopt, PathExists::never())
+                                         .ruleID.has_value();
                 EXPECT_EQ(matched, expected) << locale << ": " << pattern << " vs " << path;
             }
         }
@@ -505,8 +578,8 @@ TEST(HeuristicsDatabaseTest, SuffixLookupAgreesWithALinearWalk)
         // The index holds composed suffixes ("c" and a combining accent become one character).
         const std::string composedPath = platform::composed(path);
         for (const HeuristicsDatabase::SuffixElement& element : database.suffixes()) {
-            const bool applies = composedPath.ends_with(element.suffix)
-                || composedPath.find(element.withSlash) != std::string::npos;
+            const bool applies
+                = composedPath.ends_with(element.suffix) || composedPath.find(element.withSlash) != std::string::npos;
             const HeuristicRule& rule = database.rules()[static_cast<std::size_t>(element.index)];
             const bool confirmed = !rule.match.confirmFiles || disk.present.contains(path + "/ok");
             if (applies && confirmed && HeuristicsDatabase::isWithinRestrictedPrefixes(rule, path)) {

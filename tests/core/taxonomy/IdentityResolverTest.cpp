@@ -1,11 +1,10 @@
-#include "core/taxonomy/IdentityResolver.h"
-
 #include "core/scan/VirtualFSBuilder.h"
-
-#include <gtest/gtest.h>
+#include "core/taxonomy/IdentityResolver.h"
 
 #include <map>
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -108,7 +107,8 @@ TEST_F(IdentityFiles, TheContainerARuleStandsForIsNotAnItem)
     rule.match = MatchSpec {};
     rule.match.pathPrefixes = std::vector<std::string> {"/c"};
     rule.representsChildren = true;
-    const auto fs = VirtualFSBuilder("/", 1).textFile("/c/Info.plist", xmlInfo).textFile("/c/App/Info.plist", xmlInfo).build();
+    const auto fs
+        = VirtualFSBuilder("/", 1).textFile("/c/Info.plist", xmlInfo).textFile("/c/App/Info.plist", xmlInfo).build();
     const IdentityResolver local(fs, bundles);
     EXPECT_FALSE(local.resolve(rule, "/c", "c").identity);
     EXPECT_EQ(local.resolve(rule, "/c/App", "App").identity->title, "Widget Maker");
@@ -118,7 +118,8 @@ TEST_F(IdentityFiles, ReadsTitlesOfPropertyLists)
 {
     const auto result = plist({"Info.plist", "Name", "Count", "Empty", "Made by {name}, really {name}"});
     ASSERT_TRUE(result.identity);
-    EXPECT_EQ(*result.identity, (ResolvedIdentity {"Made by Widget Maker, really Widget Maker", "12", "", std::nullopt, 0.95}));
+    EXPECT_EQ(*result.identity,
+        (ResolvedIdentity {"Made by Widget Maker, really Widget Maker", "12", "", std::nullopt, 0.95}));
     EXPECT_EQ(result.evidence, (std::vector {identityLine("Read from", "Info.plist", "Name = Widget Maker")}));
 
     EXPECT_EQ(plistTitle("Count"), "12");
@@ -150,8 +151,8 @@ TEST_F(IdentityFiles, ReadsTitlesAndDetailsOfJsonDescriptors)
     const auto result = json({"package.json", "name", "version", "version", {}});
     ASSERT_TRUE(result.identity);
     EXPECT_EQ(*result.identity, (ResolvedIdentity {"left-pad", "1.3.0", std::nullopt, std::nullopt, 0.9}));
-    EXPECT_EQ(result.evidence,
-        (std::vector {identityLine("Read from", "package.json", "name = left-pad \u2014 1.3.0")}));
+    EXPECT_EQ(
+        result.evidence, (std::vector {identityLine("Read from", "package.json", "name = left-pad \u2014 1.3.0")}));
 
     EXPECT_EQ(json({"package.json", "name", {}, "description", {}}).evidence[0].detail, "name = left-pad \u2014 ");
     EXPECT_EQ(json({"package.json", "name", {}, "missing", {}}).evidence[0].detail, "name = left-pad");
@@ -190,11 +191,12 @@ TEST_F(IdentityFiles, UnusableDescriptorsGiveWayToTheNextSource)
 TEST_F(IdentityFiles, UsesNoFileLargerThanOneMebibyte)
 {
     const std::string object = R"({"name":"padded"})";
-    const auto fs = VirtualFSBuilder("/", 1)
-                        .textFile("/d/fits.json", object + std::string(FileSystem::markerFileLimit - object.size(), ' '))
-                        .textFile("/d/larger.json", object + std::string(FileSystem::markerFileLimit, ' '))
-                        .textFile("/d/cut.json", std::string(FileSystem::markerFileLimit, ' ') + object)
-                        .build();
+    const auto fs
+        = VirtualFSBuilder("/", 1)
+              .textFile("/d/fits.json", object + std::string(FileSystem::markerFileLimit - object.size(), ' '))
+              .textFile("/d/larger.json", object + std::string(FileSystem::markerFileLimit, ' '))
+              .textFile("/d/cut.json", std::string(FileSystem::markerFileLimit, ' ') + object)
+              .build();
     const IdentityResolver local(fs, bundles);
     const auto titleOf = [&](const char* file) {
         const auto result = local.resolve(
@@ -214,15 +216,17 @@ TEST_F(IdentityFiles, SurvivesHostileDescriptors)
         deepPlist += "<array>";
         deepJson += "[";
     }
-    const auto fs = VirtualFSBuilder("/", 1)
-                        .textFile("/h/deep.plist", deepPlist)
-                        .textFile("/h/deep.json", deepJson)
-                        .textFile("/h/binary.plist", binaryInfo.substr(0, 120) + std::string(40, '\xff') + binaryInfo.substr(160))
-                        .textFile("/h/garbage.plist", std::string("bplist00") + std::string(64, '\xff'))
-                        .build();
+    const auto fs
+        = VirtualFSBuilder("/", 1)
+              .textFile("/h/deep.plist", deepPlist)
+              .textFile("/h/deep.json", deepJson)
+              .textFile("/h/binary.plist", binaryInfo.substr(0, 120) + std::string(40, '\xff') + binaryInfo.substr(160))
+              .textFile("/h/garbage.plist", std::string("bplist00") + std::string(64, '\xff'))
+              .build();
     const IdentityResolver local(fs, bundles);
-    const auto rule = ruleWith(IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"deep.plist", "Name"},
-                                                      {"binary.plist", "CFBundleName"}, {"garbage.plist", "Name"}},
+    const auto rule = ruleWith(IdentitySpec {{}, {},
+        std::vector<IdentitySpec::PlistSource> {
+            {"deep.plist", "Name"}, {"binary.plist", "CFBundleName"}, {"garbage.plist", "Name"}},
         std::vector<IdentitySpec::JSONSource> {{"deep.json", "name"}}});
     const auto result = local.resolve(rule, "/h", "h");
     if (result.identity) {
@@ -235,9 +239,11 @@ TEST(IdentityBundles, NamesTheInstalledApplication)
     const InMemoryFileSystem fileSystem;
     TableBundleResolver bundles;
     bundles.answers.emplace("com.example.Editor",
-        BundleResolution::installed(ResolvedBundle {"Editor", "/usr/share/applications/com.example.Editor.desktop", "4.2", true}));
+        BundleResolution::installed(
+            ResolvedBundle {"Editor", "/usr/share/applications/com.example.Editor.desktop", "4.2", true}));
     const IdentityResolver resolver(fileSystem, bundles);
-    const auto rule = ruleWith(IdentitySpec {true, std::vector<std::string> {".savedState", ".State", "State"}, {}, {}});
+    const auto rule
+        = ruleWith(IdentitySpec {true, std::vector<std::string> {".savedState", ".State", "State"}, {}, {}});
 
     const auto result = resolver.resolve(rule, "/c/com.example.Editor.savedState", "com.example.Editor.savedState");
     ASSERT_TRUE(result.identity);
@@ -270,7 +276,8 @@ TEST(IdentityBundles, CallsDataOfAnUninstalledApplicationLeftover)
     const auto result = resolver.bundleIdentity(std::nullopt, "com.gone.App");
     ASSERT_TRUE(result.identity);
     EXPECT_EQ(*result.identity,
-        (ResolvedIdentity {"Leftover data from com.gone.App", std::nullopt, "com.gone.App", SafetyClass::usuallySafe, 0.8}));
+        (ResolvedIdentity {
+            "Leftover data from com.gone.App", std::nullopt, "com.gone.App", SafetyClass::usuallySafe, 0.8}));
     EXPECT_EQ(result.evidence,
         (std::vector {identityLine("Bundle ID", "com.gone.App"),
             identityLine("App", "Not installed",

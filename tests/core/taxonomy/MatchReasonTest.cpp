@@ -1,10 +1,10 @@
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/MatchReason.h"
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -34,9 +34,12 @@ struct Entry {
 TEST(MatchReasonTest, CriteriaHaveStoredNamesAndLabels)
 {
     const std::pair<Criterion, const char*> labels[] = {
-        {Criterion::pathPrefix, "Path is under"},      {Criterion::pathSuffix, "Path ends with"},
-        {Criterion::pathPattern, "Path matches"},      {Criterion::directoryName, "Directory named"},
-        {Criterion::fileExtension, "Extension"},       {Criterion::glob, "Glob"},
+        {Criterion::pathPrefix, "Path is under"},
+        {Criterion::pathSuffix, "Path ends with"},
+        {Criterion::pathPattern, "Path matches"},
+        {Criterion::directoryName, "Directory named"},
+        {Criterion::fileExtension, "Extension"},
+        {Criterion::glob, "Glob"},
         {Criterion::extensionCategory, "Known extension"},
     };
     for (const auto& [criterion, label] : labels) {
@@ -56,8 +59,8 @@ TEST(MatchReasonTest, JsonForm)
     EXPECT_EQ(encoded.get<MatchReason>(), reason);
     const MatchReason confirmed {Criterion::pathPrefix, "/a", "Cargo.toml"};
     EXPECT_EQ(nlohmann::json(confirmed).get<MatchReason>(), confirmed);
-    EXPECT_THROW((void)nlohmann::json::parse(R"({"criterion": "nope", "value": "x"})").get<MatchReason>(),
-                 RuleDecodingError);
+    EXPECT_THROW(
+        (void)nlohmann::json::parse(R"({"criterion": "nope", "value": "x"})").get<MatchReason>(), RuleDecodingError);
     EXPECT_NE(confirmed, (MatchReason {Criterion::pathPrefix, "/a", std::nullopt}));
 }
 
@@ -78,16 +81,15 @@ TEST(MatchReasonTest, ExplainMatchReportsTheDecidingElementAndAgreesWithClassify
     const Entry entries[] = {
         {"/a/b/c/d", ObjType::directory, std::nullopt, MatchReason {Criterion::pathPrefix, "/a/b", std::nullopt}},
         {"/p/node_modules/x", ObjType::directory, std::nullopt,
-         MatchReason {Criterion::pathSuffix, "/node_modules", std::nullopt}},
+            MatchReason {Criterion::pathSuffix, "/node_modules", std::nullopt}},
         {"/home/ann/.cache/pip", ObjType::directory, std::nullopt,
-         MatchReason {Criterion::pathPattern, "/home/*/.cache/", std::nullopt}},
+            MatchReason {Criterion::pathPattern, "/home/*/.cache/", std::nullopt}},
         {"/x/DerivedData", ObjType::directory, std::nullopt,
-         MatchReason {Criterion::directoryName, "DerivedData", std::nullopt}},
+            MatchReason {Criterion::directoryName, "DerivedData", std::nullopt}},
         {"/x/App.XCArchive", ObjType::directory, "XCArchive",
-         MatchReason {Criterion::fileExtension, ".xcarchive", std::nullopt}},
+            MatchReason {Criterion::fileExtension, ".xcarchive", std::nullopt}},
         {"/v/a.log", ObjType::regular, "log", MatchReason {Criterion::glob, "*.log", std::nullopt}},
-        {"/d/report.PDF", ObjType::regular, "PDF",
-         MatchReason {Criterion::extensionCategory, ".pdf", std::nullopt}},
+        {"/d/report.PDF", ObjType::regular, "PDF", MatchReason {Criterion::extensionCategory, ".pdf", std::nullopt}},
         {"/r/target", ObjType::directory, std::nullopt, MatchReason {Criterion::directoryName, "target", "b"}},
         {"/q/target", ObjType::directory, std::nullopt, std::nullopt},
         {"/nothing/here", ObjType::directory, std::nullopt, std::nullopt},
@@ -95,8 +97,8 @@ TEST(MatchReasonTest, ExplainMatchReportsTheDecidingElementAndAgreesWithClassify
     };
     for (const Entry& entry : entries) {
         const std::string_view name = std::string_view(entry.path).substr(entry.path.rfind('/') + 1);
-        const std::optional<std::string_view> extension =
-            entry.extension ? std::optional<std::string_view>(*entry.extension) : std::nullopt;
+        const std::optional<std::string_view> extension
+            = entry.extension ? std::optional<std::string_view>(*entry.extension) : std::nullopt;
         const MatchResult result = database.explainMatch(entry.path, name, entry.type, extension, exists);
         EXPECT_EQ(result.reason, entry.reason) << entry.path;
         EXPECT_EQ(result.classification, database.classify(entry.path, name, entry.type, extension, exists))
@@ -105,8 +107,8 @@ TEST(MatchReasonTest, ExplainMatchReportsTheDecidingElementAndAgreesWithClassify
             EXPECT_EQ(result, MatchResult::unmatched()) << entry.path;
         }
     }
-    const MatchResult table =
-        database.explainMatch("/d/report.PDF", "report.PDF", ObjType::regular, "PDF", PathExists::never());
+    const MatchResult table
+        = database.explainMatch("/d/report.PDF", "report.PDF", ObjType::regular, "PDF", PathExists::never());
     EXPECT_EQ(table.classification, (Classification {FileCategory::documents, SafetyClass::userData, std::nullopt}));
 }
 
@@ -121,8 +123,8 @@ TEST(MatchReasonTest, CoversTellsAMatchOfTheItemFromOneAboveIt)
     const HeuristicRule plain = makeRule("p", {.pathPrefixes = List {"/c"}});
     EXPECT_TRUE(plain.covers("/c", Criterion::pathPrefix));
     EXPECT_FALSE(plain.covers("/c/d", Criterion::pathPrefix));
-    for (Criterion criterion : {Criterion::directoryName, Criterion::fileExtension, Criterion::glob,
-                                Criterion::extensionCategory}) {
+    for (Criterion criterion :
+        {Criterion::directoryName, Criterion::fileExtension, Criterion::glob, Criterion::extensionCategory}) {
         EXPECT_TRUE(plain.covers("/anywhere/at/all", criterion));
     }
 

@@ -1,10 +1,10 @@
 #include "core/taxonomy/PathBytes.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -49,7 +49,7 @@ TEST(PathBytesTest, FindsProperAncestorsOnly)
     for (const Case& c : {
              Case {"/a/b/c", true},
              Case {"/a/x", true},
-             Case {"/a", false},    // a path is not its own ancestor
+             Case {"/a", false}, // a path is not its own ancestor
              Case {"/ab/c", false}, // a prefix that does not end before "/" is not an ancestor
              Case {"/a/b/", true},
              Case {"/b/a/b", false},

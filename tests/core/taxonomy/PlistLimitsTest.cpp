@@ -1,16 +1,15 @@
-#include "core/taxonomy/PlistLimits.h"
-
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/BundleResolving.h"
 #include "core/taxonomy/IdentityResolver.h"
-
-#include <gtest/gtest.h>
+#include "core/taxonomy/PlistLimits.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -8,8 +8,6 @@
 #include "core/taxonomy/InUseRules.h"
 #include "core/taxonomy/NoBundleResolver.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -17,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -149,8 +149,8 @@ TEST(ShippedRulesTest, HomePathsAreOnlyWhereTheyAreExpanded)
 TEST(ShippedRulesTest, AmbiguousFolderNamesNeedProof)
 {
     const std::set<std::string> ambiguous {"build", "dist", "target", "out", "vendor", "bin", "obj", "public", "deps",
-        "_build", "env", "venv", "coverage", "bundle", "Debug", "Release", "cache", "Cache", "Caches", ".cache",
-        "logs", "Logs", "Pods", "Carthage", "_site", "DerivedData", "clangd"};
+        "_build", "env", "venv", "coverage", "bundle", "Debug", "Release", "cache", "Cache", "Caches", ".cache", "logs",
+        "Logs", "Pods", "Carthage", "_site", "DerivedData", "clangd"};
     for (const HeuristicRule& rule : shippedFile().rules) {
         if (!rule.match.directoryNames) {
             continue;
@@ -249,16 +249,16 @@ const std::vector<Case> cases {
     {Home::mac, "~/src/webapp/node_modules", folder, "build.node.modules", buildArtifacts, regenerable},
     {Home::mac, "~/src/webapp/.git", folder, "vcs.git", sourceRepos, userData},
     {Home::mac, "~/src/webapp", folder, none, other, unknown},
-    {Home::mac, "~/Library/Developer/Xcode/DerivedData/Storefront-abcdef", folder,
-        "xcode.derivedData", buildArtifacts, regenerable},
-    {Home::mac, "~/Library/Developer/Xcode/DerivedData/Storefront-abcdef/Build/Products", folder,
-        "xcode.derivedData", buildArtifacts, regenerable},
+    {Home::mac, "~/Library/Developer/Xcode/DerivedData/Storefront-abcdef", folder, "xcode.derivedData", buildArtifacts,
+        regenerable},
+    {Home::mac, "~/Library/Developer/Xcode/DerivedData/Storefront-abcdef/Build/Products", folder, "xcode.derivedData",
+        buildArtifacts, regenerable},
     {Home::mac, "~/Library/Application Support/Steam/steamapps/common/Game One/Game One.app", folder,
         "games.steam.games", applications, usuallySafe},
     {Home::mac, "~/Library/Application Support/Steam/steamapps/common/Game Two/Contents/MacOS", folder,
         "games.steam.games", applications, usuallySafe},
-    {Home::mac, "~/Library/Application Support/Steam/steamapps/shadercache/1091500", folder,
-        "games.steam.shaderCache", appCaches, regenerable},
+    {Home::mac, "~/Library/Application Support/Steam/steamapps/shadercache/1091500", folder, "games.steam.shaderCache",
+        appCaches, regenerable},
     {Home::mac, "~/Library/Application Support/Steam/steamapps", folder, "games.steam.library", applications, unknown},
     {Home::mac, "~/Library/Caches/com.google.Chrome", folder, "browser.cache", appCaches, regenerable},
     {Home::mac, "~/Library/Caches/com.apple.Safari", folder, "browser.cache", appCaches, regenerable},
@@ -268,8 +268,8 @@ const std::vector<Case> cases {
     {Home::mac, "~/Library/Caches/Homebrew/downloads", folder, "pkg.homebrew", packageManagerCache, regenerable},
     {Home::mac, "~/.nvm/versions/node/v22.12.0/lib/node_modules", folder, "versions.nvm", developerTools, usuallySafe},
     {Home::mac, "~/.nvm/alias", folder, "versions.managerHome", developerTools, unknown},
-    {Home::mac, "~/.cache/huggingface/hub/models--meta-llama--Llama-3.1-8B/blobs", folder,
-        "ml.huggingface.hub", mlModels, usuallySafe},
+    {Home::mac, "~/.cache/huggingface/hub/models--meta-llama--Llama-3.1-8B/blobs", folder, "ml.huggingface.hub",
+        mlModels, usuallySafe},
     {Home::mac, "~/old-projects/shop/node_modules", folder, "build.node.modules", buildArtifacts, regenerable},
     {Home::mac, "~/old-projects/blog/src", folder, none, other, unknown},
     {Home::mac, "~/.Trash", folder, "trash.user", trash, disposable},
@@ -278,19 +278,19 @@ const std::vector<Case> cases {
     {Home::mac, "~/Library/Application Support/Slack/Cache", folder, "cache.appData.web", appCaches, regenerable},
     {Home::mac, "~/Library/Application Support/Slack", folder, "appdata.macos.applicationSupport", appSupport, unknown},
     {Home::mac, "~/Library/Application Support/Google/Chrome/Default", folder, "browser.profile", appSupport, userData},
-    {Home::mac, "~/Library/Application Support/Google/Chrome/OptGuideOnDeviceModel", folder,
-        "ml.browserModel", mlModels, usuallySafe},
-    {Home::mac, "~/Library/Containers/com.apple.mail/Data/Library/Mail Downloads", folder,
-        "mail.macos.downloads", mailData, disposable},
-    {Home::mac, "~/Library/Containers/com.tinyspeck.slackmacgap/Data/Library/Caches", folder,
-        "cache.appData.generic", appCaches, regenerable},
-    {Home::mac, "~/Library/Containers/com.tinyspeck.slackmacgap", folder,
-        "appdata.macos.containers", appSupport, unknown},
+    {Home::mac, "~/Library/Application Support/Google/Chrome/OptGuideOnDeviceModel", folder, "ml.browserModel",
+        mlModels, usuallySafe},
+    {Home::mac, "~/Library/Containers/com.apple.mail/Data/Library/Mail Downloads", folder, "mail.macos.downloads",
+        mailData, disposable},
+    {Home::mac, "~/Library/Containers/com.tinyspeck.slackmacgap/Data/Library/Caches", folder, "cache.appData.generic",
+        appCaches, regenerable},
+    {Home::mac, "~/Library/Containers/com.tinyspeck.slackmacgap", folder, "appdata.macos.containers", appSupport,
+        unknown},
     {Home::mac, "~/Library/Mail/V10", folder, "mail.macos.store", mailData, required},
     {Home::mac, "~/Downloads/Foo.app", folder, "apps.macos.bundle", applications, userData},
     {Home::mac, "~/src/webapp/node_modules/electron/dist/Electron.app", folder, none, other, unknown},
-    {Home::mac, "~/Desktop/Screenshot 2026-01-02 at 10.00.00.png", file,
-        "media.screenshotFiles", screenshots, userData},
+    {Home::mac, "~/Desktop/Screenshot 2026-01-02 at 10.00.00.png", file, "media.screenshotFiles", screenshots,
+        userData},
     {Home::mac, "~/.Trash/Screenshot 2026-01-02 at 10.00.00.png", file, none, media, userData},
     {Home::mac, "~/Library/Developer/CoreSimulator/Devices/ABC", folder, "xcode.simulators", vmImages, usuallySafe},
     // A macOS volume.
@@ -319,12 +319,12 @@ const std::vector<Case> cases {
     {Home::linux, "~/.cache/torch/hub/checkpoints", folder, "ml.cache", mlModels, usuallySafe},
     {Home::linux, "~/.cache/random-app", folder, "cache.xdg", appCaches, regenerable},
     {Home::linux, "~/.local/share/Trash/files/old/node_modules", folder, "trash.user", trash, disposable},
-    {Home::linux, "~/.local/share/Steam/steamapps/common/Portal 2", folder,
-        "games.steam.games", applications, usuallySafe},
-    {Home::linux, "/mnt/games/SteamLibrary/steamapps/common/Hades", folder,
-        "games.steam.games", applications, usuallySafe},
-    {Home::linux, "/mnt/games/SteamLibrary/steamapps/compatdata/1145360", folder,
-        "games.steam.compatdata", appSupport, unknown},
+    {Home::linux, "~/.local/share/Steam/steamapps/common/Portal 2", folder, "games.steam.games", applications,
+        usuallySafe},
+    {Home::linux, "/mnt/games/SteamLibrary/steamapps/common/Hades", folder, "games.steam.games", applications,
+        usuallySafe},
+    {Home::linux, "/mnt/games/SteamLibrary/steamapps/compatdata/1145360", folder, "games.steam.compatdata", appSupport,
+        unknown},
     {Home::linux, "/mnt/games/SteamLibrary/steamapps", folder, "games.steam.library", applications, unknown},
     {Home::linux, "~/.local/share/containers/storage/overlay", folder, "containers.podman", containerImages, userData},
     {Home::linux, "~/.local/share/flatpak/app/org.gnome.Maps", folder, "apps.flatpak.app", applications, required},
@@ -334,13 +334,13 @@ const std::vector<Case> cases {
     {Home::linux, "~/.var/app/com.slack.Slack/cache", folder, "cache.appData.generic", appCaches, regenerable},
     {Home::linux, "~/.var/app/com.slack.Slack/config", folder, "appdata.flatpak", appSupport, unknown},
     {Home::linux, "~/.config/Code/CachedData", folder, "ide.vscode.cachedData", developerCache, regenerable},
-    {Home::linux, "~/.config/Code/User/workspaceStorage", folder,
-        "ide.vscode.workspaceStorage", developerCache, usuallySafe},
+    {Home::linux, "~/.config/Code/User/workspaceStorage", folder, "ide.vscode.workspaceStorage", developerCache,
+        usuallySafe},
     {Home::linux, "~/.config/Slack/Code Cache", folder, "cache.appData.web", appCaches, regenerable},
     {Home::linux, "~/.config/Slack", folder, "appdata.xdg.config", appSupport, unknown},
     {Home::linux, "~/.config/google-chrome/Default", folder, "browser.profile", appSupport, userData},
-    {Home::linux, "~/.config/google-chrome/Default/Service Worker/CacheStorage", folder,
-        "cache.appData.web", appCaches, regenerable},
+    {Home::linux, "~/.config/google-chrome/Default/Service Worker/CacheStorage", folder, "cache.appData.web", appCaches,
+        regenerable},
     {Home::linux, "~/.mozilla/firefox/abc.default-release", folder, "browser.profile", appSupport, userData},
     {Home::linux, "~/.mozilla/firefox/Crash Reports", folder, "logs.appData", logs, disposable},
     // Language package caches and toolchains.
@@ -361,8 +361,8 @@ const std::vector<Case> cases {
     {Home::linux, "~/.cache/yarn/v6", folder, "pkg.yarn", packageManagerCache, regenerable},
     {Home::linux, "~/.ollama/models/blobs", folder, "ml.ollama", mlModels, userData},
     {Home::linux, "~/.pyenv/versions/3.12.1", folder, "versions.pyenv", developerTools, usuallySafe},
-    {Home::linux, "~/.rustup/toolchains/stable-x86_64-unknown-linux-gnu", folder,
-        "tools.rustup", developerTools, usuallySafe},
+    {Home::linux, "~/.rustup/toolchains/stable-x86_64-unknown-linux-gnu", folder, "tools.rustup", developerTools,
+        usuallySafe},
     // Build outputs: ambiguous names only with the file that proves them.
     {Home::linux, "~/code/rusty/target", folder, "build.rust.target", buildArtifacts, regenerable},
     {Home::linux, "~/code/ws/target", folder, "build.rust.target", buildArtifacts, regenerable},
@@ -397,8 +397,8 @@ const std::vector<Case> cases {
     {Home::linux, "/var/log/syslog", file, none, other, unknown},
     {Home::linux, "/var/lib/docker/overlay2", folder, "containers.docker.linux", containerImages, userData},
     {Home::linux, "/var/lib/libvirt/images", folder, "vm.libvirt", vmImages, userData},
-    {Home::linux, "/var/lib/flatpak/runtime/org.gnome.Platform", folder,
-        "apps.flatpak.runtime", applications, required},
+    {Home::linux, "/var/lib/flatpak/runtime/org.gnome.Platform", folder, "apps.flatpak.runtime", applications,
+        required},
     {Home::linux, "/var/lib/systemd/coredump", folder, "logs.linux.crash", logs, disposable},
     {Home::linux, "/var/crash", folder, "logs.linux.crash", logs, disposable},
     {Home::linux, "~/code/app/core", file, "logs.coreFile", logs, usuallySafe},
@@ -416,10 +416,10 @@ const std::vector<Case> cases {
     {Home::linux, "/media/ann/USB/.Trash-1000", folder, "trash.volume", trash, disposable},
     {Home::linux, "~/VirtualBox VMs/Win11", folder, "vm.machines", vmImages, userData},
     {Home::linux, "~/.android/avd/Pixel_8.avd", folder, "vm.android.avd", vmImages, usuallySafe},
-    {Home::linux, "~/Android/Sdk/system-images/android-34", folder,
-        "tools.android.systemImages", developerTools, usuallySafe},
-    {Home::linux, "~/.vscode/extensions/ms-python.python-2024.1.0", folder,
-        "ide.vscode.extensions", developerTools, unknown},
+    {Home::linux, "~/Android/Sdk/system-images/android-34", folder, "tools.android.systemImages", developerTools,
+        usuallySafe},
+    {Home::linux, "~/.vscode/extensions/ms-python.python-2024.1.0", folder, "ide.vscode.extensions", developerTools,
+        unknown},
     {Home::linux, "~/snap/firefox/common/.cache", folder, "browser.cache", appCaches, regenerable},
     {Home::linux, "~/snap/slack/common/.cache", folder, "cache.appData.generic", appCaches, regenerable},
     {Home::linux, "~/snap/slack", folder, "appdata.snap", appSupport, unknown},
@@ -470,8 +470,8 @@ std::map<std::string, Classification> classifyTree(const ScanFixture& fixture)
         const DirReadResult read = fileSystem.readDirectory(parent);
         for (const RawEntry& entry : read.entries) {
             const std::string path = (parent == "/" ? "" : parent) + "/" + entry.name;
-            const Classification own =
-                database.classify(path, entry.name, entry.objType, extensionOf(entry.name), exists);
+            const Classification own
+                = database.classify(path, entry.name, entry.objType, extensionOf(entry.name), exists);
             merged[path] = own.inheriting(merged.at(parent));
             if (entry.objType == ObjType::directory) {
                 folders.push_back(path);
@@ -492,8 +492,8 @@ void expectTree(const ScanFixture& fixture, const std::vector<TreeCase>& expecte
 {
     const std::map<std::string, Classification> merged = classifyTree(fixture);
     for (const TreeCase& row : expected) {
-        const std::string path =
-            row.path.starts_with("~/") ? fixture.homePath + std::string(row.path.substr(1)) : std::string(row.path);
+        const std::string path
+            = row.path.starts_with("~/") ? fixture.homePath + std::string(row.path.substr(1)) : std::string(row.path);
         SCOPED_TRACE(path);
         const auto found = merged.find(path);
         ASSERT_NE(found, merged.end()) << "not in the tree";
@@ -505,80 +505,85 @@ void expectTree(const ScanFixture& fixture, const std::vector<TreeCase>& expecte
 
 TEST(ShippedRulesTest, BusyDeveloperDemonstration)
 {
-    expectTree(Fixtures::busyDeveloper(), {
-        {"~/src/webapp", none, other, unknown},
-        {"~/src/webapp/src/checkout.tsx", none, other, unknown},
-        {"~/src/webapp/node_modules", "build.node.modules", buildArtifacts, regenerable},
-        {"~/src/webapp/node_modules/typescript/typescript.js", "build.node.modules", buildArtifacts, regenerable},
-        {"~/src/webapp/.git", "vcs.git", sourceRepos, userData},
-        {"~/src/webapp/.git/objects/pack", "vcs.git", sourceRepos, userData},
-        {"~/Library/Developer/Xcode/DerivedData/Storefront-bqzkxmvtuwjhgfcd",
-            "xcode.derivedData", buildArtifacts, regenerable},
-        {"~/Library/Developer/Xcode/DerivedData/Storefront-bqzkxmvtuwjhgfcd/Build/Products/Debug/libStorefrontKit.a",
-            "xcode.derivedData", buildArtifacts, regenerable},
-        {"~/Downloads/Xcode_16.2.dmg", none, archivesInstallers, userData},
-        {"~/Library/Application Support/Steam/steamapps", "games.steam.library", applications, unknown},
-        {"~/Library/Application Support/Steam/steamapps/appmanifest_1465360.acf",
-            "games.steam.library", applications, unknown},
-        {"~/Library/Application Support/Steam/steamapps/common/Starfall Tactics",
-            "games.steam.games", applications, usuallySafe},
-        {"~/Library/Application Support/Steam/steamapps/common/Starfall Tactics/Starfall Tactics.app",
-            "games.steam.games",
-            applications, usuallySafe},
-        {"~/Library/Application Support/Steam/steamapps/common/Harbor Lights/Contents/MacOS/Harbor Lights",
-            "games.steam.games", applications, usuallySafe},
-        {"~/Library/Application Support/Steam/steamapps/shadercache/1465360",
-            "games.steam.shaderCache", appCaches, regenerable},
-        {"~/Library/Caches", "cache.macos.user", appCaches, regenerable},
-        {"~/Library/Caches/com.google.Chrome/Default/Cache/Cache_Data/data_3", "browser.cache", appCaches, regenerable},
-        {"~/Library/Caches/org.mozilla.firefox/cache2", "browser.cache", appCaches, regenerable},
-        {"~/Library/Caches/com.spotify.client", "cache.macos.user", appCaches, regenerable},
-        {"~/Library/Caches/com.apple.dt.Xcode/Downloads/XcodeDocumentation-16.2.tmp",
-            "xcode.caches", developerCache, regenerable},
-        {"~/Library/Caches/com.figma.Desktop", "cache.macos.user", appCaches, regenerable},
-        {"~/Library/Caches/Homebrew/downloads/node--22.12.0.arm64_sequoia.bottle.tar.gz", "pkg.homebrew",
-            packageManagerCache, regenerable},
-        {"~/.nvm/alias/default", "versions.managerHome", developerTools, unknown},
-        {"~/.nvm/versions/node/v22.12.0", "versions.nvm", developerTools, usuallySafe},
-        {"~/.nvm/versions/node/v18.17.1/bin/node", "versions.nvm", developerTools, usuallySafe},
-        {"~/.cache/huggingface/models/Mistral-7B-Instruct-v0.3.safetensors", "ml.huggingface", mlModels, usuallySafe},
-        {"~/Movies/Screen Recording 2026-03-21 at 10.14.02.mov", "media.screenshotFiles", screenshots, userData},
-        {"~/old-projects/todo-app/node_modules", "build.node.modules", buildArtifacts, regenerable},
-        {"~/old-projects/rust-cli/src/main.rs", none, other, unknown},
-        {"~/old-projects/homepage/index.html", none, other, unknown},
-        {"~/.Trash", "trash.user", trash, disposable},
-        {"~/Library/Application Support/com.apple.TCC", "system.macos.tcc", systemRequired, required},
-        {"~/Library/Mobile Documents/com~apple~CloudDocs/Archive 2019", "media.icloudDrive", documents, userData},
-    });
+    expectTree(Fixtures::busyDeveloper(),
+        {
+            {"~/src/webapp", none, other, unknown},
+            {"~/src/webapp/src/checkout.tsx", none, other, unknown},
+            {"~/src/webapp/node_modules", "build.node.modules", buildArtifacts, regenerable},
+            {"~/src/webapp/node_modules/typescript/typescript.js", "build.node.modules", buildArtifacts, regenerable},
+            {"~/src/webapp/.git", "vcs.git", sourceRepos, userData},
+            {"~/src/webapp/.git/objects/pack", "vcs.git", sourceRepos, userData},
+            {"~/Library/Developer/Xcode/DerivedData/Storefront-bqzkxmvtuwjhgfcd", "xcode.derivedData", buildArtifacts,
+                regenerable},
+            {"~/Library/Developer/Xcode/DerivedData/Storefront-bqzkxmvtuwjhgfcd/Build/Products/Debug/"
+             "libStorefrontKit.a",
+                "xcode.derivedData", buildArtifacts, regenerable},
+            {"~/Downloads/Xcode_16.2.dmg", none, archivesInstallers, userData},
+            {"~/Library/Application Support/Steam/steamapps", "games.steam.library", applications, unknown},
+            {"~/Library/Application Support/Steam/steamapps/appmanifest_1465360.acf", "games.steam.library",
+                applications, unknown},
+            {"~/Library/Application Support/Steam/steamapps/common/Starfall Tactics", "games.steam.games", applications,
+                usuallySafe},
+            {"~/Library/Application Support/Steam/steamapps/common/Starfall Tactics/Starfall Tactics.app",
+                "games.steam.games", applications, usuallySafe},
+            {"~/Library/Application Support/Steam/steamapps/common/Harbor Lights/Contents/MacOS/Harbor Lights",
+                "games.steam.games", applications, usuallySafe},
+            {"~/Library/Application Support/Steam/steamapps/shadercache/1465360", "games.steam.shaderCache", appCaches,
+                regenerable},
+            {"~/Library/Caches", "cache.macos.user", appCaches, regenerable},
+            {"~/Library/Caches/com.google.Chrome/Default/Cache/Cache_Data/data_3", "browser.cache", appCaches,
+                regenerable},
+            {"~/Library/Caches/org.mozilla.firefox/cache2", "browser.cache", appCaches, regenerable},
+            {"~/Library/Caches/com.spotify.client", "cache.macos.user", appCaches, regenerable},
+            {"~/Library/Caches/com.apple.dt.Xcode/Downloads/XcodeDocumentation-16.2.tmp", "xcode.caches",
+                developerCache, regenerable},
+            {"~/Library/Caches/com.figma.Desktop", "cache.macos.user", appCaches, regenerable},
+            {"~/Library/Caches/Homebrew/downloads/node--22.12.0.arm64_sequoia.bottle.tar.gz", "pkg.homebrew",
+                packageManagerCache, regenerable},
+            {"~/.nvm/alias/default", "versions.managerHome", developerTools, unknown},
+            {"~/.nvm/versions/node/v22.12.0", "versions.nvm", developerTools, usuallySafe},
+            {"~/.nvm/versions/node/v18.17.1/bin/node", "versions.nvm", developerTools, usuallySafe},
+            {"~/.cache/huggingface/models/Mistral-7B-Instruct-v0.3.safetensors", "ml.huggingface", mlModels,
+                usuallySafe},
+            {"~/Movies/Screen Recording 2026-03-21 at 10.14.02.mov", "media.screenshotFiles", screenshots, userData},
+            {"~/old-projects/todo-app/node_modules", "build.node.modules", buildArtifacts, regenerable},
+            {"~/old-projects/rust-cli/src/main.rs", none, other, unknown},
+            {"~/old-projects/homepage/index.html", none, other, unknown},
+            {"~/.Trash", "trash.user", trash, disposable},
+            {"~/Library/Application Support/com.apple.TCC", "system.macos.tcc", systemRequired, required},
+            {"~/Library/Mobile Documents/com~apple~CloudDocs/Archive 2019", "media.icloudDrive", documents, userData},
+        });
 }
 
 TEST(ShippedRulesTest, MostlySystemDemonstration)
 {
-    expectTree(Fixtures::mostlySystem(), {
-        {"/System/Library/Frameworks/WebKit.framework/WebKit", "system.macos.system", systemRequired, required},
-        {"/System/Library/dyld/dyld_shared_cache_arm64e", "system.macos.system", systemRequired, required},
-        {"/usr/lib/libSystem.B.dylib", "system.unix.usr", systemRequired, required},
-        {"/private/var/vm/swapfile0", "system.macos.vm", systemRequired, required},
-        {"/private/var/db/diagnostics/0000000000000001.tracev3", "logs.macos.system", logs, required},
-        {"/private/var/audit", "logs.macos.audit", logs, required},
-        {"/.Spotlight-V100", "system.macos.volumeData", systemRequired, required},
-        {"/.fseventsd", "system.macos.volumeData", systemRequired, required},
-        {"/.DocumentRevisions-V100", "system.macos.volumeData", systemRequired, required},
-        {"/Users/dev/Documents/Tax Return 2026.pdf", none, documents, userData},
-        {"/Users/dev/Movies/Lisbon Trip.mov", none, media, userData},
-        {"/Users/dev/Library/Caches/com.apple.Safari/Cache.db", "browser.cache", appCaches, regenerable},
-        {"/Users/dev/.Trash", "trash.user", trash, disposable},
-    });
+    expectTree(Fixtures::mostlySystem(),
+        {
+            {"/System/Library/Frameworks/WebKit.framework/WebKit", "system.macos.system", systemRequired, required},
+            {"/System/Library/dyld/dyld_shared_cache_arm64e", "system.macos.system", systemRequired, required},
+            {"/usr/lib/libSystem.B.dylib", "system.unix.usr", systemRequired, required},
+            {"/private/var/vm/swapfile0", "system.macos.vm", systemRequired, required},
+            {"/private/var/db/diagnostics/0000000000000001.tracev3", "logs.macos.system", logs, required},
+            {"/private/var/audit", "logs.macos.audit", logs, required},
+            {"/.Spotlight-V100", "system.macos.volumeData", systemRequired, required},
+            {"/.fseventsd", "system.macos.volumeData", systemRequired, required},
+            {"/.DocumentRevisions-V100", "system.macos.volumeData", systemRequired, required},
+            {"/Users/dev/Documents/Tax Return 2026.pdf", none, documents, userData},
+            {"/Users/dev/Movies/Lisbon Trip.mov", none, media, userData},
+            {"/Users/dev/Library/Caches/com.apple.Safari/Cache.db", "browser.cache", appCaches, regenerable},
+            {"/Users/dev/.Trash", "trash.user", trash, disposable},
+        });
 }
 
 TEST(ShippedRulesTest, LongTailHeavyDemonstration)
 {
-    expectTree(Fixtures::longTailHeavy(), {
-        {"~/VMs/ubuntu-24.04-arm64.qcow2", none, vmImages, userData},
-        {"~/.cache/huggingface/models/Qwen2.5-7B-Instruct.safetensors", "ml.huggingface", mlModels, usuallySafe},
-        {"~/experiments/proj-000/main.py", none, other, unknown},
-        {"~/experiments/proj-119", none, other, unknown},
-    });
+    expectTree(Fixtures::longTailHeavy(),
+        {
+            {"~/VMs/ubuntu-24.04-arm64.qcow2", none, vmImages, userData},
+            {"~/.cache/huggingface/models/Qwen2.5-7B-Instruct.safetensors", "ml.huggingface", mlModels, usuallySafe},
+            {"~/experiments/proj-000/main.py", none, other, unknown},
+            {"~/experiments/proj-119", none, other, unknown},
+        });
 }
 
 const HeuristicRule& expandedRule(std::string_view id, std::string_view home)
@@ -588,8 +593,8 @@ const HeuristicRule& expandedRule(std::string_view id, std::string_view home)
     if (found == byHome.end()) {
         found = byHome.emplace(std::string(home), HeuristicsDatabase::loadBuiltInRules(home)).first;
     }
-    const auto rule = std::find_if(
-        found->second.begin(), found->second.end(), [&](const HeuristicRule& r) { return r.id == id; });
+    const auto rule
+        = std::find_if(found->second.begin(), found->second.end(), [&](const HeuristicRule& r) { return r.id == id; });
     EXPECT_NE(rule, found->second.end()) << id;
     return *rule;
 }
@@ -616,8 +621,8 @@ TEST(ShippedRulesTest, InUseVersionsOfTheDemonstration)
     }
 
     // Through the database: the version in use is required, the other one stays offered.
-    const HeuristicsDatabase database =
-        HeuristicsDatabase::builtIn(fixture.homePath).addingInUseRules(*fixture.fileSystem);
+    const HeuristicsDatabase database
+        = HeuristicsDatabase::builtIn(fixture.homePath).addingInUseRules(*fixture.fileSystem);
     const auto classify = [&](const std::string& path) {
         const std::string_view name = nameOf(path);
         return database.classify(path, name, ObjType::directory, extensionOf(name), PathExists::never());
@@ -634,21 +639,21 @@ TEST(ShippedRulesTest, InUseVersionsOfTheDemonstration)
 TEST(ShippedRulesTest, NvmFollowsItsAliasFiles)
 {
     const InMemoryFileSystem disk = VirtualFSBuilder("/home/ann", 1)
-        .file("/home/ann/.nvm/versions/node/v18.20.4/bin/node", 1)
-        .file("/home/ann/.nvm/versions/node/v20.18.0/bin/node", 1)
-        .file("/home/ann/.nvm/versions/node/v22.12.0/bin/node", 1)
-        .textFile("/home/ann/.nvm/alias/default", "lts/*\n")
-        .textFile("/home/ann/.nvm/alias/lts/*", "lts/iron\n")
-        .textFile("/home/ann/.nvm/alias/lts/iron", "v20.18.0\n")
-        .build();
+                                        .file("/home/ann/.nvm/versions/node/v18.20.4/bin/node", 1)
+                                        .file("/home/ann/.nvm/versions/node/v20.18.0/bin/node", 1)
+                                        .file("/home/ann/.nvm/versions/node/v22.12.0/bin/node", 1)
+                                        .textFile("/home/ann/.nvm/alias/default", "lts/*\n")
+                                        .textFile("/home/ann/.nvm/alias/lts/*", "lts/iron\n")
+                                        .textFile("/home/ann/.nvm/alias/lts/iron", "v20.18.0\n")
+                                        .build();
     EXPECT_EQ(inUsePaths(expandedRule("versions.nvm", linuxHome), disk),
         std::vector<std::string> {"/home/ann/.nvm/versions/node/v20.18.0"});
 
     const InMemoryFileSystem newest = VirtualFSBuilder("/home/ann", 1)
-        .file("/home/ann/.nvm/versions/node/v18.20.4/bin/node", 1)
-        .file("/home/ann/.nvm/versions/node/v22.12.0/bin/node", 1)
-        .textFile("/home/ann/.nvm/alias/default", "node\n")
-        .build();
+                                          .file("/home/ann/.nvm/versions/node/v18.20.4/bin/node", 1)
+                                          .file("/home/ann/.nvm/versions/node/v22.12.0/bin/node", 1)
+                                          .textFile("/home/ann/.nvm/alias/default", "node\n")
+                                          .build();
     EXPECT_EQ(inUsePaths(expandedRule("versions.nvm", linuxHome), newest),
         std::vector<std::string> {"/home/ann/.nvm/versions/node/v22.12.0"});
 }
@@ -657,11 +662,11 @@ TEST(ShippedRulesTest, NvmFollowsItsAliasFiles)
 TEST(ShippedRulesTest, PyenvReadsItsGlobalVersionFile)
 {
     const InMemoryFileSystem disk = VirtualFSBuilder("/home/ann", 1)
-        .file("/home/ann/.pyenv/versions/3.11.9/bin/python", 1)
-        .file("/home/ann/.pyenv/versions/3.12.1/bin/python", 1)
-        .file("/home/ann/.pyenv/versions/3.12.4/bin/python", 1)
-        .textFile("/home/ann/.pyenv/version", "3.12\n3.11.9\nsystem\n")
-        .build();
+                                        .file("/home/ann/.pyenv/versions/3.11.9/bin/python", 1)
+                                        .file("/home/ann/.pyenv/versions/3.12.1/bin/python", 1)
+                                        .file("/home/ann/.pyenv/versions/3.12.4/bin/python", 1)
+                                        .textFile("/home/ann/.pyenv/version", "3.12\n3.11.9\nsystem\n")
+                                        .build();
     EXPECT_EQ(inUsePaths(expandedRule("versions.pyenv", linuxHome), disk),
         (std::vector<std::string> {"/home/ann/.pyenv/versions/3.12.4", "/home/ann/.pyenv/versions/3.11.9"}));
 }
@@ -670,8 +675,8 @@ std::optional<std::string> identityTitle(std::string_view id, const std::string&
 {
     const NoBundleResolver bundles;
     const IdentityResolver resolver(fileSystem, bundles);
-    const IdentityResolver::Result result =
-        resolver.resolve(expandedRule(id, macHome), path, std::string(nameOf(path)));
+    const IdentityResolver::Result result
+        = resolver.resolve(expandedRule(id, macHome), path, std::string(nameOf(path)));
     return result.identity ? std::optional(result.identity->displayTitle()) : std::nullopt;
 }
 
@@ -697,21 +702,22 @@ std::string plist(std::string_view entries)
 TEST(ShippedRulesTest, IdentityPartsReadTheToolsDescriptors)
 {
     const std::string lib = "/Users/dev/Library";
-    const InMemoryFileSystem disk = VirtualFSBuilder("/Users/dev", 1)
-        .textFile(lib + "/Developer/CoreSimulator/Devices/5A1E/device.plist",
-            plist("<key>name</key><string>iPhone 16 Pro</string>"
-                  "<key>runtime</key><string>com.apple.CoreSimulator.SimRuntime.iOS-18-2</string>"))
-        .textFile(lib + "/Developer/Xcode/DerivedData/Shop-abc/info.plist",
-            plist("<key>WorkspacePath</key><string>/Users/dev/src/Shop/Shop.xcodeproj</string>"))
-        .textFile(lib + "/Application Support/MobileSync/Backup/00008110/Info.plist",
-            plist("<key>Device Name</key><string>Ann's iPhone</string>"
-                  "<key>Product Type</key><string>iPhone14,2</string>"))
-        .textFile("/Users/dev/.vscode/extensions/ms-python.python-2024.22.0/package.json",
-            R"({"name": "python", "displayName": "Python", "version": "2024.22.0", "publisher": "ms-python"})")
-        .textFile("/Applications/Maps.app/Contents/Info.plist",
-            plist("<key>CFBundleName</key><string>Maps</string>"
-                  "<key>CFBundleShortVersionString</key><string>3.0</string>"))
-        .build();
+    const InMemoryFileSystem disk
+        = VirtualFSBuilder("/Users/dev", 1)
+              .textFile(lib + "/Developer/CoreSimulator/Devices/5A1E/device.plist",
+                  plist("<key>name</key><string>iPhone 16 Pro</string>"
+                        "<key>runtime</key><string>com.apple.CoreSimulator.SimRuntime.iOS-18-2</string>"))
+              .textFile(lib + "/Developer/Xcode/DerivedData/Shop-abc/info.plist",
+                  plist("<key>WorkspacePath</key><string>/Users/dev/src/Shop/Shop.xcodeproj</string>"))
+              .textFile(lib + "/Application Support/MobileSync/Backup/00008110/Info.plist",
+                  plist("<key>Device Name</key><string>Ann's iPhone</string>"
+                        "<key>Product Type</key><string>iPhone14,2</string>"))
+              .textFile("/Users/dev/.vscode/extensions/ms-python.python-2024.22.0/package.json",
+                  R"({"name": "python", "displayName": "Python", "version": "2024.22.0", "publisher": "ms-python"})")
+              .textFile("/Applications/Maps.app/Contents/Info.plist",
+                  plist("<key>CFBundleName</key><string>Maps</string>"
+                        "<key>CFBundleShortVersionString</key><string>3.0</string>"))
+              .build();
     EXPECT_EQ(identityTitle("xcode.simulators", lib + "/Developer/CoreSimulator/Devices/5A1E", disk),
         "Simulator: iPhone 16 Pro com.apple.CoreSimulator.SimRuntime.iOS-18-2");
     EXPECT_EQ(identityTitle("xcode.derivedData", lib + "/Developer/Xcode/DerivedData/Shop-abc", disk),

@@ -1,14 +1,14 @@
+#include "core/platform/StateFile.h"
 #include "core/taxonomy/UserRecognizerStore.h"
 
-#include "core/platform/StateFile.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 
 class UserRecognizerStoreTest : public ::testing::Test {
 protected:
-    static void write(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
     static std::string read(const fs::path& path)
     {
@@ -97,7 +94,7 @@ TEST_F(UserRecognizerStoreTest, SavedFileReadsBackInOrderWithSortedKeys)
     EXPECT_LT(text.find("\"category\""), text.find("\"explanation\""));
     EXPECT_NE(text.find(R"("~\/Library\/Caches\/Thing")"), std::string::npos);
     EXPECT_NE(text.find("B\xC3\xA9"), std::string::npos); // UTF-8, not \u escapes
-    EXPECT_NE(text.find("\n  "), std::string::npos);      // pretty-printed
+    EXPECT_NE(text.find("\n  "), std::string::npos); // pretty-printed
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator {}), 1)
         << "no temporary file is left behind";
 }
@@ -108,7 +105,8 @@ TEST_F(UserRecognizerStoreTest, UnusableFileIsSetAsideBeforeASaveReplacesIt)
     const UserRecognizerStore store(file.string());
     write(file, "{\"version\": 1, \"disabled\": [], \"rules\": [{\"id\": \"broken\"}]}");
     store.save(UserRecognizersFile::empty());
-    EXPECT_EQ(read(folder / "recognizers.json.unreadable"), "{\"version\": 1, \"disabled\": [], \"rules\": [{\"id\": \"broken\"}]}");
+    EXPECT_EQ(read(folder / "recognizers.json.unreadable"),
+        "{\"version\": 1, \"disabled\": [], \"rules\": [{\"id\": \"broken\"}]}");
 
     write(file, "garbage");
     UserRecognizersFile next;
@@ -179,7 +177,9 @@ TEST(UserRecognizerStoreMakeRuleIDTest, SlugsTitles)
         {"模型 缓存", "user.模型-缓存"},
         {"½ price 🎉 deals", "user.½-price-deals"},
         {"ÉTÉ 2024", "user.été-2024"},
-        {"bad\xFF" "byte", "user.bad-byte"},
+        {"bad\xFF"
+         "byte",
+            "user.bad-byte"},
     };
     for (const auto& [title, expected] : cases) {
         EXPECT_EQ(UserRecognizerStore::makeRuleID(title, none), expected) << title;

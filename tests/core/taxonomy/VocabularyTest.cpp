@@ -3,11 +3,11 @@
 #include "core/taxonomy/SafetyClass.h"
 #include "core/taxonomy/Stratum.h"
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -1,9 +1,9 @@
 #include "core/voronoi/Polygon.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -33,8 +33,8 @@ TEST(PolygonTest, CentroidOfAreasAndOfDegeneratePolygons)
     const std::vector<Case> cases {
         {{}, {0, 0}},
         {{{3, 4}}, {3, 4}},
-        {{{0, 0}, {4, 2}}, {2, 1}},                       // two points: their midpoint
-        {{{0, 0}, {1, 1}, {5, 5}}, {2, 2}},               // collinear: the mean of the vertices
+        {{{0, 0}, {4, 2}}, {2, 1}}, // two points: their midpoint
+        {{{0, 0}, {1, 1}, {5, 5}}, {2, 2}}, // collinear: the mean of the vertices
         {square, {5, 5}},
         {clockwiseSquare, {5, 5}},
         {{{0, 0}, {6, 0}, {0, 3}}, {2, 1}},

@@ -2,8 +2,6 @@
 // site order, cells inside the boundary and together covering it, powers within their caps, and no NaN.
 #include "core/voronoi/VoronoiTreemap.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -25,8 +25,7 @@ Boundary randomBoundary(std::mt19937_64& random)
 {
     std::uniform_real_distribution<double> extent(41, 1600);
     switch (random() % 4) {
-    case 0:
-        return {"rectangle", rectanglePolygon(extent(random), extent(random))};
+    case 0: return {"rectangle", rectanglePolygon(extent(random), extent(random))};
     case 1: {
         // A convex polygon: points on an ellipse at increasing angles.
         const int count = 3 + static_cast<int>(random() % 12);
@@ -62,17 +61,12 @@ std::vector<VoronoiItem> randomItems(std::mt19937_64& random)
     for (std::size_t i = 0; i < count; ++i) {
         double mass = 0;
         switch (random() % 6) {
-        case 0:
-            mass = 0;
-            break;
+        case 0: mass = 0; break;
         case 1:
             mass = std::ldexp(1.0, static_cast<int>(random() % 1000)); // up to 2^999
             break;
-        case 2:
-            mass = std::numeric_limits<double>::max();
-            break;
-        default:
-            mass = std::exponential_distribution<double>(1e-9)(random);
+        case 2: mass = std::numeric_limits<double>::max(); break;
+        default: mass = std::exponential_distribution<double>(1e-9)(random);
         }
         items.push_back({static_cast<std::int64_t>(random() % 100) - 1, mass});
     }
@@ -218,13 +212,9 @@ TEST(VoronoiPropertyTest, SitesOnOnePointStillPartitionTheBoundary)
 TEST(VoronoiPropertyTest, DegenerateBoundariesStayFinite)
 {
     const std::vector<Polygon> boundaries {
-        {},
-        {{5, 5}},
-        {{0, 0}, {100, 0}},
-        {{0, 0}, {50, 50}, {100, 100}},         // collinear
-        {{0, 0}, {0, 0}, {0, 0}, {0, 0}},       // one point four times
-        rectanglePolygon(0, 300),
-        {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, // a repeated vertex
+        {}, {{5, 5}}, {{0, 0}, {100, 0}}, {{0, 0}, {50, 50}, {100, 100}}, // collinear
+        {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, // one point four times
+        rectanglePolygon(0, 300), {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, // a repeated vertex
     };
     std::mt19937_64 random(99);
     for (std::size_t b = 0; b < boundaries.size(); ++b) {

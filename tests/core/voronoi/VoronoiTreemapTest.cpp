@@ -1,12 +1,12 @@
 #include "core/voronoi/VoronoiTreemap.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -72,7 +72,8 @@ TEST(VoronoiTreemapTest, SeedsDependOnlyOnTheirPlaceInTheList)
 {
     const double w = 800;
     const double h = 450;
-    const std::vector<Point> expected {{0.5 * w, h / 3}, {0.25 * w, 2 * h / 3}, {0.75 * w, h / 9}, {0.125 * w, 4 * h / 9}};
+    const std::vector<Point> expected {
+        {0.5 * w, h / 3}, {0.25 * w, 2 * h / 3}, {0.75 * w, h / 9}, {0.125 * w, 4 * h / 9}};
     const std::vector<std::vector<VoronoiItem>> lists {
         {{1, 1}, {2, 1}, {3, 1}, {4, 1}},
         {{-1, 1e12}, {99, 3}, {5, 0.5}, {0, 7}},
@@ -260,8 +261,7 @@ TEST(VoronoiTreemapTest, PowersAreCappedByTheNearestOtherSite)
 {
     VoronoiTreemap map;
     map.boundary = rectanglePolygon(100, 100);
-    map.sites = {siteAt(1, {0, 0}, 1000), siteAt(2, {10, 0}, 50), siteAt(3, {10, 5}, 1e-9),
-        siteAt(4, {90, 90}, 1e9)};
+    map.sites = {siteAt(1, {0, 0}, 1000), siteAt(2, {10, 0}, 50), siteAt(3, {10, 5}, 1e-9), siteAt(4, {90, 90}, 1e9)};
     map.capPowers();
     EXPECT_EQ(map.sites[0].power, 0.98 * 100);
     EXPECT_EQ(map.sites[1].power, 0.98 * 25);
@@ -270,8 +270,8 @@ TEST(VoronoiTreemapTest, PowersAreCappedByTheNearestOtherSite)
 
     // The caps depend on positions only, not on the order of the sites.
     VoronoiTreemap reversed = map;
-    reversed.sites = {siteAt(4, {90, 90}, 1e9), siteAt(3, {10, 5}, 1e-9), siteAt(2, {10, 0}, 50),
-        siteAt(1, {0, 0}, 1000)};
+    reversed.sites
+        = {siteAt(4, {90, 90}, 1e9), siteAt(3, {10, 5}, 1e-9), siteAt(2, {10, 0}, 50), siteAt(1, {0, 0}, 1000)};
     reversed.capPowers();
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(reversed.sites[3 - i].power, map.sites[i].power);

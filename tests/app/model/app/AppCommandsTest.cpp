@@ -1,19 +1,19 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/windows/ScopeCrumbs.h"
-#include "app/model/app/StagingModel.h"
-
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -62,11 +62,10 @@ protected:
     {
         testing::qtApplication();
         std::filesystem::create_directories(home_.folder() / "tmp");
-        auto fileSystem
-            = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(h(), 1).directory(h()).build());
-        model_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(
-                                                {{"HOME", h()}, {"XDG_DATA_HOME", home_.dataHome()},
-                                                    {"TMPDIR", home_.folder() / "tmp"}}),
+        auto fileSystem = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(h(), 1).directory(h()).build());
+        model_ = std::make_unique<AppModel>(
+            AppPaths::fromEnvironment(
+                {{"HOME", h()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}}),
             fileSystem, now);
     }
 
@@ -84,8 +83,8 @@ protected:
 
     [[nodiscard]] CategoryInstance instance(const std::string& path, bool isDirectory = true) const
     {
-        return CategoryInstance {path, path.substr(path.rfind('/') + 1), 7, FileCategory::logs,
-            SafetyClass::disposable, std::nullopt, isDirectory};
+        return CategoryInstance {path, path.substr(path.rfind('/') + 1), 7, FileCategory::logs, SafetyClass::disposable,
+            std::nullopt, isDirectory};
     }
 
     [[nodiscard]] InspectorTarget target(const std::string& path) const
@@ -113,11 +112,8 @@ TEST(ScopeCrumbsTest, RowsFoldTheMiddleFoldersIntoTheMenu)
         std::vector<std::size_t> tail;
     };
     const std::vector<Case> cases {
-        {0, 1, {}, {}},
-        {1, 1, {}, {}},
-        {2, 1, {}, {1}},          // two folders: both crumbs, never a menu
-        {6, 5, {}, {1, 2, 3, 4, 5}},
-        {6, 3, {1, 2}, {3, 4, 5}},
+        {0, 1, {}, {}}, {1, 1, {}, {}}, {2, 1, {}, {1}}, // two folders: both crumbs, never a menu
+        {6, 5, {}, {1, 2, 3, 4, 5}}, {6, 3, {1, 2}, {3, 4, 5}},
         {6, 1, {1, 2, 3, 4}, {5}}, // narrowest: root, menu of the four middle folders, scope
     };
     for (const Case& c : cases) {
@@ -186,8 +182,8 @@ TEST_F(AppCommandsTest, WithoutARootOnlyHomeAndStagedItemsAreListed)
     EXPECT_EQ(itemsOf(sections[0]), std::vector<SidebarItem> {SidebarItem::places()});
 
     // Kept from an earlier launch: outside any scan, counted as staged.
-    model_->staging().stage({StagingModel::Candidate {"/elsewhere/old", QStringLiteral("old"), 4096, true,
-        std::nullopt, SafetyClass::disposable}});
+    model_->staging().stage({StagingModel::Candidate {
+        "/elsewhere/old", QStringLiteral("old"), 4096, true, std::nullopt, SafetyClass::disposable}});
     sections = sidebarSections(*model_);
     ASSERT_EQ(sections[0].rows.size(), 2U);
     EXPECT_EQ(sections[0].rows[1].item, SidebarItem::staged());
@@ -219,8 +215,7 @@ TEST_F(AppCommandsTest, CategoriesWithDataAreListedLargestFirstTiesInDeclaration
 {
     feedTree();
     const std::vector<SidebarSection> sections = sidebarSections(*model_);
-    EXPECT_EQ(itemsOf(sections[0]),
-        (std::vector<SidebarItem> {SidebarItem::places(), SidebarItem::recommendations()}));
+    EXPECT_EQ(itemsOf(sections[0]), (std::vector<SidebarItem> {SidebarItem::places(), SidebarItem::recommendations()}));
     const SidebarSection& categories = sections.back();
     ASSERT_EQ(categories.title, QStringLiteral("Categories"));
     const auto& totals = model_->session().categoryTotals();
@@ -259,7 +254,7 @@ TEST_F(AppCommandsTest, PreviewItemsComeFromTheTargetOrEveryMultiSelectedInstanc
     EXPECT_EQ(items[0].modifiedSec, 101);
     EXPECT_EQ(items[1].nodeID, std::nullopt);
     EXPECT_EQ(items[1].modifiedSec, 1234); // the target's time
-    EXPECT_EQ(items[2].modifiedSec, 0);    // a file item of an instance has no time
+    EXPECT_EQ(items[2].modifiedSec, 0); // a file item of an instance has no time
     EXPECT_EQ(items[2].bytes, 7);
     EXPECT_EQ(peekItem(*model_, "/nothing/here"), std::nullopt);
 }

@@ -1,17 +1,17 @@
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
-
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -20,8 +20,8 @@ using testing::SignalCount;
 
 constexpr std::int64_t now = 1'700'000'000;
 
-InspectorTarget targetAt(const std::string& path, const std::string& name, bool isDirectory = false,
-                         std::int64_t bytes = 0)
+InspectorTarget targetAt(
+    const std::string& path, const std::string& name, bool isDirectory = false, std::int64_t bytes = 0)
 {
     InspectorTarget target;
     target.path = path;
@@ -32,7 +32,7 @@ InspectorTarget targetAt(const std::string& path, const std::string& name, bool 
 }
 
 CategoryInstance instanceAt(const std::string& path, const std::string& name, std::int64_t bytes = 0,
-                            SafetyClass safety = SafetyClass::unknown, bool isDirectory = false)
+    SafetyClass safety = SafetyClass::unknown, bool isDirectory = false)
 {
     CategoryInstance instance;
     instance.path = path;
@@ -55,16 +55,20 @@ protected:
     [[nodiscard]] EnvironmentMap environment() const
     {
         return {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"},
-                {"XDG_DATA_DIRS", home_.folder() / "share"}};
+            {"XDG_DATA_DIRS", home_.folder() / "share"}};
     }
 
     [[nodiscard]] std::string home() const { return home_.home(); }
-    [[nodiscard]] std::string stateFile(const std::string& name) const { return home_.dataHome() + "/Bytemere/" + name; }
+    [[nodiscard]] std::string stateFile(const std::string& name) const
+    {
+        return home_.dataHome() + "/Bytemere/" + name;
+    }
 
     // A normal launch over an in-memory disk that holds only the home folder.
     [[nodiscard]] std::unique_ptr<AppModel> makeModel() const
     {
-        auto fileSystem = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home(), 1).directory(home()).build());
+        auto fileSystem
+            = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home(), 1).directory(home()).build());
         return std::make_unique<AppModel>(AppPaths::fromEnvironment(environment()), fileSystem, now);
     }
 
@@ -166,11 +170,11 @@ TEST_F(AppModelTest, EachDemonstrationLaunchStartsWithFreshStateFiles)
 TEST_F(AppModelTest, LoadsTheUsersFilesAndMergesTheirRulesFirst)
 {
     home_.folder().write("home/.local/share/Bytemere/recognizers.json",
-                         R"({"version": 1, "disabled": [], "rules": [{"id": "user.mine", "title": "Mine",
+        R"({"version": 1, "disabled": [], "rules": [{"id": "user.mine", "title": "Mine",
                              "explanation": "x", "category": "logs", "safety": "disposable",
                              "match": {"pathPrefixes": ["~/mine"]}}]})");
     home_.folder().write("home/.local/share/Bytemere/reviewed.json",
-                         R"({"version": 1, "marks": [{"path": "~/old", "reviewedAt": 1, "bytesAtReview": 2,
+        R"({"version": 1, "marks": [{"path": "~/old", "reviewedAt": 1, "bytesAtReview": 2,
                              "newestMtimeAtReview": 3}]})");
     const std::unique_ptr<AppModel> model = makeModel();
     ASSERT_EQ(model->userRecognizers().rules.size(), 1U);
@@ -190,8 +194,8 @@ TEST_F(AppModelTest, UnreadableStateFilesAreReportedOnceAndSetAsideByTheFirstSav
     EXPECT_TRUE(model->reviewMarks().marks.empty());
     EXPECT_TRUE(model->staging().file().items.empty());
     ASSERT_TRUE(model->storeNotice().has_value());
-    EXPECT_EQ(model->storeNotice()->files,
-              (std::vector<std::string> {stateFile("reviewed.json"), stateFile("staged.json")}));
+    EXPECT_EQ(
+        model->storeNotice()->files, (std::vector<std::string> {stateFile("reviewed.json"), stateFile("staged.json")}));
     EXPECT_TRUE(model->storeNotice()->title.contains(QStringLiteral("2")));
     EXPECT_TRUE(model->storeNotice()->message.contains(QStringLiteral("\u201Creviewed.json\u201D")));
 
@@ -204,7 +208,7 @@ TEST_F(AppModelTest, UnreadableStateFilesAreReportedOnceAndSetAsideByTheFirstSav
     model->markTargetReviewed(targetAt(home() + "/x", "x", true, 1));
     EXPECT_EQ(model->reviewMarks().marks.size(), 1U);
     EXPECT_EQ(home_.folder().read("home/.local/share/Bytemere/reviewed.json.unreadable"),
-              R"({"version": 99, "marks": "newer"})");
+        R"({"version": 99, "marks": "newer"})");
 }
 
 // --- Selection and navigation
@@ -217,10 +221,10 @@ protected:
         const std::string h = home();
         // h, h/a, h/a/b (package), h/a/b/c, h/a/d, h/e; files h/a/b/c/f.bin and h/e/g.bin
         feed(model_->session(),
-             {{0, std::nullopt, h, 1000}, {1, 0, h + "/a", 600}, {2, 1, h + "/a/b.app", 400, NodeFlags::package},
-              {3, 2, h + "/a/b.app/c", 300}, {4, 1, h + "/a/d", 100, {}, "rule.d"}, {5, 0, h + "/e", 400}},
-             {FileRecord {1, 3, "f.bin", h + "/a/b.app/c/f.bin", 2'000'000, 2'000'000, 50},
-              FileRecord {2, 5, "g.bin", h + "/e/g.bin", 2'000'000, 2'000'000, 60}});
+            {{0, std::nullopt, h, 1000}, {1, 0, h + "/a", 600}, {2, 1, h + "/a/b.app", 400, NodeFlags::package},
+                {3, 2, h + "/a/b.app/c", 300}, {4, 1, h + "/a/d", 100, {}, "rule.d"}, {5, 0, h + "/e", 400}},
+            {FileRecord {1, 3, "f.bin", h + "/a/b.app/c/f.bin", 2'000'000, 2'000'000, 50},
+                FileRecord {2, 5, "g.bin", h + "/e/g.bin", 2'000'000, 2'000'000, 60}});
     }
 
     [[nodiscard]] DirNode& node(std::uint32_t id) const { return *model_->session().nodeForID(id); }
@@ -292,13 +296,15 @@ TEST_F(NavigationTest, RevealingTwiceIsTwoRequestsAndAnUnknownFileKeepsTheTarget
 
 TEST_F(NavigationTest, SelectingAnInstanceTakesTheFolderFacts)
 {
-    model_->selectInstance(CategoryInstance {home() + "/a/d", "d", 77, FileCategory::logs, SafetyClass::disposable,
-                                             "rule.x", true});
-    const InspectorTarget expected {home() + "/a/d", "d", true, 77, std::nullopt, 104, "rule.x", 4U, true, false, false};
+    model_->selectInstance(
+        CategoryInstance {home() + "/a/d", "d", 77, FileCategory::logs, SafetyClass::disposable, "rule.x", true});
+    const InspectorTarget expected {
+        home() + "/a/d", "d", true, 77, std::nullopt, 104, "rule.x", 4U, true, false, false};
     EXPECT_EQ(model_->target(), expected);
     model_->selectInstance(instanceAt("/other/file", "file", 5));
-    EXPECT_EQ(model_->target(), (InspectorTarget {"/other/file", "file", false, 5, std::nullopt, 0, std::nullopt,
-                                                  std::nullopt, true, false, false}));
+    EXPECT_EQ(model_->target(),
+        (InspectorTarget {
+            "/other/file", "file", false, 5, std::nullopt, 0, std::nullopt, std::nullopt, true, false, false}));
 }
 
 TEST_F(NavigationTest, AFileTargetCarriesTheModificationTimeTheScanRead)
@@ -422,12 +428,10 @@ TEST_F(NavigationTest, RescanningStartsOverWithoutTheOldSelection)
 TEST_F(NavigationTest, RemovedPathsLeaveTheSelectionAndTheReviewMarks)
 {
     const std::string h = home();
-    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1, {{"~/a/d", 1, 1, 1, std::nullopt},
-                                                             {"~/a/dx", 1, 1, 1, std::nullopt},
-                                                             {"/elsewhere", 1, 1, 1, std::nullopt}}}));
+    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1,
+        {{"~/a/d", 1, 1, 1, std::nullopt}, {"~/a/dx", 1, 1, 1, std::nullopt}, {"/elsewhere", 1, 1, 1, std::nullopt}}}));
     model_->setTarget(targetAt(h + "/a/d/inner", "inner"));
-    model_->setMultiSelection({instanceAt(h + "/a/d", "d"), instanceAt(h + "/a/dx", "dx"),
-                               instanceAt(h + "/e", "e")});
+    model_->setMultiSelection({instanceAt(h + "/a/d", "d"), instanceAt(h + "/a/dx", "dx"), instanceAt(h + "/e", "e")});
     model_->setScopeNodeID(5);
     const SignalCount marks(model_.get(), &AppModel::reviewMarksChanged);
 
@@ -437,7 +441,7 @@ TEST_F(NavigationTest, RemovedPathsLeaveTheSelectionAndTheReviewMarks)
     model_->handleRemovedPaths({h + "/a/d"});
     EXPECT_EQ(model_->target(), std::nullopt);
     EXPECT_EQ(model_->multiSelection(),
-              (std::vector<CategoryInstance> {instanceAt(h + "/a/dx", "dx"), instanceAt(h + "/e", "e")}));
+        (std::vector<CategoryInstance> {instanceAt(h + "/a/dx", "dx"), instanceAt(h + "/e", "e")}));
     EXPECT_EQ(model_->scopeNodeID(), 5U); // still in the tree
     ASSERT_EQ(model_->reviewMarks().marks.size(), 2U);
     EXPECT_EQ(model_->reviewMarks().marks.front().path, "~/a/dx");
@@ -466,16 +470,14 @@ protected:
     {
         const std::string h = home();
         feed(model_->session(),
-             {{10, 0, h + "/mail", 10, {}, "deleted.rule", mostly(FileCategory::mailData)},
-              {11, 0, h + "/mail2", 10, {}, std::nullopt, mostly(FileCategory::mailData)},
-              {12, 0, h + "/empty", 0},
-              {13, 0, h + "/mixed", 20, {}, std::nullopt,
-               [] {
-                   std::array<std::int64_t, fileCategoryCount> bytes {};
-                   bytes[rawValue(FileCategory::logs)] = 10;
-                   bytes[rawValue(FileCategory::media)] = 10;
-                   return bytes;
-               }()}});
+            {{10, 0, h + "/mail", 10, {}, "deleted.rule", mostly(FileCategory::mailData)},
+                {11, 0, h + "/mail2", 10, {}, std::nullopt, mostly(FileCategory::mailData)}, {12, 0, h + "/empty", 0},
+                {13, 0, h + "/mixed", 20, {}, std::nullopt, [] {
+                     std::array<std::int64_t, fileCategoryCount> bytes {};
+                     bytes[rawValue(FileCategory::logs)] = 10;
+                     bytes[rawValue(FileCategory::media)] = 10;
+                     return bytes;
+                 }()}});
     }
 
     [[nodiscard]] const StagedItem* staged(const std::string& path) const
@@ -503,8 +505,8 @@ TEST_F(StagingActionsTest, FoldersTakeTheirRulesSafetyOrTheirCategorysDefault)
 TEST_F(StagingActionsTest, InstancesKeepTheirOwnSafetyAndTakeTheFoldersSize)
 {
     const std::string h = home();
-    model_->stageInstances({CategoryInstance {h + "/a/d", "d", 5, FileCategory::logs, SafetyClass::usuallySafe,
-                                              std::nullopt, true}});
+    model_->stageInstances(
+        {CategoryInstance {h + "/a/d", "d", 5, FileCategory::logs, SafetyClass::usuallySafe, std::nullopt, true}});
     ASSERT_NE(staged(h + "/a/d"), nullptr);
     EXPECT_EQ(staged(h + "/a/d")->bytesAtStaging, 100);
     EXPECT_EQ(staged(h + "/a/d")->safety, SafetyClass::usuallySafe);
@@ -550,8 +552,8 @@ TEST_F(StagingActionsTest, ReviewMarksCoverFoldersBelowThemAndAreReplacedNotRepe
     model_->markNodeReviewed(node(1));
     model_->markNodeReviewed(node(1));
     ASSERT_EQ(model_->reviewMarks().marks.size(), 1U);
-    EXPECT_EQ(model_->reviewMarks().marks.front(), (ReviewMark {"~/a", model_->reviewMarks().marks.front().reviewedAt,
-                                                                600, 101, std::nullopt}));
+    EXPECT_EQ(model_->reviewMarks().marks.front(),
+        (ReviewMark {"~/a", model_->reviewMarks().marks.front().reviewedAt, 600, 101, std::nullopt}));
     EXPECT_EQ(model_->isNodeReviewed(node(3)), ReviewState::reviewed);
     EXPECT_EQ(model_->isNodeReviewed(node(5)), ReviewState::notReviewed);
 
@@ -567,10 +569,9 @@ TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
 {
     const std::string h = home();
     // The in-memory disk holds only the home folder; the real disk holds the temporary home.
-    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {
-        1,
+    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1,
         {{"~/a", 1, 1, 1, std::nullopt}, {"~/e/g.bin", 1, 1, 1, std::nullopt}, {"~/gone", 1, 1, 1, std::nullopt},
-         {"~/.local", 1, 1, 1, std::nullopt}, {"/nowhere/at/all", 1, 1, 1, std::nullopt}}}));
+            {"~/.local", 1, 1, 1, std::nullopt}, {"/nowhere/at/all", 1, 1, 1, std::nullopt}}}));
     model_->pruneReviewMarks();
     std::vector<std::string> kept;
     for (const ReviewMark& mark : model_->reviewMarks().marks) {
@@ -636,7 +637,8 @@ TEST_F(AppModelTest, SwitchingDeletingAndListingRecognizers)
 
     UserRecognizersFile file = UserRecognizersFile::empty();
     file.rules = {testing::ruleOf("user.a", SafetyClass::regenerable, "/a"),
-        testing::ruleOf(builtIn, SafetyClass::disposable, "/b"), testing::ruleOf("user.a", SafetyClass::regenerable, "/c")};
+        testing::ruleOf(builtIn, SafetyClass::disposable, "/b"),
+        testing::ruleOf("user.a", SafetyClass::regenerable, "/c")};
     ASSERT_TRUE(model->saveUserRecognizers(file));
     const std::vector<std::string> ids = model->allRuleIDs();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), builtIn), 2);
@@ -672,8 +674,8 @@ TEST_F(AppModelTest, ADemonstrationScanGivesCachedRecommendationsAndPrunesAfterw
     const Recommendation top = first.front();
     model->markInstanceReviewed(top.instances.front());
     const std::vector<Recommendation>& withMark = model->recommendations(true);
-    const auto found = std::find_if(withMark.begin(), withMark.end(),
-                                    [&top](const Recommendation& r) { return r.id() == top.id(); });
+    const auto found = std::find_if(
+        withMark.begin(), withMark.end(), [&top](const Recommendation& r) { return r.id() == top.id(); });
     ASSERT_NE(found, withMark.end());
     EXPECT_TRUE(found->reviewedPaths.contains(top.instances.front().path));
     EXPECT_LE(model->recommendations(false).size(), count);

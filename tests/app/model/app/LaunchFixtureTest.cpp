@@ -1,8 +1,7 @@
-#include "app/model/app/LaunchFixture.h"
-
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
+#include "app/model/app/LaunchFixture.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/session/ScanSessionModel.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
@@ -28,8 +27,8 @@ protected:
         std::filesystem::create_directories(home_.folder() / "tmp");
     }
 
-    std::unique_ptr<AppModel> launch(const std::map<std::string, std::string>& options,
-        const std::string& fixture = "busy-developer")
+    std::unique_ptr<AppModel> launch(
+        const std::map<std::string, std::string>& options, const std::string& fixture = "busy-developer")
     {
         EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
             {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", fixture}};

@@ -1,9 +1,9 @@
-#include "app/model/common/CategorySafety.h"
 #include "app/model/app/Recommendation.h"
-
-#include <gtest/gtest.h>
+#include "app/model/common/CategorySafety.h"
 
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -25,7 +25,8 @@ CategoryInstance instance(const std::string& path, std::int64_t bytes, const std
 
 class RecommendationsTest : public ::testing::Test {
 protected:
-    [[nodiscard]] std::vector<Recommendation> make(bool includeReviewed, const std::vector<ReviewMark>& marks = {}) const
+    [[nodiscard]] std::vector<Recommendation> make(
+        bool includeReviewed, const std::vector<ReviewMark>& marks = {}) const
     {
         return makeRecommendations(
             database_,
@@ -46,9 +47,9 @@ protected:
     }
 
     HeuristicsDatabase database_ {{rule("safe", SafetyClass::usuallySafe), rule("regen-a", SafetyClass::regenerable),
-                                   rule("regen-b", SafetyClass::regenerable), rule("logs", SafetyClass::disposable),
-                                   rule("system", SafetyClass::required), rule("mine", SafetyClass::userData),
-                                   rule("what", SafetyClass::unknown), rule("idle", SafetyClass::regenerable)}};
+        rule("regen-b", SafetyClass::regenerable), rule("logs", SafetyClass::disposable),
+        rule("system", SafetyClass::required), rule("mine", SafetyClass::userData), rule("what", SafetyClass::unknown),
+        rule("idle", SafetyClass::regenerable)}};
     std::map<std::string, std::vector<CategoryInstance>> instances_ {
         {"safe", {instance("/home/u/safe", 10'000'000'000, "safe")}},
         {"regen-a", {instance("/home/u/a1", 500, "regen-a"), instance("/home/u/a2", 500, "regen-a")}},

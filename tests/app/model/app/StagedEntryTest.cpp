@@ -2,10 +2,9 @@
 // items and the staged outline's rows, over a session fed with a small tree.
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagedEntry.h"
+#include "app/model/app/StagingMenuItems.h"
 #include "app/model/staging/StagedOutline.h"
 #include "app/model/staging/StagedSummary.h"
-#include "app/model/app/StagingMenuItems.h"
-
 #include "core/platform/Trash.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -34,7 +33,7 @@ HeuristicsDatabase entryRules()
 }
 
 StagedItem item(std::string path, SafetyClass safety, bool isDirectory = true, std::int64_t bytes = 5 * GB,
-                std::optional<std::string> ruleID = std::nullopt)
+    std::optional<std::string> ruleID = std::nullopt)
 {
     return StagedItem {std::move(path), 1'700'000'000, bytes, isDirectory, std::move(ruleID), safety};
 }
@@ -50,8 +49,8 @@ protected:
         DirRecord package = dirRecord(6, 0, home + "/App.app");
         package.flags = NodeFlags::package;
         delta.newDirectories = {dirRecord(0, std::nullopt, home), dirRecord(1, 0, home + "/web"),
-                                dirRecord(2, 1, home + "/web/deps"), dirRecord(3, 2, home + "/web/deps/inner"),
-                                dirRecord(4, 0, home + "/blank"), dirRecord(5, 0, home + "/mixed"), package};
+            dirRecord(2, 1, home + "/web/deps"), dirRecord(3, 2, home + "/web/deps/inner"),
+            dirRecord(4, 0, home + "/blank"), dirRecord(5, 0, home + "/mixed"), package};
         DirAggregate deps = aggregate(2, 3 * GB, 4, "deps", FileCategory::buildArtifacts);
         deps.ownBytes = 5 * MiB;
         DirAggregate inner = aggregate(3, 3 * GB - 5 * MiB, 2, std::nullopt, FileCategory::buildArtifacts);
@@ -64,7 +63,8 @@ protected:
         DirAggregate web = aggregate(1, 3 * GB, 6, std::nullopt, FileCategory::buildArtifacts);
         DirAggregate root = aggregate(0, 4 * GB, 20, std::nullopt, FileCategory::buildArtifacts);
         delta.updatedAggregates = {root, web, deps, inner, blank, mixed, app};
-        delta.notableFiles = {fileRecord(11, 2, home + "/web/deps/pack.bin", 5 * MiB, FileCategory::buildArtifacts, "deps")};
+        delta.notableFiles
+            = {fileRecord(11, 2, home + "/web/deps/pack.bin", 5 * MiB, FileCategory::buildArtifacts, "deps")};
         session.applyDelta(delta);
         session.handleEvent(ScanSummary {0, root.totalBytes, root.totalCount, 7, false});
     }
@@ -74,11 +74,11 @@ protected:
         return makeStagedEntry(staged, StagedEntrySources {home, trash, &session, rules});
     }
 
-    std::shared_ptr<const InMemoryFileSystem> fileSystem = std::make_shared<const InMemoryFileSystem>(
-        VirtualFSBuilder(home, 1)
-            .file(home + "/web/deps/pack.bin", 5 * MiB)
-            .file(home + "/web/deps/inner/a.o", 3 * GB - 5 * MiB)
-            .build());
+    std::shared_ptr<const InMemoryFileSystem> fileSystem
+        = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home, 1)
+                                                         .file(home + "/web/deps/pack.bin", 5 * MiB)
+                                                         .file(home + "/web/deps/inner/a.o", 3 * GB - 5 * MiB)
+                                                         .build());
     HeuristicsDatabase rules = entryRules();
     testing::FakeClock clock;
     ScanSessionModel session {rules, fileSystem, 1'800'000'000, clock.function()};
@@ -92,7 +92,7 @@ TEST(StagedRisk, PresentsEachRiskAndConvertsRawValues)
     EXPECT_EQ(color(StagedRisk::yours), RiskTint::yellow);
     EXPECT_EQ(color(StagedRisk::inTrash), RiskTint::secondary);
     EXPECT_EQ(explanation(StagedRisk::unrecognized),
-              QStringLiteral("Bytemere doesn\u2019t know what these are. Check before removing."));
+        QStringLiteral("Bytemere doesn\u2019t know what these are. Check before removing."));
     for (std::int64_t raw = 0; raw < 5; ++raw) {
         ASSERT_TRUE(stagedRiskFromRaw(raw).has_value());
         EXPECT_EQ(rawValue(*stagedRiskFromRaw(raw)), raw);
@@ -107,11 +107,13 @@ TEST(StagedRisk, PresentsEachRiskAndConvertsRawValues)
 TEST_F(StagedEntryTest, TheTrashRiskFollowsTheTrashFoldersOnly)
 {
     const std::string homeTrash = home + "/.local/share/Trash";
-    EXPECT_EQ(entry(item("~/.local/share/Trash/files/old.zip", SafetyClass::regenerable, false)).risk, StagedRisk::inTrash);
+    EXPECT_EQ(
+        entry(item("~/.local/share/Trash/files/old.zip", SafetyClass::regenerable, false)).risk, StagedRisk::inTrash);
     // The Trash folder itself, another platform's folder name and another user's Trash are not inside it.
     EXPECT_EQ(entry(item("~/.local/share/Trash", SafetyClass::regenerable)).risk, StagedRisk::lossless);
     EXPECT_EQ(entry(item("~/.Trash/old.zip", SafetyClass::regenerable, false)).risk, StagedRisk::lossless);
-    EXPECT_EQ(entry(item("/home/other/.local/share/Trash/files/x", SafetyClass::userData, false)).risk, StagedRisk::yours);
+    EXPECT_EQ(
+        entry(item("/home/other/.local/share/Trash/files/x", SafetyClass::userData, false)).risk, StagedRisk::yours);
 }
 
 TEST_F(StagedEntryTest, SizesComeFromTheScanForFoldersItHolds)
@@ -155,31 +157,33 @@ TEST_F(StagedEntryTest, AFolderWithNothingCountedHasUnknownRisk)
     // A recognizer still speaks for its own folder.
     HeuristicsDatabase withBlankRule({testing::rule("blank", FileCategory::appCaches, SafetyClass::regenerable)});
     const StagedEntry ruled = makeStagedEntry(item("~/blank", SafetyClass::regenerable, true, 1, "blank"),
-                                              StagedEntrySources {home, trash, &session, withBlankRule});
+        StagedEntrySources {home, trash, &session, withBlankRule});
     EXPECT_EQ(ruled.risk, StagedRisk::lossless);
 }
 
 TEST_F(StagedEntryTest, EntriesSortAndGroupByRisk)
 {
     std::vector<StagedEntry> entries {entry(item("/a", SafetyClass::userData, false, 2 * GB)),
-                                      entry(item("/b", SafetyClass::regenerable, false, 5 * GB)),
-                                      entry(item("/c", SafetyClass::disposable, false, 2 * GB))};
+        entry(item("/b", SafetyClass::regenerable, false, 5 * GB)),
+        entry(item("/c", SafetyClass::disposable, false, 2 * GB))};
     std::vector<std::string> order;
     for (const StagedEntry& sorted : sortEntries(entries)) {
         order.push_back(sorted.path);
     }
     EXPECT_THAT(order, ::testing::ElementsAre("/b", "/a", "/c"));
-    EXPECT_THAT(riskGroups(entries), ::testing::ElementsAre(StagedRiskGroup {StagedRisk::lossless, 7 * GB, 2},
-                                                            StagedRiskGroup {StagedRisk::yours, 2 * GB, 1}));
-    EXPECT_EQ(groupCaption(riskGroups(entries).front()),
-              QStringLiteral("2 items. Apps and tools recreate these as needed."));
+    EXPECT_THAT(riskGroups(entries),
+        ::testing::ElementsAre(
+            StagedRiskGroup {StagedRisk::lossless, 7 * GB, 2}, StagedRiskGroup {StagedRisk::yours, 2 * GB, 1}));
+    EXPECT_EQ(
+        groupCaption(riskGroups(entries).front()), QStringLiteral("2 items. Apps and tools recreate these as needed."));
     EXPECT_EQ(stagedCountLine(0), "Nothing left to act on");
     EXPECT_EQ(stagedCountLine(1234), "1234 items");
 
     const std::vector<double> widths = compositionWidths(riskGroups(entries), 9 * GB, 302);
     EXPECT_NEAR(widths[0] + widths[1], 300, 1e-9);
     EXPECT_THAT(compositionWidths(riskGroups(entries), 0, 302), ::testing::Each(3.0));
-    EXPECT_THAT(compositionWidths({StagedRiskGroup {StagedRisk::lossless, 3, 3}}, 3, 200), ::testing::ElementsAre(200.0));
+    EXPECT_THAT(
+        compositionWidths({StagedRiskGroup {StagedRisk::lossless, 3, 3}}, 3, 200), ::testing::ElementsAre(200.0));
 }
 
 TEST_F(StagedEntryTest, TheConfirmationNamesWhatGoesAndWhatIsRisky)
@@ -195,13 +199,14 @@ TEST_F(StagedEntryTest, TheConfirmationNamesWhatGoesAndWhatIsRisky)
     const StagedEntry unknown = entry(item("/srv/blob", SafetyClass::unknown, false, 1 * GB));
     const auto three = makePendingRemoval({caches, trashed, yours}, RemovalMethod::moveToTrash);
     EXPECT_EQ(three.title, "Move 3 items (4 GB) to the Trash?");
-    EXPECT_EQ(three.message, "You can put items back from the Trash until you empty it. 1 item already in the "
-                             "Trash will be deleted permanently. Some of these look like your own files.");
+    EXPECT_EQ(three.message,
+        "You can put items back from the Trash until you empty it. 1 item already in the "
+        "Trash will be deleted permanently. Some of these look like your own files.");
     EXPECT_EQ(makePendingRemoval({yours, unknown}, RemovalMethod::moveToTrash).message,
-              "You can put items back from the Trash until you empty it. Some of these look like your own files.");
+        "You can put items back from the Trash until you empty it. Some of these look like your own files.");
     EXPECT_EQ(makePendingRemoval({unknown, caches}, RemovalMethod::moveToTrash).message,
-              QStringLiteral("You can put items back from the Trash until you empty it. Bytemere doesn\u2019t "
-                             "recognize some of these."));
+        QStringLiteral("You can put items back from the Trash until you empty it. Bytemere doesn\u2019t "
+                       "recognize some of these."));
 
     const auto permanent = makePendingRemoval({caches, trashed, yours}, RemovalMethod::deletePermanently);
     EXPECT_EQ(permanent.title, "Delete 3 items (4 GB) permanently?");
@@ -247,7 +252,8 @@ TEST(StagingMenuItemsTest, SplitsInstancesByTheirStagingState)
     const auto instance = [](std::string path) {
         return CategoryInstance {path, path, 1, FileCategory::other, SafetyClass::unknown, std::nullopt, false};
     };
-    const StagingIndex index({item("~/staged", SafetyClass::unknown), item("~/file", SafetyClass::unknown, false)}, home);
+    const StagingIndex index(
+        {item("~/staged", SafetyClass::unknown), item("~/file", SafetyClass::unknown, false)}, home);
 
     EXPECT_EQ(stagingMenuItems(index, {}), StagingMenuItems {});
     const StagingMenuItems one = stagingMenuItems(index, {instance(home + "/a")});
@@ -255,9 +261,8 @@ TEST(StagingMenuItemsTest, SplitsInstancesByTheirStagingState)
     EXPECT_TRUE(one.unstageTitle.isEmpty());
     EXPECT_TRUE(one.hasDivider);
 
-    const StagingMenuItems mixed
-        = stagingMenuItems(index, {instance(home + "/a"), instance(home + "/file"), instance(home + "/b"),
-                                   instance(home + "/staged/inside")});
+    const StagingMenuItems mixed = stagingMenuItems(index,
+        {instance(home + "/a"), instance(home + "/file"), instance(home + "/b"), instance(home + "/staged/inside")});
     EXPECT_EQ(mixed.stageTitle, "Stage 2 Items for Deletion");
     EXPECT_EQ(mixed.toStage.size(), 2U);
     EXPECT_EQ(mixed.unstageTitle, "Unstage");
@@ -266,14 +271,14 @@ TEST(StagingMenuItemsTest, SplitsInstancesByTheirStagingState)
     EXPECT_TRUE(covered.unstageTitle.isEmpty());
     EXPECT_TRUE(covered.hasDivider);
     EXPECT_EQ(stagingMenuItems(index, {instance(home + "/staged"), instance(home + "/file")}).unstageTitle,
-              "Unstage 2 Items");
+        "Unstage 2 Items");
 }
 
 TEST_F(StagedEntryTest, TheOutlineListsEntriesLargestFirstAndOpenFoldersBelowThem)
 {
     const std::vector<StagedEntry> entries {entry(item("~/App.app", SafetyClass::unknown)),
-                                            entry(item("~/blank", SafetyClass::unknown)),
-                                            entry(item("~/web/deps", SafetyClass::regenerable, true, 1, "deps"))};
+        entry(item("~/blank", SafetyClass::unknown)),
+        entry(item("~/web/deps", SafetyClass::regenerable, true, 1, "deps"))};
     const auto ids = [](const std::vector<StagedOutlineItem>& rows) {
         std::vector<std::pair<std::string, std::int32_t>> result;
         for (const StagedOutlineItem& row : rows) {
@@ -282,9 +287,9 @@ TEST_F(StagedEntryTest, TheOutlineListsEntriesLargestFirstAndOpenFoldersBelowThe
         return result;
     };
     const std::vector<StagedOutlineItem> closed = flattenStagedRows(entries, {}, &session);
-    EXPECT_THAT(ids(closed), ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0),
-                                                    ::testing::Pair(home + "/App.app", 0),
-                                                    ::testing::Pair(home + "/blank", 0)));
+    EXPECT_THAT(ids(closed),
+        ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0), ::testing::Pair(home + "/App.app", 0),
+            ::testing::Pair(home + "/blank", 0)));
     EXPECT_TRUE(closed[0].isExpandable);
     EXPECT_FALSE(closed[1].isExpandable); // a package never opens
     EXPECT_EQ(closed[1].symbol(), "shippingbox");
@@ -292,12 +297,10 @@ TEST_F(StagedEntryTest, TheOutlineListsEntriesLargestFirstAndOpenFoldersBelowThe
 
     const std::vector<StagedOutlineItem> open
         = flattenStagedRows(entries, {home + "/web/deps", home + "/web/deps/inner"}, &session);
-    EXPECT_THAT(ids(open), ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0),
-                                                  ::testing::Pair(home + "/web/deps/inner", 1),
-                                                  ::testing::Pair(home + "/web/deps/inner/a.o", 2),
-                                                  ::testing::Pair(home + "/web/deps/pack.bin", 1),
-                                                  ::testing::Pair(home + "/App.app", 0),
-                                                  ::testing::Pair(home + "/blank", 0)));
+    EXPECT_THAT(ids(open),
+        ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0), ::testing::Pair(home + "/web/deps/inner", 1),
+            ::testing::Pair(home + "/web/deps/inner/a.o", 2), ::testing::Pair(home + "/web/deps/pack.bin", 1),
+            ::testing::Pair(home + "/App.app", 0), ::testing::Pair(home + "/blank", 0)));
     EXPECT_EQ(open[1].symbol(), "folder");
     EXPECT_EQ(open[2].symbol(), "doc");
 }

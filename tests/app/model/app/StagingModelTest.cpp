@@ -1,5 +1,4 @@
 #include "app/model/app/StagingModel.h"
-
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RealFileRemover.h"
 #include "core/decisions/RecordingFileRemover.h"
@@ -8,9 +7,6 @@
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -21,6 +17,9 @@
 #include <stdexcept>
 #include <stop_token>
 #include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -122,11 +121,12 @@ protected:
         return std::make_unique<StagingModel>(std::move(services), saves, nullptr);
     }
 
-    Candidate candidate(const std::string& relative, std::int64_t bytes = 100, SafetyClass safety = SafetyClass::unknown)
+    Candidate candidate(
+        const std::string& relative, std::int64_t bytes = 100, SafetyClass safety = SafetyClass::unknown)
     {
         const std::string path = home + "/" + relative;
         return Candidate {path, QString::fromStdString(relative.substr(relative.rfind('/') + 1)), bytes, false,
-                          std::nullopt, safety, false};
+            std::nullopt, safety, false};
     }
 
     static std::vector<std::string> storedPaths(const StagingFile& file)
@@ -172,7 +172,8 @@ TEST_F(StagingModelTest, StagingRecordsTheItemsAndSavesThem)
 
     EXPECT_EQ(fileChanges, 1);
     ASSERT_EQ(model->file().items.size(), 2u);
-    const StagedItem expected {"~/Projects/app/node_modules", now, 5000, true, "node-modules", SafetyClass::regenerable};
+    const StagedItem expected {
+        "~/Projects/app/node_modules", now, 5000, true, "node-modules", SafetyClass::regenerable};
     EXPECT_EQ(*model->index().item(folder.path), expected);
     EXPECT_EQ(model->index().state(folder.path + "/x"), StagedState::coveredByAncestor);
     settleSaves();
@@ -221,19 +222,19 @@ TEST_F(StagingModelTest, RefusalsBecomeOneNotice)
     const QUuid firstID = model->notice()->id;
 
     model->stage({candidate("lib/A", 1, SafetyClass::required), candidate("ok.txt"),
-                  candidate("lib/B", 1, SafetyClass::required), candidate("lib/C", 1, SafetyClass::required)});
+        candidate("lib/B", 1, SafetyClass::required), candidate("lib/C", 1, SafetyClass::required)});
     ASSERT_TRUE(model->notice());
     EXPECT_NE(model->notice()->id, firstID);
     EXPECT_EQ(model->notice()->title, QStringLiteral("3 items can\u2019t be staged"));
     EXPECT_EQ(model->notice()->message,
-              QStringLiteral("\u201CA\u201D: ") + system + QStringLiteral(" The others were refused for similar reasons."));
+        QStringLiteral("\u201CA\u201D: ") + system + QStringLiteral(" The others were refused for similar reasons."));
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/ok.txt")); // the allowed one is staged all the same
 
     Candidate homeItself {home, "home", 1, true, std::nullopt, SafetyClass::unknown, false};
     model->stage({homeItself});
     EXPECT_EQ(model->notice()->message,
-              QStringLiteral("\u201C~\u201D is a system or top-level folder. Bytemere won't stage it, but you can stage "
-                             "things inside it."));
+        QStringLiteral("\u201C~\u201D is a system or top-level folder. Bytemere won't stage it, but you can stage "
+                       "things inside it."));
 }
 
 TEST_F(StagingModelTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
@@ -288,7 +289,7 @@ TEST_F(StagingModelTest, LookUpsForMenusAndCopies)
     model->commit(model->file().adding({StagedItem {outside, now, 1, false, std::nullopt, SafetyClass::unknown}}));
 
     EXPECT_THAT(model->stagedOwners({home + "/Build/x/1", home + "/z.iso", home + "/Build/y", home + "/other"}),
-                ElementsAre(home + "/Build", home + "/z.iso"));
+        ElementsAre(home + "/Build", home + "/z.iso"));
     EXPECT_THAT(model->sortedStagedPaths(), ElementsAre(home + "/Build", home + "/a.iso", home + "/z.iso", outside));
 
     const RemovalScript script = model->exportScript();
@@ -303,12 +304,12 @@ TEST_F(StagingModelTest, PruningDropsOnlyWhatSurelyVanished)
     auto model = makeModel();
     model->stage({candidate("gone.bin"), candidate("here.bin"), candidate("locked/item"), candidate("volume/item")});
     presence[home + "/gone.bin"] = PathPresence::absent;
-    presence[home + "/locked/item"] = PathPresence::unknown;  // a folder above it cannot be searched
-    presence[home + "/volume/item"] = PathPresence::absent;   // and so is the folder that held it:
-    presence[home + "/volume"] = PathPresence::absent;        // an unmounted volume, not a vanished item
+    presence[home + "/locked/item"] = PathPresence::unknown; // a folder above it cannot be searched
+    presence[home + "/volume/item"] = PathPresence::absent; // and so is the folder that held it:
+    presence[home + "/volume"] = PathPresence::absent; // an unmounted volume, not a vanished item
     std::vector<std::string> vanished;
-    QObject::connect(model.get(), &StagingModel::pathsVanished,
-                     [&](const std::vector<std::string>& paths) { vanished = paths; });
+    QObject::connect(
+        model.get(), &StagingModel::pathsVanished, [&](const std::vector<std::string>& paths) { vanished = paths; });
 
     model->pruneVanished();
 
@@ -332,8 +333,8 @@ TEST_F(StagingModelTest, ItemsThatVanishedBeforeTheirRemovalAreGoneNotFailed)
     presence[b] = PathPresence::absent;
     presence[c] = PathPresence::absent;
     std::vector<std::string> vanished;
-    QObject::connect(model.get(), &StagingModel::pathsVanished,
-                     [&](const std::vector<std::string>& paths) { vanished = paths; });
+    QObject::connect(
+        model.get(), &StagingModel::pathsVanished, [&](const std::vector<std::string>& paths) { vanished = paths; });
     int notices = 0;
     QObject::connect(model.get(), &StagingModel::noticeChanged, [&] { notices += model->notice() ? 1 : 0; });
 
@@ -343,7 +344,8 @@ TEST_F(StagingModelTest, ItemsThatVanishedBeforeTheirRemovalAreGoneNotFailed)
     EXPECT_EQ(report.removedCount, 1);
     EXPECT_EQ(report.removedBytes, 10);
     // d is still there: its failure is a real one and it stays staged.
-    EXPECT_THAT(report.failures, ElementsAre(StagingModel::ReportFailure {d, QStringLiteral("No such file or directory")}));
+    EXPECT_THAT(
+        report.failures, ElementsAre(StagingModel::ReportFailure {d, QStringLiteral("No such file or directory")}));
     EXPECT_THAT(model->failures(), ::testing::SizeIs(1));
     EXPECT_TRUE(model->failures().contains(d));
     EXPECT_THAT(vanished, ElementsAre(b, c));
@@ -383,8 +385,8 @@ TEST_F(StagingModelTest, ARunRemovesWhatItCanAndReportsTheRest)
         }
     });
     std::optional<std::vector<std::string>> removed;
-    QObject::connect(model.get(), &StagingModel::pathsRemoved,
-                     [&](const std::vector<std::string>& paths) { removed = paths; });
+    QObject::connect(
+        model.get(), &StagingModel::pathsRemoved, [&](const std::vector<std::string>& paths) { removed = paths; });
 
     runToEnd(*model, {a, b, c}, RemovalMethod::deletePermanently);
 
@@ -392,8 +394,9 @@ TEST_F(StagingModelTest, ARunRemovesWhatItCanAndReportsTheRest)
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), (StagingModel::Progress {0, 3}));
     EXPECT_EQ(progress.back(), (StagingModel::Progress {3, 3}));
-    EXPECT_THAT(recording->removals(), ElementsAre(RecordingFileRemover::Removal {a, RemovalMethod::deletePermanently},
-                                                   RecordingFileRemover::Removal {c, RemovalMethod::deletePermanently}));
+    EXPECT_THAT(recording->removals(),
+        ElementsAre(RecordingFileRemover::Removal {a, RemovalMethod::deletePermanently},
+            RecordingFileRemover::Removal {c, RemovalMethod::deletePermanently}));
     ASSERT_TRUE(model->lastReport());
     const StagingModel::Report& report = *model->lastReport();
     EXPECT_EQ(report.method, RemovalMethod::deletePermanently);
@@ -401,8 +404,9 @@ TEST_F(StagingModelTest, ARunRemovesWhatItCanAndReportsTheRest)
     EXPECT_EQ(report.removedBytes, 40);
     EXPECT_EQ(report.emptiedFromTrash, 0);
     EXPECT_THAT(report.failures,
-                ElementsAre(StagingModel::ReportFailure {b, QStringLiteral("Couldn\u2019t remove this item (simulated).")}));
-    EXPECT_EQ(model->failures().at(b), (StagingModel::Failure {QStringLiteral("Couldn\u2019t remove this item (simulated)."), false}));
+        ElementsAre(StagingModel::ReportFailure {b, QStringLiteral("Couldn\u2019t remove this item (simulated).")}));
+    EXPECT_EQ(model->failures().at(b),
+        (StagingModel::Failure {QStringLiteral("Couldn\u2019t remove this item (simulated)."), false}));
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/b.bin"));
     EXPECT_EQ(savedPaths(), storedPaths(model->file()));
     ASSERT_TRUE(removed);
@@ -416,15 +420,16 @@ TEST_F(StagingModelTest, PermissionFailuresAskForTheOwnerOrThePermissions)
 {
     const std::string direct = home + "/direct", nested = home + "/nested", other = home + "/other";
     const auto throwing = std::make_shared<ThrowingRemover>(std::map<std::string, std::function<void()>> {
-        {direct, [] { throw RemovalFailure("Permission denied here.", std::error_code(EACCES, std::generic_category())); }},
+        {direct,
+            [] { throw RemovalFailure("Permission denied here.", std::error_code(EACCES, std::generic_category())); }},
         {nested,
-         [] {
-             try {
-                 throw std::system_error(EPERM, std::generic_category());
-             } catch (...) {
-                 std::throw_with_nested(std::runtime_error("Couldn't move it."));
-             }
-         }},
+            [] {
+                try {
+                    throw std::system_error(EPERM, std::generic_category());
+                } catch (...) {
+                    std::throw_with_nested(std::runtime_error("Couldn't move it."));
+                }
+            }},
         {other, [] { throw RemovalFailure("Disk on fire.", std::error_code(EIO, std::generic_category())); }},
     });
     remover = throwing;
@@ -439,9 +444,9 @@ TEST_F(StagingModelTest, PermissionFailuresAskForTheOwnerOrThePermissions)
     EXPECT_EQ(model->failures().at(other), (StagingModel::Failure {QStringLiteral("Disk on fire."), false}));
     // The report keeps what the system said.
     EXPECT_THAT(model->lastReport()->failures,
-                ElementsAre(StagingModel::ReportFailure {direct, "Permission denied here."},
-                            StagingModel::ReportFailure {nested, "Couldn't move it."},
-                            StagingModel::ReportFailure {other, "Disk on fire."}));
+        ElementsAre(StagingModel::ReportFailure {direct, "Permission denied here."},
+            StagingModel::ReportFailure {nested, "Couldn't move it."},
+            StagingModel::ReportFailure {other, "Disk on fire."}));
     EXPECT_EQ(model->file().items.size(), 3u);
 }
 
@@ -451,13 +456,13 @@ TEST_F(StagingModelTest, ItemsInTheTrashAreDeletedFromIt)
     remover = recording;
     auto model = makeModel();
     const std::string trashed = trash.homeTrash() + "/files/old.iso";
-    model->commit(model->file().adding({StagedItem {abbreviateHome(trashed, home), now, 50, false, std::nullopt,
-                                                    SafetyClass::unknown}}));
+    model->commit(model->file().adding(
+        {StagedItem {abbreviateHome(trashed, home), now, 50, false, std::nullopt, SafetyClass::unknown}}));
 
     runToEnd(*model, {trashed}, RemovalMethod::moveToTrash);
 
-    EXPECT_THAT(recording->removals(),
-                ElementsAre(RecordingFileRemover::Removal {trashed, RemovalMethod::deletePermanently}));
+    EXPECT_THAT(
+        recording->removals(), ElementsAre(RecordingFileRemover::Removal {trashed, RemovalMethod::deletePermanently}));
     EXPECT_EQ(model->lastReport()->method, RemovalMethod::moveToTrash);
     EXPECT_EQ(model->lastReport()->emptiedFromTrash, 1);
     EXPECT_EQ(model->lastReport()->removedBytes, 50);
@@ -472,8 +477,8 @@ TEST_F(StagingModelTest, ARunRemovesOnlyWhatIsStillStagedAndAllowed)
     // Written by something else: a protected folder and a folder inside a staged one.
     model->commit(model->file().adding({StagedItem {"~/Documents", now, 1, true, std::nullopt, SafetyClass::unknown}}));
     std::vector<std::string> removed {"unset"};
-    QObject::connect(model.get(), &StagingModel::pathsRemoved,
-                     [&](const std::vector<std::string>& paths) { removed = paths; });
+    QObject::connect(
+        model.get(), &StagingModel::pathsRemoved, [&](const std::vector<std::string>& paths) { removed = paths; });
 
     runToEnd(*model, {home + "/Documents", home + "/Caches/inner", home + "/never-staged"}, RemovalMethod::moveToTrash);
 
@@ -482,7 +487,8 @@ TEST_F(StagingModelTest, ARunRemovesOnlyWhatIsStillStagedAndAllowed)
     EXPECT_EQ(model->lastReport()->removedBytes, 0);
     ASSERT_EQ(model->lastReport()->failures.size(), 3u);
     EXPECT_THAT(model->lastReport()->failures[0].message.toStdString(), ::testing::HasSubstr("system or top-level"));
-    EXPECT_EQ(model->lastReport()->failures[1].message, QStringLiteral("This item is no longer staged, so Bytemere left it in place."));
+    EXPECT_EQ(model->lastReport()->failures[1].message,
+        QStringLiteral("This item is no longer staged, so Bytemere left it in place."));
     EXPECT_THAT(removed, IsEmpty());
     EXPECT_FALSE(model->progress());
 }
@@ -525,8 +531,8 @@ TEST_F(StagingModelTest, ARunWhereEverythingFailsStillEnds)
     auto model = makeModel();
     model->stage({candidate("a")});
     std::optional<std::vector<std::string>> removed;
-    QObject::connect(model.get(), &StagingModel::pathsRemoved,
-                     [&](const std::vector<std::string>& paths) { removed = paths; });
+    QObject::connect(
+        model.get(), &StagingModel::pathsRemoved, [&](const std::vector<std::string>& paths) { removed = paths; });
 
     runToEnd(*model, {home + "/a"}, RemovalMethod::moveToTrash);
 
@@ -578,9 +584,11 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     const std::string kept = user.folder().write("home/Downloads/big.iso", "iso");
     const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
     const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");
-    StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel::Services services {
+        StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
     auto model = std::make_unique<StagingModel>(std::move(services), saves, nullptr);
-    model->stage({candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
+    model->stage(
+        {candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
     std::filesystem::remove(gone);
 
     runToEnd(*model, {kept, gone, home + "/.cache/thumbs"}, RemovalMethod::moveToTrash);
@@ -600,7 +608,8 @@ TEST_F(StagingModelTest, TheListOpenedAfterADeletionOnTheRealDiskTellsTheSame)
 {
     const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
     user.folder().write("home/Downloads/kept.zip", "zip");
-    StagingModel::Services services {StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel::Services services {
+        StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
     StagingModel model(std::move(services), saves, nullptr);
     model.stage({candidate("Downloads/gone.zip", 3), candidate("Downloads/kept.zip", 3)});
     std::filesystem::remove(gone);
@@ -621,7 +630,7 @@ namespace {
 // A removal that runs until it is asked to stop, as deleting a huge folder would, then fails as stopped.
 class EndlessRemover final : public FileRemover {
 public:
-    void remove(const std::string& /*path*/, RemovalMethod /*method*/) override {}
+    void remove(const std::string& /*path*/, RemovalMethod /*method*/) override { }
 
     void remove(const std::string& /*path*/, RemovalMethod /*method*/, std::stop_token stop) override
     {

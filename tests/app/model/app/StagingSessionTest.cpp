@@ -1,8 +1,7 @@
 // The staging model over a scanned tree: reconciling after a scan, sizes from the tree, and the tree
 // losing what a removal run or a prune takes away.
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
-
+#include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
@@ -10,11 +9,11 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -84,7 +83,7 @@ protected:
     static Candidate candidate(const std::string& path, std::int64_t bytes, bool isDirectory = false)
     {
         return Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), bytes, isDirectory,
-                          std::nullopt, SafetyClass::unknown, false};
+            std::nullopt, SafetyClass::unknown, false};
     }
 
     static std::vector<std::string> storedPaths(const StagingFile& file)
@@ -101,16 +100,16 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
 {
     scanTree(sampleTree());
     staging->stage({candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/big.iso", 1),
-                    candidate(home + "/Downloads/note.txt", 1), candidate(home + "/Downloads/gone.zip", 1),
-                    candidate(home + "/Unmounted/disk/x", 1), candidate("/srv/elsewhere/gone", 1)});
+        candidate(home + "/Downloads/note.txt", 1), candidate(home + "/Downloads/gone.zip", 1),
+        candidate(home + "/Unmounted/disk/x", 1), candidate("/srv/elsewhere/gone", 1)});
 
     staging->reconcile();
 
     // The folder is in the tree, the large file a notable one, the small file on disk; gone.zip's folder is
     // there without it. Unmounted's folder is missing too, and /srv lies outside the scan.
     EXPECT_THAT(storedPaths(staging->file()),
-                ElementsAre("/srv/elsewhere/gone", "~/Downloads/big.iso", "~/Downloads/note.txt",
-                            "~/Projects/app/node_modules", "~/Unmounted/disk/x"));
+        ElementsAre("/srv/elsewhere/gone", "~/Downloads/big.iso", "~/Downloads/note.txt", "~/Projects/app/node_modules",
+            "~/Unmounted/disk/x"));
     saves.waitForDone();
     EXPECT_EQ(StagingStore(storePath).load(), staging->file());
 
@@ -126,7 +125,8 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
 TEST_F(StagingSessionTest, TheScriptUsesTheLiveSizeOfAScannedFolder)
 {
     scanTree(sampleTree());
-    staging->stage({candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/gone.zip", 7)});
+    staging->stage(
+        {candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/gone.zip", 7)});
     const RemovalScript script = staging->exportScript();
     EXPECT_THAT(script.text, ::testing::HasSubstr("# 8.4 MB\nrm -rf -- '/home/u/Projects/app/node_modules'"));
     EXPECT_THAT(script.text, ::testing::HasSubstr("# 7 bytes\nrm -rf -- '/home/u/Downloads/gone.zip'"));
@@ -155,8 +155,9 @@ TEST_F(StagingSessionTest, TreeEditsOfOneSliceAreOneChange)
     scanTree(sampleTree());
     int versions = 0;
     QObject::connect(session.get(), &ScanSessionModel::versionChanged, [&] { ++versions; });
-    EXPECT_EQ(session->removePaths({home + "/Projects/app/node_modules", home + "/Downloads/big.iso", home + "/nothing"}),
-              2u);
+    EXPECT_EQ(
+        session->removePaths({home + "/Projects/app/node_modules", home + "/Downloads/big.iso", home + "/nothing"}),
+        2u);
     EXPECT_EQ(versions, 1);
     EXPECT_EQ(session->removePaths({home + "/nothing"}), 0u);
     EXPECT_EQ(versions, 1);
@@ -165,7 +166,7 @@ TEST_F(StagingSessionTest, TreeEditsOfOneSliceAreOneChange)
 TEST_F(StagingSessionTest, ABatchLeavesTheTreeAsSingleEditsDo)
 {
     const std::vector<std::string> paths {home + "/Projects/app/node_modules/lib/a.js", home + "/Projects/app",
-                                          home + "/Downloads/big.iso", home + "/Downloads/note.txt"};
+        home + "/Downloads/big.iso", home + "/Downloads/note.txt"};
     scanTree(sampleTree());
     for (const std::string& path : paths) {
         session->removePath(path);

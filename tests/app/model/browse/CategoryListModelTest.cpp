@@ -1,18 +1,18 @@
-#include "app/model/browse/CategoryListModel.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/browse/CategoryListModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
-
 #include "core/platform/LocaleFormat.h"
+
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -77,8 +77,8 @@ TEST_F(CategoryListModelTest, RowsAreTheCategorysInstancesLargestFirstUnderTheSc
     EXPECT_GE(model.rows()[0].instance.bytes, model.rows()[1].instance.bytes);
     EXPECT_FALSE(model.showsEmptyState());
     EXPECT_EQ(model.title(), QString::fromUtf8(displayName(category).data()));
-    EXPECT_EQ(model.subtitle(),
-        categoryListSubtitle(instances.size(), app_->session().categoryTotals()[rawValue(category)]));
+    EXPECT_EQ(
+        model.subtitle(), categoryListSubtitle(instances.size(), app_->session().categoryTotals()[rawValue(category)]));
     EXPECT_EQ(model.rowOf("/not/listed"), -1);
 }
 

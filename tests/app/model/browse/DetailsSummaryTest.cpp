@@ -1,11 +1,10 @@
 #include "app/model/browse/DetailsSummary.h"
-
 #include "core/platform/LocaleFormat.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -55,15 +54,14 @@ TEST(DetailsSummaryTest, SafetyIsEstimatedUnlessASureRecognizerGaveIt)
         double confidence;
         bool estimated;
     };
-    const std::vector<Case> cases {{ExplanationSource::heuristic, 0.8, false}, {ExplanationSource::evidence, 0.8, false},
-        {ExplanationSource::heuristic, 0.79, true}, {ExplanationSource::evidence, 0.79, true},
-        {ExplanationSource::onDeviceModel, 1.0, true}, {ExplanationSource::remote, 1.0, true},
-        {ExplanationSource::fallback, 1.0, true}};
+    const std::vector<Case> cases {{ExplanationSource::heuristic, 0.8, false},
+        {ExplanationSource::evidence, 0.8, false}, {ExplanationSource::heuristic, 0.79, true},
+        {ExplanationSource::evidence, 0.79, true}, {ExplanationSource::onDeviceModel, 1.0, true},
+        {ExplanationSource::remote, 1.0, true}, {ExplanationSource::fallback, 1.0, true}};
     for (const Case& c : cases) {
         const std::string expected = c.estimated ? "Regenerable (estimated)" : "Regenerable";
         EXPECT_EQ(safetyText(answer(c.source, c.confidence)), expected) << c.confidence;
-        const std::string copied
-            = copySummaryText(folder("/data/x", 1), answer(c.source, c.confidence), "/home/u");
+        const std::string copied = copySummaryText(folder("/data/x", 1), answer(c.source, c.confidence), "/home/u");
         EXPECT_TRUE(copied.ends_with("\nSafety: " + expected)) << copied;
     }
 }
@@ -89,8 +87,9 @@ TEST(DetailsSummaryTest, RowsShowOnlyWhatIsKnown)
     rule.id = "dev.cache";
     rule.title = "Developer cache";
     const std::vector<DetailRow> rows = detailRows(target, answer(ExplanationSource::heuristic, 0.95), &rule);
-    EXPECT_EQ(labels(rows), (std::vector<std::string> {"Size on disk", "Logical size", "Last modified", "Confidence",
-                                "Suggested safety", "Recognizer"}));
+    EXPECT_EQ(labels(rows),
+        (std::vector<std::string> {
+            "Size on disk", "Logical size", "Last modified", "Confidence", "Suggested safety", "Recognizer"}));
     EXPECT_EQ(rows[0].value, platform::fileSizeText(4096));
     EXPECT_EQ(rows[2].value, platform::abbreviatedDate(1'600'000'000));
     EXPECT_EQ(rows[3], (DetailRow {"Confidence", "High", "Matched a recognizer that ships with Bytemere."}));

@@ -1,18 +1,18 @@
 #include "app/model/browse/InspectorExplanation.h"
-
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
+
 #include "tests/app/model/session/SessionTestSupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -120,7 +120,7 @@ protected:
     [[nodiscard]] std::string shown() const { return flow.explanation() ? flow.explanation()->whatItIs : "(none)"; }
 
     ScriptedExplainer script;
-    InspectorExplanation flow { [this] { return script.calls(); } };
+    InspectorExplanation flow {[this] { return script.calls(); }};
 };
 
 TEST_F(InspectorExplanationTest, ShowsTheQuickAnswerThenTheFullOne)
@@ -128,13 +128,14 @@ TEST_F(InspectorExplanationTest, ShowsTheQuickAnswerThenTheFullOne)
     std::vector<std::string> seen;
     std::vector<bool> enriching;
     QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
-    QObject::connect(&flow, &InspectorExplanation::isEnrichingChanged, [&] { enriching.push_back(flow.isEnriching()); });
+    QObject::connect(
+        &flow, &InspectorExplanation::isEnrichingChanged, [&] { enriching.push_back(flow.isEnriching()); });
     InspectorTarget target = folderTarget("/home/u/a");
     target.bytes = 7;
     run(target);
     settle();
-    EXPECT_EQ(seen, (std::vector<std::string> { "quick /home/u/a", "full /home/u/a 7" }));
-    EXPECT_EQ(enriching, (std::vector<bool> { true, false }));
+    EXPECT_EQ(seen, (std::vector<std::string> {"quick /home/u/a", "full /home/u/a 7"}));
+    EXPECT_EQ(enriching, (std::vector<bool> {true, false}));
     EXPECT_EQ(flow.modelUnavailableReason(), std::nullopt);
 }
 
@@ -154,7 +155,7 @@ TEST_F(InspectorExplanationTest, ALateAnswerForAnEarlierTargetIsDropped)
     EXPECT_EQ(shown(), "quick /home/u/a");
     script.release("/home/u/a");
     settle();
-    EXPECT_EQ(seen, (std::vector<std::string> { "quick /home/u/b", "full /home/u/b 0" }));
+    EXPECT_EQ(seen, (std::vector<std::string> {"quick /home/u/b", "full /home/u/b 0"}));
     EXPECT_FALSE(flow.isEnriching());
 }
 
@@ -198,7 +199,8 @@ TEST_F(InspectorExplanationTest, ASizeChangeKeepsTheFullAnswerUntilTheNewOneArri
     std::vector<std::string> seen;
     std::vector<bool> enriching;
     QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
-    QObject::connect(&flow, &InspectorExplanation::isEnrichingChanged, [&] { enriching.push_back(flow.isEnriching()); });
+    QObject::connect(
+        &flow, &InspectorExplanation::isEnrichingChanged, [&] { enriching.push_back(flow.isEnriching()); });
     target.bytes = 2;
     run(target);
     settle();
@@ -256,11 +258,11 @@ TEST_F(InspectorExplanationTest, TheReasonShowsOnlyUnderAFallbackAnswer)
         std::optional<std::string> expected;
     };
     const std::vector<Case> cases {
-        { false, ExplanationSource::fallback, ExplanationSource::fallback, "model off", "model off" },
-        { false, ExplanationSource::heuristic, ExplanationSource::fallback, "model off", std::nullopt },
-        { true, ExplanationSource::fallback, ExplanationSource::fallback, "model off", "model off" },
-        { true, ExplanationSource::fallback, ExplanationSource::evidence, "model off", std::nullopt },
-        { true, ExplanationSource::fallback, ExplanationSource::fallback, std::nullopt, std::nullopt },
+        {false, ExplanationSource::fallback, ExplanationSource::fallback, "model off", "model off"},
+        {false, ExplanationSource::heuristic, ExplanationSource::fallback, "model off", std::nullopt},
+        {true, ExplanationSource::fallback, ExplanationSource::fallback, "model off", "model off"},
+        {true, ExplanationSource::fallback, ExplanationSource::evidence, "model off", std::nullopt},
+        {true, ExplanationSource::fallback, ExplanationSource::fallback, std::nullopt, std::nullopt},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -278,10 +280,10 @@ TEST_F(InspectorExplanationTest, TheReasonShowsOnlyUnderAFallbackAnswer)
 TEST(ExplainRequestTest, WritesTheHomeFolderAsTilde)
 {
     const std::vector<std::pair<std::string, std::string>> cases {
-        { "/home/u", "~" },
-        { "/home/u/a/b", "~/a/b" },
-        { "/home/user2/x", "/home/user2/x" },
-        { "/var/log", "/var/log" },
+        {"/home/u", "~"},
+        {"/home/u/a/b", "~/a/b"},
+        {"/home/user2/x", "/home/user2/x"},
+        {"/var/log", "/var/log"},
     };
     for (const auto& [path, expected] : cases) {
         InspectorTarget target = folderTarget(path);

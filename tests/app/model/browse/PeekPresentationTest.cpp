@@ -76,7 +76,8 @@ TEST(PeekPresentationTest, MessageExplainsWhyThereIsNoPreview)
     EXPECT_EQ(peekUnavailableMessage(onDisk(placeholder)),
         QStringLiteral("Stored in cloud storage and not downloaded. Bytemere won't download it just to preview it."));
     EXPECT_EQ(peekUnavailableMessage(onDisk(folder())), std::nullopt);
-    EXPECT_EQ(peekUnavailableMessage(onDisk(file())), QStringLiteral("There's no system preview for this kind of file."));
+    EXPECT_EQ(
+        peekUnavailableMessage(onDisk(file())), QStringLiteral("There's no system preview for this kind of file."));
     EXPECT_EQ(peekUnavailableMessage(demo), QStringLiteral("Sample data: there's no file on disk to preview."));
     EXPECT_EQ(peekUnavailableMessage(gone), QStringLiteral("This item is no longer on disk."));
     gone.loaded = false;
@@ -156,10 +157,11 @@ FolderPeekEntry entry(const std::string& name, std::int64_t bytes, bool isDirect
 
 TEST(FolderPeekTest, RanksLargestFirstKeepingFoldersAheadOfEqualFiles)
 {
-    const auto ranked = FolderPeek::rank({entry("small", 1, true), entry("tie", 50, true)},
-        {entry("big.bin", 90, false), entry("tie.bin", 50, false)});
-    EXPECT_EQ(ranked, (std::vector<FolderPeekEntry> {entry("big.bin", 90, false), entry("tie", 50, true),
-                          entry("tie.bin", 50, false), entry("small", 1, true)}));
+    const auto ranked = FolderPeek::rank(
+        {entry("small", 1, true), entry("tie", 50, true)}, {entry("big.bin", 90, false), entry("tie.bin", 50, false)});
+    EXPECT_EQ(ranked,
+        (std::vector<FolderPeekEntry> {entry("big.bin", 90, false), entry("tie", 50, true), entry("tie.bin", 50, false),
+            entry("small", 1, true)}));
 }
 
 TEST(FolderPeekTest, KeepsTheFortyLargest)

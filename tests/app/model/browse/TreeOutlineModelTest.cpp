@@ -1,19 +1,19 @@
 #include "app/model/app/AppModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/browse/TreeOutlineModel.h"
-
+#include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -25,7 +25,9 @@ constexpr std::int64_t MiB = 1048576;
 std::shared_ptr<const InMemoryFileSystem> sampleDisk()
 {
     VirtualFSBuilder builder("/data", 1);
-    builder = std::move(builder).directory("/data/big/deep").file("/data/big/deep/model.bin", 30 * MiB)
+    builder = std::move(builder)
+                  .directory("/data/big/deep")
+                  .file("/data/big/deep/model.bin", 30 * MiB)
                   .file("/data/big/large.bin", 5 * MiB)
                   .directory("/data/App.app/Contents")
                   .file("/data/App.app/Contents/binary", 8 * MiB)
@@ -43,7 +45,8 @@ std::vector<std::string> names(const TreeOutlineModel& model)
 {
     std::vector<std::string> lines;
     for (int row = 0; row < model.rowCount(); ++row) {
-        lines.push_back(std::string(model.item(row).depth * 2, ' ') + model.data(model.index(row)).toString().toStdString());
+        lines.push_back(
+            std::string(model.item(row).depth * 2, ' ') + model.data(model.index(row)).toString().toStdString());
     }
     return lines;
 }
@@ -62,10 +65,7 @@ protected:
         model_ = std::make_unique<TreeOutlineModel>(*app_);
     }
 
-    [[nodiscard]] std::uint32_t idOf(const std::string& path) const
-    {
-        return app_->session().nodeForPath(path)->id();
-    }
+    [[nodiscard]] std::uint32_t idOf(const std::string& path) const { return app_->session().nodeForPath(path)->id(); }
     [[nodiscard]] TreeRowID folderRow(const std::string& path) const { return TreeRowID::node(idOf(path)); }
 
     testing::TemporaryHome home_;
@@ -82,8 +82,9 @@ TEST_F(TreeOutlineModelTest, OpeningAndClosingAnnounceRunsOfRowsNotAReset)
     QSignalSpy removed(model_.get(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
     model_->toggleFolder(idOf("/data/big"));
-    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files",
-                                  "App.app", "loose.bin", "mid", "empty"}));
+    EXPECT_EQ(names(*model_),
+        (std::vector<std::string> {
+            "big", "  deep", "  large.bin", "  120 smaller files", "App.app", "loose.bin", "mid", "empty"}));
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.front().at(1).toInt(), 1);
     EXPECT_EQ(inserted.front().at(2).toInt(), 3);
@@ -301,8 +302,8 @@ TEST_F(TreeOutlineModelTest, AnInactiveModelHoldsNoRowsAndCatchesUpWhenShown)
     ASSERT_TRUE(app_->session().removePath("/data/loose.bin"));
     EXPECT_EQ(model_->rowCount(), 0);
     model_->setActive(true);
-    EXPECT_EQ(names(*model_), (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files",
-                                  "App.app", "mid", "empty"}));
+    EXPECT_EQ(names(*model_),
+        (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files", "App.app", "mid", "empty"}));
 }
 
 } // namespace

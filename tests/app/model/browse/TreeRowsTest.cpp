@@ -2,22 +2,22 @@
 #include "app/model/browse/TreeRows.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/FolderCategory.h"
-
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 
-#include <gtest/gtest.h>
-
 #include <unordered_set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
 
 using testing::FakeRowSource;
-using testing::TreeFolder;
 using testing::fileAt;
+using testing::TreeFolder;
 
 constexpr std::int64_t MiB = 1048576;
 
@@ -56,7 +56,7 @@ class TreeRowsTest : public ::testing::Test {
 protected:
     TreeRowsTest()
         : session_(HeuristicsDatabase(),
-              std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder("/r", 1).directory("/r").build()), 0)
+            std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder("/r", 1).directory("/r").build()), 0)
     {
         testing::qtApplication();
     }
@@ -125,10 +125,8 @@ TEST_F(TreeRowsTest, SmallFilesAreFoldedFromTheHundredthOnUnlessTheFolderHoldsNo
 TEST_F(TreeRowsTest, ItemsAreSortedLargestFirstStablyWithTheAggregateLast)
 {
     constexpr std::int64_t GiB = 1024 * MiB;
-    feed({{1, std::nullopt, "/r", 60 * GiB, 50 * GiB, 300},
-        {2, 1, "/r/tiny", 1024, 1024, 1},
-        {3, 1, "/r/same", 5 * MiB, 5 * MiB, 1},
-        {4, 1, "/r/big", 9 * MiB, 9 * MiB, 1}});
+    feed({{1, std::nullopt, "/r", 60 * GiB, 50 * GiB, 300}, {2, 1, "/r/tiny", 1024, 1024, 1},
+        {3, 1, "/r/same", 5 * MiB, 5 * MiB, 1}, {4, 1, "/r/big", 9 * MiB, 9 * MiB, 1}});
     FileList files {fileAt("/r/b-file", 5 * MiB), fileAt("/r/a-file", 5 * MiB)};
     for (const CategoryInstance& file : smallFiles("/r", 200, 250 * MiB / 1000)) {
         files.push_back(file);
@@ -136,7 +134,8 @@ TEST_F(TreeRowsTest, ItemsAreSortedLargestFirstStablyWithTheAggregateLast)
     source_.setListing(1, files);
     const std::vector<std::string> lines = describe(treeRows::childItems(node(1), 0, source_, listings_));
     const std::vector<std::string> expected {"folder /r/big 0", "folder /r/same 0", "file /r/b-file 0",
-        "file /r/a-file 0", "folder /r/tiny 0", "smaller 1 count 200 " + std::to_string(200 * (250 * MiB / 1000)) + " 0"};
+        "file /r/a-file 0", "folder /r/tiny 0",
+        "smaller 1 count 200 " + std::to_string(200 * (250 * MiB / 1000)) + " 0"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -148,8 +147,8 @@ TEST_F(TreeRowsTest, AFolderThatCannotBeListedShowsItsNotableFilesAndTheRestAsOn
     source_.setNotable(3, {fileAt("/r/full/five", 5 * MiB)});
 
     EXPECT_EQ(describe(treeRows::childItems(node(2), 1, source_, listings_)),
-        (std::vector<std::string> {"file /r/locked/three 1", "file /r/locked/two 1",
-            "smaller 2 count 0 " + std::to_string(5 * MiB) + " 1"}));
+        (std::vector<std::string> {
+            "file /r/locked/three 1", "file /r/locked/two 1", "smaller 2 count 0 " + std::to_string(5 * MiB) + " 1"}));
     EXPECT_EQ(describe(treeRows::childItems(node(3), 1, source_, listings_)),
         (std::vector<std::string> {"file /r/full/five 1"}));
 
@@ -162,8 +161,7 @@ TEST_F(TreeRowsTest, AFolderThatCannotBeListedShowsItsNotableFilesAndTheRestAsOn
 
 TEST_F(TreeRowsTest, FlatteningFollowsOpenFoldersAndAggregatesButNeverOpensAPackage)
 {
-    feed({{1, std::nullopt, "/r", 100 * MiB, 0, 400},
-        {2, 1, "/r/a", 60 * MiB, 1, 300},
+    feed({{1, std::nullopt, "/r", 100 * MiB, 0, 400}, {2, 1, "/r/a", 60 * MiB, 1, 300},
         {3, 2, "/r/a/deep", 50 * MiB, 50 * MiB, 1},
         {4, 1, "/r/App.app", 30 * MiB, 30 * MiB, 5, NodeFlags {NodeFlags::package, NodeFlags::measured}},
         {5, 4, "/r/App.app/Contents", 30 * MiB, 30 * MiB, 5}});
@@ -178,8 +176,8 @@ TEST_F(TreeRowsTest, FlatteningFollowsOpenFoldersAndAggregatesButNeverOpensAPack
     const TreeRows open = treeRows::flattenRows(node(1), {2, 4}, {2}, std::nullopt, source_);
     ASSERT_EQ(open.items.size(), 2U + 1U + 1U + 100U);
     EXPECT_EQ(describe({open.items.begin(), open.items.begin() + 4}),
-        (std::vector<std::string> {"folder /r/a 0", "folder /r/a/deep 1", "smaller 2 count 100 100000 1",
-            "file /r/a/s10000 2"}));
+        (std::vector<std::string> {
+            "folder /r/a 0", "folder /r/a/deep 1", "smaller 2 count 100 100000 1", "file /r/a/s10000 2"}));
     EXPECT_EQ(describe({open.items.back()}), (std::vector<std::string> {"folder /r/App.app 0"}));
     EXPECT_EQ(open.find(TreeRowID::file("/r/a/s10099")), 102U);
     EXPECT_EQ(open.find(TreeRowID::smaller(2)), 2U);
@@ -194,8 +192,7 @@ TEST_F(TreeRowsTest, TheScanMarkerStandsOnAClosedFolderAboveTheScanOrOnTheFolder
     source_.setListing(2, {});
     const auto marks = [&](const FolderIDSet& expanded, const std::string& position) {
         std::vector<std::string> marked;
-        for (const TreeRowItem& item :
-            treeRows::flattenRows(node(1), expanded, {}, position, source_).items) {
+        for (const TreeRowItem& item : treeRows::flattenRows(node(1), expanded, {}, position, source_).items) {
             if (item.isScanningHere) {
                 marked.push_back(item.node->path());
             }
@@ -280,8 +277,8 @@ TEST_F(TreeRowsTest, FolderRowsShowTheirStateInIndicatorSymbolToneAndSize)
         {"package", NodeFlags {NodeFlags::package, NodeFlags::measured}, MiB, false, RowIndicator::category,
             "shippingbox", RowTone::primary, measuredSize, RowTone::secondary},
         // An unreadable folder's size would claim knowledge of contents nobody could see.
-        {"unreadable", NodeFlags {NodeFlags::inaccessible, NodeFlags::measured}, MiB, false,
-            RowIndicator::category, "folder", RowTone::secondary, QStringLiteral("Unreadable"), RowTone::tertiary},
+        {"unreadable", NodeFlags {NodeFlags::inaccessible, NodeFlags::measured}, MiB, false, RowIndicator::category,
+            "folder", RowTone::secondary, QStringLiteral("Unreadable"), RowTone::tertiary},
     };
     std::uint32_t id = 1;
     for (const Case& test : cases) {
@@ -296,7 +293,8 @@ TEST_F(TreeRowsTest, FolderRowsShowTheirStateInIndicatorSymbolToneAndSize)
         EXPECT_EQ(row.sizeText, test.sizeText) << test.name;
         EXPECT_EQ(row.sizeTone, test.sizeTone) << test.name;
         EXPECT_EQ(row.barHasFill, test.bytes >= 1) << test.name;
-        EXPECT_EQ(row.sizeHelp.startsWith(QStringLiteral("Couldn't be read. Linux didn't let Bytemere open this folder")),
+        EXPECT_EQ(
+            row.sizeHelp.startsWith(QStringLiteral("Couldn't be read. Linux didn't let Bytemere open this folder")),
             test.flags.contains(NodeFlags::inaccessible))
             << test.name;
         ++id;
@@ -311,8 +309,8 @@ TEST_F(TreeRowsTest, BarsAreClampedAndTheReviewMarkFadesOnlyFolderRows)
     EXPECT_DOUBLE_EQ(treeRowPresentation::barFraction(-3, 10), 0);
 
     feed({{1, std::nullopt, "", 10, 10, 1}});
-    const TreeRowPresentation reviewed = treeRowPresentation::folder(
-        node(1), 2, 10, ReviewState::reviewed, StagedState::staged, true, false);
+    const TreeRowPresentation reviewed
+        = treeRowPresentation::folder(node(1), 2, 10, ReviewState::reviewed, StagedState::staged, true, false);
     EXPECT_DOUBLE_EQ(reviewed.contentOpacity, treeRowPresentation::reviewedOpacity);
     EXPECT_EQ(reviewed.name, QString()) << "a root without a name shows its path, here empty";
     EXPECT_TRUE(reviewed.reviewBadge);

@@ -2,16 +2,16 @@
 // listings the test writes by hand, and rules that classify by hand.
 #pragma once
 
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/browse/TreeRows.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "core/scan/ScanEvent.h"
 #include "core/taxonomy/HeuristicRule.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,10 @@ inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety, const std
 }
 
 // A rule that matches no real path, for folders the test says it classified.
-inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety) { return ruleOf(id, safety, "/nowhere/" + id); }
+inline HeuristicRule ruleOf(const std::string& id, SafetyClass safety)
+{
+    return ruleOf(id, safety, "/nowhere/" + id);
+}
 
 struct TreeFolder {
     std::uint32_t id = 0;
@@ -57,8 +60,8 @@ inline DirAggregate aggregateOf(const TreeFolder& folder)
     return aggregate;
 }
 
-inline void feedFolders(ScanSessionModel& session, const std::vector<TreeFolder>& folders,
-    const std::vector<FileRecord>& files = {})
+inline void feedFolders(
+    ScanSessionModel& session, const std::vector<TreeFolder>& folders, const std::vector<FileRecord>& files = {})
 {
     ScanDelta delta;
     for (const TreeFolder& folder : folders) {
@@ -82,8 +85,8 @@ inline void updateFolders(ScanSessionModel& session, const std::vector<TreeFolde
 
 inline CategoryInstance fileAt(const std::string& path, std::int64_t bytes, FileCategory category = FileCategory::other)
 {
-    return CategoryInstance {path, path.substr(path.rfind('/') + 1), bytes, category, SafetyClass::unknown,
-        std::nullopt, false};
+    return CategoryInstance {
+        path, path.substr(path.rfind('/') + 1), bytes, category, SafetyClass::unknown, std::nullopt, false};
 }
 
 // Listings and notable files by folder id; a folder without a listing can't be listed.
@@ -121,6 +124,7 @@ namespace bytemere {
 inline void PrintTo(const TreeRowID& id, std::ostream* out)
 {
     static constexpr const char* kinds[] = {"node", "file", "smaller"};
-    *out << kinds[static_cast<int>(id.kind)] << "(" << (id.kind == TreeRowID::Kind::file ? id.path : std::to_string(id.folderID)) << ")";
+    *out << kinds[static_cast<int>(id.kind)] << "("
+         << (id.kind == TreeRowID::Kind::file ? id.path : std::to_string(id.folderID)) << ")";
 }
 } // namespace bytemere

@@ -1,8 +1,8 @@
 #include "app/model/common/CategoryPalette.h"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

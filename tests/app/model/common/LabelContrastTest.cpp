@@ -1,12 +1,11 @@
 // The one rule by which every map picks the ink of a label on a cell.
-#include "app/model/common/LabelContrast.h"
-
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/LabelContrast.h"
 #include "core/taxonomy/FileCategory.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -29,25 +29,25 @@ TEST(SelectionSummaryTest, CountsReviewedAndUnstagedItemsByTheirOwnMarks)
     folderMark.path = "~/r";
     ReviewMark ownMark;
     ownMark.path = "~/c";
-    const ReviewIndex reviews({ folderMark, ownMark }, "/h");
+    const ReviewIndex reviews({folderMark, ownMark}, "/h");
     StagedItem stagedFolder;
     stagedFolder.path = "~/s";
     StagedItem stagedItem;
     stagedItem.path = "~/a";
-    const StagingIndex staging({ stagedFolder, stagedItem }, "/h");
+    const StagingIndex staging({stagedFolder, stagedItem}, "/h");
 
-    const std::vector<CategoryInstance> items { instance("/h/a", 5), instance("/h/r/b", 9), instance("/h/c", 9),
-        instance("/h/s/d", 1), instance("/h/e", 2) };
+    const std::vector<CategoryInstance> items {
+        instance("/h/a", 5), instance("/h/r/b", 9), instance("/h/c", 9), instance("/h/s/d", 1), instance("/h/e", 2)};
     const SelectionSummary summary = summarizeSelection(items, reviews, staging, 8);
     EXPECT_EQ(summary.totalBytes, 26);
     // Equal sizes: the first selected is the largest and is listed first.
     ASSERT_TRUE(summary.largest);
     EXPECT_EQ(summary.largest->path, "/h/r/b");
     // Inside a reviewed folder without a mark of its own still counts as unreviewed.
-    EXPECT_EQ(paths(summary.unreviewed), (std::vector<std::string> { "/h/a", "/h/r/b", "/h/s/d", "/h/e" }));
+    EXPECT_EQ(paths(summary.unreviewed), (std::vector<std::string> {"/h/a", "/h/r/b", "/h/s/d", "/h/e"}));
     EXPECT_EQ(summary.reviewedCount, 1);
-    EXPECT_EQ(paths(summary.unstaged), (std::vector<std::string> { "/h/r/b", "/h/c", "/h/e" }));
-    EXPECT_EQ(paths(summary.listed), (std::vector<std::string> { "/h/r/b", "/h/c", "/h/a", "/h/e", "/h/s/d" }));
+    EXPECT_EQ(paths(summary.unstaged), (std::vector<std::string> {"/h/r/b", "/h/c", "/h/e"}));
+    EXPECT_EQ(paths(summary.listed), (std::vector<std::string> {"/h/r/b", "/h/c", "/h/a", "/h/e", "/h/s/d"}));
     EXPECT_EQ(summary.moreCount, 0);
 }
 
@@ -75,8 +75,8 @@ TEST(SelectionSummaryTest, TheNewlyChosenPathIsTheFirstAddedElseTheOnlyOne)
     };
     const std::vector<Case> cases {
         {{}, {"/b"}, "/b"},
-        {{"/b"}, {"/a", "/b", "/c"}, "/a"},   // the first added, in path order
-        {{"/a", "/b", "/c"}, {"/b"}, "/b"},   // shrunk to one
+        {{"/b"}, {"/a", "/b", "/c"}, "/a"}, // the first added, in path order
+        {{"/a", "/b", "/c"}, {"/b"}, "/b"}, // shrunk to one
         {{"/a", "/b", "/c"}, {"/a", "/b"}, std::nullopt},
         {{"/a"}, {}, std::nullopt},
     };

@@ -5,12 +5,12 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
 #include <future>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {

@@ -40,7 +40,8 @@ TEST_F(DefaultApplicationTest, TheUsersChoiceComesFirstThenAddedAssociationsThen
     install(system(), "editor.desktop", "Editor");
     install(system(), "viewer.desktop", "Viewer");
     install(system(), "other.desktop", "Other");
-    root.write("system/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=other.desktop;\nimage/png=viewer.desktop;\n");
+    root.write(
+        "system/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=other.desktop;\nimage/png=viewer.desktop;\n");
     root.write("system/applications/mimeapps.list", "[Added Associations]\ntext/plain=viewer.desktop;\n");
     EXPECT_EQ(nameFor({"text/plain"}), "Viewer");
     EXPECT_EQ(nameFor({"image/png"}), "Viewer");
@@ -65,7 +66,8 @@ TEST_F(DefaultApplicationTest, AHiddenOrBrokenEntryShadowsTheSystemOneAndIsSkipp
     install(system(), "viewer.desktop", "Viewer");
     install(data(), "editor.desktop", "Editor", true);
     root.write("data/applications/broken.desktop", "not a desktop entry");
-    root.write("config/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;broken.desktop;../x.desktop;viewer.desktop\n");
+    root.write("config/mimeapps.list",
+        "[Default Applications]\ntext/plain=editor.desktop;broken.desktop;../x.desktop;viewer.desktop\n");
     const auto application = defaultApplicationFor({"text/plain"}, folders);
     ASSERT_TRUE(application.has_value());
     EXPECT_EQ(application->name, "Viewer");
@@ -76,8 +78,9 @@ TEST(MimeAssociationFoldersTest, FollowsTheBaseDirectoryRules)
 {
     const auto folders = MimeAssociationFolders::fromEnvironment(
         {{"HOME", "/home/u"}, {"XDG_CONFIG_DIRS", "/etc/a:relative:/etc/b/"}, {"XDG_DATA_DIRS", "/opt/share"}});
-    EXPECT_EQ(folders.listFolders, (std::vector<std::string> {"/home/u/.config", "/etc/a", "/etc/b",
-                                       "/home/u/.local/share/applications", "/opt/share/applications"}));
+    EXPECT_EQ(folders.listFolders,
+        (std::vector<std::string> {
+            "/home/u/.config", "/etc/a", "/etc/b", "/home/u/.local/share/applications", "/opt/share/applications"}));
     EXPECT_EQ(folders.applicationFolders,
         (std::vector<std::string> {"/home/u/.local/share/applications", "/opt/share/applications"}));
 }

@@ -1,10 +1,10 @@
 #include "app/model/desktop/AppStreamMetadata.h"
 #include "app/model/desktop/DesktopEntry.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -17,7 +17,7 @@ struct EntryCase {
     std::optional<DesktopEntry> expected;
 };
 
-class DesktopEntryParse : public ::testing::TestWithParam<EntryCase> {};
+class DesktopEntryParse : public ::testing::TestWithParam<EntryCase> { };
 
 TEST_P(DesktopEntryParse, ReadsOnlyWellFormedFirstGroups)
 {
@@ -27,14 +27,19 @@ TEST_P(DesktopEntryParse, ReadsOnlyWellFormedFirstGroups)
 const DesktopEntry app {"Application", "Editor", false};
 
 INSTANTIATE_TEST_SUITE_P(Cases, DesktopEntryParse,
-    ::testing::Values(
-        EntryCase {"plain", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %U\n", app},
-        EntryCase {"comments and blanks first, CRLF", "# made by hand\n\n[Desktop Entry]\r\nType = Application\r\nName=Editor\r\n", app},
-        EntryCase {"translations never replace Name", "[Desktop Entry]\nName[de]=Bearbeiter\nType=Application\nName=Editor\n", app},
-        EntryCase {"later groups are not read", "[Desktop Entry]\nType=Application\nName=Editor\n[Desktop Action new]\nName=Other\nthis is not a key\n", app},
-        EntryCase {"escapes", "[Desktop Entry]\nType=Application\nName=A\\sB\\\\C\\q\n", DesktopEntry {"Application", "A B\\C\\q", false}},
+    ::testing::Values(EntryCase {"plain", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %U\n", app},
+        EntryCase {"comments and blanks first, CRLF",
+            "# made by hand\n\n[Desktop Entry]\r\nType = Application\r\nName=Editor\r\n", app},
+        EntryCase {"translations never replace Name",
+            "[Desktop Entry]\nName[de]=Bearbeiter\nType=Application\nName=Editor\n", app},
+        EntryCase {"later groups are not read",
+            "[Desktop Entry]\nType=Application\nName=Editor\n[Desktop Action new]\nName=Other\nthis is not a key\n",
+            app},
+        EntryCase {"escapes", "[Desktop Entry]\nType=Application\nName=A\\sB\\\\C\\q\n",
+            DesktopEntry {"Application", "A B\\C\\q", false}},
         EntryCase {"no name", "[Desktop Entry]\nType=Application\n", DesktopEntry {"Application", std::nullopt, false}},
-        EntryCase {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n", DesktopEntry {"Application", std::nullopt, true}},
+        EntryCase {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n",
+            DesktopEntry {"Application", std::nullopt, true}},
         EntryCase {"other first group", "[Other]\nType=Application\n[Desktop Entry]\nType=Application\n", std::nullopt},
         EntryCase {"key before any group", "Type=Application\n[Desktop Entry]\nType=Application\n", std::nullopt},
         EntryCase {"no group at all", "# nothing\n", std::nullopt},
@@ -45,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DesktopEntryParse,
         EntryCase {"repeated key", "[Desktop Entry]\nType=Application\nName=A\nName=B\n", std::nullopt},
         EntryCase {"NUL byte", "[Desktop Entry]\nType=Application\nName=A\0B\n"s, std::nullopt},
         EntryCase {"not UTF-8", "[Desktop Entry]\nType=Application\nName=\xff\xfe\n", std::nullopt},
-        EntryCase {"oversized", "[Desktop Entry]\nType=Application\n" + std::string(DesktopEntry::sizeLimit, '#'), std::nullopt}));
+        EntryCase {"oversized", "[Desktop Entry]\nType=Application\n" + std::string(DesktopEntry::sizeLimit, '#'),
+            std::nullopt}));
 
 TEST(AppStreamMetadata, TakesTheFirstNonDevelopmentRelease)
 {
@@ -67,13 +73,14 @@ TEST(AppStreamMetadata, AnswersNothingForMissingOrBrokenReleases)
 {
     EXPECT_EQ(appstream::releaseVersion("<component><id>x</id></component>"), std::nullopt);
     EXPECT_EQ(appstream::releaseVersion("<component><releases/></component>"), std::nullopt);
-    EXPECT_EQ(appstream::releaseVersion("<components><component><releases><release version=\"1\"/></releases></component></components>"),
-              std::nullopt);
+    EXPECT_EQ(appstream::releaseVersion(
+                  "<components><component><releases><release version=\"1\"/></releases></component></components>"),
+        std::nullopt);
     EXPECT_EQ(appstream::releaseVersion("<component><releases><release version=\"1\"/></releases>"), std::nullopt);
     EXPECT_EQ(appstream::releaseVersion("not xml"), std::nullopt);
     EXPECT_EQ(appstream::releaseVersion("<component><releases><release version=\"1\"/></releases></component>"
-                                        + std::string(appstream::sizeLimit, ' ')),
-              std::nullopt);
+                  + std::string(appstream::sizeLimit, ' ')),
+        std::nullopt);
 }
 
 } // namespace

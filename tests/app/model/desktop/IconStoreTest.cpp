@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -161,7 +161,8 @@ TEST(DesktopEntryIcon, ReadsTheUntranslatedIconOfTheEntryGroup)
         {"blanks and comments", "# c\n\n[Desktop Entry]\n# Icon=no\n  Icon = spaced  \r\n",
             IconSource {Kind::themeName, "spaced"}},
         {"image suffix dropped", "[Desktop Entry]\nIcon=app.png\n", IconSource {Kind::themeName, "app"}},
-        {"absolute image", "[Desktop Entry]\nIcon=/opt/app/icon.svg\n", IconSource {Kind::imageFile, "/opt/app/icon.svg"}},
+        {"absolute image", "[Desktop Entry]\nIcon=/opt/app/icon.svg\n",
+            IconSource {Kind::imageFile, "/opt/app/icon.svg"}},
         {"translated key skipped", "[Desktop Entry]\nIcon[de]=de\nIcon=en\n", IconSource {Kind::themeName, "en"}},
         {"other group ignored", "[Desktop Action x]\nIcon=action\n[Desktop Entry]\nIcon=main\n",
             IconSource {Kind::themeName, "main"}},
@@ -198,7 +199,7 @@ TEST(IconSourceOnDisk, FolderIconFileWinsOverApplicationEntries)
     EXPECT_EQ(iconSource(folder / "Empty", true), std::nullopt);
     EXPECT_EQ(iconSource(folder / "Single.desktop", false), (IconSource {Kind::imageFile, "/images/single.png"}));
     EXPECT_EQ(iconSource(folder / "Single.desktop", true), std::nullopt); // not a folder
-    EXPECT_EQ(iconSource(folder / "Odd.desktop", false), std::nullopt);  // a folder, not an entry
+    EXPECT_EQ(iconSource(folder / "Odd.desktop", false), std::nullopt); // a folder, not an entry
     EXPECT_EQ(iconSource(folder / "Missing", true), std::nullopt);
     EXPECT_EQ(iconSource(folder / std::string("Bytes\xff"), true), (IconSource {Kind::themeName, "bytes"}));
     EXPECT_EQ(iconSource("relative/path", true), std::nullopt);

@@ -11,7 +11,8 @@ namespace {
 
 QUrl fileUrl(const std::string& path)
 {
-    return QUrl(QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
+    return QUrl(
+        QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
 }
 
 TEST(ScanFolder, LocalPathKeepsBytesThatAreNotUtf8)

@@ -3,11 +3,11 @@
 
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -28,7 +28,8 @@ std::string metainfo(const std::string& version)
 
 TEST(WorkspaceBundleResolverLocations, ListsDataFoldersThenFlatpakExportsOnce)
 {
-    const Locations locations = Locations::forDataFolders("/home/u/.local/share/", "relative:/opt/share:/usr/share/:/var/lib/flatpak/exports/share");
+    const Locations locations = Locations::forDataFolders(
+        "/home/u/.local/share/", "relative:/opt/share:/usr/share/:/var/lib/flatpak/exports/share");
     const std::vector<Folder> expected {
         {"/home/u/.local/share/applications", std::nullopt},
         {"/opt/share/applications", std::nullopt},
@@ -38,9 +39,8 @@ TEST(WorkspaceBundleResolverLocations, ListsDataFoldersThenFlatpakExportsOnce)
     };
     EXPECT_EQ(locations.applicationFolders, expected);
     EXPECT_EQ(locations.metainfoFolders,
-              (std::vector<std::string> {"/home/u/.local/share/metainfo", "/home/u/.local/share/appdata",
-                                         "/opt/share/metainfo", "/opt/share/appdata", "/usr/share/metainfo",
-                                         "/usr/share/appdata"}));
+        (std::vector<std::string> {"/home/u/.local/share/metainfo", "/home/u/.local/share/appdata",
+            "/opt/share/metainfo", "/opt/share/appdata", "/usr/share/metainfo", "/usr/share/appdata"}));
 
     const Locations defaults = Locations::forDataFolders("/d", "");
     ASSERT_GE(defaults.applicationFolders.size(), 3U);
@@ -64,10 +64,9 @@ protected:
 
     [[nodiscard]] Locations locations() const
     {
-        return {{{user() + "/applications", std::nullopt},
-                 {system() + "/applications", std::nullopt},
-                 {flatpak() + "/exports/share/applications", flatpak()}},
-                {user() + "/metainfo", system() + "/metainfo", system() + "/appdata"}};
+        return {{{user() + "/applications", std::nullopt}, {system() + "/applications", std::nullopt},
+                    {flatpak() + "/exports/share/applications", flatpak()}},
+            {user() + "/metainfo", system() + "/metainfo", system() + "/appdata"}};
     }
 
     // A Flatpak application as flatpak installs it: the exported entry is a link into the
@@ -89,7 +88,8 @@ TEST_F(WorkspaceBundleResolverTest, FindsADesktopEntryWithItsAppStreamVersion)
     folder_.write("system/appdata/org.example.Editor.appdata.xml", metainfo("2.1"));
     const WorkspaceBundleResolver resolver(locations());
     EXPECT_EQ(resolver.resolve("org.example.Editor"),
-              BundleResolution::installed({"Example Editor", system() + "/applications/org.example.Editor.desktop", "2.1", false}));
+        BundleResolution::installed(
+            {"Example Editor", system() + "/applications/org.example.Editor.desktop", "2.1", false}));
 }
 
 TEST_F(WorkspaceBundleResolverTest, AFlatpakIsItsApplicationFolderAndComesFromAStore)
@@ -97,7 +97,7 @@ TEST_F(WorkspaceBundleResolverTest, AFlatpakIsItsApplicationFolderAndComesFromAS
     installFlatpak("org.example.Paint", "Paint", "5.0.2");
     const WorkspaceBundleResolver resolver(locations());
     EXPECT_EQ(resolver.resolve("org.example.Paint"),
-              BundleResolution::installed({"Paint", flatpak() + "/app/org.example.Paint", "5.0.2", true}));
+        BundleResolution::installed({"Paint", flatpak() + "/app/org.example.Paint", "5.0.2", true}));
 }
 
 TEST_F(WorkspaceBundleResolverTest, TheFirstSoundEntryWins)
@@ -108,7 +108,7 @@ TEST_F(WorkspaceBundleResolverTest, TheFirstSoundEntryWins)
     folder_.write("user/applications/org.example.B.desktop", "Name=Broken\n");
     folder_.write("system/applications/org.example.B.desktop", entry("Sound"));
     folder_.write("user/applications/org.example.C.desktop",
-                  entry("Huge") + "#" + std::string(DesktopEntry::sizeLimit, 'x') + "\n");
+        entry("Huge") + "#" + std::string(DesktopEntry::sizeLimit, 'x') + "\n");
     folder_.write("system/applications/org.example.C.desktop", entry("Small"));
     // Only applications count; links and folder entries are passed over.
     folder_.write("user/applications/org.example.D.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
@@ -126,8 +126,8 @@ TEST_F(WorkspaceBundleResolverTest, NamelessEntriesAreNamedByTheirIdAndHaveNoVer
     folder_.write("user/metainfo/org.example.Nameless.metainfo.xml", "<component><releases>");
     const WorkspaceBundleResolver resolver(locations());
     EXPECT_EQ(resolver.resolve("org.example.Nameless"),
-              BundleResolution::installed(
-                  {"org.example.Nameless", user() + "/applications/org.example.Nameless.desktop", std::nullopt, false}));
+        BundleResolution::installed(
+            {"org.example.Nameless", user() + "/applications/org.example.Nameless.desktop", std::nullopt, false}));
 }
 
 TEST_F(WorkspaceBundleResolverTest, AbsentHiddenAndUnusableIdsAreNotInstalled)
@@ -136,7 +136,8 @@ TEST_F(WorkspaceBundleResolverTest, AbsentHiddenAndUnusableIdsAreNotInstalled)
     folder_.write("system/applications/org.example.Gone.desktop", entry("Gone"));
     folder_.write("outside.desktop", entry("Outside"));
     const WorkspaceBundleResolver resolver(locations());
-    for (const char* id : {"org.example.Missing", "org.example.Gone", "../../outside", "../outside", "a/b", "", ".hidden"}) {
+    for (const char* id :
+        {"org.example.Missing", "org.example.Gone", "../../outside", "../outside", "a/b", "", ".hidden"}) {
         EXPECT_EQ(resolver.resolve(id), BundleResolution::notInstalled()) << id;
     }
 }

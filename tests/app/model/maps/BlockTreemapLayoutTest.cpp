@@ -1,13 +1,11 @@
 #include "app/model/maps/BlockTreemapLayout.h"
 #include "app/model/maps/BlockTreemapLayoutStore.h"
-
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
@@ -15,6 +13,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -93,8 +93,8 @@ protected:
     [[nodiscard]] std::vector<BlockTreemapCell> layOut(double width, double height, const DirNode* scope = nullptr)
     {
         std::vector<BlockTreemapCell> cells;
-        BlockTreemapLayout::layout(scope != nullptr ? *scope : *session_.root(), 0, heuristics_, cells,
-            QRectF(0, 0, width, height));
+        BlockTreemapLayout::layout(
+            scope != nullptr ? *scope : *session_.root(), 0, heuristics_, cells, QRectF(0, 0, width, height));
         return cells;
     }
 
@@ -130,8 +130,9 @@ TEST_F(BlockTreemapLayoutTest, ChildrenGetExactSquarifiedBoxes)
     rootWithChildren(10000, {700, 9000, 100, 200});
     const std::vector<BlockTreemapCell> cells = layOut(100, 100);
     ASSERT_EQ(cells.size(), 4U);
-    EXPECT_EQ(cells[0], (BlockTreemapCell {QRectF(0, 0, 90, 100), "c2", 9000, FileCategory::documents,
-                            defaultSafety(FileCategory::documents), 0, 2U, Kind::directory, false}));
+    EXPECT_EQ(cells[0],
+        (BlockTreemapCell {QRectF(0, 0, 90, 100), "c2", 9000, FileCategory::documents,
+            defaultSafety(FileCategory::documents), 0, 2U, Kind::directory, false}));
     EXPECT_EQ(cells[1].rect, QRectF(90, 0, 10, 70));
     EXPECT_EQ(cells[1].name, "c1");
     EXPECT_EQ(cells[2].rect, QRectF(90, 70, 10, 20));
@@ -196,8 +197,9 @@ TEST_F(BlockTreemapLayoutTest, WholeRectangleCases)
     feed({{0, std::nullopt, "/r", 500, 500, {}, {}, FileCategory::media}});
     std::vector<BlockTreemapCell> cells = layOut(100, 50);
     ASSERT_EQ(cells.size(), 1U);
-    EXPECT_EQ(cells[0], (BlockTreemapCell {QRectF(0, 0, 100, 50), "loose files", 500, FileCategory::media,
-                            defaultSafety(FileCategory::media), 0, 0U, Kind::files, false}));
+    EXPECT_EQ(cells[0],
+        (BlockTreemapCell {QRectF(0, 0, 100, 50), "loose files", 500, FileCategory::media,
+            defaultSafety(FileCategory::media), 0, 0U, Kind::files, false}));
 
     // Every item below the fold area: one aggregate over everything.
     session_.reset();
@@ -251,7 +253,8 @@ TEST_F(BlockTreemapLayoutTest, SubdivisionInsetAndThresholds)
 TEST_F(BlockTreemapLayoutTest, OrderCategoryAndSafety)
 {
     feed({{0, std::nullopt, "/r", 4000}, {1, 0, "/r/first", 1000}, {2, 0, "/r/second", 1000},
-        {3, 0, "/r/cache", 1000, 0, {}, "caches"}, {4, 0, "/r/gone", 1000, 0, {}, "deleted-rule", FileCategory::media}});
+        {3, 0, "/r/cache", 1000, 0, {}, "caches"},
+        {4, 0, "/r/gone", 1000, 0, {}, "deleted-rule", FileCategory::media}});
     const std::vector<BlockTreemapCell> cells = layOut(200, 200);
     ASSERT_EQ(cells.size(), 4U);
     // Equal sizes keep the order the folders arrived in.
@@ -312,8 +315,10 @@ TEST_F(BlockTreemapLayoutTest, GeneratedTreesKeepTheInvariants)
                 const int count = fanout(random);
                 for (int k = 0; k < count; ++k) {
                     const auto id = static_cast<std::uint32_t>(folders.size());
-                    const std::int64_t own = magnitude(random) == 0 ? 0 : static_cast<std::int64_t>(std::pow(10, magnitude(random)));
-                    folders.push_back({id, folders[parent].id, folders[parent].path + "/d" + std::to_string(id), own, own});
+                    const std::int64_t own
+                        = magnitude(random) == 0 ? 0 : static_cast<std::int64_t>(std::pow(10, magnitude(random)));
+                    folders.push_back(
+                        {id, folders[parent].id, folders[parent].path + "/d" + std::to_string(id), own, own});
                     next.push_back(folders.size() - 1);
                 }
             }
@@ -357,8 +362,9 @@ TEST_F(BlockTreemapLayoutTest, GeneratedTreesKeepTheInvariants)
             open.push_back(k);
         }
         for (const auto& [parent, members] : childrenOf) {
-            const QRectF area = !parent ? QRectF(0, 0, width, height)
-                : cells[*parent].depth == 0 ? cells[*parent].rect.adjusted(1.5, 1.5, -1.5, -1.5) : cells[*parent].rect;
+            const QRectF area = !parent     ? QRectF(0, 0, width, height)
+                : cells[*parent].depth == 0 ? cells[*parent].rect.adjusted(1.5, 1.5, -1.5, -1.5)
+                                            : cells[*parent].rect;
             double bytes = 0;
             double covered = 0;
             for (std::size_t a = 0; a < members.size(); ++a) {
@@ -375,7 +381,8 @@ TEST_F(BlockTreemapLayoutTest, GeneratedTreesKeepTheInvariants)
                 // Nothing was dropped: each box's share of the area is its share of the bytes.
                 for (std::size_t member : members) {
                     const BlockTreemapCell& cell = cells[member];
-                    EXPECT_NEAR(cell.rect.width() * cell.rect.height() / total, static_cast<double>(cell.bytes) / bytes, 1e-9);
+                    EXPECT_NEAR(
+                        cell.rect.width() * cell.rect.height() / total, static_cast<double>(cell.bytes) / bytes, 1e-9);
                 }
             }
         }

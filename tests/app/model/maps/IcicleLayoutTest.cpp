@@ -1,13 +1,11 @@
 #include "app/model/maps/IcicleLayout.h"
-
 #include "app/model/maps/MapCellSafety.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +14,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -93,14 +93,15 @@ TEST_F(IcicleLayoutTest, BarsHangBelowTheirFolderInPreOrderWithTheLooseFilesLast
     tree({folder(0, std::nullopt, "/r", 1000, 100), folder(1, 0, "/r/a", 500), folder(2, 0, "/r/b", 300, 300),
         folder(3, 0, "/r/c", 100, 100), folder(4, 1, "/r/a/x", 100), folder(5, 1, "/r/a/y", 400)});
 
-    expectBars(layOut(1000, 100), {
-        {"a", {0, 0, 500, 44}, Kind::directory, 0, 1},
-        {"y", {0, 45, 400, 44}, Kind::directory, 1, 5},
-        {"x", {400, 45, 100, 44}, Kind::directory, 1, 4},
-        {"b", {500, 0, 300, 44}, Kind::directory, 0, 2},
-        {"c", {800, 0, 100, 44}, Kind::directory, 0, 3},
-        {"loose files", {900, 0, 100, 44}, Kind::files, 0, 0},
-    });
+    expectBars(layOut(1000, 100),
+        {
+            {"a", {0, 0, 500, 44}, Kind::directory, 0, 1},
+            {"y", {0, 45, 400, 44}, Kind::directory, 1, 5},
+            {"x", {400, 45, 100, 44}, Kind::directory, 1, 4},
+            {"b", {500, 0, 300, 44}, Kind::directory, 0, 2},
+            {"c", {800, 0, 100, 44}, Kind::directory, 0, 3},
+            {"loose files", {900, 0, 100, 44}, Kind::files, 0, 0},
+        });
 }
 
 TEST_F(IcicleLayoutTest, AsManyRowsAsFitTheHeightAndAlwaysOne)
@@ -124,10 +125,13 @@ TEST_F(IcicleLayoutTest, ThinFoldersAreGatheredIntoOneBarAfterTheWideOnes)
         folder(3, 0, "/r/s2", 3), folder(4, 0, "/r/s3", 4)});
 
     const std::vector<IcicleCell> cells = layOut(100, 44);
-    expectBars(cells, {
-        {"big", {0, 0, 99, 44}, Kind::directory, 0, 2},
-        {"\xE2\x80\xA6" "3 more", {99, 0, 1, 44}, Kind::aggregate, 0, std::nullopt},
-    });
+    expectBars(cells,
+        {
+            {"big", {0, 0, 99, 44}, Kind::directory, 0, 2},
+            {"\xE2\x80\xA6"
+             "3 more",
+                {99, 0, 1, 44}, Kind::aggregate, 0, std::nullopt},
+        });
     EXPECT_EQ(cells[1].bytes, 10);
     EXPECT_EQ(cells[1].category, FileCategory::other);
     EXPECT_EQ(cells[1].safety, SafetyClass::unknown);
@@ -138,10 +142,11 @@ TEST_F(IcicleLayoutTest, AGatheredBarUnderOnePointIsLeftOutButStillTakesItsRoom)
     tree({folder(0, std::nullopt, "/r", 10'000, 920), folder(1, 0, "/r/big", 9000), folder(2, 0, "/r/s1", 40),
         folder(3, 0, "/r/s2", 40)});
 
-    expectBars(layOut(100, 44), {
-        {"big", {0, 0, 90, 44}, Kind::directory, 0, 1},
-        {"loose files", {90.8, 0, 9.2, 44}, Kind::files, 0, 0},
-    });
+    expectBars(layOut(100, 44),
+        {
+            {"big", {0, 0, 90, 44}, Kind::directory, 0, 1},
+            {"loose files", {90.8, 0, 9.2, 44}, Kind::files, 0, 0},
+        });
 }
 
 TEST_F(IcicleLayoutTest, WhatGetsNothingBelowItsBar)
@@ -222,10 +227,11 @@ TEST_F(IcicleLayoutTest, ChildrenStayInsideAParentWhoseTotalTrailsThem)
 {
     // Mid-scan the parent's total can lag behind its children's.
     tree({folder(0, std::nullopt, "/r", 100), folder(1, 0, "/r/a", 150), folder(2, 0, "/r/b", 50)});
-    expectBars(layOut(200, 44), {
-        {"a", {0, 0, 150, 44}, Kind::directory, 0, 1},
-        {"b", {150, 0, 50, 44}, Kind::directory, 0, 2},
-    });
+    expectBars(layOut(200, 44),
+        {
+            {"a", {0, 0, 150, 44}, Kind::directory, 0, 1},
+            {"b", {150, 0, 50, 44}, Kind::directory, 0, 2},
+        });
 }
 
 TEST_F(IcicleLayoutTest, ADeepChainOnATallCanvasIsLaidOutWithoutRecursion)
@@ -295,8 +301,8 @@ TEST_F(IcicleLayoutTest, TheStoreLaysOutAgainOnlyForAnotherScopeVersionSizeOrSca
     for (const Miss& miss : {Miss {root, {40.5, 40.5}, 2, 7}, Miss {root, {40.5, 40.5}, 2, 8},
              Miss {root, {40.5, 40.6}, 2, 8}, Miss {a, {40.5, 40.6}, 2, 8}}) {
         store.cached.front().name = "cached";
-        EXPECT_NE(icicleCells(store, miss.scope, heuristics_, miss.size, miss.version, miss.scan).front().name,
-            "cached");
+        EXPECT_NE(
+            icicleCells(store, miss.scope, heuristics_, miss.size, miss.version, miss.scan).front().name, "cached");
     }
 }
 
@@ -322,7 +328,7 @@ TEST_F(IcicleLayoutTest, GeneratedTreesKeepEveryBarInsideItsFolderAndItsRow)
             }
             const int shape = std::uniform_int_distribution<int>(0, 9)(random);
             own[static_cast<std::size_t>(i)] = shape < 3 ? 0
-                : shape < 8 ? std::uniform_int_distribution<std::int64_t>(1, 5000)(random)
+                : shape < 8                              ? std::uniform_int_distribution<std::int64_t>(1, 5000)(random)
                             : std::uniform_int_distribution<std::int64_t>(1, 1LL << 40)(random);
             if (shape == 9) {
                 flags[static_cast<std::size_t>(i)] = NodeFlags::measured | NodeFlags::package;

@@ -15,7 +15,7 @@ struct WrapCase {
     Lines expected;
 };
 
-class WrapPathTest : public ::testing::TestWithParam<WrapCase> {};
+class WrapPathTest : public ::testing::TestWithParam<WrapCase> { };
 
 TEST_P(WrapPathTest, Wraps)
 {
@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapPathTest,
         WrapCase {"shortenedPiece", "/a/bb/ccccccccccccccc/d", 10, 6, {"/a/bb/", "ccccc…ccc/", "d"}},
         WrapCase {"twoLinesKeepFirstAndEllipsis", "/a/bb/ccccccccccccccc/d", 10, 2, {"/a/bb/", "…"}},
         WrapCase {"belowTwoLinesClamped", "/a/bb/ccccccccccccccc/d", 10, 0, {"/a/bb/", "…"}},
-        WrapCase {"fits", "/a/b/c", 52, 6, {"/a/b/c"}},
-        WrapCase {"trailingSlashKept", "/a/b/", 52, 6, {"/a/b/"}},
+        WrapCase {"fits", "/a/b/c", 52, 6, {"/a/b/c"}}, WrapCase {"trailingSlashKept", "/a/b/", 52, 6, {"/a/b/"}},
         WrapCase {"empty", "", 52, 6, {}},
         WrapCase {"exactPieceStandsAlone", "/abcdefghi/x", 10, 6, {"/", "abcdefghi/", "x"}},
         WrapCase {"smallMaxLengthNeverShortens", "/abcdef/g", 3, 6, {"/", "abcdef/", "g"}},

@@ -1,20 +1,20 @@
-#include "app/model/maps/VoronoiModel.h"
-
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/maps/MapCellSafety.h"
+#include "app/model/maps/VoronoiModel.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -155,8 +155,10 @@ TEST_F(VoronoiModelTest, TheFortyThirdFolderAndSmallerAreGatheredIntoOneItem)
     EXPECT_EQ(items.items.front(), (VoronoiItem {1, 43}));
     EXPECT_EQ(items.items[41], (VoronoiItem {42, 2}));
     EXPECT_EQ(items.items.back(), (VoronoiItem {-1, 1}));
-    EXPECT_EQ(items.infos.at(-1), (VoronoiMapCellInfo {"\xE2\x80\xA6" "and 1 more", FileCategory::other, SafetyClass::unknown, 1,
-                                      std::nullopt, std::nullopt, true}));
+    EXPECT_EQ(items.infos.at(-1),
+        (VoronoiMapCellInfo {"\xE2\x80\xA6"
+                             "and 1 more",
+            FileCategory::other, SafetyClass::unknown, 1, std::nullopt, std::nullopt, true}));
     EXPECT_EQ(items.infos.at(1).path, "/r/c1");
     EXPECT_EQ(model_.topHeadByID().size(), 42U);
 
@@ -194,8 +196,9 @@ TEST_F(VoronoiModelTest, CellsShowTheRuleSafetyOrTheCategoryDefault)
     EXPECT_EQ(model_.topInfo().at(1).category, FileCategory::documents);
     EXPECT_EQ(model_.topInfo().at(2).safety, defaultSafety(FileCategory::logs));
     EXPECT_EQ(model_.topInfo().at(3).safety, defaultSafety(FileCategory::developerCache));
-    EXPECT_EQ(model_.topInfo().at(3), (VoronoiMapCellInfo {"plain", FileCategory::developerCache,
-                                          defaultSafety(FileCategory::developerCache), 7000, 3, "/r/plain", false}));
+    EXPECT_EQ(model_.topInfo().at(3),
+        (VoronoiMapCellInfo {"plain", FileCategory::developerCache, defaultSafety(FileCategory::developerCache), 7000,
+            3, "/r/plain", false}));
 }
 
 TEST_F(VoronoiModelTest, Signatures)
@@ -412,7 +415,8 @@ TEST_F(VoronoiModelTest, HitTestFindsTheDeepestCellByItsUninsetPolygon)
     folder(4, 0, "/r/b", 30000);
     layOut();
     const std::vector<VoronoiMapCell>& cells = model_.renderCells();
-    const auto nested = std::find_if(cells.begin(), cells.end(), [](const VoronoiMapCell& cell) { return cell.depth == 1; });
+    const auto nested
+        = std::find_if(cells.begin(), cells.end(), [](const VoronoiMapCell& cell) { return cell.depth == 1; });
     ASSERT_NE(nested, cells.end());
     // A point inside the polygon but outside the inset drawing: half a point in from a vertex, toward
     // the centroid; the inset moved that vertex at least 2.4 points along the same line.

@@ -1,19 +1,19 @@
-#include "app/model/recommendations/CreateRecognizerForm.h"
-
 #include "app/model/app/AppModel.h"
+#include "app/model/recommendations/CreateRecognizerForm.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/ScanFixture.h"
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/UserRecognizerStore.h"
+
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -42,8 +42,8 @@ std::shared_ptr<const InMemoryFileSystem> diskWith()
 
 TEST(CreateRecognizerForm, StartsFromTheTargetAndItsExplanation)
 {
-    const CreateRecognizerForm folder = CreateRecognizerForm::make(RecognizerTarget {home + "/build", "build", true},
-                                                                   std::nullopt, FileCategory::buildArtifacts, home);
+    const CreateRecognizerForm folder = CreateRecognizerForm::make(
+        RecognizerTarget {home + "/build", "build", true}, std::nullopt, FileCategory::buildArtifacts, home);
     EXPECT_EQ(folder.name, "build");
     EXPECT_EQ(folder.location, "~/build");
     EXPECT_EQ(folder.folderName, "build");
@@ -52,21 +52,22 @@ TEST(CreateRecognizerForm, StartsFromTheTargetAndItsExplanation)
     EXPECT_EQ(folder.safety, SafetyClass::regenerable);
     EXPECT_TRUE(folder.summary.empty());
 
-    const CreateRecognizerForm file = CreateRecognizerForm::make(RecognizerTarget {home + "/notes.txt", "notes.txt", false},
-                                                                 std::nullopt, FileCategory::documents, home);
+    const CreateRecognizerForm file = CreateRecognizerForm::make(
+        RecognizerTarget {home + "/notes.txt", "notes.txt", false}, std::nullopt, FileCategory::documents, home);
     EXPECT_TRUE(file.folderName.empty());
     EXPECT_EQ(file.isFileTarget, true);
 
     // The home folder itself is "~"; a sibling that merely starts with its letters keeps its path.
     EXPECT_EQ(CreateRecognizerForm::make(RecognizerTarget {home, "ada", true}, std::nullopt, FileCategory::other, home)
                   .location,
-              "~");
-    EXPECT_EQ(CreateRecognizerForm::make(RecognizerTarget {home + "x", "adax", true}, std::nullopt, FileCategory::other,
-                                         home)
-                  .location,
-              home + "x");
+        "~");
+    EXPECT_EQ(
+        CreateRecognizerForm::make(RecognizerTarget {home + "x", "adax", true}, std::nullopt, FileCategory::other, home)
+            .location,
+        home + "x");
 
-    const CreateRecognizerForm empty = CreateRecognizerForm::make(std::nullopt, std::nullopt, FileCategory::other, home);
+    const CreateRecognizerForm empty
+        = CreateRecognizerForm::make(std::nullopt, std::nullopt, FileCategory::other, home);
     EXPECT_EQ(empty, CreateRecognizerForm {});
     EXPECT_EQ(empty.safety, SafetyClass::unknown);
 }
@@ -87,10 +88,8 @@ TEST(CreateRecognizerForm, OnlyAModelOrRemoteAnswerPrefillsTheDescriptionAndSafe
         {ExplanationSource::fallback, SafetyClass::disposable, "", SafetyClass::regenerable},
     };
     for (const Case& c : cases) {
-        const CreateRecognizerForm form
-            = CreateRecognizerForm::make(RecognizerTarget {home + "/build", "build", true},
-                                         explanationFrom(c.source, c.suggested, "Cached frames"), FileCategory::appCaches,
-                                         home);
+        const CreateRecognizerForm form = CreateRecognizerForm::make(RecognizerTarget {home + "/build", "build", true},
+            explanationFrom(c.source, c.suggested, "Cached frames"), FileCategory::appCaches, home);
         EXPECT_EQ(form.summary, c.summary) << caseName(c.source);
         EXPECT_EQ(form.safety, c.safety) << caseName(c.source);
     }
@@ -112,7 +111,7 @@ TEST(CreateRecognizerForm, FooterFollowsTheModeAndTheConfirmingFile)
 {
     CreateRecognizerForm form;
     EXPECT_EQ(footerText(form, false).text,
-              "Recognizes this folder and everything inside it. Takes effect on the next scan.");
+        "Recognizes this folder and everything inside it. Takes effect on the next scan.");
     EXPECT_EQ(footerText(form, true).text, "Recognizes exactly this file. Takes effect on the next scan.");
     EXPECT_FALSE(footerText(form, true).isWarning);
 
@@ -121,13 +120,15 @@ TEST(CreateRecognizerForm, FooterFollowsTheModeAndTheConfirmingFile)
         form.confirmFile = confirm;
         const RecognizerFooter footer = footerText(form, false);
         EXPECT_TRUE(footer.isWarning);
-        EXPECT_EQ(footer.text, QStringLiteral("Without a confirming file, every folder with this name will match — "
-                                              "consider adding one. Takes effect on the next scan."));
+        EXPECT_EQ(footer.text,
+            QStringLiteral("Without a confirming file, every folder with this name will match — "
+                           "consider adding one. Takes effect on the next scan."));
     }
     form.confirmFile = "Cargo.toml";
     EXPECT_FALSE(footerText(form, false).isWarning);
-    EXPECT_EQ(footerText(form, false).text, "Recognizes folders with this name that contain the confirming file. "
-                                            "Takes effect on the next scan.");
+    EXPECT_EQ(footerText(form, false).text,
+        "Recognizes folders with this name that contain the confirming file. "
+        "Takes effect on the next scan.");
 }
 
 TEST(CreateRecognizerForm, SaveNeedsANameAndTheCurrentModesText)
@@ -150,8 +151,8 @@ TEST(CreateRecognizerForm, SaveNeedsANameAndTheCurrentModesText)
 TEST(CreateRecognizerForm, AFileTargetSpeaksForItsOwnLocationOnly)
 {
     const auto disk = diskWith();
-    CreateRecognizerForm file = CreateRecognizerForm::make(RecognizerTarget {home + "/notes.txt", "notes.txt", false},
-                                                           std::nullopt, FileCategory::documents, home);
+    CreateRecognizerForm file = CreateRecognizerForm::make(
+        RecognizerTarget {home + "/notes.txt", "notes.txt", false}, std::nullopt, FileCategory::documents, home);
     EXPECT_TRUE(targetIsFile(file, home, *disk));
     file.location = " ~/notes.txt ";
     EXPECT_TRUE(targetIsFile(file, home, *disk));
@@ -192,7 +193,7 @@ TEST(CreateRecognizerForm, BuildsTheRuleOfEachCase)
     prefix.pathPrefixes = std::vector<std::string> {"~/renders"};
     EXPECT_EQ(folder->match, prefix);
     EXPECT_FALSE(folder->details || folder->origin || folder->identify || folder->inUse || folder->representsParent
-                 || folder->representsChildren);
+        || folder->representsChildren);
 
     form.location = "~/odd*name?[x].bin";
     form.summary.clear();
@@ -232,17 +233,32 @@ TEST(CreateRecognizerForm, RefusesRulesThatCannotMatchOrThatTheFormatRefuses)
         return form;
     };
     const Case cases[] = {
-        {"an empty title", with(location, [](auto& f) { f.name = " \t"; f.location = "/data"; })},
+        {"an empty title",
+            with(location,
+                [](auto& f) {
+                    f.name = " \t";
+                    f.location = "/data";
+                })},
         {"a relative location", with(location, [](auto& f) { f.location = "projects/old"; })},
         {"another user's home", with(location, [](auto& f) { f.location = "~bob/cache"; })},
         {"a NUL in the location", with(location, [](auto& f) { f.location = std::string("/data\0x", 7); })},
-        {"a location longer than any path", with(location, [](auto& f) { f.location = "/" + std::string(PATH_MAX, 'a'); })},
+        {"a location longer than any path",
+            with(location, [](auto& f) { f.location = "/" + std::string(PATH_MAX, 'a'); })},
         {"a location that is not UTF-8", with(location, [](auto& f) { f.location = "/data/\xff"; })},
-        {"a title that is not UTF-8", with(location, [](auto& f) { f.name = "Caches \xc3"; f.location = "/data"; })},
+        {"a title that is not UTF-8",
+            with(location,
+                [](auto& f) {
+                    f.name = "Caches \xc3";
+                    f.location = "/data";
+                })},
         {"a folder name with a slash", with(folder, [](auto& f) { f.folderName = "a/b"; })},
         {"the folder name \"..\"", with(folder, [](auto& f) { f.folderName = ".."; })},
         {"a confirming file longer than any path",
-         with(folder, [](auto& f) { f.folderName = "x"; f.confirmFile = std::string(PATH_MAX + 1, 'c'); })},
+            with(folder,
+                [](auto& f) {
+                    f.folderName = "x";
+                    f.confirmFile = std::string(PATH_MAX + 1, 'c');
+                })},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(buildRecognizerRule(c.form, false, home, {})) << c.what;
@@ -264,7 +280,7 @@ protected:
     [[nodiscard]] EnvironmentMap environment(const std::string& homeFolder) const
     {
         return {{"HOME", homeFolder}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"},
-                {"XDG_DATA_DIRS", home_.folder() / "share"}};
+            {"XDG_DATA_DIRS", home_.folder() / "share"}};
     }
 
     [[nodiscard]] std::string recognizersFile() const { return home_.dataHome() + "/Bytemere/recognizers.json"; }
@@ -319,8 +335,8 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
     const std::string recording = fixtureHome + "/Movies/Screen Recording 2026-03-21 at 10.14.02.mov";
     ASSERT_NE(app.session().nodeForPath(rustCli), nullptr);
 
-    CreateRecognizerForm exact = CreateRecognizerForm::make(RecognizerTarget {rustCli, "rust-cli", true}, std::nullopt,
-                                                            FileCategory::sourceRepos, app.ruleHomePath());
+    CreateRecognizerForm exact = CreateRecognizerForm::make(
+        RecognizerTarget {rustCli, "rust-cli", true}, std::nullopt, FileCategory::sourceRepos, app.ruleHomePath());
     exact.name = "Old command-line tool";
     const RecognizerSaveOutcome exactSaved = saveRecognizer(app, exact);
     ASSERT_TRUE(exactSaved.succeeded());
@@ -334,9 +350,9 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
     named.category = FileCategory::documents;
     ASSERT_TRUE(saveRecognizer(app, named).succeeded());
 
-    CreateRecognizerForm file = CreateRecognizerForm::make(
-        RecognizerTarget {recording, "Screen Recording 2026-03-21 at 10.14.02.mov", false}, std::nullopt,
-        FileCategory::screenshots, app.ruleHomePath());
+    CreateRecognizerForm file
+        = CreateRecognizerForm::make(RecognizerTarget {recording, "Screen Recording 2026-03-21 at 10.14.02.mov", false},
+            std::nullopt, FileCategory::screenshots, app.ruleHomePath());
     ASSERT_TRUE(saveRecognizer(app, file).succeeded());
 
     const UserRecognizersFile stored = UserRecognizerStore(recognizersFile()).load();

@@ -1,13 +1,13 @@
+#include "app/model/common/SafetyPresentation.h"
 #include "app/model/recommendations/RecognizerDetail.h"
 #include "app/model/recommendations/RecommendationMenu.h"
 #include "app/model/recommendations/RecommendationTexts.h"
-#include "app/model/common/SafetyPresentation.h"
-
-#include <gtest/gtest.h>
 
 #include <QLocale>
 
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -17,11 +17,12 @@ using Action = RecommendationMenuEntry::Action;
 
 CategoryInstance instance(const std::string& path, std::int64_t bytes)
 {
-    return {path, path.substr(path.rfind('/') + 1), bytes, FileCategory::other, SafetyClass::unknown, std::nullopt, true};
+    return {
+        path, path.substr(path.rfind('/') + 1), bytes, FileCategory::other, SafetyClass::unknown, std::nullopt, true};
 }
 
 Recommendation group(const std::string& id, SafetyClass safety, std::vector<CategoryInstance> instances,
-                     std::set<std::string, std::less<>> reviewed = {})
+    std::set<std::string, std::less<>> reviewed = {})
 {
     Recommendation recommendation;
     recommendation.rule.id = id;
@@ -78,9 +79,10 @@ TEST(RecommendationTotalsTest, AGroupsSummaryCountsPendingAndReviewedApart)
 TEST_F(RecommendationSentencesTest, SummaryBarNamesTheUsuallySafePartOnlyWhenThereIsOne)
 {
     EXPECT_EQ(summaryBarText({2'000'000, 0}),
-              QStringLiteral("2 MB the classifier indicates is safe to delete or can be regenerated"));
-    EXPECT_EQ(summaryBarText({0, 3'000}), QStringLiteral("Zero KB the classifier indicates is safe to delete or can be "
-                                                         "regenerated, plus 3 KB that is usually safe to remove"));
+        QStringLiteral("2 MB the classifier indicates is safe to delete or can be regenerated"));
+    EXPECT_EQ(summaryBarText({0, 3'000}),
+        QStringLiteral("Zero KB the classifier indicates is safe to delete or can be "
+                       "regenerated, plus 3 KB that is usually safe to remove"));
 }
 
 TEST_F(RecommendationSentencesTest, FreeSpaceSentences)
@@ -93,14 +95,14 @@ TEST_F(RecommendationSentencesTest, FreeSpaceSentences)
     };
     const std::vector<Case> cases {
         {SafetyClass::disposable, {25, 3, 0, 0}, 100,
-         QStringLiteral("You can free this by cleaning up 3 items — 25% of the space scanned.")},
+            QStringLiteral("You can free this by cleaning up 3 items — 25% of the space scanned.")},
         {SafetyClass::usuallySafe, {5, 1, 0, 0}, std::nullopt,
-         QStringLiteral("You could free this by removing 1 item you no longer need.")},
+            QStringLiteral("You could free this by removing 1 item you no longer need.")},
         {SafetyClass::regenerable, {0, 0, 9, 2}, 0, QStringLiteral("You can free this by cleaning up 0 items.")},
         {SafetyClass::regenerable, {0, 0, 9, 2}, 50,
-         QStringLiteral("You can free this by cleaning up 0 items — 0% of the space scanned.")},
+            QStringLiteral("You can free this by cleaning up 0 items — 0% of the space scanned.")},
         {SafetyClass::regenerable, {1234, 1, 0, 0}, 10000,
-         QStringLiteral("You can free this by cleaning up 1 item — 12.3% of the space scanned.")},
+            QStringLiteral("You can free this by cleaning up 1 item — 12.3% of the space scanned.")},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(freeSpaceSentence(test.safety, test.summary, test.scanned), test.expected);
@@ -112,8 +114,8 @@ TEST_F(RecommendationSentencesTest, FreeSpaceSentences)
 TEST_F(RecommendationSentencesTest, ReviewedNoteAndCountText)
 {
     EXPECT_EQ(reviewedNote({0, 0, 0, 0}), std::nullopt);
-    EXPECT_EQ(reviewedNote({0, 0, 2'000'000, 1}),
-              QStringLiteral("Not counting 2 MB in 1 item you've marked reviewed."));
+    EXPECT_EQ(
+        reviewedNote({0, 0, 2'000'000, 1}), QStringLiteral("Not counting 2 MB in 1 item you've marked reviewed."));
     EXPECT_EQ(reviewedNote({0, 0, 5'000, 12}), QStringLiteral("Not counting 5 KB in 12 items you've marked reviewed."));
     EXPECT_EQ(groupCountText(1234, 1'500'000), QStringLiteral("1234 · 1.5 MB"));
 }
@@ -140,7 +142,7 @@ TEST(SafetyPresentationTest, EveryClassHasItsOwnPhraseBadgeAndColour)
     EXPECT_EQ(colors.size(), safetyClassCount);
     EXPECT_EQ(safetyPhrase(SafetyClass::usuallySafe), QStringLiteral("Usually safe — your call"));
     EXPECT_EQ(safetyBadgeStyle(SafetyClass::disposable),
-              (SafetyBadgeStyle {QStringLiteral("Disposable"), QStringLiteral("trash"), NamedColor::teal}));
+        (SafetyBadgeStyle {QStringLiteral("Disposable"), QStringLiteral("trash"), NamedColor::teal}));
 }
 
 // --- Recognizer detail
@@ -157,11 +159,11 @@ TEST(RecognizerDetailTest, CriteriaLinesFollowTheListsOrderAndWriteTheHomeAsTild
     match.pathPatterns = std::vector<std::string> {"/home/*/cache"};
     match.globs = std::vector<std::string> {"*.tmp"};
     EXPECT_EQ(recognizerDetail::criteriaLines(match, "/home/u"),
-              (QStringList {QStringLiteral("Location  ~"), QStringLiteral("Location  /home/user2/x"),
-                            QStringLiteral("Location  ~/Library/Caches"), QStringLiteral("Paths ending in  …/DerivedData"),
-                            QStringLiteral("Location  /home/*/cache"), QStringLiteral("Folders named  node_modules"),
-                            QStringLiteral("Files ending in  .log"), QStringLiteral("Paths matching  *.tmp"),
-                            QStringLiteral("Containing  package.json")}));
+        (QStringList {QStringLiteral("Location  ~"), QStringLiteral("Location  /home/user2/x"),
+            QStringLiteral("Location  ~/Library/Caches"), QStringLiteral("Paths ending in  …/DerivedData"),
+            QStringLiteral("Location  /home/*/cache"), QStringLiteral("Folders named  node_modules"),
+            QStringLiteral("Files ending in  .log"), QStringLiteral("Paths matching  *.tmp"),
+            QStringLiteral("Containing  package.json")}));
     MatchSpec hidden;
     hidden.markerFiles = std::vector<std::string> {"a"};
     hidden.restrictToPrefixes = std::vector<std::string> {"/b"};
@@ -171,9 +173,14 @@ TEST(RecognizerDetailTest, CriteriaLinesFollowTheListsOrderAndWriteTheHomeAsTild
 TEST(RecognizerDetailTest, LearnMoreOpensOnlyWebAddresses)
 {
     const std::vector<std::pair<std::string, bool>> cases {
-        {"https://example.org/docs", true}, {"http://example.org", true},   {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},     {"not a url at all", false},    {"https://", false},
-        {"/usr/share/doc", false},          {"ftp://example.org/x", false},
+        {"https://example.org/docs", true},
+        {"http://example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"not a url at all", false},
+        {"https://", false},
+        {"/usr/share/doc", false},
+        {"ftp://example.org/x", false},
     };
     for (const auto& [url, opens] : cases) {
         HeuristicRule rule;
@@ -220,21 +227,20 @@ std::vector<std::pair<Action, QString>> shape(const RecommendationMenu& menu)
 TEST(RecommendationMenuTest, StagingItemsSplitByStateAndLeaveCoveredOnesOut)
 {
     const StagingIndex staging({{"/s", 0, 0, true, std::nullopt, SafetyClass::unknown},
-                                {"/t", 0, 0, true, std::nullopt, SafetyClass::unknown}},
-                               "/home/u");
+                                   {"/t", 0, 0, true, std::nullopt, SafetyClass::unknown}},
+        "/home/u");
     EXPECT_TRUE(recommendationMenu::stagingItems({}, staging).empty());
     EXPECT_EQ(shape(recommendationMenu::stagingItems({instance("/s/inside", 1)}, staging)),
-              (std::vector<std::pair<Action, QString>> {{Action::divider, {}}}));
+        (std::vector<std::pair<Action, QString>> {{Action::divider, {}}}));
     const RecommendationMenu mixed
         = recommendationMenu::stagingItems({instance("/a", 1), instance("/s", 1), instance("/b", 1)}, staging);
-    EXPECT_EQ(shape(mixed), (std::vector<std::pair<Action, QString>> {
-                                {Action::stage, QStringLiteral("Stage 2 Items for Deletion")},
-                                {Action::unstage, QStringLiteral("Unstage")},
-                                {Action::divider, {}}}));
+    EXPECT_EQ(shape(mixed),
+        (std::vector<std::pair<Action, QString>> {{Action::stage, QStringLiteral("Stage 2 Items for Deletion")},
+            {Action::unstage, QStringLiteral("Unstage")}, {Action::divider, {}}}));
     EXPECT_EQ(mixed[0].instances, (std::vector<CategoryInstance> {instance("/a", 1), instance("/b", 1)}));
     EXPECT_EQ(shape(recommendationMenu::stagingItems({instance("/s", 1), instance("/t", 1)}, staging)),
-              (std::vector<std::pair<Action, QString>> {{Action::unstage, QStringLiteral("Unstage 2 Items")},
-                                                         {Action::divider, {}}}));
+        (std::vector<std::pair<Action, QString>> {
+            {Action::unstage, QStringLiteral("Unstage 2 Items")}, {Action::divider, {}}}));
 }
 
 TEST(RecommendationMenuTest, ReviewItemsCountOnlyAnInstancesOwnMark)
@@ -242,13 +248,12 @@ TEST(RecommendationMenuTest, ReviewItemsCountOnlyAnInstancesOwnMark)
     const ReviewIndex review({{"~/marked", 0, 0, 0, std::nullopt}, {"~/folder", 0, 0, 0, std::nullopt}}, "/home/u");
     const RecommendationMenu mixed = recommendationMenu::reviewItems(
         {instance("/home/u/marked", 1), instance("/home/u/folder/inside", 1)}, review);
-    EXPECT_EQ(shape(mixed), (std::vector<std::pair<Action, QString>> {
-                                {Action::markReviewed, QStringLiteral("Mark as Reviewed")},
-                                {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
+    EXPECT_EQ(shape(mixed),
+        (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark as Reviewed")},
+            {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
     EXPECT_EQ(mixed[1].paths, std::vector<std::string> {"~/marked"});
-    EXPECT_EQ(shape(recommendationMenu::reviewItems(
-                  {instance("/x", 1), instance("/y", 1), instance("/z", 1)}, review)),
-              (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark 3 Items as Reviewed")}}));
+    EXPECT_EQ(shape(recommendationMenu::reviewItems({instance("/x", 1), instance("/y", 1), instance("/z", 1)}, review)),
+        (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark 3 Items as Reviewed")}}));
 }
 
 } // namespace

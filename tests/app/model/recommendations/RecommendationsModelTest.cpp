@@ -1,18 +1,18 @@
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/app/StagingModel.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <QLocale>
 #include <QSignalSpy>
 
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -39,8 +39,8 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         std::filesystem::create_directories(home_.folder() / "tmp");
         EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-                                    {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"},
-                                    {"BYTEMERE_FIXTURE", "busy-developer"}};
+            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"},
+            {"BYTEMERE_FIXTURE", "busy-developer"}};
         app_ = AppModel::makeFromEnvironment(environment);
         // One recognizer of the user's with three instances, for the selections of several rows.
         HeuristicRule projects;
@@ -100,8 +100,8 @@ TEST_F(RecommendationPaneTest, GroupsOpenAndCloseAndTheBarSumsWhatTheyFree)
     const int first = model.rowOf(RowID::instance(group.instances.front().path));
     EXPECT_EQ(first, header + 1);
     EXPECT_EQ(model.instanceRow(first).instance, group.instances.front());
-    EXPECT_EQ(model.header(header).countText.section(QStringLiteral(" · "), 0, 0),
-              QString::number(group.instances.size()));
+    EXPECT_EQ(
+        model.header(header).countText.section(QStringLiteral(" · "), 0, 0), QString::number(group.instances.size()));
 
     // Double-clicking an instance row does nothing; the group closes again.
     model.primaryAction(RowID::instance(group.instances.front().path));
@@ -171,11 +171,10 @@ TEST_F(RecommendationPaneTest, InstanceMenusStageAndReview)
     const CategoryInstance instance = group.instances.front();
     const RowID row = RowID::instance(instance.path);
     const RecommendationMenu menu = model.rowMenu(row);
-    EXPECT_EQ(shape(menu), (std::vector<std::pair<Action, QString>> {
-                               {Action::showInTree, QStringLiteral("Show in Tree")},
-                               {Action::divider, {}},
-                               {Action::stage, QStringLiteral("Stage for Deletion")},
-                               {Action::markReviewed, QStringLiteral("Mark as Reviewed")}}));
+    EXPECT_EQ(shape(menu),
+        (std::vector<std::pair<Action, QString>> {{Action::showInTree, QStringLiteral("Show in Tree")},
+            {Action::divider, {}}, {Action::stage, QStringLiteral("Stage for Deletion")},
+            {Action::markReviewed, QStringLiteral("Mark as Reviewed")}}));
     model.perform(menu[2]);
     EXPECT_EQ(app_->staging().index().state(instance.path), StagedState::staged);
     model.perform(menu[3]);
@@ -185,11 +184,10 @@ TEST_F(RecommendationPaneTest, InstanceMenusStageAndReview)
     model.setShowReviewed(true);
     model.toggleExpanded(group.rule.id);
     const RecommendationMenu after = model.rowMenu(row);
-    EXPECT_EQ(shape(after), (std::vector<std::pair<Action, QString>> {
-                                {Action::showInTree, QStringLiteral("Show in Tree")},
-                                {Action::divider, {}},
-                                {Action::unstage, QStringLiteral("Unstage")},
-                                {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
+    EXPECT_EQ(shape(after),
+        (std::vector<std::pair<Action, QString>> {{Action::showInTree, QStringLiteral("Show in Tree")},
+            {Action::divider, {}}, {Action::unstage, QStringLiteral("Unstage")},
+            {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
     const int shown = model.rowOf(row);
     ASSERT_GE(shown, 0);
     EXPECT_EQ(model.instanceRow(shown).reviewState, ReviewState::reviewed);
@@ -235,7 +233,8 @@ TEST_F(RecommendationPaneTest, RecommendationsKeepTheScansRulesUntilTheNextScan)
     ASSERT_TRUE(app_->saveUserRecognizers(file));
     const auto listed = [this](const std::string& id) {
         const std::vector<Recommendation>& groups = app_->recommendations(false);
-        return std::any_of(groups.begin(), groups.end(), [&id](const Recommendation& group) { return group.id() == id; });
+        return std::any_of(
+            groups.begin(), groups.end(), [&id](const Recommendation& group) { return group.id() == id; });
     };
     EXPECT_TRUE(listed(top.rule.id));
     scan();
@@ -318,12 +317,10 @@ TEST_F(RecommendationPaneTest, SummaryMenusMarkManyWithOneWrite)
     const std::string c = group.instances[2].path;
 
     const RecommendationMenu three = model.rowMenu({a, b, c});
-    EXPECT_EQ(shape(three), (std::vector<std::pair<Action, QString>> {
-                                {Action::quickLook, QStringLiteral("Preview 3 Items")},
-                                {Action::divider, {}},
-                                {Action::stage, QStringLiteral("Stage 3 Items for Deletion")},
-                                {Action::divider, {}},
-                                {Action::markReviewed, QStringLiteral("Mark 3 Items as Reviewed")}}));
+    EXPECT_EQ(shape(three),
+        (std::vector<std::pair<Action, QString>> {{Action::quickLook, QStringLiteral("Preview 3 Items")},
+            {Action::divider, {}}, {Action::stage, QStringLiteral("Stage 3 Items for Deletion")}, {Action::divider, {}},
+            {Action::markReviewed, QStringLiteral("Mark 3 Items as Reviewed")}}));
     EXPECT_EQ(three.front().paths, (std::vector<std::string> {a, b, c}));
     const SignalCount writes(app_.get(), &AppModel::reviewMarksChanged);
     model.perform(three.back());
@@ -332,14 +329,13 @@ TEST_F(RecommendationPaneTest, SummaryMenusMarkManyWithOneWrite)
 
     model.perform({Action::removeReviewedMarks, {}, {}, {app_->reviewIndex().mark(b)->path}});
     const RecommendationMenu two = model.rowMenu({a, b});
-    EXPECT_EQ(shape(two), (std::vector<std::pair<Action, QString>> {
-                              {Action::quickLook, QStringLiteral("Preview 2 Items")},
-                              {Action::divider, {}},
-                              {Action::stage, QStringLiteral("Stage 2 Items for Deletion")},
-                              {Action::divider, {}},
-                              {Action::markReviewed, QStringLiteral("Mark as Reviewed")},
-                              {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
-    EXPECT_EQ(shape(model.rowMenu({a})).at(1), (std::pair<Action, QString> {Action::showInTree, QStringLiteral("Show in Tree")}));
+    EXPECT_EQ(shape(two),
+        (std::vector<std::pair<Action, QString>> {{Action::quickLook, QStringLiteral("Preview 2 Items")},
+            {Action::divider, {}}, {Action::stage, QStringLiteral("Stage 2 Items for Deletion")}, {Action::divider, {}},
+            {Action::markReviewed, QStringLiteral("Mark as Reviewed")},
+            {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
+    EXPECT_EQ(shape(model.rowMenu({a})).at(1),
+        (std::pair<Action, QString> {Action::showInTree, QStringLiteral("Show in Tree")}));
     EXPECT_TRUE(model.rowMenu({}).empty());
 }
 

@@ -1,15 +1,15 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/recommendations/RecognizerSettingsRows.h"
 #include "app/model/recommendations/ReviewedSettingsRows.h"
-
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -44,7 +44,8 @@ TEST(RecognizerSettingsRows, UserRulesThenBuiltInOnesWithSwitchesAndMatchedSizes
         return std::vector<CategoryInstance> {};
     };
 
-    const RecognizerSettingsSections none = recognizerSettingsSections(UserRecognizersFile::empty(), builtIn, instances, "/home/u");
+    const RecognizerSettingsSections none
+        = recognizerSettingsSections(UserRecognizersFile::empty(), builtIn, instances, "/home/u");
     EXPECT_TRUE(none.user.empty());
     ASSERT_EQ(none.builtIn.size(), 3U);
     EXPECT_EQ(none.builtIn[0].matchedBytes, 2000);
@@ -105,10 +106,8 @@ TEST(RecognizerSettingsRows, RulesForOtherSystemsComeLast)
 TEST(ReviewedSettingsRows, OrderAndDetailLine)
 {
     const ReviewMarksFile file {1,
-                                {{"~/b", 1, 1, 1, std::nullopt},
-                                 {"/srv/data", 2, 1, 1, std::nullopt},
-                                 {"~/a", 3, 1, 1, std::nullopt},
-                                 {"~/Z", 4, 1, 1, std::nullopt}}};
+        {{"~/b", 1, 1, 1, std::nullopt}, {"/srv/data", 2, 1, 1, std::nullopt}, {"~/a", 3, 1, 1, std::nullopt},
+            {"~/Z", 4, 1, 1, std::nullopt}}};
     std::vector<std::string> paths;
     for (const ReviewMark& mark : sortedReviewMarks(file)) {
         paths.push_back(mark.path);
@@ -129,12 +128,13 @@ TEST(ReviewedSettingsRows, RemovingAMarkSavesOrChangesNothing)
     testing::qtApplication();
     testing::TemporaryHome home;
     std::filesystem::create_directories(home.folder() / "tmp");
-    const EnvironmentMap environment {{"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()},
-                                      {"TMPDIR", home.folder() / "tmp"}};
-    auto disk = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home.home(), 1).directory(home.home()).build());
+    const EnvironmentMap environment {
+        {"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()}, {"TMPDIR", home.folder() / "tmp"}};
+    auto disk
+        = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home.home(), 1).directory(home.home()).build());
     AppModel app(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
-    ASSERT_TRUE(app.saveReviewMarks(
-        ReviewMarksFile {1, {{"~/a", 1, 1, 1, std::nullopt}, {"~/b", 1, 1, 1, std::nullopt}, {"~/a", 2, 1, 1, std::nullopt}}}));
+    ASSERT_TRUE(app.saveReviewMarks(ReviewMarksFile {
+        1, {{"~/a", 1, 1, 1, std::nullopt}, {"~/b", 1, 1, 1, std::nullopt}, {"~/a", 2, 1, 1, std::nullopt}}}));
     EXPECT_TRUE(removeReviewMark(app, "~/a"));
     ASSERT_EQ(app.reviewMarks().marks.size(), 1U);
     EXPECT_FALSE(app.reviewIndex().mark(home.home() + "/a"));

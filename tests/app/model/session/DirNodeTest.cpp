@@ -7,7 +7,7 @@ namespace {
 
 TEST(DirNodeTest, StartsFromItsRecordWithEmptyTotals)
 {
-    const DirNode node(DirRecord { 7, 3, "cache", "/home/u/cache", NodeFlags::package });
+    const DirNode node(DirRecord {7, 3, "cache", "/home/u/cache", NodeFlags::package});
     EXPECT_EQ(node.id(), 7u);
     EXPECT_EQ(node.parentID(), std::optional<std::uint32_t>(3));
     EXPECT_EQ(node.name(), "cache");
@@ -21,7 +21,7 @@ TEST(DirNodeTest, StartsFromItsRecordWithEmptyTotals)
     EXPECT_EQ(node.parent(), nullptr);
     EXPECT_TRUE(node.children().empty());
 
-    const DirNode root(DirRecord { 0, std::nullopt, "u", "/home/u", {} });
+    const DirNode root(DirRecord {0, std::nullopt, "u", "/home/u", {}});
     EXPECT_FALSE(root.parentID());
 }
 
@@ -35,14 +35,14 @@ TEST(DirNodeTest, NameIsTheTailOfThePath)
         const char* expected;
     };
     for (const Case& c : {
-             Case { "cache", "/home/u/cache", "cache" },
-             Case { "/", "/", "/" },
-             Case { "data", "/data", "data" },
-             Case { "ta", "/home/u/data", "data" }, // a suffix of the component, not the component
-             Case { "other", "/home/u/cache", "cache" },
-             Case { "caf\xC3\xA9", "/home/caf\xC3\xA9", "caf\xC3\xA9" },
+             Case {"cache", "/home/u/cache", "cache"},
+             Case {"/", "/", "/"},
+             Case {"data", "/data", "data"},
+             Case {"ta", "/home/u/data", "data"}, // a suffix of the component, not the component
+             Case {"other", "/home/u/cache", "cache"},
+             Case {"caf\xC3\xA9", "/home/caf\xC3\xA9", "caf\xC3\xA9"},
          }) {
-        const DirNode node(DirRecord { 1, 0, c.name, c.path, {} });
+        const DirNode node(DirRecord {1, 0, c.name, c.path, {}});
         EXPECT_EQ(node.name(), c.expected) << c.path;
         EXPECT_EQ(node.path(), c.path);
     }
@@ -50,8 +50,8 @@ TEST(DirNodeTest, NameIsTheTailOfThePath)
 
 TEST(DirNodeTest, RemoveChildOfAnUnlinkedNodeChangesNothing)
 {
-    DirNode parent(DirRecord { 0, std::nullopt, "u", "/home/u", {} });
-    DirNode stranger(DirRecord { 1, 0, "x", "/home/u/x", {} });
+    DirNode parent(DirRecord {0, std::nullopt, "u", "/home/u", {}});
+    DirNode stranger(DirRecord {1, 0, "x", "/home/u/x", {}});
     parent.removeChild(&stranger);
     EXPECT_TRUE(parent.children().empty());
 }

@@ -1,8 +1,5 @@
-#include "app/model/session/NodePathIndex.h"
-
 #include "app/model/session/DirNode.h"
-
-#include <gtest/gtest.h>
+#include "app/model/session/NodePathIndex.h"
 
 #include <memory>
 #include <random>
@@ -10,12 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace bytemere {
 namespace {
 
 std::unique_ptr<DirNode> folder(std::uint32_t id, const std::string& path)
 {
-    return std::make_unique<DirNode>(DirRecord { id, 0, "", path, {} });
+    return std::make_unique<DirNode>(DirRecord {id, 0, "", path, {}});
 }
 
 TEST(NodePathIndexTest, KeepsTheFirstNodeOfAPathAndErasesOnlyTheNodeItself)

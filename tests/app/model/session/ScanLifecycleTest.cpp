@@ -1,14 +1,13 @@
 // Whole scans through the real engine over the demonstration trees and gated in-memory trees.
 #include "SessionTestSupport.h"
-
 #include "core/scan/ScanFixture.h"
 
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <mutex>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -71,8 +70,8 @@ void drainEventQueue()
 
 ScanResult engineScan(const ScanFixture& fixture, const std::string& root, const ScanOptions& options)
 {
-    ScanEngine engine(fixture.fileSystem,
-        std::make_shared<const HeuristicsDatabase>(HeuristicsDatabase::builtIn(fixture.homePath)));
+    ScanEngine engine(
+        fixture.fileSystem, std::make_shared<const HeuristicsDatabase>(HeuristicsDatabase::builtIn(fixture.homePath)));
     return engine.scan(root, options);
 }
 
@@ -136,7 +135,8 @@ TEST_P(ScanLifecycleTest, StreamingScanBuildsTheSameTreeAsTheEngine)
 TEST_P(ScanLifecycleTest, OneShotScanAppliesTheWholeResultOnce)
 {
     const ScanFixture fixture = *Fixtures::named(GetParam());
-    ScanSessionModel session(HeuristicsDatabase::builtIn(fixture.homePath), fixture.fileSystem, fixture.referenceDateSec);
+    ScanSessionModel session(
+        HeuristicsDatabase::builtIn(fixture.homePath), fixture.fileSystem, fixture.referenceDateSec);
     const ScanResult expected = engineScan(fixture, fixture.rootPath, session.scanOptions());
     int finished = 0;
     session.setOnScanFinished([&] { ++finished; });
@@ -158,8 +158,7 @@ TEST_P(ScanLifecycleTest, OneShotScanAppliesTheWholeResultOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ScanLifecycleTest,
-    ::testing::Values("busy-developer", "mostly-system", "long-tail-heavy"),
-    [](const auto& info) {
+    ::testing::Values("busy-developer", "mostly-system", "long-tail-heavy"), [](const auto& info) {
         std::string name = info.param;
         std::erase(name, '-');
         return name;
@@ -197,7 +196,7 @@ TEST_F(ScanSessionLifecycleTest, AScanReplacedInTheMiddleOfItsWalkChangesNothing
 {
     auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener { *gated };
+    const GateOpener opener {*gated};
     const std::string second = fixture.rootPath + "/Library/Caches";
     const ScanResult expected = engineScan(fixture, second, session.scanOptions());
 
@@ -213,7 +212,7 @@ TEST_F(ScanSessionLifecycleTest, CancelKeepsThePartialTreeAndAppliesNothingMore)
 {
     auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener { *gated };
+    const GateOpener opener {*gated};
     QSignalSpy finished(&session, &ScanSessionModel::scanFinished);
 
     session.scan(fixture.rootPath);
@@ -236,7 +235,7 @@ TEST_F(ScanSessionLifecycleTest, StoppingTheWalkFinishesTheScanWithItsPartialTre
 {
     auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener { *gated };
+    const GateOpener opener {*gated};
 
     session.scan(fixture.rootPath);
     session.engine().cancel();
@@ -250,7 +249,7 @@ TEST_F(ScanSessionLifecycleTest, ACancelledOneShotScanNeverCompletes)
 {
     auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener { *gated };
+    const GateOpener opener {*gated};
     bool completed = false;
 
     session.scanWithCompletion(fixture.rootPath, [&] { completed = true; });
@@ -325,8 +324,8 @@ TEST_F(ScanSessionLifecycleTest, DrainingYieldsToTheEventLoopWhenASliceRunsOutOf
     auto now = std::make_shared<std::chrono::steady_clock::time_point>();
     ScanSessionModel::Clock ticking = [now] { return *now += 11ms; };
     const ScanFixture longTail = Fixtures::longTailHeavy();
-    ScanSessionModel session(HeuristicsDatabase::builtIn(longTail.homePath), longTail.fileSystem,
-        longTail.referenceDateSec, ticking);
+    ScanSessionModel session(
+        HeuristicsDatabase::builtIn(longTail.homePath), longTail.fileSystem, longTail.referenceDateSec, ticking);
     const ScanResult expected = engineScan(longTail, longTail.rootPath, session.scanOptions());
 
     session.scan(longTail.rootPath);
@@ -374,7 +373,7 @@ TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothing
 
 TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanJoinsItsThreads)
 {
-    for (const bool oneShot : { false, true }) {
+    for (const bool oneShot : {false, true}) {
         auto session = std::make_unique<ScanSessionModel>(heuristics, fixture.fileSystem, fixture.referenceDateSec);
         if (oneShot) {
             session->scanWithCompletion(fixture.rootPath, [] { ADD_FAILURE() << "completed after destruction"; });

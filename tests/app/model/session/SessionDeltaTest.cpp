@@ -1,6 +1,5 @@
 // Scan deltas applied to the session's tree: nodes, totals, instances, counters and their throttles.
 #include "SessionTestSupport.h"
-
 #include "core/scan/InMemoryFileSystem.h"
 
 #include <QSignalSpy>
@@ -22,8 +21,8 @@ HeuristicsDatabase instanceRules()
     venv.representsParent = true;
     HeuristicRule games = testing::rule("games", FileCategory::media, SafetyClass::userData);
     games.representsChildren = true;
-    games.match.pathPrefixes = std::vector<std::string> { "/home/u/games" };
-    return HeuristicsDatabase({ deps, venv, games });
+    games.match.pathPrefixes = std::vector<std::string> {"/home/u/games"};
+    return HeuristicsDatabase({deps, venv, games});
 }
 
 class SessionDeltaTest : public ::testing::Test {
@@ -31,8 +30,8 @@ protected:
     SessionDeltaTest() { testing::qtApplication(); }
 
     testing::FakeClock clock;
-    ScanSessionModel session { instanceRules(), std::make_shared<const InMemoryFileSystem>(), 1800000000,
-        clock.function() };
+    ScanSessionModel session {
+        instanceRules(), std::make_shared<const InMemoryFileSystem>(), 1800000000, clock.function()};
 };
 
 TEST_F(SessionDeltaTest, BuildsTheTreeFromRecordsAndNotifiesOncePerDelta)
@@ -42,9 +41,9 @@ TEST_F(SessionDeltaTest, BuildsTheTreeFromRecordsAndNotifiesOncePerDelta)
     QSignalSpy version(&session, &ScanSessionModel::versionChanged);
 
     ScanDelta delta;
-    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a"),
-        dirRecord(2, 1, "/home/u/a/b"), dirRecord(3, 0, "/home/u/c"), dirRecord(9, 42, "/home/u/lost"),
-        dirRecord(10, 9, "/home/u/lost/child") };
+    delta.newDirectories
+        = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a"), dirRecord(2, 1, "/home/u/a/b"),
+            dirRecord(3, 0, "/home/u/c"), dirRecord(9, 42, "/home/u/lost"), dirRecord(10, 9, "/home/u/lost/child")};
     session.applyDelta(delta);
 
     EXPECT_EQ(nodes.count(), 1);
@@ -71,7 +70,7 @@ TEST_F(SessionDeltaTest, BuildsTheTreeFromRecordsAndNotifiesOncePerDelta)
 
     // A record sent again changes nothing of the node made first.
     ScanDelta again;
-    again.newDirectories = { DirRecord { 1, 3, "renamed", "/home/u/c/renamed", {} } };
+    again.newDirectories = {DirRecord {1, 3, "renamed", "/home/u/c/renamed", {}}};
     session.applyDelta(again);
     EXPECT_EQ(nodes.count(), 1);
     EXPECT_EQ(session.nodeForID(1)->name(), "a");
@@ -82,7 +81,7 @@ TEST_F(SessionDeltaTest, BuildsTheTreeFromRecordsAndNotifiesOncePerDelta)
 TEST_F(SessionDeltaTest, FindsChildrenOfTheVolumeRoot)
 {
     ScanDelta delta;
-    delta.newDirectories = { dirRecord(0, std::nullopt, "/"), dirRecord(1, 0, "/usr"), dirRecord(2, 1, "/usr/lib") };
+    delta.newDirectories = {dirRecord(0, std::nullopt, "/"), dirRecord(1, 0, "/usr"), dirRecord(2, 1, "/usr/lib")};
     session.applyDelta(delta);
     EXPECT_EQ(session.nodeForPath("/"), session.root());
     EXPECT_EQ(session.nodeForPath("/usr"), session.nodeForID(1));
@@ -93,10 +92,10 @@ TEST_F(SessionDeltaTest, FindsChildrenOfTheVolumeRoot)
 TEST_F(SessionDeltaTest, CopiesAggregatesAndFollowsTheRootsCategoriesOnEveryDelta)
 {
     ScanDelta first;
-    first.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
+    first.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a")};
     DirAggregate inaccessible = aggregate(1, 0);
-    inaccessible.flags = NodeFlags { NodeFlags::inaccessible, NodeFlags::measured };
-    first.updatedAggregates = { aggregate(0, 500, 3, std::nullopt, FileCategory::logs), inaccessible };
+    inaccessible.flags = NodeFlags {NodeFlags::inaccessible, NodeFlags::measured};
+    first.updatedAggregates = {aggregate(0, 500, 3, std::nullopt, FileCategory::logs), inaccessible};
     session.applyDelta(first);
 
     EXPECT_EQ(session.root()->totalBytes(), 500);
@@ -111,12 +110,11 @@ TEST_F(SessionDeltaTest, CopiesAggregatesAndFollowsTheRootsCategoriesOnEveryDelt
     const qint64 version = session.version();
     clock.advance(10ms);
     ScanDelta second;
-    second.updatedAggregates = { aggregate(0, 800, 4, std::nullopt, FileCategory::logs), inaccessible,
-        [] {
-            DirAggregate unknown = aggregate(77, 0);
-            unknown.flags = NodeFlags::inaccessible;
-            return unknown;
-        }() };
+    second.updatedAggregates = {aggregate(0, 800, 4, std::nullopt, FileCategory::logs), inaccessible, [] {
+                                    DirAggregate unknown = aggregate(77, 0);
+                                    unknown.flags = NodeFlags::inaccessible;
+                                    return unknown;
+                                }()};
     session.applyDelta(second);
     EXPECT_EQ(session.version(), version);
     EXPECT_EQ(totals.count(), 1);
@@ -124,13 +122,13 @@ TEST_F(SessionDeltaTest, CopiesAggregatesAndFollowsTheRootsCategoriesOnEveryDelt
     // The same folder twice counts once; a folder without a node still counts.
     EXPECT_EQ(session.inaccessibleCount(), 2);
     EXPECT_EQ(count.count(), 1);
-    EXPECT_EQ(session.unreadableFolders(), std::vector<DirNode*> { session.nodeForID(1) });
+    EXPECT_EQ(session.unreadableFolders(), std::vector<DirNode*> {session.nodeForID(1)});
 }
 
 TEST_F(SessionDeltaTest, KeepsEveryCategoryTotalHoweverManyCategoriesAFolderHolds)
 {
     ScanDelta records;
-    records.newDirectories = { dirRecord(0, std::nullopt, "/home/u") };
+    records.newDirectories = {dirRecord(0, std::nullopt, "/home/u")};
     session.applyDelta(records);
 
     using Totals = std::array<std::int64_t, fileCategoryCount>;
@@ -143,11 +141,11 @@ TEST_F(SessionDeltaTest, KeepsEveryCategoryTotalHoweverManyCategoriesAFolderHold
     two[21] = 9;
     Totals one {};
     one[0] = -1; // not a real total, but kept as given
-    for (const Totals& totals : { Totals {}, one, two, many, two, Totals {}, many }) {
+    for (const Totals& totals : {Totals {}, one, two, many, two, Totals {}, many}) {
         DirAggregate update = aggregate(0, 0);
         update.bytesByCategory = totals;
         ScanDelta delta;
-        delta.updatedAggregates = { update };
+        delta.updatedAggregates = {update};
         session.applyDelta(delta);
         EXPECT_EQ(session.root()->bytesByCategory(), totals);
         for (std::size_t i = 0; i < fileCategoryCount; ++i) {
@@ -167,15 +165,12 @@ TEST_F(SessionDeltaTest, ThrottlesSnapshotBumpsOfBothCounters)
     // Measured from the last bump of each counter: the tree every 0.25 s, instances every 1 s, both
     // strictly after the interval.
     const std::vector<Step> steps {
-        { 0ms, true, true },
-        { 100ms, false, false },
-        { 200ms, true, false },   // 0.3 s after the first
-        { 250ms, false, false },  // exactly 0.25 s after the last tree bump
-        { 1ms, true, false },
-        { 550ms, true, true },    // 1.101 s after the first
+        {0ms, true, true}, {100ms, false, false}, {200ms, true, false}, // 0.3 s after the first
+        {250ms, false, false}, // exactly 0.25 s after the last tree bump
+        {1ms, true, false}, {550ms, true, true}, // 1.101 s after the first
     };
     ScanDelta root;
-    root.newDirectories = { dirRecord(0, std::nullopt, "/home/u") };
+    root.newDirectories = {dirRecord(0, std::nullopt, "/home/u")};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         clock.advance(steps[i].after);
         const qint64 version = session.version();
@@ -192,7 +187,7 @@ TEST_F(SessionDeltaTest, AnnouncesAHeldBackChangeAtTheEndOfTheWindow)
     ASSERT_EQ(session.version(), 1);
     const qint64 instances = session.instancesVersion();
 
-    session.handleEvent(ScanProgress { 10, 100, 2, "/home/u/a/b", "/home/u/a" });
+    session.handleEvent(ScanProgress {10, 100, 2, "/home/u/a/b", "/home/u/a"});
     QSignalSpy version(&session, &ScanSessionModel::versionChanged);
     QSignalSpy instancesSpy(&session, &ScanSessionModel::instancesVersionChanged);
     clock.advance(100ms);
@@ -213,7 +208,7 @@ TEST_F(SessionDeltaTest, FinishedAndFailedBumpOutsideTheThrottle)
     session.setOnScanFinished([&] { ++callbacks; });
 
     // A progress before any snapshot leaves the scan position absent until a snapshot bumps.
-    session.handleEvent(ScanProgress { 1, 0, 1, "/home/u", "/home/u" });
+    session.handleEvent(ScanProgress {1, 0, 1, "/home/u", "/home/u"});
     EXPECT_TRUE(session.progress());
     EXPECT_FALSE(session.scanPosition());
     session.applyDelta(ScanDelta {});
@@ -221,16 +216,16 @@ TEST_F(SessionDeltaTest, FinishedAndFailedBumpOutsideTheThrottle)
 
     const qint64 version = session.version();
     const qint64 instances = session.instancesVersion();
-    session.handleEvent(ScanSummary { 0, 10, 1, 1, false });
+    session.handleEvent(ScanSummary {0, 10, 1, 1, false});
     EXPECT_EQ(session.version(), version + 1);
     EXPECT_EQ(session.instancesVersion(), instances + 1);
     EXPECT_FALSE(session.scanPosition());
-    EXPECT_EQ(session.summary(), std::optional<ScanSummary>(ScanSummary { 0, 10, 1, 1, false }));
+    EXPECT_EQ(session.summary(), std::optional<ScanSummary>(ScanSummary {0, 10, 1, 1, false}));
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(finishedSignal.count(), 1);
 
     session.reset();
-    session.handleEvent(ScanError { "Cannot stat root: /gone" });
+    session.handleEvent(ScanError {"Cannot stat root: /gone"});
     EXPECT_EQ(session.root(), nullptr);
     EXPECT_FALSE(session.isScanning());
     EXPECT_EQ(session.version(), 1);
@@ -242,10 +237,10 @@ TEST_F(SessionDeltaTest, FinishedAndFailedBumpOutsideTheThrottle)
 TEST_F(SessionDeltaTest, ResetEmptiesTheTreeAndStartsANewScanIdentity)
 {
     ScanDelta delta;
-    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
-    delta.notableFiles = { fileRecord(1, 1, "/home/u/a/big.iso", 5 << 20) };
+    delta.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a")};
+    delta.notableFiles = {fileRecord(1, 1, "/home/u/a/big.iso", 5 << 20)};
     session.applyDelta(delta);
-    session.handleEvent(ScanSummary { 0, 10, 1, 1, false });
+    session.handleEvent(ScanSummary {0, 10, 1, 1, false});
     const qint64 instances = session.instancesVersion();
     const quint64 identity = session.scanIdentity();
 
@@ -285,33 +280,32 @@ TEST_F(SessionDeltaTest, RecognizerFolderInstances)
         dirRecord(9, 0, "/home/u/odd"),
     };
     delta.updatedAggregates = {
-        aggregate(2, 700, 0, "deps"),
-        aggregate(3, 300, 0, "deps"),     // below a folder of the same recognizer
-        aggregate(5, 400, 0, "venv"),     // stands for its parent
-        aggregate(6, 900, 0, "games"),    // the container itself is no instance
-        aggregate(7, 900, 0, "games"),    // a direct child of the container is
-        aggregate(8, 100, 0, "games"),    // deeper folders are not
-        aggregate(9, 50, 0, "unknown"),   // a recognizer the database lacks
+        aggregate(2, 700, 0, "deps"), aggregate(3, 300, 0, "deps"), // below a folder of the same recognizer
+        aggregate(5, 400, 0, "venv"), // stands for its parent
+        aggregate(6, 900, 0, "games"), // the container itself is no instance
+        aggregate(7, 900, 0, "games"), // a direct child of the container is
+        aggregate(8, 100, 0, "games"), // deeper folders are not
+        aggregate(9, 50, 0, "unknown"), // a recognizer the database lacks
     };
     session.applyDelta(delta);
 
     std::map<std::uint32_t, CategoryInstance> expected {
-        { 2, { "/home/u/web/deps", "deps", 700, FileCategory::buildArtifacts, SafetyClass::regenerable, "deps", true } },
-        { 5, { "/home/u/tool", "tool", 400, FileCategory::developerCache, SafetyClass::regenerable, "venv", true } },
-        { 7, { "/home/u/games/quest", "quest", 900, FileCategory::media, SafetyClass::userData, "games", true } },
+        {2, {"/home/u/web/deps", "deps", 700, FileCategory::buildArtifacts, SafetyClass::regenerable, "deps", true}},
+        {5, {"/home/u/tool", "tool", 400, FileCategory::developerCache, SafetyClass::regenerable, "venv", true}},
+        {7, {"/home/u/games/quest", "quest", 900, FileCategory::media, SafetyClass::userData, "games", true}},
     };
     EXPECT_EQ(session.ruleDirInstances(), expected);
 
     // The instance follows its folder's growth; an aggregate without a recognizer leaves it alone.
     ScanDelta growth;
-    growth.updatedAggregates = { aggregate(2, 800, 0, "deps"), aggregate(5, 999, 0) };
+    growth.updatedAggregates = {aggregate(2, 800, 0, "deps"), aggregate(5, 999, 0)};
     session.applyDelta(growth);
     EXPECT_EQ(session.ruleDirInstances().at(2).bytes, 800);
     EXPECT_EQ(session.ruleDirInstances().at(5).bytes, 400);
 
     // A folder whose parent later carries the same recognizer stops being an instance.
     ScanDelta nested;
-    nested.updatedAggregates = { aggregate(1, 2000, 0, "deps"), aggregate(2, 800, 0, "deps") };
+    nested.updatedAggregates = {aggregate(1, 2000, 0, "deps"), aggregate(2, 800, 0, "deps")};
     session.applyDelta(nested);
     EXPECT_FALSE(session.ruleDirInstances().contains(2));
     EXPECT_EQ(session.ruleDirInstances().at(1).path, "/home/u/web");
@@ -320,17 +314,17 @@ TEST_F(SessionDeltaTest, RecognizerFolderInstances)
 TEST_F(SessionDeltaTest, NotableFilesAreRecordedInArrivalOrder)
 {
     ScanDelta delta;
-    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a") };
-    delta.notableFiles = { fileRecord(1, 1, "/home/u/a/one.iso", 3 << 20, FileCategory::archivesInstallers),
-        fileRecord(2, 0, "/home/u/two.log", 200000, FileCategory::logs, "deps", Stratum::dormant) };
+    delta.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/a")};
+    delta.notableFiles = {fileRecord(1, 1, "/home/u/a/one.iso", 3 << 20, FileCategory::archivesInstallers),
+        fileRecord(2, 0, "/home/u/two.log", 200000, FileCategory::logs, "deps", Stratum::dormant)};
     delta.notableFiles[1].modifiedSec = 1'600'000'000;
     session.applyDelta(delta);
 
     ASSERT_EQ(session.fileInstances().size(), 2u);
     EXPECT_EQ(session.fileInstances()[0].path, "/home/u/a/one.iso");
     EXPECT_FALSE(session.fileInstances()[0].isDirectory);
-    EXPECT_EQ(session.fileMeta().at("/home/u/two.log"),
-        (ScanSessionModel::FileMeta { 0, Stratum::dormant, 1'600'000'000 }));
+    EXPECT_EQ(
+        session.fileMeta().at("/home/u/two.log"), (ScanSessionModel::FileMeta {0, Stratum::dormant, 1'600'000'000}));
     EXPECT_EQ(session.fileModifiedSec("/home/u/two.log"), 1'600'000'000);
     EXPECT_EQ(session.fileModifiedSec("/home/u/three"), 0);
     EXPECT_EQ(session.fileInstanceForPath("/home/u/two.log")->ruleID, std::optional<std::string>("deps"));

@@ -1,13 +1,12 @@
 // The session's lookups, its on-demand folder listings and the removal of items from its tree.
 #include "SessionTestSupport.h"
-
 #include "core/scan/VirtualFSBuilder.h"
 
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -39,7 +38,7 @@ public:
         return inner_.readPrefix(path, count);
     }
 
-    mutable std::atomic<int> reads { 0 };
+    mutable std::atomic<int> reads {0};
 
 private:
     InMemoryFileSystem inner_;
@@ -47,8 +46,8 @@ private:
 
 HeuristicsDatabase queryRules()
 {
-    return HeuristicsDatabase({ testing::rule("deps", FileCategory::buildArtifacts, SafetyClass::regenerable),
-        testing::rule("objs", FileCategory::buildArtifacts, SafetyClass::disposable) });
+    return HeuristicsDatabase({testing::rule("deps", FileCategory::buildArtifacts, SafetyClass::regenerable),
+        testing::rule("objs", FileCategory::buildArtifacts, SafetyClass::disposable)});
 }
 
 // /home/u (0) holds proj (1) with sub (2) and web (3) with deps (4) and deps/inner (5).
@@ -59,9 +58,9 @@ protected:
     {
         testing::qtApplication();
         ScanDelta delta;
-        delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj"),
+        delta.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj"),
             dirRecord(2, 1, "/home/u/proj/sub"), dirRecord(3, 0, "/home/u/web"), dirRecord(4, 3, "/home/u/web/deps"),
-            dirRecord(5, 4, "/home/u/web/deps/inner") };
+            dirRecord(5, 4, "/home/u/web/deps/inner")};
 
         DirAggregate sub = aggregate(2, 6 * MiB, 3, std::nullopt, FileCategory::documents, Stratum::active);
         sub.ownBytes = 6 * MiB;
@@ -82,7 +81,7 @@ protected:
         root.ownBytes = 0;
         root.bytesByCategory[static_cast<std::size_t>(FileCategory::buildArtifacts)] = 9 * MiB;
         root.bytesByStratum[static_cast<std::size_t>(Stratum::active)] += 9 * MiB;
-        delta.updatedAggregates = { root, proj, sub, web, deps, inner };
+        delta.updatedAggregates = {root, proj, sub, web, deps, inner};
         delta.notableFiles = {
             fileRecord(11, 2, "/home/u/proj/sub/one.pdf", 1 * MiB, FileCategory::documents),
             fileRecord(12, 2, "/home/u/proj/sub/two.pdf", 2 * MiB, FileCategory::documents),
@@ -92,12 +91,13 @@ protected:
             fileRecord(16, 3, "/home/u/web/lock.json", 200000, FileCategory::buildArtifacts, "deps"),
         };
         session.applyDelta(delta);
-        session.handleEvent(ScanSummary { 0, root.totalBytes, root.totalCount, 6, false });
+        session.handleEvent(ScanSummary {0, root.totalBytes, root.totalCount, 6, false});
     }
 
     static std::shared_ptr<CountingFileSystem> makeFileSystem()
     {
-        return std::make_shared<CountingFileSystem>(VirtualFSBuilder("/home/u", 1)
+        return std::make_shared<CountingFileSystem>(
+            VirtualFSBuilder("/home/u", 1)
                 .file("/home/u/proj/sub/one.pdf", 1 * MiB, std::nullopt, now - day)
                 .file("/home/u/proj/sub/two.pdf", 2 * MiB, std::nullopt, now - day)
                 .file("/home/u/proj/sub/three.pdf", 3 * MiB, std::nullopt, now - day)
@@ -112,7 +112,7 @@ protected:
 
     std::shared_ptr<CountingFileSystem> fileSystem = makeFileSystem();
     testing::FakeClock clock;
-    ScanSessionModel session { queryRules(), fileSystem, now, clock.function() };
+    ScanSessionModel session {queryRules(), fileSystem, now, clock.function()};
 };
 
 std::vector<std::string> pathsOf(const std::vector<CategoryInstance>& instances)
@@ -127,7 +127,8 @@ std::vector<std::string> pathsOf(const std::vector<CategoryInstance>& instances)
 TEST_F(SessionQueryTest, LargeFilesOfAFolderLeaveOutFilesNotableOnlyByRecognizer)
 {
     EXPECT_EQ(pathsOf(session.filesInFolder(*session.nodeForID(2))),
-        (std::vector<std::string> { "/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf", "/home/u/proj/sub/one.pdf" }));
+        (std::vector<std::string> {
+            "/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf", "/home/u/proj/sub/one.pdf"}));
     EXPECT_TRUE(session.filesInFolder(*session.nodeForID(3)).empty()); // lock.json is under 1 MiB
     EXPECT_TRUE(session.filesInFolder(*session.root()).empty());
 }
@@ -136,8 +137,8 @@ TEST_F(SessionQueryTest, InstancesOfARecognizerLeaveOutFilesInsideItsFolders)
 {
     // pack.bin lies inside the deps folder; lock.json does not.
     EXPECT_EQ(pathsOf(session.instancesForRule("deps")),
-        (std::vector<std::string> { "/home/u/web/deps", "/home/u/web/lock.json" }));
-    EXPECT_EQ(pathsOf(session.instancesForRule("objs")), (std::vector<std::string> { "/home/u/web/deps/inner" }));
+        (std::vector<std::string> {"/home/u/web/deps", "/home/u/web/lock.json"}));
+    EXPECT_EQ(pathsOf(session.instancesForRule("objs")), (std::vector<std::string> {"/home/u/web/deps/inner"}));
     EXPECT_TRUE(session.instancesForRule("nothing").empty());
     // Files without a recognizer group under the empty id.
     EXPECT_EQ(session.instancesForRule("").size(), 4u);
@@ -146,9 +147,9 @@ TEST_F(SessionQueryTest, InstancesOfARecognizerLeaveOutFilesInsideItsFolders)
 TEST_F(SessionQueryTest, InstancesOfACategoryListOnlyTheOutermostFolders)
 {
     EXPECT_EQ(pathsOf(session.instancesInCategory(FileCategory::buildArtifacts)),
-        (std::vector<std::string> { "/home/u/web/deps", "/home/u/web/lock.json" }));
+        (std::vector<std::string> {"/home/u/web/deps", "/home/u/web/lock.json"}));
     EXPECT_EQ(pathsOf(session.instancesInCategory(FileCategory::media)),
-        (std::vector<std::string> { "/home/u/proj/photo.raw" }));
+        (std::vector<std::string> {"/home/u/proj/photo.raw"}));
     EXPECT_TRUE(session.instancesInCategory(FileCategory::trash).empty());
 }
 
@@ -164,7 +165,8 @@ TEST_F(SessionQueryTest, ListsAFolderOnDemandAndKeepsTheListWhileItsBytesStay)
 {
     const auto listed = session.listFolder(*session.nodeForID(5));
     ASSERT_TRUE(listed);
-    EXPECT_EQ(pathsOf(*listed), (std::vector<std::string> { "/home/u/web/deps/inner/a.o", "/home/u/web/deps/inner/b.o" }));
+    EXPECT_EQ(
+        pathsOf(*listed), (std::vector<std::string> {"/home/u/web/deps/inner/a.o", "/home/u/web/deps/inner/b.o"}));
     // The nearest recognizer above the files classifies them.
     EXPECT_EQ((*listed)[1].ruleID, std::optional<std::string>("objs"));
     EXPECT_EQ((*listed)[1].category, FileCategory::buildArtifacts);
@@ -178,7 +180,7 @@ TEST_F(SessionQueryTest, ListsAFolderOnDemandAndKeepsTheListWhileItsBytesStay)
 TEST_F(SessionQueryTest, AFolderThatCannotBeReadListsAsAbsentAndIsNotReadAgain)
 {
     ScanDelta delta;
-    delta.newDirectories = { dirRecord(6, 0, "/home/u/vanished") };
+    delta.newDirectories = {dirRecord(6, 0, "/home/u/vanished")};
     session.applyDelta(delta);
     EXPECT_FALSE(session.listFolder(*session.nodeForID(6)));
     const int reads = fileSystem->reads;
@@ -254,7 +256,7 @@ TEST_F(SessionQueryTest, RemovingAListedFileSubtractsItFromItsAgeBand)
     const auto relisted = session.listFolder(*proj);
     EXPECT_EQ(fileSystem->reads, reads + 1);
     ASSERT_TRUE(relisted);
-    EXPECT_EQ(pathsOf(*relisted), (std::vector<std::string> { "/home/u/proj/photo.raw" }));
+    EXPECT_EQ(pathsOf(*relisted), (std::vector<std::string> {"/home/u/proj/photo.raw"}));
 }
 
 TEST_F(SessionQueryTest, RemovingANotableFileAlsoForgetsItsListing)
@@ -272,7 +274,7 @@ TEST_F(SessionQueryTest, RemovalsThatChangeNothing)
 {
     const qint64 version = session.version();
     const std::int64_t rootBytes = session.root()->totalBytes();
-    for (const std::string path : { "/home/u", "/home/u/never", "/elsewhere/file", "/home/u/proj/sub/four.pdf" }) {
+    for (const std::string path : {"/home/u", "/home/u/never", "/elsewhere/file", "/home/u/proj/sub/four.pdf"}) {
         EXPECT_FALSE(session.removePath(path)) << path;
     }
     EXPECT_EQ(session.version(), version);
@@ -284,7 +286,7 @@ TEST_F(SessionQueryTest, SubtractionStopsAtZero)
 {
     // A notable file larger than what its folder still holds (a hard link counted once, say).
     ScanDelta delta;
-    delta.notableFiles = { fileRecord(20, 3, "/home/u/web/huge.img", 100 * MiB, FileCategory::vmImages) };
+    delta.notableFiles = {fileRecord(20, 3, "/home/u/web/huge.img", 100 * MiB, FileCategory::vmImages)};
     session.applyDelta(delta);
     ASSERT_TRUE(session.removePath("/home/u/web/huge.img"));
     const DirNode* web = session.nodeForID(3);
@@ -303,15 +305,17 @@ TEST_F(SessionQueryTest, CachesDoNotOutliveTheScan)
     // A new scan with the same folder ids and the same tree version.
     session.reset();
     ScanDelta delta;
-    delta.newDirectories = { dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj"),
-        dirRecord(2, 1, "/home/u/proj/sub") };
-    delta.notableFiles = { fileRecord(30, 2, "/home/u/proj/sub/new.iso", 8 * MiB, FileCategory::archivesInstallers, "deps") };
+    delta.newDirectories
+        = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj"), dirRecord(2, 1, "/home/u/proj/sub")};
+    delta.notableFiles
+        = {fileRecord(30, 2, "/home/u/proj/sub/new.iso", 8 * MiB, FileCategory::archivesInstallers, "deps")};
     session.applyDelta(delta);
-    session.handleEvent(ScanSummary { 0, 8 * MiB, 1, 3, false });
+    session.handleEvent(ScanSummary {0, 8 * MiB, 1, 3, false});
     ASSERT_EQ(session.instancesVersion(), instances + 2);
 
-    EXPECT_EQ(pathsOf(session.filesInFolder(*session.nodeForID(2))), (std::vector<std::string> { "/home/u/proj/sub/new.iso" }));
-    EXPECT_EQ(pathsOf(session.instancesForRule("deps")), (std::vector<std::string> { "/home/u/proj/sub/new.iso" }));
+    EXPECT_EQ(
+        pathsOf(session.filesInFolder(*session.nodeForID(2))), (std::vector<std::string> {"/home/u/proj/sub/new.iso"}));
+    EXPECT_EQ(pathsOf(session.instancesForRule("deps")), (std::vector<std::string> {"/home/u/proj/sub/new.iso"}));
 }
 
 } // namespace

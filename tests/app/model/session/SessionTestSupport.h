@@ -36,7 +36,7 @@ inline DirRecord dirRecord(std::uint32_t id, std::optional<std::uint32_t> parent
     if (name.empty()) {
         name = path;
     }
-    return DirRecord { id, parentID, std::move(name), std::move(path), NodeFlags {} };
+    return DirRecord {id, parentID, std::move(name), std::move(path), NodeFlags {}};
 }
 
 // Totals of one folder as a scan reports them: all bytes in one category and one age band.

@@ -2,22 +2,22 @@
 // and their confirmation, and whole removals end to end, recorded in a demonstration and for real into
 // a Trash in a temporary home folder.
 #include "app/model/app/AppModel.h"
-#include "app/model/session/DirNode.h"
 #include "app/model/app/LaunchFixture.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/model/staging/StagedItemsModel.h"
-#include "app/model/app/StagingModel.h"
 #include "core/decisions/StagingStore.h"
 #include "core/platform/LocaleFormat.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -34,8 +34,8 @@ const std::string caches = dev + "/Library/Caches";
 
 Candidate candidate(const std::string& path, std::int64_t bytes, bool isDirectory, SafetyClass safety)
 {
-    return Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), bytes, isDirectory,
-                      std::nullopt, safety, false};
+    return Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), bytes, isDirectory, std::nullopt,
+        safety, false};
 }
 
 std::vector<std::string> ids(const StagedItemsModel& model)
@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<AppModel> demonstration()
     {
         EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-                                    {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}};
+            {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}};
         std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
         runLaunchFixture(*app);
         EXPECT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
@@ -70,9 +70,9 @@ protected:
     // Three entries of three sizes: the steam library (largest), caches, then the movie.
     void stageThree(AppModel& app)
     {
-        app.staging().stage({candidate(steam, 1, true, SafetyClass::usuallySafe),
-                             candidate(caches, 1, true, SafetyClass::regenerable),
-                             candidate(movie, 1524 * 1048576LL, false, SafetyClass::userData)});
+        app.staging().stage(
+            {candidate(steam, 1, true, SafetyClass::usuallySafe), candidate(caches, 1, true, SafetyClass::regenerable),
+                candidate(movie, 1524 * 1048576LL, false, SafetyClass::userData)});
         ASSERT_EQ(app.staging().file().items.size(), 3U);
     }
 
@@ -98,8 +98,9 @@ TEST_F(StagedItemsTest, RowsFollowTheStagingListLargestFirst)
 
     stageThree(*app);
     EXPECT_THAT(ids(model), ElementsAre(steam, caches, movie));
-    EXPECT_EQ(model.totalBytes(), app->session().nodeForPath(steam)->totalBytes()
-                                      + app->session().nodeForPath(caches)->totalBytes() + 1524 * 1048576LL);
+    EXPECT_EQ(model.totalBytes(),
+        app->session().nodeForPath(steam)->totalBytes() + app->session().nodeForPath(caches)->totalBytes()
+            + 1524 * 1048576LL);
 
     model.toggleRow(caches);
     EXPECT_EQ(model.rows().size(), 3U + app->session().nodeForPath(caches)->children().size());
@@ -205,7 +206,7 @@ TEST_F(StagedItemsTest, CopyPathsKeepsEveryPathOnOneLine)
 {
     const std::unique_ptr<AppModel> app = demonstration();
     app->staging().stage({candidate(dev + "/b", 1, false, SafetyClass::unknown),
-                          candidate(dev + "/a\nrm -rf ~", 1, false, SafetyClass::unknown)});
+        candidate(dev + "/a\nrm -rf ~", 1, false, SafetyClass::unknown)});
     StagedItemsModel model(*app);
     EXPECT_EQ(model.copyPathsText(), QStringLiteral("'/Users/dev/a\nrm -rf ~'\n/Users/dev/b\n"));
 }
@@ -233,7 +234,7 @@ TEST_F(StagedItemsTest, RequestsAreDroppedWhenThereIsNothingToDoOrARunIsUnderWay
     EXPECT_FALSE(model.rowMenu({steam}).canRemove);
     app->requestRemoval(std::nullopt, RemovalMethod::moveToTrash);
     EXPECT_EQ(app->staging().pendingRemoval(), pending); // still the old one: the new request was dropped
-    EXPECT_FALSE(app->confirmRemoval(pending));          // a second run never starts
+    EXPECT_FALSE(app->confirmRemoval(pending)); // a second run never starts
 
     // A rescan asked for now waits for the run.
     app->rescan();
@@ -257,9 +258,9 @@ TEST_F(StagedItemsTest, ARecordedRemovalLeavesTheTreeTheListAndTheStoreInAgreeme
     app->requestRemoval(std::nullopt, RemovalMethod::moveToTrash);
     ASSERT_TRUE(app->staging().pendingRemoval());
     EXPECT_EQ(app->staging().pendingRemoval()->title,
-              QStringLiteral("Move 3 items (%1) to the Trash?").arg(QString::fromStdString(platform::fileSizeText(staged))));
+        QStringLiteral("Move 3 items (%1) to the Trash?").arg(QString::fromStdString(platform::fileSizeText(staged))));
     EXPECT_EQ(app->staging().pendingRemoval()->message,
-              "You can put items back from the Trash until you empty it. Some of these look like your own files.");
+        "You can put items back from the Trash until you empty it. Some of these look like your own files.");
     confirmAndWait(*app);
 
     const StagingModel::Report& report = *app->staging().lastReport();
@@ -287,14 +288,15 @@ TEST_F(StagedItemsTest, ARealRemovalPutsTheItemsInTheTrashWithTheirInfo)
     write(home + "/notes.txt", 3000);
     write(home + "/cache.bin", 50000);
 
-    EnvironmentMap environment {{"HOME", home}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
+    EnvironmentMap environment {
+        {"HOME", home}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
     const std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
     app->startScan(home);
     ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
     ASSERT_NE(app->session().nodeForPath(home + "/proj/build"), nullptr);
     app->stageNodes({app->session().nodeForPath(home + "/proj/build")});
     app->staging().stage({candidate(home + "/notes.txt", 3000, false, SafetyClass::userData),
-                          candidate(home + "/cache.bin", 50000, false, SafetyClass::unknown)});
+        candidate(home + "/cache.bin", 50000, false, SafetyClass::unknown)});
     ASSERT_EQ(app->staging().file().items.size(), 3U);
     StagedItemsModel model(*app);
 

@@ -14,7 +14,8 @@ TEST(DetailContent, SelectionDecidesTheView)
         (DetailContent {.kind = Kind::mode, .mode = MainMode::blocks}));
     EXPECT_EQ(detailContent(std::nullopt, true, noFailure, MainMode::map),
         (DetailContent {.kind = Kind::mode, .mode = MainMode::map}));
-    EXPECT_EQ(detailContent(SidebarItem::recommendations(), false, noFailure, MainMode::tree).kind, Kind::recommendations);
+    EXPECT_EQ(
+        detailContent(SidebarItem::recommendations(), false, noFailure, MainMode::tree).kind, Kind::recommendations);
     EXPECT_EQ(detailContent(SidebarItem::staged(), true, noFailure, MainMode::tree).kind, Kind::staged);
     EXPECT_EQ(detailContent(SidebarItem::forCategory(FileCategory::logs), true, noFailure, MainMode::tree),
         (DetailContent {.kind = Kind::category, .category = FileCategory::logs}));

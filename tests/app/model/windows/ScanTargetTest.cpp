@@ -27,8 +27,7 @@ TEST(ScanTargets, HomeAloneWithoutVolumes)
 TEST(ScanTargets, RootFirstThenByNameInCharacterOrder)
 {
     const std::vector<MountedVolume> volumes {
-        {.rootPath = "/media/b", .name = "backup"},
-        {.rootPath = "/", .name = "", .isRoot = true},
+        {.rootPath = "/media/b", .name = "backup"}, {.rootPath = "/", .name = "", .isRoot = true},
         {.rootPath = "/media/a", .name = "Archive"},
         {.rootPath = "/media/c", .name = "Archive"}, // equal names keep the listed order
     };
