@@ -14,21 +14,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QUrl>
 
 namespace bytemere {
-
-namespace {
-
-QUrl fileUrl(const std::string& path)
-{
-    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
-}
-
-} // namespace
 
 PeekActions PeekActions::desktopDefaults(FileRevealer& revealer)
 {

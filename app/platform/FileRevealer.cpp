@@ -16,12 +16,6 @@ namespace {
 
 constexpr int showItemsTimeoutMs = 5000;
 
-QUrl fileUrl(const std::string& path)
-{
-    return QUrl::fromEncoded(
-        QByteArrayLiteral("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode);
-}
-
 void openParents(const std::vector<std::string>& paths)
 {
     for (const std::string& folder : parentFolders(paths, maximumFallbackFolders)) {
@@ -30,6 +24,12 @@ void openParents(const std::vector<std::string>& paths)
 }
 
 } // namespace
+
+QUrl fileUrl(const std::string& path)
+{
+    return QUrl::fromEncoded(
+        QByteArrayLiteral("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode);
+}
 
 QString fileUri(const std::string& path)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <cstddef>
 #include <string>
@@ -24,8 +25,10 @@ inline constexpr std::size_t maximumFallbackFolders = 5;
 [[nodiscard]] std::vector<std::string> parentFolders(const std::vector<std::string>& paths, std::size_t limit);
 
 // The file URI of an absolute path, built from the path's bytes (each byte outside the URI's plain
-// characters percent-encoded), so a name that is not UTF-8 still names the same file.
+// characters percent-encoded), so a name that is not UTF-8 still names the same file; the URL for
+// handing it to the desktop.
 [[nodiscard]] QString fileUri(const std::string& path);
+[[nodiscard]] QUrl fileUrl(const std::string& path);
 
 class DesktopFileRevealer final : public FileRevealer {
 public:

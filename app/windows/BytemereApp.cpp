@@ -10,9 +10,11 @@
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
 #include "app/windows/ApplicationMenus.h"
+#include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WelcomeWindow.h"
 
+#include <QAction>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -61,7 +63,15 @@ void BytemereApp::registerWindows()
         return window;
     });
     if (parts_.settingsWindow) {
-        windows_.registerWindow(WindowID::settings, [this] { return parts_.settingsWindow(*app_, *settings_); });
+        windows_.registerWindow(WindowID::settings, [this] {
+            QWidget* window = parts_.settingsWindow(*app_, *settings_);
+            // A preferences window carries no menu bar; quitting still works from it.
+            auto* quit = new QAction(window);
+            quit->setShortcut(commandShortcut(QStringLiteral("Quit Bytemere")));
+            connect(quit, &QAction::triggered, &windows_, &WindowManager::quit);
+            window->addAction(quit);
+            return window;
+        });
     }
 }
 

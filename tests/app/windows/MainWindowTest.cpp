@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -320,6 +321,16 @@ TEST_F(MainWindowTest, TheWelcomeWindowHasTheApplicationsCommands)
     welcome->findChild<ApplicationMenus*>()->settingsAction()->trigger();
     EXPECT_TRUE(app->windows().openWindows().contains(WindowID::settings));
     EXPECT_TRUE(app->windows().openWindows().contains(WindowID::welcome));
+
+    // The settings window has no menu bar, but Quit reaches it.
+    QWidget* settingsWindow = app->windows().window(WindowID::settings);
+    ASSERT_NE(settingsWindow, nullptr);
+    const QList<QAction*> settingsActions = settingsWindow->actions();
+    const auto quit = std::find_if(settingsActions.begin(), settingsActions.end(),
+        [](const QAction* action) { return action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Q")); });
+    ASSERT_NE(quit, settingsActions.end());
+    (*quit)->trigger();
+    EXPECT_TRUE(app->windows().isTerminating());
 }
 
 TEST_F(MainWindowTest, UnreadableSheetFollowsTheSession)
