@@ -1,9 +1,8 @@
 #include "app/model/desktop/AppEnvironment.h"
 
 #include "core/platform/FileAccess.h"
+#include "core/platform/ProcessEnvironment.h"
 #include "core/platform/UserFolders.h"
-
-#include <unistd.h>
 
 namespace bytemere {
 
@@ -22,10 +21,9 @@ std::optional<std::string> absoluteValue(const EnvironmentMap& environment, std:
 
 EnvironmentMap processEnvironment()
 {
-    // Straight from environ: the bytes stay as given, paths that are not UTF-8 included.
     EnvironmentMap environment;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
+    for (const std::string& entry : platform::environmentEntries()) {
+        const std::string_view text(entry);
         const std::size_t equals = text.find('=');
         if (equals != std::string_view::npos && equals > 0) {
             environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
