@@ -7,6 +7,7 @@
 #include "app/model/common/LabelContrast.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
+#include "app/model/maps/VoronoiMapQueries.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/widgets/BusyIndicator.h"
@@ -23,8 +24,6 @@ namespace bytemere {
 
 namespace {
 
-constexpr double topLabelMinArea = 3200;
-constexpr double nestedLabelMinArea = 4200;
 constexpr double sizeLineMinArea = 9000;
 
 QPainterPath pathOf(const Polygon& polygon)
@@ -142,26 +141,16 @@ void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
     }
 }
 
-bool hasLabel(const VoronoiMapCell& cell)
-{
-    return cell.area > (cell.depth == 0 ? topLabelMinArea : nestedLabelMinArea);
-}
-
-// The labels of the cells that are large enough, none covering another: the cells that show their
-// own colour first, then the divided ones, whose centre lies on their nested cells.
+// The labels of the cells that are large enough, none covering another: where two would collide, the
+// larger cell keeps its label.
 std::vector<CellLabel> placedLabels(const std::vector<VoronoiMapCell>& cells)
 {
+    const std::vector<std::size_t> order = VoronoiMapQueries::labelOrder(cells);
     std::vector<CellLabel> labels(cells.size());
     std::vector<QRectF> rects(cells.size());
-    std::vector<std::size_t> order;
-    for (const bool divided : {false, true}) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i].hasNested == divided && cells[i].drawPolygon.size() >= 3 && hasLabel(cells[i])) {
-                labels[i] = labelOf(cells, i);
-                rects[i] = labels[i].bounds();
-                order.push_back(i);
-            }
-        }
+    for (const std::size_t index : order) {
+        labels[index] = labelOf(cells, index);
+        rects[index] = labels[index].bounds();
     }
     std::vector<CellLabel> placed;
     for (const std::size_t index : labelsWithoutOverlap(rects, order)) {
@@ -236,7 +225,7 @@ std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
     if (info.isOther) {
         content.safety.reset();
     }
-    if (const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session())) {
+    if (const DirNode* node = VoronoiMapQueries::nodeForCell(*cell, app_.session())) {
         content.path = node->path();
         content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
     }
@@ -369,7 +358,7 @@ void VoronoiCanvas::tap(QPointF point, bool isDoubleClick)
         return;
     }
     // Only while the folder still has the cell's path: ids restart with every scan.
-    const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session());
+    const DirNode* node = VoronoiMapQueries::nodeForCell(*cell, app_.session());
     if (node == nullptr) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/maps/VoronoiMapView.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/maps/VoronoiMapQueries.h"
 #include "app/model/session/ScanSessionModel.h"
 
 #include "tests/app/maps/MapTestSupport.h"
@@ -65,7 +66,7 @@ TEST_F(VoronoiMapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
     EXPECT_EQ(card->name, under->info.name);
     EXPECT_EQ(card->path, under->info.path);
 
-    const DirNode* folder = VoronoiModel::nodeForCell(*under, app->session());
+    const DirNode* folder = VoronoiMapQueries::nodeForCell(*under, app->session());
     ASSERT_NE(folder, nullptr);
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, centreOf(*cell));
     ASSERT_TRUE(app->target());
