@@ -13,7 +13,7 @@
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -193,15 +193,13 @@ void ScanningIndicator::paintEvent(QPaintEvent*)
 // --- Canvas
 
 VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent)
-    : QWidget(parent)
-    , app_(app)
+    : MapCanvas(app, parent)
     , model_(model)
     , indicator_(new ScanningIndicator(this))
 {
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     indicator_->hide();
     connect(&model, &VoronoiModel::renderCellsChanged, this, [this] {
+        ++cellsGeneration_;
         picturesValid_ = false;
         placeScanningIndicator();
         update();
@@ -211,30 +209,52 @@ VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent
     connect(&session, &ScanSessionModel::isScanningChanged, this, &VoronoiCanvas::placeScanningIndicator);
 }
 
-std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
+std::optional<std::size_t> VoronoiCanvas::cellAt(QPointF point)
 {
-    if (!hoverPoint_) {
-        return std::nullopt;
-    }
-    const std::optional<VoronoiMapCell> cell = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
-    if (!cell) {
-        return std::nullopt;
-    }
-    const VoronoiMapCellInfo& info = cell->info;
+    return VoronoiMapQueries::hitTest(model_.renderCells(), Point {point.x(), point.y()});
+}
+
+HoverCardContent VoronoiCanvas::cardContent(std::size_t index)
+{
+    const VoronoiMapCell& cell = model_.renderCells()[index];
+    const VoronoiMapCellInfo& info = cell.info;
     HoverCardContent content {info.name, info.bytes, info.category, info.safety, std::nullopt};
     if (info.isOther) {
         content.safety.reset();
     }
-    if (const DirNode* node = VoronoiMapQueries::nodeForCell(*cell, app_.session())) {
+    if (const DirNode* node = VoronoiMapQueries::nodeForCell(cell, app().session())) {
         content.path = node->path();
         content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
     }
     return content;
 }
 
+QRegion VoronoiCanvas::outlineRegion(std::size_t index)
+{
+    const Polygon& polygon = model_.renderCells()[index].drawPolygon;
+    if (polygon.size() < 3) {
+        return {};
+    }
+    // The outline's pen reaches 1.25 points beyond the polygon.
+    const PolygonBounds bounds = polygonBounds(polygon);
+    return QRegion(QRectF(bounds.minX, bounds.minY, bounds.maxX - bounds.minX, bounds.maxY - bounds.minY)
+                       .adjusted(-2, -2, 2, 2)
+                       .toAlignedRect());
+}
+
+std::optional<MapCanvas::CellFolder> VoronoiCanvas::folderOf(std::size_t index)
+{
+    // Only while the folder still has the cell's path: ids restart with every scan.
+    const DirNode* node = VoronoiMapQueries::nodeForCell(model_.renderCells()[index], app().session());
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    return CellFolder {node, true};
+}
+
 void VoronoiCanvas::placeScanningIndicator()
 {
-    const ScanSessionModel& session = app_.session();
+    const ScanSessionModel& session = app().session();
     std::optional<VoronoiMapCell> cell;
     if (session.isScanning() && session.progress() && !session.progress()->recentBasePath.empty()) {
         cell = model_.cellForScanPath(session.progress()->recentBasePath);
@@ -286,25 +306,23 @@ void VoronoiCanvas::ensurePictures()
 void VoronoiCanvas::paintEvent(QPaintEvent*)
 {
     ensurePictures();
+    // The painter is clipped to what needs painting: a hover repaint touches the cell's box and a card.
     QPainter painter(this);
     painter.drawPixmap(0, 0, cellsPicture_);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hoverPoint_) {
-        if (const std::optional<VoronoiMapCell> hovered = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
-            hovered && hovered->drawPolygon.size() >= 3) {
-            painter.strokePath(pathOf(hovered->drawPolygon), QPen(Qt::white, 2.5));
+    if (const std::optional<std::size_t> index = hoveredIndex()) {
+        const VoronoiMapCell& hovered = model_.renderCells()[*index];
+        if (hovered.drawPolygon.size() >= 3) {
+            painter.strokePath(pathOf(hovered.drawPolygon), QPen(Qt::white, 2.5));
         }
     }
     painter.drawPixmap(0, 0, labelsPicture_);
-    if (const std::optional<HoverCardContent> content = hoverCardContent()) {
-        const HoverCard card(*content, app_.paths().home);
-        card.paint(painter, hoverCardPosition(*hoverPoint_, QSizeF(size()), card.size()), palette());
-    }
+    paintHoverCard(painter);
 }
 
 void VoronoiCanvas::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    MapCanvas::resizeEvent(event);
     picturesValid_ = false;
     placeScanningIndicator();
 }
@@ -314,59 +332,9 @@ void VoronoiCanvas::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
         || event->type() == QEvent::StyleChange) {
         picturesValid_ = false;
+        forgetHoverCard();
     }
-    QWidget::changeEvent(event);
-}
-
-void VoronoiCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    hoverPoint_ = event->position();
-    update();
-    QWidget::mouseMoveEvent(event);
-}
-
-void VoronoiCanvas::leaveEvent(QEvent* event)
-{
-    hoverPoint_.reset();
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void VoronoiCanvas::mousePressEvent(QMouseEvent* event)
-{
-    tap_.press(*event);
-    QWidget::mousePressEvent(event);
-}
-
-void VoronoiCanvas::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    tap_.doubleClick(*event);
-}
-
-void VoronoiCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (const std::optional<MapTap::Tap> ended = tap_.release(*event, rect())) {
-        tap(ended->point, ended->isDoubleClick);
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void VoronoiCanvas::tap(QPointF point, bool isDoubleClick)
-{
-    const std::optional<VoronoiMapCell> cell = model_.hitTest(point.x(), point.y());
-    if (!cell) {
-        return;
-    }
-    // Only while the folder still has the cell's path: ids restart with every scan.
-    const DirNode* node = VoronoiMapQueries::nodeForCell(*cell, app_.session());
-    if (node == nullptr) {
-        return;
-    }
-    if (isDoubleClick) {
-        app_.scopeInto(*node);
-    } else {
-        app_.setTarget(app_.targetForNode(*node));
-    }
+    MapCanvas::changeEvent(event);
 }
 
 // --- View
