@@ -6,19 +6,15 @@
 #include "app/model/session/ScanSessionModel.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace bytemere {
 
 BlockTreemapCanvas::BlockTreemapCanvas(AppModel& app, QWidget* parent)
-    : QWidget(parent)
-    , app_(app)
+    : MapCanvas(app, parent)
 {
-    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(1, 1);
     auto redraw = [this] { update(); };
     ScanSessionModel& session = app.session();
@@ -32,8 +28,8 @@ BlockTreemapCanvas::BlockTreemapCanvas(AppModel& app, QWidget* parent)
 
 const DirNode* BlockTreemapCanvas::scopeFolder() const
 {
-    const ScanSessionModel& session = app_.session();
-    if (const std::optional<std::uint32_t>& id = app_.scopeNodeID()) {
+    const ScanSessionModel& session = app().session();
+    if (const std::optional<std::uint32_t>& id = app().scopeNodeID()) {
         return session.nodeForID(*id);
     }
     return session.root();
@@ -46,31 +42,26 @@ const std::vector<BlockTreemapCell>& BlockTreemapCanvas::cells()
     if (scope == nullptr || !(width() > minimumSide) || !(height() > minimumSide)) {
         return none;
     }
-    const ScanSessionModel& session = app_.session();
-    return store_.cells(*scope, session.scanIdentity(), session.version(), QSizeF(size()), app_.heuristics());
+    const ScanSessionModel& session = app().session();
+    return store_.cells(*scope, session.scanIdentity(), session.version(), QSizeF(size()), app().heuristics());
 }
 
-std::optional<std::size_t> BlockTreemapCanvas::hoveredIndex()
+// Laid out afresh if the scan changed since the last paint: a click never acts on the boxes of another
+// scan.
+std::optional<std::size_t> BlockTreemapCanvas::cellAt(QPointF point)
 {
-    if (!hover_) {
-        return std::nullopt;
-    }
-    return BlockTreemapLayout::hitTest(cells(), *hover_);
+    return BlockTreemapLayout::hitTest(cells(), point);
 }
 
-std::optional<HoverCardContent> BlockTreemapCanvas::hoverCardContent()
+HoverCardContent BlockTreemapCanvas::cardContent(std::size_t index)
 {
-    const std::optional<std::size_t> index = hoveredIndex();
-    if (!index) {
-        return std::nullopt;
-    }
-    const BlockTreemapCell& cell = cells()[*index];
+    const BlockTreemapCell& cell = cells()[index];
     HoverCardContent content {cell.name, cell.bytes, cell.category, cell.safety, std::nullopt};
     if (cell.kind == BlockTreemapCell::Kind::aggregate) {
         content.safety.reset();
     }
     if (cell.nodeID) {
-        if (const DirNode* node = app_.session().nodeForID(*cell.nodeID)) {
+        if (const DirNode* node = app().session().nodeForID(*cell.nodeID)) {
             content.path = node->path();
             content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
         }
@@ -78,79 +69,21 @@ std::optional<HoverCardContent> BlockTreemapCanvas::hoverCardContent()
     return content;
 }
 
-const HoverCard* BlockTreemapCanvas::hoverCard()
+QRegion BlockTreemapCanvas::outlineRegion(std::size_t index)
 {
-    const std::optional<std::size_t> index = hoveredIndex();
-    if (!index) {
-        card_.reset();
-        cardIndex_.reset();
-        return nullptr;
-    }
-    const quint64 scan = app_.session().scanIdentity();
-    if (!card_ || cardIndex_ != index || cardLayout_ != store_.layoutCount() || cardScan_ != scan) {
-        card_.emplace(*hoverCardContent(), app_.ruleHomePath());
-        cardIndex_ = index;
-        cardLayout_ = store_.layoutCount();
-        cardScan_ = scan;
-    }
-    return &*card_;
+    const QRectF outline = BlockTreemapPainting::hoverOutlineRect(cells()[index]);
+    // The outline is a frame: only its four edges are painted.
+    const QRect outer = outline.toAlignedRect();
+    return QRegion(outer).subtracted(QRegion(outer.adjusted(4, 4, -4, -4)));
 }
 
-std::optional<QRectF> BlockTreemapCanvas::hoverCardRect()
+std::optional<MapCanvas::CellFolder> BlockTreemapCanvas::folderOf(std::size_t index)
 {
-    const HoverCard* card = hoverCard();
-    if (card == nullptr) {
+    const BlockTreemapCell& cell = cells()[index];
+    if (!cell.nodeID) {
         return std::nullopt;
     }
-    return QRectF(hoverCardPosition(*hover_, QSizeF(size()), card->size()), card->size());
-}
-
-QRegion BlockTreemapCanvas::hoverRegion()
-{
-    QRegion region;
-    if (const std::optional<std::size_t> index = hoveredIndex()) {
-        const QRectF outline = BlockTreemapPainting::hoverOutlineRect(cells()[*index]);
-        // The outline is a frame: only its four edges are painted.
-        const QRect outer = outline.toAlignedRect();
-        region += QRegion(outer).subtracted(QRegion(outer.adjusted(4, 4, -4, -4)));
-    }
-    if (const std::optional<QRectF> card = hoverCardRect()) {
-        region += card_->paintedRect(card->topLeft()).toAlignedRect();
-    }
-    return region;
-}
-
-void BlockTreemapCanvas::setHoverPoint(const std::optional<QPointF>& point)
-{
-    if (point == hover_) {
-        return;
-    }
-    const QRegion before = hoverRegion();
-    hover_ = point;
-    update(before + hoverRegion());
-}
-
-void BlockTreemapCanvas::clickAt(QPointF point, bool doubleClick)
-{
-    // Laid out afresh if the scan changed since the last paint: a click never acts on the boxes of
-    // another scan.
-    const std::vector<BlockTreemapCell>& current = cells();
-    const std::optional<std::size_t> index = BlockTreemapLayout::hitTest(current, point);
-    if (!index || !current[*index].nodeID) {
-        return;
-    }
-    const BlockTreemapCell cell = current[*index];
-    const DirNode* node = app_.session().nodeForID(*cell.nodeID);
-    if (node == nullptr) {
-        return;
-    }
-    if (doubleClick) {
-        if (cell.kind == BlockTreemapCell::Kind::directory) {
-            app_.scopeInto(*node);
-        }
-        return;
-    }
-    app_.setTarget(app_.targetForNode(*node));
+    return CellFolder {app().session().nodeForID(*cell.nodeID), cell.kind == BlockTreemapCell::Kind::directory};
 }
 
 void BlockTreemapCanvas::ensurePictures(const std::vector<BlockTreemapCell>& cells)
@@ -196,52 +129,21 @@ void BlockTreemapCanvas::paintEvent(QPaintEvent* event)
         }
     };
     blit(cellsPicture_);
-    const std::optional<std::size_t> index = hoveredIndex();
-    if (index) {
+    if (const std::optional<std::size_t> index = hoveredIndex()) {
         BlockTreemapPainting::paintHoverOutline(painter, current[*index]);
     }
     blit(labelsPicture_);
-    if (const std::optional<QRectF> card = hoverCardRect()) {
-        card_->paint(painter, card->topLeft(), palette());
-    }
-}
-
-void BlockTreemapCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    setHoverPoint(event->position());
-    event->accept();
-}
-
-void BlockTreemapCanvas::leaveEvent(QEvent* event)
-{
-    setHoverPoint(std::nullopt);
-    QWidget::leaveEvent(event);
-}
-
-void BlockTreemapCanvas::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        clickAt(event->position(), false);
-    }
-    event->accept();
-}
-
-void BlockTreemapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        clickAt(event->position(), true);
-    }
-    event->accept();
+    paintHoverCard(painter);
 }
 
 void BlockTreemapCanvas::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
         pictureKey_.reset();
-        card_.reset();
+        forgetHoverCard();
         update();
     }
-    QWidget::changeEvent(event);
+    MapCanvas::changeEvent(event);
 }
 
 } // namespace bytemere

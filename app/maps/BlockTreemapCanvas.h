@@ -2,14 +2,11 @@
 // pointer with its hover card, a click that selects a folder and a double click that zooms into it.
 #pragma once
 
-#include "app/maps/HoverCard.h"
+#include "app/maps/MapCanvas.h"
 #include "app/model/maps/BlockTreemapCell.h"
 #include "app/model/maps/BlockTreemapLayoutStore.h"
 
 #include <QPixmap>
-#include <QPointF>
-#include <QRegion>
-#include <QWidget>
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +17,7 @@ namespace bytemere {
 class AppModel;
 class DirNode;
 
-class BlockTreemapCanvas final : public QWidget {
+class BlockTreemapCanvas final : public MapCanvas {
     Q_OBJECT
 
 public:
@@ -37,26 +34,14 @@ public:
     [[nodiscard]] const std::vector<BlockTreemapCell>& cells();
     [[nodiscard]] const BlockTreemapLayoutStore& store() const noexcept { return store_; }
 
-    [[nodiscard]] const std::optional<QPointF>& hoverPoint() const noexcept { return hover_; }
-    // Moves the pointer's point (absent: the pointer left), repainting only what the hover drew before
-    // and draws now.
-    void setHoverPoint(const std::optional<QPointF>& point);
-    // The card for the box under the pointer, and where it goes; absent without one.
-    [[nodiscard]] std::optional<HoverCardContent> hoverCardContent();
-    [[nodiscard]] std::optional<QRectF> hoverCardRect();
-    // What the hover paints now: the hovered box's outline and the card with its shadow.
-    [[nodiscard]] QRegion hoverRegion();
-
-    // A click at `point`: a single click selects the folder of the box, a double click zooms into a
-    // folder box. Boxes that gather small items do nothing.
-    void clickAt(QPointF point, bool doubleClick);
-
 protected:
+    [[nodiscard]] std::optional<std::size_t> cellAt(QPointF point) override;
+    [[nodiscard]] std::uint64_t cellsGeneration() override { return store_.layoutCount(); }
+    [[nodiscard]] HoverCardContent cardContent(std::size_t index) override;
+    [[nodiscard]] QRegion outlineRegion(std::size_t index) override;
+    [[nodiscard]] std::optional<CellFolder> folderOf(std::size_t index) override;
+
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -71,22 +56,13 @@ private:
         bool operator==(const PictureKey&) const = default;
     };
 
-    [[nodiscard]] std::optional<std::size_t> hoveredIndex();
-    [[nodiscard]] const HoverCard* hoverCard();
     void ensurePictures(const std::vector<BlockTreemapCell>& cells);
 
-    AppModel& app_;
     BlockTreemapLayoutStore store_;
-    std::optional<QPointF> hover_;
     // Passes 1 and 3 drawn once per layout; the hover is painted between them.
     QPixmap cellsPicture_;
     QPixmap labelsPicture_;
     std::optional<PictureKey> pictureKey_;
-    // The card of the hovered box, built when another box is hovered.
-    std::optional<HoverCard> card_;
-    std::optional<std::size_t> cardIndex_;
-    std::uint64_t cardLayout_ = 0;
-    quint64 cardScan_ = 0;
 };
 
 } // namespace bytemere

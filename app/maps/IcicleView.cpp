@@ -11,7 +11,7 @@
 #include "app/platform/PaletteColors.h"
 #include "app/widgets/Typography.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -119,11 +119,8 @@ void paintLabel(QPainter& painter, const IcicleCell& cell, const QPalette& palet
 } // namespace
 
 IcicleChart::IcicleChart(AppModel& app, QWidget* parent)
-    : QWidget(parent)
-    , app_(app)
+    : MapCanvas(app, parent)
 {
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     const auto redraw = [this] { update(); };
     ScanSessionModel& session = app.session();
     connect(&session, &ScanSessionModel::versionChanged, this, redraw);
@@ -136,26 +133,27 @@ IcicleChart::IcicleChart(AppModel& app, QWidget* parent)
 
 const std::vector<IcicleCell>& IcicleChart::cells()
 {
-    const ScanSessionModel& session = app_.session();
+    const ScanSessionModel& session = app().session();
     return icicleCells(
-        store_, app_.scopeNode(), app_.heuristics(), QSizeF(size()), session.version(), session.scanIdentity());
+        store_, app().scopeNode(), app().heuristics(), QSizeF(size()), session.version(), session.scanIdentity());
 }
 
-std::optional<HoverCardContent> IcicleChart::hoverCardContent()
+std::optional<std::size_t> IcicleChart::cellAt(QPointF point)
 {
-    if (!hoverPoint_) {
-        return std::nullopt;
-    }
-    const IcicleCell* cell = icicleCellAt(cells(), hoverPoint_->x(), hoverPoint_->y());
-    if (cell == nullptr) {
-        return std::nullopt;
-    }
-    HoverCardContent content {cell->name, cell->bytes, cell->category, cell->safety, std::nullopt};
-    if (cell->kind == IcicleCell::Kind::aggregate) {
+    const std::vector<IcicleCell>& bars = cells();
+    const IcicleCell* cell = icicleCellAt(bars, point.x(), point.y());
+    return cell != nullptr ? std::optional<std::size_t>(static_cast<std::size_t>(cell - bars.data())) : std::nullopt;
+}
+
+HoverCardContent IcicleChart::cardContent(std::size_t index)
+{
+    const IcicleCell& cell = cells()[index];
+    HoverCardContent content {cell.name, cell.bytes, cell.category, cell.safety, std::nullopt};
+    if (cell.kind == IcicleCell::Kind::aggregate) {
         content.safety.reset();
     }
-    if (cell->nodeID) {
-        if (const DirNode* node = app_.session().nodeForID(*cell->nodeID)) {
+    if (cell.nodeID) {
+        if (const DirNode* node = app().session().nodeForID(*cell.nodeID)) {
             content.path = node->path();
             content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
         }
@@ -163,81 +161,81 @@ std::optional<HoverCardContent> IcicleChart::hoverCardContent()
     return content;
 }
 
+QRegion IcicleChart::outlineRegion(std::size_t index)
+{
+    // A frame two points wide along the bar inset by one.
+    const QRect outer = cells()[index].rect.toAlignedRect();
+    return QRegion(outer).subtracted(QRegion(outer.adjusted(3, 3, -3, -3)));
+}
+
+std::optional<MapCanvas::CellFolder> IcicleChart::folderOf(std::size_t index)
+{
+    const IcicleCell& cell = cells()[index];
+    if (!cell.nodeID) {
+        return std::nullopt;
+    }
+    return CellFolder {app().session().nodeForID(*cell.nodeID), cell.kind == IcicleCell::Kind::directory};
+}
+
+void IcicleChart::ensurePictures(const std::vector<IcicleCell>& bars)
+{
+    const qreal ratio = devicePixelRatioF();
+    const PictureKey key {store_.layoutCount, bars.empty(), size(), ratio, palette().cacheKey()};
+    if (pictureKey_ == key) {
+        return;
+    }
+    pictureKey_ = key;
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+
+    barsPicture_ = QPixmap(pixels);
+    barsPicture_.setDevicePixelRatio(ratio);
+    barsPicture_.fill(palette().color(QPalette::Window));
+    {
+        QPainter painter(&barsPicture_);
+        painter.fillRect(rect(), withOpacity(palette().color(QPalette::Base), 0.4));
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const IcicleCell& cell : bars) {
+            paintBar(painter, cell);
+        }
+    }
+    labelsPicture_ = QPixmap(pixels);
+    labelsPicture_.setDevicePixelRatio(ratio);
+    labelsPicture_.fill(Qt::transparent);
+    {
+        QPainter painter(&labelsPicture_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const IcicleCell& cell : bars) {
+            paintLabel(painter, cell, palette());
+        }
+    }
+}
+
 void IcicleChart::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(palette().color(QPalette::Base), 0.4));
-    painter.setRenderHint(QPainter::Antialiasing);
-
     const std::vector<IcicleCell>& bars = cells();
-    for (const IcicleCell& cell : bars) {
-        paintBar(painter, cell);
-    }
-    const IcicleCell* hovered = hoverPoint_ ? icicleCellAt(bars, hoverPoint_->x(), hoverPoint_->y()) : nullptr;
-    if (hovered != nullptr) {
+    ensurePictures(bars);
+    // The painter is clipped to what needs painting: a hover repaint touches a frame and a card.
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, barsPicture_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const std::optional<std::size_t> index = hoveredIndex()) {
         QPainterPath outline;
-        outline.addRect(hovered->rect.adjusted(1, 1, -1, -1));
+        outline.addRect(bars[*index].rect.adjusted(1, 1, -1, -1));
         painter.strokePath(outline, QPen(Qt::white, 2));
     }
-    for (const IcicleCell& cell : bars) {
-        paintLabel(painter, cell, palette());
-    }
-    if (const std::optional<HoverCardContent> content = hoverCardContent()) {
-        const HoverCard card(*content, app_.paths().home);
-        card.paint(painter, hoverCardPosition(*hoverPoint_, QSizeF(size()), card.size()), palette());
-    }
+    painter.drawPixmap(0, 0, labelsPicture_);
+    paintHoverCard(painter);
 }
 
-void IcicleChart::mouseMoveEvent(QMouseEvent* event)
+void IcicleChart::changeEvent(QEvent* event)
 {
-    hoverPoint_ = event->position();
-    update();
-    QWidget::mouseMoveEvent(event);
-}
-
-void IcicleChart::leaveEvent(QEvent* event)
-{
-    hoverPoint_.reset();
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void IcicleChart::mousePressEvent(QMouseEvent* event)
-{
-    tap_.press(*event);
-    QWidget::mousePressEvent(event);
-}
-
-void IcicleChart::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    tap_.doubleClick(*event);
-}
-
-void IcicleChart::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (const std::optional<MapTap::Tap> ended = tap_.release(*event, rect())) {
-        tap(ended->point, ended->isDoubleClick);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange) {
+        pictureKey_.reset();
+        forgetHoverCard();
+        update();
     }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void IcicleChart::tap(QPointF point, bool isDoubleClick)
-{
-    const IcicleCell* cell = icicleCellAt(cells(), point.x(), point.y());
-    if (cell == nullptr || !cell->nodeID) {
-        return;
-    }
-    const DirNode* node = app_.session().nodeForID(*cell->nodeID);
-    if (node == nullptr) {
-        return;
-    }
-    if (isDoubleClick) {
-        if (cell->kind == IcicleCell::Kind::directory) {
-            app_.scopeInto(*node);
-        }
-        return;
-    }
-    app_.setTarget(app_.targetForNode(*node));
+    MapCanvas::changeEvent(event);
 }
 
 IcicleView::IcicleView(AppModel& app, QWidget* parent)

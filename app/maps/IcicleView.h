@@ -3,12 +3,13 @@
 // selects a folder for the inspector, a double click zooms into it.
 #pragma once
 
-#include "app/maps/HoverCard.h"
-#include "app/maps/MapTap.h"
+#include "app/maps/MapCanvas.h"
 #include "app/model/maps/IcicleLayout.h"
 
+#include <QPixmap>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -18,7 +19,7 @@ class AppModel;
 
 // The chart itself: lays out on demand from the app-wide model (cached until the scope, tree version,
 // scan or size change) and paints the bars, the hover outline, the labels and the hover card.
-class IcicleChart final : public QWidget {
+class IcicleChart final : public MapCanvas {
     Q_OBJECT
 
 public:
@@ -27,26 +28,36 @@ public:
 
     // The bars at the chart's current size.
     [[nodiscard]] const std::vector<IcicleCell>& cells();
-    [[nodiscard]] const std::optional<QPointF>& hoverPoint() const noexcept { return hoverPoint_; }
-    // What the hover card shows for the bar under the pointer; none when the pointer is off every bar.
-    [[nodiscard]] std::optional<HoverCardContent> hoverCardContent();
 
 protected:
+    [[nodiscard]] std::optional<std::size_t> cellAt(QPointF point) override;
+    [[nodiscard]] std::uint64_t cellsGeneration() override { return store_.layoutCount; }
+    [[nodiscard]] HoverCardContent cardContent(std::size_t index) override;
+    [[nodiscard]] QRegion outlineRegion(std::size_t index) override;
+    [[nodiscard]] std::optional<CellFolder> folderOf(std::size_t index) override;
+
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    // A click that ended at `point`: selects the folder under it, or zooms into it on a double click.
-    void tap(QPointF point, bool isDoubleClick);
+    // What the cached pictures were drawn for.
+    struct PictureKey {
+        std::uint64_t layoutCount = 0;
+        bool empty = true;
+        QSize size;
+        qreal ratio = 0;
+        qint64 paletteKey = 0;
 
-    AppModel& app_;
+        bool operator==(const PictureKey&) const = default;
+    };
+
+    void ensurePictures(const std::vector<IcicleCell>& bars);
+
     IcicleLayoutStore store_;
-    std::optional<QPointF> hoverPoint_;
-    MapTap tap_;
+    // The bars, then the labels, drawn once per layout; the hover outline goes between them.
+    QPixmap barsPicture_;
+    QPixmap labelsPicture_;
+    std::optional<PictureKey> pictureKey_;
 };
 
 class IcicleView final : public QWidget {

@@ -7,12 +7,13 @@
 #include "app/model/common/LabelContrast.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
+#include "app/model/maps/VoronoiMapQueries.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -23,8 +24,6 @@ namespace bytemere {
 
 namespace {
 
-constexpr double topLabelMinArea = 3200;
-constexpr double nestedLabelMinArea = 4200;
 constexpr double sizeLineMinArea = 9000;
 
 QPainterPath pathOf(const Polygon& polygon)
@@ -142,26 +141,16 @@ void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
     }
 }
 
-bool hasLabel(const VoronoiMapCell& cell)
-{
-    return cell.area > (cell.depth == 0 ? topLabelMinArea : nestedLabelMinArea);
-}
-
-// The labels of the cells that are large enough, none covering another: the cells that show their
-// own colour first, then the divided ones, whose centre lies on their nested cells.
+// The labels of the cells that are large enough, none covering another: where two would collide, the
+// larger cell keeps its label.
 std::vector<CellLabel> placedLabels(const std::vector<VoronoiMapCell>& cells)
 {
+    const std::vector<std::size_t> order = VoronoiMapQueries::labelOrder(cells);
     std::vector<CellLabel> labels(cells.size());
     std::vector<QRectF> rects(cells.size());
-    std::vector<std::size_t> order;
-    for (const bool divided : {false, true}) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i].hasNested == divided && cells[i].drawPolygon.size() >= 3 && hasLabel(cells[i])) {
-                labels[i] = labelOf(cells, i);
-                rects[i] = labels[i].bounds();
-                order.push_back(i);
-            }
-        }
+    for (const std::size_t index : order) {
+        labels[index] = labelOf(cells, index);
+        rects[index] = labels[index].bounds();
     }
     std::vector<CellLabel> placed;
     for (const std::size_t index : labelsWithoutOverlap(rects, order)) {
@@ -204,15 +193,13 @@ void ScanningIndicator::paintEvent(QPaintEvent*)
 // --- Canvas
 
 VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent)
-    : QWidget(parent)
-    , app_(app)
+    : MapCanvas(app, parent)
     , model_(model)
     , indicator_(new ScanningIndicator(this))
 {
-    setMouseTracking(true);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     indicator_->hide();
     connect(&model, &VoronoiModel::renderCellsChanged, this, [this] {
+        ++cellsGeneration_;
         picturesValid_ = false;
         placeScanningIndicator();
         update();
@@ -222,30 +209,52 @@ VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent
     connect(&session, &ScanSessionModel::isScanningChanged, this, &VoronoiCanvas::placeScanningIndicator);
 }
 
-std::optional<HoverCardContent> VoronoiCanvas::hoverCardContent() const
+std::optional<std::size_t> VoronoiCanvas::cellAt(QPointF point)
 {
-    if (!hoverPoint_) {
-        return std::nullopt;
-    }
-    const std::optional<VoronoiMapCell> cell = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
-    if (!cell) {
-        return std::nullopt;
-    }
-    const VoronoiMapCellInfo& info = cell->info;
+    return VoronoiMapQueries::hitTest(model_.renderCells(), Point {point.x(), point.y()});
+}
+
+HoverCardContent VoronoiCanvas::cardContent(std::size_t index)
+{
+    const VoronoiMapCell& cell = model_.renderCells()[index];
+    const VoronoiMapCellInfo& info = cell.info;
     HoverCardContent content {info.name, info.bytes, info.category, info.safety, std::nullopt};
     if (info.isOther) {
         content.safety.reset();
     }
-    if (const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session())) {
+    if (const DirNode* node = VoronoiMapQueries::nodeForCell(cell, app().session())) {
         content.path = node->path();
         content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
     }
     return content;
 }
 
+QRegion VoronoiCanvas::outlineRegion(std::size_t index)
+{
+    const Polygon& polygon = model_.renderCells()[index].drawPolygon;
+    if (polygon.size() < 3) {
+        return {};
+    }
+    // The outline's pen reaches 1.25 points beyond the polygon.
+    const PolygonBounds bounds = polygonBounds(polygon);
+    return QRegion(QRectF(bounds.minX, bounds.minY, bounds.maxX - bounds.minX, bounds.maxY - bounds.minY)
+                       .adjusted(-2, -2, 2, 2)
+                       .toAlignedRect());
+}
+
+std::optional<MapCanvas::CellFolder> VoronoiCanvas::folderOf(std::size_t index)
+{
+    // Only while the folder still has the cell's path: ids restart with every scan.
+    const DirNode* node = VoronoiMapQueries::nodeForCell(model_.renderCells()[index], app().session());
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    return CellFolder {node, true};
+}
+
 void VoronoiCanvas::placeScanningIndicator()
 {
-    const ScanSessionModel& session = app_.session();
+    const ScanSessionModel& session = app().session();
     std::optional<VoronoiMapCell> cell;
     if (session.isScanning() && session.progress() && !session.progress()->recentBasePath.empty()) {
         cell = model_.cellForScanPath(session.progress()->recentBasePath);
@@ -297,25 +306,23 @@ void VoronoiCanvas::ensurePictures()
 void VoronoiCanvas::paintEvent(QPaintEvent*)
 {
     ensurePictures();
+    // The painter is clipped to what needs painting: a hover repaint touches the cell's box and a card.
     QPainter painter(this);
     painter.drawPixmap(0, 0, cellsPicture_);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hoverPoint_) {
-        if (const std::optional<VoronoiMapCell> hovered = model_.hitTest(hoverPoint_->x(), hoverPoint_->y());
-            hovered && hovered->drawPolygon.size() >= 3) {
-            painter.strokePath(pathOf(hovered->drawPolygon), QPen(Qt::white, 2.5));
+    if (const std::optional<std::size_t> index = hoveredIndex()) {
+        const VoronoiMapCell& hovered = model_.renderCells()[*index];
+        if (hovered.drawPolygon.size() >= 3) {
+            painter.strokePath(pathOf(hovered.drawPolygon), QPen(Qt::white, 2.5));
         }
     }
     painter.drawPixmap(0, 0, labelsPicture_);
-    if (const std::optional<HoverCardContent> content = hoverCardContent()) {
-        const HoverCard card(*content, app_.paths().home);
-        card.paint(painter, hoverCardPosition(*hoverPoint_, QSizeF(size()), card.size()), palette());
-    }
+    paintHoverCard(painter);
 }
 
 void VoronoiCanvas::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    MapCanvas::resizeEvent(event);
     picturesValid_ = false;
     placeScanningIndicator();
 }
@@ -325,59 +332,9 @@ void VoronoiCanvas::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
         || event->type() == QEvent::StyleChange) {
         picturesValid_ = false;
+        forgetHoverCard();
     }
-    QWidget::changeEvent(event);
-}
-
-void VoronoiCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    hoverPoint_ = event->position();
-    update();
-    QWidget::mouseMoveEvent(event);
-}
-
-void VoronoiCanvas::leaveEvent(QEvent* event)
-{
-    hoverPoint_.reset();
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void VoronoiCanvas::mousePressEvent(QMouseEvent* event)
-{
-    tap_.press(*event);
-    QWidget::mousePressEvent(event);
-}
-
-void VoronoiCanvas::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    tap_.doubleClick(*event);
-}
-
-void VoronoiCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (const std::optional<MapTap::Tap> ended = tap_.release(*event, rect())) {
-        tap(ended->point, ended->isDoubleClick);
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void VoronoiCanvas::tap(QPointF point, bool isDoubleClick)
-{
-    const std::optional<VoronoiMapCell> cell = model_.hitTest(point.x(), point.y());
-    if (!cell) {
-        return;
-    }
-    // Only while the folder still has the cell's path: ids restart with every scan.
-    const DirNode* node = VoronoiModel::nodeForCell(*cell, app_.session());
-    if (node == nullptr) {
-        return;
-    }
-    if (isDoubleClick) {
-        app_.scopeInto(*node);
-    } else {
-        app_.setTarget(app_.targetForNode(*node));
-    }
+    MapCanvas::changeEvent(event);
 }
 
 // --- View

@@ -6,8 +6,7 @@
 // inspector, a double click zooms into it; the map legend stands below.
 #pragma once
 
-#include "app/maps/HoverCard.h"
-#include "app/maps/MapTap.h"
+#include "app/maps/MapCanvas.h"
 #include "app/model/maps/VoronoiMapCell.h"
 #include "app/model/maps/VoronoiModel.h"
 
@@ -15,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 namespace bytemere {
@@ -47,46 +47,41 @@ private:
 
 // The map: paints the model's cells, the hover outline, the labels and the hover card, and turns
 // clicks into selection and zoom.
-class VoronoiCanvas final : public QWidget {
+class VoronoiCanvas final : public MapCanvas {
     Q_OBJECT
 
 public:
     // `app` and `model` must outlive the canvas.
     VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent = nullptr);
 
-    [[nodiscard]] const std::optional<QPointF>& hoverPoint() const noexcept { return hoverPoint_; }
-    // What the hover card shows for the cell under the pointer; none when the pointer is off every cell.
-    [[nodiscard]] std::optional<HoverCardContent> hoverCardContent() const;
     [[nodiscard]] const ScanningIndicator& scanningIndicator() const noexcept { return *indicator_; }
     // Shows the spinner on the cell of the folder being scanned, or hides it.
     void placeScanningIndicator();
 
 protected:
+    [[nodiscard]] std::optional<std::size_t> cellAt(QPointF point) override;
+    [[nodiscard]] std::uint64_t cellsGeneration() override { return cellsGeneration_; }
+    [[nodiscard]] HoverCardContent cardContent(std::size_t index) override;
+    [[nodiscard]] QRegion outlineRegion(std::size_t index) override;
+    [[nodiscard]] std::optional<CellFolder> folderOf(std::size_t index) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // A click that ended at `point`: selects the folder under it, or zooms into it on a double click.
-    void tap(QPointF point, bool isDoubleClick);
     // Draws the cells and the labels once per change of the cells, size or palette.
     void ensurePictures();
 
-    AppModel& app_;
     VoronoiModel& model_;
     ScanningIndicator* indicator_;
+    // Raised whenever the model's cells change.
+    std::uint64_t cellsGeneration_ = 0;
     // The cells, then the labels, as last drawn; the pointer's outline and card go between and over
     // them, so moving the pointer repaints no polygon.
     QPixmap cellsPicture_;
     QPixmap labelsPicture_;
     bool picturesValid_ = false;
-    std::optional<QPointF> hoverPoint_;
-    MapTap tap_;
 };
 
 class VoronoiMapView final : public QWidget {

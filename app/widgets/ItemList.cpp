@@ -28,6 +28,12 @@ void ItemList::takeFocusUnlessHeld()
     }
 }
 
+void ItemList::paintEvent(QPaintEvent* event)
+{
+    executeDelayedItemsLayout();
+    QListView::paintEvent(event);
+}
+
 void ItemList::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);

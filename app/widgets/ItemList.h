@@ -36,6 +36,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Lays out rows that were inserted or removed before painting: the list lays them out only on a later
+    // turn of the event loop, and a frame painted before that would show it empty.
+    void paintEvent(QPaintEvent* event) override;
 
     // The look of a list of whole rows: selected by row in `mode`, never edited, no frame, no horizontal
     // scroll bar, scrolled by pixel.

@@ -1,5 +1,6 @@
 #include "core/voronoi/Polygon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -104,6 +105,28 @@ bool polygonContains(const Polygon& polygon, Point point)
 Polygon rectanglePolygon(double width, double height)
 {
     return Polygon {{0, 0}, {width, 0}, {width, height}, {0, height}};
+}
+
+Polygon insetPolygon(const Polygon& polygon, Point centroid, double inset)
+{
+    if (polygon.size() < 3) {
+        return polygon;
+    }
+    double nearest = std::numeric_limits<double>::max();
+    for (const Point& vertex : polygon) {
+        nearest = std::min(nearest, std::hypot(vertex.x - centroid.x, vertex.y - centroid.y));
+    }
+    if (!(nearest > inset + 1)) {
+        return polygon;
+    }
+    const double scale = (nearest - inset) / nearest;
+    Polygon result;
+    result.reserve(polygon.size());
+    for (const Point& vertex : polygon) {
+        result.push_back(
+            Point {centroid.x + (vertex.x - centroid.x) * scale, centroid.y + (vertex.y - centroid.y) * scale});
+    }
+    return result;
 }
 
 } // namespace bytemere

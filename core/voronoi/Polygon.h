@@ -41,4 +41,8 @@ struct PolygonBounds {
 // (0, 0), (width, 0), (width, height), (0, height).
 [[nodiscard]] Polygon rectanglePolygon(double width, double height);
 
+// Shrinks a polygon uniformly about `centroid` so that its nearest vertex moves by `inset`; a polygon
+// of fewer than 3 vertices, or one whose nearest vertex lies within inset + 1 of the centroid, is kept.
+[[nodiscard]] Polygon insetPolygon(const Polygon& polygon, Point centroid, double inset);
+
 } // namespace bytemere

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 namespace bytemere {
@@ -57,12 +58,33 @@ double targetArea(double area, double mass, double total)
 
 enum class Clipped { unchanged, intoOut };
 
-// Keeps the part of `polygon` where 2 (d . x) + g <= 0 (one Sutherland-Hodgman step). Vertices on the
-// line count as inside. A polygon wholly inside is left as it is (the step would copy it vertex by
-// vertex); otherwise the part inside, possibly nothing, is written to `out`.
-Clipped clip(const Polygon& polygon, double dx, double dy, double g, Polygon& out, std::vector<double>& side)
+// What an edge of a cell lies on: the outline of the boundary, or the bisector with another site.
+constexpr std::size_t boundaryEdge = std::numeric_limits<std::size_t>::max();
+
+// Working polygons of one cell computation, kept across the cells of one list so that clipping
+// allocates only while a polygon grows beyond anything seen before. labels[k] names what the edge from
+// vertex k to the next one lies on.
+struct ClipScratch {
+    Polygon current;
+    Polygon next;
+    std::vector<std::size_t> labels;
+    std::vector<std::size_t> nextLabels;
+    std::vector<double> side;
+};
+
+// Keeps the part of `scratch.current` where 2 (d . x) + g <= 0 (one Sutherland-Hodgman step); the new
+// edge lies on the bisector with site `neighbour`. Vertices on the line count as inside. A polygon wholly
+// inside is left as it is (the step would copy it vertex by vertex); otherwise the part inside, possibly
+// nothing, is written to `scratch.next`.
+Clipped clip(ClipScratch& scratch, double dx, double dy, double g, std::size_t neighbour)
 {
+    const Polygon& polygon = scratch.current;
+    const std::vector<std::size_t>& labels = scratch.labels;
+    Polygon& out = scratch.next;
+    std::vector<std::size_t>& outLabels = scratch.nextLabels;
+    std::vector<double>& side = scratch.side;
     out.clear();
+    outLabels.clear();
     const std::size_t count = polygon.size();
     if (count < 2) {
         return Clipped::intoOut;
@@ -87,10 +109,13 @@ Clipped clip(const Polygon& polygon, double dx, double dy, double g, Polygon& ou
         const Point& vn = polygon[n];
         if (sk <= 0) {
             out.push_back(vk);
+            outLabels.push_back(labels[k]);
         }
         if ((sk <= 0) != (sn <= 0)) {
             const double denominator = sk - sn;
             out.push_back(Point {vk.x + (vn.x - vk.x) * sk / denominator, vk.y + (vn.y - vk.y) * sk / denominator});
+            // Leaving the half-plane, the outline follows the bisector; entering it, the old edge again.
+            outLabels.push_back(sk <= 0 ? neighbour : labels[k]);
         }
     }
     return Clipped::intoOut;
@@ -124,14 +149,6 @@ bool wellInside(double dx, double dy, double g, Point centre, double reach, doub
     return room > 0 && 4 * lengthSquared * reach < room * room;
 }
 
-// Working polygons of one cell computation, kept across the cells of one list so that clipping
-// allocates only while a polygon grows beyond anything seen before.
-struct ClipScratch {
-    Polygon current;
-    Polygon next;
-    std::vector<double> side;
-};
-
 VoronoiCell cellOf(const VoronoiTreemap& map, std::size_t index, ClipScratch& scratch)
 {
     const Polygon& boundary = map.boundary;
@@ -146,6 +163,7 @@ VoronoiCell cellOf(const VoronoiTreemap& map, std::size_t index, ClipScratch& sc
     Polygon& current = scratch.current;
     Polygon& next = scratch.next;
     current.assign(boundary.begin(), boundary.end());
+    scratch.labels.assign(current.size(), boundaryEdge);
     double reach = squaredReach(current, c);
     double radius = std::sqrt(reach);
     for (std::size_t j = 0; j < sites.size(); ++j) {
@@ -168,10 +186,11 @@ VoronoiCell cellOf(const VoronoiTreemap& map, std::size_t index, ClipScratch& sc
         if (wellInside(dx, dy, g, c, reach, radius)) {
             continue;
         }
-        if (clip(current, dx, dy, g, next, scratch.side) == Clipped::unchanged) {
+        if (clip(scratch, dx, dy, g, j) == Clipped::unchanged) {
             continue;
         }
         std::swap(current, next);
+        std::swap(scratch.labels, scratch.nextLabels);
         if (current.size() < 3) {
             return empty;
         }
@@ -181,6 +200,236 @@ VoronoiCell cellOf(const VoronoiTreemap& map, std::size_t index, ClipScratch& sc
     const double area = polygonArea(current);
     const Point centroid = polygonCentroid(current);
     return VoronoiCell {site.id, current, area, centroid};
+}
+
+// How strongly two neighbouring cells trade area when their powers change: moving the bisector of sites
+// d apart by a change of power q moves it by q / (2 d), so the shared edge's length over 2 d is the
+// area one cell gains and the other loses per unit of power.
+struct Coupling {
+    std::size_t neighbour = 0;
+    double weight = 0;
+};
+
+// The cells of all sites, and for each site how it is coupled to its neighbours across shared edges.
+std::vector<VoronoiCell> cellsWithCouplings(const VoronoiTreemap& map, std::vector<std::vector<Coupling>>& couplings)
+{
+    const std::size_t count = map.sites.size();
+    std::vector<VoronoiCell> cells;
+    cells.reserve(count);
+    // Shared lengths as each cell measures them, so that the couplings can be made symmetric.
+    std::vector<double> lengths(count * count, 0.0);
+    ClipScratch scratch;
+    for (std::size_t i = 0; i < count; ++i) {
+        cells.push_back(cellOf(map, i, scratch));
+        const Polygon& polygon = scratch.current;
+        if (cells.back().polygon.empty()) {
+            continue;
+        }
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const std::size_t j = scratch.labels[k];
+            if (j == boundaryEdge) {
+                continue;
+            }
+            const Point& a = polygon[k];
+            const Point& b = polygon[k + 1 == polygon.size() ? 0 : k + 1];
+            lengths[i * count + j] += std::hypot(b.x - a.x, b.y - a.y);
+        }
+    }
+    couplings.assign(count, {});
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const double shared = (lengths[i * count + j] + lengths[j * count + i]) / 2;
+            const Point a = map.sites[i].position;
+            const Point b = map.sites[j].position;
+            const double distance = std::hypot(b.x - a.x, b.y - a.y);
+            if (!(shared > 0) || !(distance > 0)) {
+                continue;
+            }
+            const double weight = shared / (2 * distance);
+            if (std::isfinite(weight)) {
+                couplings[i].push_back(Coupling {j, weight});
+                couplings[j].push_back(Coupling {i, weight});
+            }
+        }
+    }
+    return cells;
+}
+
+// The change of powers that would, to first order, give every coupled cell the area it lacks
+// (`residual`, target minus area): the solution of L x = residual, L being the weighted Laplacian of
+// the couplings, by conjugate gradients with the diagonal as preconditioner. Sites without couplings
+// get 0. L is singular (adding one number to every power changes no cell), so the solution is found up
+// to that common number.
+std::vector<double> powerStep(const std::vector<std::vector<Coupling>>& couplings, std::vector<double> residual)
+{
+    const std::size_t count = couplings.size();
+    std::vector<double> diagonal(count, 0.0);
+    double mean = 0;
+    std::size_t coupled = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const Coupling& coupling : couplings[i]) {
+            diagonal[i] += coupling.weight;
+        }
+        if (diagonal[i] > 0) {
+            mean += residual[i];
+            ++coupled;
+        } else {
+            residual[i] = 0;
+        }
+    }
+    std::vector<double> x(count, 0.0);
+    if (coupled < 2) {
+        return x;
+    }
+    // What the coupled cells lack in sum is what uncoupled ones hold; the system can only balance the rest.
+    mean /= static_cast<double>(coupled);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (diagonal[i] > 0) {
+            residual[i] -= mean;
+        }
+    }
+    const auto apply = [&](const std::vector<double>& v, std::vector<double>& out) {
+        for (std::size_t i = 0; i < count; ++i) {
+            double sum = diagonal[i] * v[i];
+            for (const Coupling& coupling : couplings[i]) {
+                sum -= coupling.weight * v[coupling.neighbour];
+            }
+            out[i] = sum;
+        }
+    };
+    const auto precondition = [&](const std::vector<double>& r, std::vector<double>& z) {
+        for (std::size_t i = 0; i < count; ++i) {
+            z[i] = diagonal[i] > 0 ? r[i] / diagonal[i] : 0;
+        }
+    };
+    const auto dot = [count](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            sum += a[i] * b[i];
+        }
+        return sum;
+    };
+    std::vector<double>& r = residual;
+    std::vector<double> z(count);
+    std::vector<double> direction(count);
+    std::vector<double> product(count);
+    precondition(r, z);
+    direction = z;
+    double rz = dot(r, z);
+    const double stop = rz * 1e-20;
+    for (std::size_t step = 0; step < 2 * count && rz > stop; ++step) {
+        apply(direction, product);
+        const double curvature = dot(direction, product);
+        if (!(curvature > 0)) {
+            break;
+        }
+        const double alpha = rz / curvature;
+        for (std::size_t i = 0; i < count; ++i) {
+            x[i] += alpha * direction[i];
+            r[i] -= alpha * product[i];
+        }
+        precondition(r, z);
+        const double next = dot(r, z);
+        const double beta = next / rz;
+        rz = next;
+        for (std::size_t i = 0; i < count; ++i) {
+            direction[i] = z[i] + beta * direction[i];
+        }
+    }
+    for (double& value : x) {
+        if (!std::isfinite(value)) {
+            value = 0;
+        }
+    }
+    return x;
+}
+
+// Moves the powers along the step that balances the areas to first order, halved until no cell falls
+// below half the smallest area or target there is and the areas come closer; answers the cells of the
+// new powers (the given cells when no step was taken). The step is exact only for small changes: a
+// long one can empty a cell or overshoot.
+std::vector<VoronoiCell> balancePowers(VoronoiTreemap& map, const std::vector<std::vector<Coupling>>& couplings,
+    const std::vector<VoronoiCell>& cells, const std::vector<double>& targets, const std::vector<double>& residual)
+{
+    const std::vector<double> direction = powerStep(couplings, residual);
+    if (std::all_of(direction.begin(), direction.end(), [](double value) { return value == 0; })) {
+        return cells;
+    }
+    const auto misfit = [&targets](const std::vector<VoronoiCell>& trial) {
+        double sum = 0;
+        for (std::size_t i = 0; i < trial.size(); ++i) {
+            sum += (targets[i] - trial[i].area) * (targets[i] - trial[i].area);
+        }
+        return sum;
+    };
+    const double before = misfit(cells);
+    double floorArea = greatest;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].area > emptyArea) {
+            floorArea = std::min({floorArea, cells[i].area / 2, targets[i] / 2});
+        }
+    }
+    double length = 1;
+    for (int attempt = 0; attempt < 8; ++attempt, length /= 2) {
+        VoronoiTreemap trial = map;
+        for (std::size_t i = 0; i < trial.sites.size(); ++i) {
+            trial.sites[i].power += length * direction[i];
+        }
+        std::vector<VoronoiCell> trialCells = trial.cells();
+        bool kept = true;
+        for (std::size_t i = 0; i < cells.size() && kept; ++i) {
+            kept = !(cells[i].area > emptyArea) || trialCells[i].area >= floorArea;
+        }
+        if (kept && misfit(trialCells) < before) {
+            map.sites = std::move(trial.sites);
+            return trialCells;
+        }
+    }
+    return cells;
+}
+
+// A site without a cell takes enough power to own its own point again and about a disc of its target's
+// area around it, but never so much that another site loses its own point.
+void claimPosition(std::vector<VoronoiSite>& sites, std::size_t index, double target)
+{
+    VoronoiSite& site = sites[index];
+    double strongest = -greatest;
+    double nearest = greatest;
+    for (std::size_t j = 0; j < sites.size(); ++j) {
+        if (j == index) {
+            continue;
+        }
+        const double dx = site.position.x - sites[j].position.x;
+        const double dy = site.position.y - sites[j].position.y;
+        const double distance = dx * dx + dy * dy;
+        strongest = std::max(strongest, sites[j].power - distance);
+        nearest = std::min(nearest, distance);
+    }
+    const double claim = strongest + std::min(target / std::numbers::pi, nearest / 2);
+    if (std::isfinite(claim) && claim > site.power) {
+        site.power = claim;
+    }
+}
+
+// Adding one number to every power changes no cell: the least power is kept at the floor, so powers
+// stay positive and small.
+void normalisePowers(std::vector<VoronoiSite>& sites)
+{
+    double least = greatest;
+    for (const VoronoiSite& site : sites) {
+        if (std::isfinite(site.power)) {
+            least = std::min(least, site.power);
+        }
+    }
+    for (VoronoiSite& site : sites) {
+        if (!std::isfinite(site.power)) {
+            site.power = VoronoiTreemap::minimumPower;
+        } else if (sites.size() >= 2) {
+            site.power = site.power == least ? VoronoiTreemap::minimumPower
+                                             : site.power - (least - VoronoiTreemap::minimumPower);
+        }
+        site.power = std::max(site.power, VoronoiTreemap::minimumPower);
+    }
 }
 
 } // namespace
@@ -243,43 +492,37 @@ VoronoiCell VoronoiTreemap::siteCell(std::size_t index) const
 
 VoronoiIteration VoronoiTreemap::iterate(double moveFactor)
 {
-    VoronoiIteration result {cells(), 0};
+    std::vector<std::vector<Coupling>> couplings;
+    VoronoiIteration result {cellsWithCouplings(*this, couplings), 0};
     const double total = totalMass(sites);
     const double area = polygonArea(boundary);
+    std::vector<double> targets(sites.size());
+    std::vector<double> residual(sites.size());
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        const VoronoiCell& cell = result.cells[i];
+        targets[i] = targetArea(area, sites[i].mass, total);
+        const double clamped = std::max(cell.area, emptyArea);
+        result.error = std::max(result.error, std::abs(clamped - targets[i]) / std::max(targets[i], emptyArea));
+        residual[i] = targets[i] - cell.area;
+    }
+    const std::vector<VoronoiCell> balanced = balancePowers(*this, couplings, result.cells, targets, residual);
     for (std::size_t i = 0; i < sites.size(); ++i) {
         VoronoiSite& site = sites[i];
-        const VoronoiCell& cell = result.cells[i];
-        const double target = targetArea(area, site.mass, total);
-        const double clamped = std::max(cell.area, emptyArea);
-        result.error = std::max(result.error, std::abs(clamped - target) / std::max(target, emptyArea));
-        site.power = std::max(std::sqrt(target / clamped) * site.power, minimumPower);
+        const VoronoiCell& cell = balanced[i];
         if (cell.area > emptyArea) {
             site.position = Point {site.position.x + (cell.centroid.x - site.position.x) * moveFactor,
                 site.position.y + (cell.centroid.y - site.position.y) * moveFactor};
         }
     }
-    capPowers();
-    return result;
-}
-
-void VoronoiTreemap::capPowers()
-{
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        double nearest = greatest;
-        for (std::size_t j = 0; j < sites.size(); ++j) {
-            if (j == i) {
-                continue;
-            }
-            const double dx = sites[i].position.x - sites[j].position.x;
-            const double dy = sites[i].position.y - sites[j].position.y;
-            nearest = std::min(nearest, dx * dx + dy * dy);
+        // Two cells never share a centroid, but a site without a cell can stand where another arrives.
+        separateSite(i);
+        if (!(balanced[i].area > emptyArea) && targets[i] > emptyArea) {
+            claimPosition(sites, i, targets[i]);
         }
-        double& power = sites[i].power;
-        if (std::isfinite(nearest)) {
-            power = std::min(power, 0.98 * nearest);
-        }
-        power = std::max(power, minimumPower);
     }
+    normalisePowers(sites);
+    return result;
 }
 
 std::vector<VoronoiCell> VoronoiTreemap::run(int maxIterations, double tolerance)

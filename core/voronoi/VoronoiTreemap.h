@@ -38,13 +38,11 @@ struct VoronoiTreemap {
     // The cell of the site at `index` (which must be within `sites`), clipped against every other site.
     [[nodiscard]] VoronoiCell siteCell(std::size_t index) const;
 
-    // One relaxation step: each power is scaled toward its target area and each site with a cell moves
-    // `moveFactor` of the way to its centroid; then the powers are capped.
+    // One relaxation step: the powers take a step toward the ones that give every cell its target area,
+    // each site with a cell then moves `moveFactor` of the way to its centroid, and a site without a cell
+    // takes enough power to own its own point again. Powers stay at 1e-6 or more, the least of them at
+    // 1e-6 (adding one number to all of them changes no cell).
     VoronoiIteration iterate(double moveFactor);
-
-    // Keeps every power between 1e-6 and 0.98 times the squared distance to the nearest other site, so
-    // that no site's cell swallows a neighbour's site.
-    void capPowers();
 
     // Steps with move factor 1 until a step's error is below `tolerance` or `maxIterations` steps have
     // run, and answers the cells of the resulting sites.

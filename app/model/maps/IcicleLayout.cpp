@@ -167,6 +167,7 @@ const std::vector<IcicleCell>& icicleCells(IcicleLayoutStore& store, const DirNo
     store.size = size;
     store.scanIdentity = scanIdentity;
     store.cached = layoutIcicle(*scope, heuristics, size.width(), size.height());
+    ++store.layoutCount;
     return store.cached;
 }
 

@@ -51,6 +51,8 @@ struct IcicleLayoutStore {
     // Folder ids and versions restart with every scan.
     std::uint64_t scanIdentity = 0;
     std::vector<IcicleCell> cached;
+    // Raised by every new layout, so that pictures and cards of the old bars are drawn again.
+    std::uint64_t layoutCount = 0;
 };
 
 // The bars to draw: the cached ones while the scope folder, tree version, scan and size are those they

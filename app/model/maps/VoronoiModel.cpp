@@ -1,17 +1,9 @@
 #include "app/model/maps/VoronoiModel.h"
 
-#include "app/model/common/CategoryPalette.h"
 #include "app/model/common/SetAndNotify.h"
-#include "app/model/maps/MapCellSafety.h"
-#include "app/model/session/ScanSessionModel.h"
+#include "app/model/maps/VoronoiMapQueries.h"
 
-#include <QPromise>
-#include <QThreadPool>
-
-#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <memory>
 #include <utility>
 
 namespace bytemere {
@@ -22,32 +14,12 @@ namespace {
 constexpr double goldenAngle = 2.399963;
 constexpr double newSiteRadius = 24;
 
-// The integer part of `value` in decimal; values beyond 64 bits are clamped, not undefined.
-std::string truncatedText(double value)
-{
-    constexpr double limit = 9.2e18;
-    if (!(std::abs(value) < limit)) {
-        value = std::isnan(value) ? 0 : std::copysign(limit, value);
-    }
-    return std::to_string(static_cast<std::int64_t>(std::trunc(value)));
-}
-
 } // namespace
 
 VoronoiModel::VoronoiModel(QObject* parent)
     : QObject(parent)
 {
-    connect(&relaxWatcher_, &QFutureWatcher<void>::finished, this, &VoronoiModel::finishBackgroundRelax);
-}
-
-// A relaxation under way holds only its own values; waiting for it (a frame at most) leaves no pool
-// thread working for a model that is gone.
-VoronoiModel::~VoronoiModel()
-{
-    relaxWatcher_.disconnect(this);
-    if (relaxing_) {
-        relaxWatcher_.waitForFinished();
-    }
+    connect(&relaxer_, &VoronoiRelaxer::finished, this, &VoronoiModel::finishBackgroundRelax);
 }
 
 // --- Setters: each notifies only when the value changes.
@@ -87,88 +59,6 @@ void VoronoiModel::setDirty(bool dirty)
     setAndNotify(this, dirty_, dirty, &VoronoiModel::dirtyChanged);
 }
 
-// --- Items and signatures
-
-VoronoiModel::Items VoronoiModel::topItems(const DirNode& folder, int limit) const
-{
-    Items result;
-    if (heuristics_ == nullptr) {
-        return result;
-    }
-    std::vector<const DirNode*> children;
-    children.reserve(folder.children().size());
-    for (const DirNode* child : folder.children()) {
-        if (child->totalBytes() >= 1) {
-            children.push_back(child);
-        }
-    }
-    std::stable_sort(children.begin(), children.end(),
-        [](const DirNode* left, const DirNode* right) { return left->totalBytes() > right->totalBytes(); });
-
-    const std::size_t headCount = std::min(children.size(), static_cast<std::size_t>(std::max(limit, 0)));
-    for (std::size_t i = 0; i < headCount; ++i) {
-        const DirNode* head = children[i];
-        const auto id = static_cast<std::int64_t>(head->id());
-        result.items.push_back(VoronoiItem {id, std::max(static_cast<double>(head->totalBytes()), 1.0)});
-        result.infos.insert_or_assign(id, headInfo(*head));
-        result.heads.push_back(head);
-    }
-    std::int64_t tailBytes = 0;
-    for (std::size_t i = headCount; i < children.size(); ++i) {
-        tailBytes += children[i]->totalBytes();
-    }
-    if (tailBytes >= 1) {
-        const auto tailCount = static_cast<std::int64_t>(children.size() - headCount);
-        result.items.push_back(VoronoiItem {gatheringID, static_cast<double>(tailBytes)});
-        result.infos.insert_or_assign(gatheringID, tailInfo(tailCount, tailBytes));
-    }
-    return result;
-}
-
-VoronoiMapCellInfo VoronoiModel::headInfo(const DirNode& node) const
-{
-    const SafetyClass safety
-        = heuristics_ != nullptr ? mapCellSafety(node, *heuristics_) : defaultSafety(nodeDominantCategory(node));
-    return VoronoiMapCellInfo {
-        std::string(node.name()), nodeDominantCategory(node), safety, node.totalBytes(), node.id(), node.path(), false};
-}
-
-VoronoiMapCellInfo VoronoiModel::tailInfo(std::int64_t count, std::int64_t bytes)
-{
-    return VoronoiMapCellInfo {"\xE2\x80\xA6"
-                               "and "
-            + std::to_string(count) + " more",
-        FileCategory::other, SafetyClass::unknown, bytes, std::nullopt, std::nullopt, true};
-}
-
-std::string VoronoiModel::itemsSignature(const std::vector<VoronoiItem>& items)
-{
-    std::string text;
-    for (const VoronoiItem& item : items) {
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += std::to_string(item.id);
-        text += ':';
-        text += truncatedText(item.mass / 4096);
-    }
-    return text;
-}
-
-std::string VoronoiModel::polygonSignature(const Polygon& polygon)
-{
-    std::string text;
-    for (const Point& vertex : polygon) {
-        if (!text.empty()) {
-            text += ';';
-        }
-        text += truncatedText(vertex.x * 0.25);
-        text += ',';
-        text += truncatedText(vertex.y * 0.25);
-    }
-    return text;
-}
-
 // --- Rounds
 
 void VoronoiModel::update(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height)
@@ -178,30 +68,30 @@ void VoronoiModel::update(const DirNode* scope, const HeuristicsDatabase& heuris
     }
     heuristics_ = &heuristics;
 
-    Items items = topItems(*scope, topM);
-    topInfo_ = std::move(items.infos);
+    VoronoiItems::Choice choice = VoronoiItems::choose(*scope, topM, heuristics);
+    topInfo_ = std::move(choice.infos);
     topHeadByID_.clear();
-    for (const DirNode* head : items.heads) {
+    for (const DirNode* head : choice.heads) {
         topHeadByID_.insert_or_assign(static_cast<std::int64_t>(head->id()), head);
     }
 
-    if (items.items.empty()) {
+    if (choice.items.empty()) {
         setTopCells({});
         setRenderCells({});
         map_.reset();
-        mapChangedOutsideRelax();
+        relaxer_.mapChanged();
         setHaveScope(false);
         return;
     }
 
     const bool newScope = !scopeID_ || *scopeID_ != scope->id() || !haveScope_;
     if (newScope || !map_) {
-        map_ = VoronoiTreemap(items.items, rectanglePolygon(width, height));
-        mapChangedOutsideRelax();
+        map_ = VoronoiTreemap(choice.items, rectanglePolygon(width, height));
+        relaxer_.mapChanged();
         setScopeID(scope->id());
         setHaveScope(true);
         setSize(MapSize {width, height});
-        setSignature(itemsSignature(items.items));
+        setSignature(VoronoiItems::itemsSignature(choice.items));
         nestCache_.clear();
         setDirty(true);
         setTopCells(map_->cells());
@@ -214,12 +104,12 @@ void VoronoiModel::update(const DirNode* scope, const HeuristicsDatabase& heuris
         setDirty(true);
     }
 
-    std::string signature = itemsSignature(items.items);
+    std::string signature = VoronoiItems::itemsSignature(choice.items);
     if (signature == signature_) {
         return;
     }
     setSignature(std::move(signature));
-    reseed(items.items);
+    reseed(choice.items);
     setDirty(true);
 }
 
@@ -239,7 +129,7 @@ void VoronoiModel::rescale(double width, double height)
     }
     map_->boundary = rectanglePolygon(width, height);
     nestCache_.clear();
-    mapChangedOutsideRelax();
+    relaxer_.mapChanged();
 }
 
 void VoronoiModel::reseed(const std::vector<VoronoiItem>& items)
@@ -274,7 +164,7 @@ void VoronoiModel::reseed(const std::vector<VoronoiItem>& items)
     for (std::size_t i = 0; i < map_->sites.size(); ++i) {
         map_->separateSite(i);
     }
-    mapChangedOutsideRelax();
+    relaxer_.mapChanged();
 }
 
 void VoronoiModel::relax()
@@ -282,65 +172,37 @@ void VoronoiModel::relax()
     if (!map_ || !dirty_) {
         return;
     }
-    apply(relaxed(RelaxJob {*map_, topInfo_, topNestSources(), nestCache_}));
+    apply(VoronoiRelaxer::relax(VoronoiRelaxer::Job {*map_, topInfo_, topNestSources(), nestCache_}));
 }
 
 void VoronoiModel::relaxInBackground()
 {
-    if (!map_ || !dirty_ || relaxing_) {
+    if (!map_ || !dirty_ || relaxer_.isRelaxing()) {
         return;
     }
-    relaxing_ = true;
-    relaxingGeneration_ = mapGeneration_;
     // The cache travels with the job and comes back with the result; a dropped result loses it, and
     // the next relaxation lays those nested levels out afresh.
-    auto job = std::make_shared<RelaxJob>(RelaxJob {*map_, topInfo_, topNestSources(), std::move(nestCache_)});
+    relaxer_.start(VoronoiRelaxer::Job {*map_, topInfo_, topNestSources(), std::move(nestCache_)});
     nestCache_.clear();
-    auto outcome = std::make_shared<std::optional<RelaxResult>>();
-    relaxOutcome_ = outcome;
-    auto promise = std::make_shared<QPromise<void>>();
-    relaxWatcher_.setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([job, outcome, promise] {
-        *outcome = relaxed(std::move(*job));
-        promise->finish();
-    });
 }
 
 void VoronoiModel::finishBackgroundRelax()
 {
-    relaxing_ = false;
-    const std::shared_ptr<std::optional<RelaxResult>> outcome = std::move(relaxOutcome_);
-    if (!outcome || !*outcome) {
-        return;
-    }
-    if (relaxingGeneration_ == mapGeneration_) {
-        apply(std::move(**outcome));
+    if (std::optional<VoronoiRelaxer::Result> result = relaxer_.takeResult()) {
+        apply(std::move(*result));
     } else {
+        // The map changed while the worker relaxed an older one.
         relaxInBackground();
     }
 }
 
-void VoronoiModel::apply(RelaxResult result)
+void VoronoiModel::apply(VoronoiRelaxer::Result result)
 {
     setTopCells(std::move(result.topCells));
     map_ = std::move(result.map);
     setDirty(false);
     nestCache_ = std::move(result.nestCache);
     setRenderCells(std::move(result.renderCells));
-}
-
-VoronoiModel::RelaxResult VoronoiModel::relaxed(RelaxJob job)
-{
-    for (int step = 0; step < topIterations; ++step) {
-        if (job.map.iterate(1.0).error < topTolerance) {
-            break;
-        }
-    }
-    RelaxResult result {std::move(job.map), {}, {}, std::move(job.nestCache)};
-    result.topCells = result.map.cells();
-    result.renderCells = renderCellsOf(result.topCells, job.topInfo, job.nestSources, result.nestCache);
-    return result;
 }
 
 void VoronoiModel::round(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height,
@@ -368,7 +230,7 @@ void VoronoiModel::clear()
 {
     setRenderCells({});
     map_.reset();
-    mapChangedOutsideRelax();
+    relaxer_.mapChanged();
     setTopCells({});
     topInfo_.clear();
     topHeadByID_.clear();
@@ -383,177 +245,32 @@ void VoronoiModel::clear()
     scanIdentity_.reset();
 }
 
-// --- Drawable cells
-
-std::optional<VoronoiModel::NestSource> VoronoiModel::nestSource(const DirNode* node) const
+std::unordered_map<std::int64_t, VoronoiItems::NestSource> VoronoiModel::topNestSources() const
 {
-    if (node == nullptr || node->flags().contains(NodeFlags::package)) {
-        return std::nullopt;
+    std::unordered_map<std::int64_t, VoronoiItems::NestSource> sources;
+    if (heuristics_ == nullptr) {
+        return sources;
     }
-    const auto withBytes = std::count_if(node->children().begin(), node->children().end(),
-        [](const DirNode* child) { return child->totalBytes() >= 1; });
-    if (withBytes < 2) {
-        return std::nullopt;
-    }
-    Items items = topItems(*node, nestTopM);
-    if (items.items.size() < 2) {
-        return std::nullopt;
-    }
-    return NestSource {node->id(), std::move(items.items), std::move(items.infos)};
-}
-
-std::unordered_map<std::int64_t, VoronoiModel::NestSource> VoronoiModel::topNestSources() const
-{
-    std::unordered_map<std::int64_t, NestSource> sources;
     for (const auto& [id, head] : topHeadByID_) {
-        if (std::optional<NestSource> source = nestSource(head)) {
+        if (std::optional<VoronoiItems::NestSource> source = VoronoiItems::nestSource(head, nestTopM, *heuristics_)) {
             sources.emplace(id, std::move(*source));
         }
     }
     return sources;
 }
 
-void VoronoiModel::buildRenderCells()
-{
-    setRenderCells(renderCellsOf(topCells_, topInfo_, topNestSources(), nestCache_));
-}
-
-std::vector<VoronoiMapCell> VoronoiModel::renderCellsOf(const std::vector<VoronoiCell>& topCells,
-    const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo,
-    const std::unordered_map<std::int64_t, NestSource>& nestSources,
-    std::unordered_map<std::uint32_t, NestEntry>& nestCache)
-{
-    std::vector<VoronoiMapCell> cells;
-    for (const VoronoiCell& cell : topCells) {
-        if (cell.polygon.size() <= 2) {
-            continue;
-        }
-        const auto info = topInfo.find(cell.id);
-        if (info == topInfo.end()) {
-            continue;
-        }
-        std::vector<VoronoiMapCell> nested;
-        HsbColor fill = aggregateColor();
-        if (!info->second.isOther) {
-            if (const auto source = nestSources.find(cell.id); source != nestSources.end()) {
-                nested = nestedCells(source->second, cell.polygon, 1, cell.area, nestCache);
-            }
-            fill = nodeColor(info->second.category, info->second.nodeID);
-        }
-        cells.push_back(VoronoiMapCell {
-            cell.polygon, cell.polygon, cell.centroid, cell.area, info->second, 0, !nested.empty(), fill});
-        cells.insert(cells.end(), std::make_move_iterator(nested.begin()), std::make_move_iterator(nested.end()));
-    }
-    return cells;
-}
-
-std::vector<VoronoiMapCell> VoronoiModel::nest(const DirNode* node, const Polygon& polygon, int depth, double area)
-{
-    if (node == nullptr || depth > maxDepth || area < minNestArea) {
-        return {};
-    }
-    const std::optional<NestSource> source = nestSource(node);
-    return source ? nestedCells(*source, polygon, depth, area, nestCache_) : std::vector<VoronoiMapCell> {};
-}
-
-std::vector<VoronoiMapCell> VoronoiModel::nestedCells(const NestSource& source, const Polygon& polygon, int depth,
-    double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache)
-{
-    // Nested cells are laid out one level deep: their own folders are never nested again, so the
-    // sources of a nested level need no nodes below it.
-    static_assert(maxDepth == 1);
-    if (depth > maxDepth || area < minNestArea) {
-        return {};
-    }
-    std::string polySig = polygonSignature(polygon);
-    std::string itemsSig = itemsSignature(source.items);
-    if (const auto cached = nestCache.find(source.nodeID);
-        cached != nestCache.end() && cached->second.polySig == polySig && cached->second.itemsSig == itemsSig) {
-        return cached->second.cells;
-    }
-
-    VoronoiTreemap layout(source.items, polygon);
-    for (int step = 0; step < nestIterations; ++step) {
-        if (layout.iterate(1.0).error < nestTolerance) {
-            break;
-        }
-    }
-    std::vector<VoronoiMapCell> result;
-    for (const VoronoiCell& cell : layout.cells()) {
-        if (cell.polygon.size() <= 2) {
-            continue;
-        }
-        const auto info = source.infos.find(cell.id);
-        if (info == source.infos.end()) {
-            continue;
-        }
-        const HsbColor fill
-            = info->second.isOther ? aggregateColor() : nodeColor(info->second.category, info->second.nodeID);
-        result.push_back(VoronoiMapCell {cell.polygon, insetPolygon(cell.polygon, cell.centroid, nestInset),
-            cell.centroid, cell.area, info->second, depth, false, fill});
-    }
-    nestCache.insert_or_assign(source.nodeID, NestEntry {std::move(polySig), std::move(itemsSig), result});
-    return result;
-}
-
 // --- Questions of the view
 
 std::optional<VoronoiMapCell> VoronoiModel::hitTest(double x, double y) const
 {
-    for (auto cell = renderCells_.rbegin(); cell != renderCells_.rend(); ++cell) {
-        if (polygonContains(cell->polygon, Point {x, y})) {
-            return *cell;
-        }
-    }
-    return std::nullopt;
+    const std::optional<std::size_t> index = VoronoiMapQueries::hitTest(renderCells_, Point {x, y});
+    return index ? std::optional<VoronoiMapCell>(renderCells_[*index]) : std::nullopt;
 }
 
 std::optional<VoronoiMapCell> VoronoiModel::cellForScanPath(std::string_view path) const
 {
-    const VoronoiMapCell* best = nullptr;
-    for (const VoronoiMapCell& cell : renderCells_) {
-        if (!cell.info.path) {
-            continue;
-        }
-        const std::string& folder = *cell.info.path;
-        const bool holds
-            = path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-        if (holds && (best == nullptr || cell.depth > best->depth)) {
-            best = &cell;
-        }
-    }
-    return best != nullptr ? std::optional<VoronoiMapCell>(*best) : std::nullopt;
-}
-
-DirNode* VoronoiModel::nodeForCell(const VoronoiMapCell& cell, const ScanSessionModel& session)
-{
-    if (!cell.info.nodeID || !cell.info.path) {
-        return nullptr;
-    }
-    DirNode* node = session.nodeForID(*cell.info.nodeID);
-    return node != nullptr && node->path() == *cell.info.path ? node : nullptr;
-}
-
-Polygon insetPolygon(const Polygon& polygon, Point centroid, double inset)
-{
-    if (polygon.size() < 3) {
-        return polygon;
-    }
-    double nearest = std::numeric_limits<double>::max();
-    for (const Point& vertex : polygon) {
-        nearest = std::min(nearest, std::hypot(vertex.x - centroid.x, vertex.y - centroid.y));
-    }
-    if (!(nearest > inset + 1)) {
-        return polygon;
-    }
-    const double scale = (nearest - inset) / nearest;
-    Polygon result;
-    result.reserve(polygon.size());
-    for (const Point& vertex : polygon) {
-        result.push_back(
-            Point {centroid.x + (vertex.x - centroid.x) * scale, centroid.y + (vertex.y - centroid.y) * scale});
-    }
-    return result;
+    const std::optional<std::size_t> index = VoronoiMapQueries::cellForScanPath(renderCells_, path);
+    return index ? std::optional<VoronoiMapCell>(renderCells_[*index]) : std::nullopt;
 }
 
 } // namespace bytemere

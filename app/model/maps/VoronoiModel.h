@@ -3,20 +3,20 @@
 // two levels (the children, and inside each large enough child its own children).
 #pragma once
 
+#include "app/model/maps/VoronoiItems.h"
 #include "app/model/maps/VoronoiMapCell.h"
 #include "app/model/maps/VoronoiMapCellInfo.h"
+#include "app/model/maps/VoronoiNestCache.h"
+#include "app/model/maps/VoronoiRelaxer.h"
 #include "app/model/session/DirNode.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
-#include "core/voronoi/Polygon.h"
 #include "core/voronoi/VoronoiCell.h"
 #include "core/voronoi/VoronoiSite.h"
 #include "core/voronoi/VoronoiTreemap.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,17 +25,14 @@
 
 namespace bytemere {
 
-class ScanSessionModel;
-
 // Lives on the main thread. The view drives it from a repeating layout task: each round it calls
 // `round` (or `update` then `relax`) with the scope folder, the recognizer database and the canvas size,
 // and redraws when renderCells changes. Every property notifies only when its value changes.
 //
 // Relaxing the largest map takes longer than a frame (a fresh top level of 43 sites and some thirty
 // nested layouts of 17), so with `setRelaxOnWorker(true)` a round only reads the tree on the main
-// thread and relaxes a copy of the map on a pool thread; the result is applied on the main thread when
-// it comes back, or dropped (and the work started again) when the map changed meanwhile. The worker
-// sees values only, never a DirNode.
+// thread and the relaxer works on a copy of the map on a pool thread; the result is applied on the main
+// thread when it comes back, or dropped (and the work started again) when the map changed meanwhile.
 //
 // The model holds pointers to the DirNodes of the scope's children between `update` and `relax`; both
 // run in one round, and a new scan (a changed scan identity in `round`) clears the model, so it never
@@ -58,46 +55,11 @@ public:
         bool operator==(const MapSize&) const = default;
     };
 
-    // One cached nested layout: valid while the parent polygon and the parent's items keep their
-    // signatures.
-    struct NestEntry {
-        std::string polySig;
-        std::string itemsSig;
-        std::vector<VoronoiMapCell> cells;
-
-        bool operator==(const NestEntry&) const = default;
-    };
-
-    // The items of one folder's layout: the largest children (heads) in size order, then the gathering
-    // item (id -1) when the rest hold any bytes; with each item's information and the head nodes.
-    struct Items {
-        std::vector<VoronoiItem> items;
-        std::unordered_map<std::int64_t, VoronoiMapCellInfo> infos;
-        std::vector<const DirNode*> heads;
-    };
-
-    // What a nested layout needs of its folder, read from the tree beforehand: the folder's id and its
-    // items with their information.
-    struct NestSource {
-        std::uint32_t nodeID = 0;
-        std::vector<VoronoiItem> items;
-        std::unordered_map<std::int64_t, VoronoiMapCellInfo> infos;
-    };
-
     static constexpr int topM = 42; // folders shown at the top level before gathering the rest
     static constexpr int nestTopM = 16; // folders shown inside a nested cell
-    static constexpr int maxDepth = 1; // deepest nested level
-    static constexpr double minNestArea = 7000; // square points a cell needs before it shows nested cells
-    static constexpr int nestIterations = 60; // relaxation steps of a nested layout
-    static constexpr double nestInset = 2.4; // points by which nested cells are drawn inset
-    static constexpr int topIterations = 160; // relaxation steps of the top level per round
-    static constexpr double topTolerance = 0.02; // the top level stops relaxing below this area error
-    static constexpr double nestTolerance = 0.05;
     static constexpr double minimumCanvas = 40; // a canvas this small or smaller in either direction is ignored
-    static constexpr std::int64_t gatheringID = -1;
 
     explicit VoronoiModel(QObject* parent = nullptr);
-    ~VoronoiModel() override;
     Q_DISABLE_COPY_MOVE(VoronoiModel)
 
     // --- Observed state
@@ -120,7 +82,7 @@ public:
     {
         return topHeadByID_;
     }
-    [[nodiscard]] const std::unordered_map<std::uint32_t, NestEntry>& nestCache() const noexcept { return nestCache_; }
+    [[nodiscard]] const VoronoiNestCache& nestCache() const noexcept { return nestCache_; }
 
     // --- Rounds
 
@@ -132,7 +94,7 @@ public:
     void relax();
     // As `relax`, on a pool thread; does nothing while a relaxation is already under way.
     void relaxInBackground();
-    [[nodiscard]] bool isRelaxing() const noexcept { return relaxing_; }
+    [[nodiscard]] bool isRelaxing() const noexcept { return relaxer_.isRelaxing(); }
     // Whether `round` relaxes on a pool thread; off at first.
     void setRelaxOnWorker(bool onWorker) noexcept { relaxOnWorker_ = onWorker; }
     // One layout round of the view: `update` then `relax`, except that the model is first cleared when
@@ -146,33 +108,12 @@ public:
     // Back to the empty state.
     void clear();
 
-    // --- Questions of the view
+    // --- Questions of the view, over renderCells
 
-    // The last render cell whose polygon contains the point: nested cells follow their parent, so the
-    // deepest cell under the point. Its drawn inset does not matter.
+    // The deepest cell whose polygon contains the point; its drawn inset does not matter.
     [[nodiscard]] std::optional<VoronoiMapCell> hitTest(double x, double y) const;
     // The deepest cell whose folder is the scanned path or holds it (the first of equal depth).
     [[nodiscard]] std::optional<VoronoiMapCell> cellForScanPath(std::string_view path) const;
-    // The folder of a cell as the session holds it now: nullptr for the gathering cell, for a folder
-    // that is gone, and for an id that now names another folder.
-    [[nodiscard]] static DirNode* nodeForCell(const VoronoiMapCell& cell, const ScanSessionModel& session);
-
-    // --- Steps, public for tests
-
-    [[nodiscard]] Items topItems(const DirNode& folder, int limit) const;
-    [[nodiscard]] VoronoiMapCellInfo headInfo(const DirNode& node) const;
-    [[nodiscard]] static VoronoiMapCellInfo tailInfo(std::int64_t count, std::int64_t bytes);
-    // "id:mass/4096" per item, joined by ","; sizes within one 4096-byte step give the same text.
-    [[nodiscard]] static std::string itemsSignature(const std::vector<VoronoiItem>& items);
-    // "x/4,y/4" per vertex (truncated), joined by ";".
-    [[nodiscard]] static std::string polygonSignature(const Polygon& polygon);
-    void rescale(double width, double height);
-    void reseed(const std::vector<VoronoiItem>& items);
-    void buildRenderCells();
-    [[nodiscard]] std::vector<VoronoiMapCell> nest(const DirNode* node, const Polygon& polygon, int depth, double area);
-    // The source of a nested layout of `node`: none without a node, for a package and for a folder with
-    // fewer than 2 children that hold bytes.
-    [[nodiscard]] std::optional<NestSource> nestSource(const DirNode* node) const;
 
 signals:
     void renderCellsChanged();
@@ -195,31 +136,12 @@ private:
         bool operator==(const RoundKey&) const = default;
     };
 
-    // Everything a relaxation reads, as values.
-    struct RelaxJob {
-        VoronoiTreemap map;
-        std::unordered_map<std::int64_t, VoronoiMapCellInfo> topInfo;
-        std::unordered_map<std::int64_t, NestSource> nestSources; // by top-level site id
-        std::unordered_map<std::uint32_t, NestEntry> nestCache;
-    };
-    struct RelaxResult {
-        VoronoiTreemap map;
-        std::vector<VoronoiCell> topCells;
-        std::vector<VoronoiMapCell> renderCells;
-        std::unordered_map<std::uint32_t, NestEntry> nestCache;
-    };
-
-    [[nodiscard]] std::unordered_map<std::int64_t, NestSource> topNestSources() const;
-    [[nodiscard]] static RelaxResult relaxed(RelaxJob job);
-    [[nodiscard]] static std::vector<VoronoiMapCell> renderCellsOf(const std::vector<VoronoiCell>& topCells,
-        const std::unordered_map<std::int64_t, VoronoiMapCellInfo>& topInfo,
-        const std::unordered_map<std::int64_t, NestSource>& nestSources,
-        std::unordered_map<std::uint32_t, NestEntry>& nestCache);
-    [[nodiscard]] static std::vector<VoronoiMapCell> nestedCells(const NestSource& source, const Polygon& polygon,
-        int depth, double area, std::unordered_map<std::uint32_t, NestEntry>& nestCache);
-    void apply(RelaxResult result);
+    void rescale(double width, double height);
+    void reseed(const std::vector<VoronoiItem>& items);
+    // The sources of the nested layouts of the top level's heads, read from the tree, by site id.
+    [[nodiscard]] std::unordered_map<std::int64_t, VoronoiItems::NestSource> topNestSources() const;
+    void apply(VoronoiRelaxer::Result result);
     void finishBackgroundRelax();
-    void mapChangedOutsideRelax() noexcept { ++mapGeneration_; }
 
     void setRenderCells(std::vector<VoronoiMapCell> cells);
     void setTopCells(std::vector<VoronoiCell> cells);
@@ -240,22 +162,11 @@ private:
     std::string signature_;
     bool dirty_ = false;
     const HeuristicsDatabase* heuristics_ = nullptr;
-    std::unordered_map<std::uint32_t, NestEntry> nestCache_;
+    VoronoiNestCache nestCache_;
     std::optional<RoundKey> lastRound_;
     std::optional<std::uint64_t> scanIdentity_;
-    // Raised whenever the map changes other than by a relaxation, so a background result computed from
-    // an older map is dropped.
-    std::uint64_t mapGeneration_ = 0;
-    std::uint64_t relaxingGeneration_ = 0;
-    bool relaxing_ = false;
     bool relaxOnWorker_ = false;
-    // Where the worker leaves its result; read once the watcher reports the work finished.
-    std::shared_ptr<std::optional<RelaxResult>> relaxOutcome_;
-    QFutureWatcher<void> relaxWatcher_;
+    VoronoiRelaxer relaxer_;
 };
-
-// Shrinks a polygon uniformly about `centroid` so that its nearest vertex moves by `inset`; a polygon
-// of fewer than 3 vertices, or one whose nearest vertex lies within inset + 1 of the centroid, is kept.
-[[nodiscard]] Polygon insetPolygon(const Polygon& polygon, Point centroid, double inset);
 
 } // namespace bytemere

@@ -255,3 +255,32 @@ TEST_F(TreeListViewTest, TheNextOutlineOfTheScanKeepsTheOpenFoldersAndTheScroll)
 
 } // namespace
 } // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// Rows that arrive while a scan runs are painted at once: a frame drawn before the list has laid the new
+// rows out would show an empty outline.
+TEST_F(TreeListViewTest, RowsThatArriveArePaintedInTheNextFrame)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    TreeOutlineModel& model = view.model();
+    ASSERT_GT(model.rowCount(), 0);
+    QWidget* viewport = view.list().viewport();
+    const QImage closed = viewport->grab().toImage();
+
+    model.toggleFolder(model.item(0).folderID);
+    const QImage atOnce = viewport->grab().toImage();
+    QCoreApplication::processEvents();
+    const QImage settled = viewport->grab().toImage();
+    EXPECT_NE(settled, closed);
+    EXPECT_EQ(atOnce, settled);
+}
+
+} // namespace
+} // namespace bytemere

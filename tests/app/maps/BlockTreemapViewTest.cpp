@@ -128,7 +128,10 @@ TEST_F(BlockTreemapViewTest, ClicksSelectAndDoubleClicksZoomIntoFolders)
     ASSERT_TRUE(app->target());
     EXPECT_EQ(app->target()->nodeID, cells[*parent].nodeID);
     EXPECT_FALSE(app->scopeNodeID());
+    // The second click of a double click acts when it is released, as every map's clicks do.
     QTest::mouseDClick(&canvas, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(app->scopeNodeID());
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at);
     EXPECT_EQ(app->scopeNodeID(), cells[*parent].nodeID);
     // The new scope is laid out at the next look.
     EXPECT_EQ(canvas.cells().empty(), false);

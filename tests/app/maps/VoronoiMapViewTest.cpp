@@ -1,11 +1,14 @@
 #include "app/maps/VoronoiMapView.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/maps/VoronoiMapQueries.h"
 #include "app/model/session/ScanSessionModel.h"
 
 #include "tests/app/maps/MapTestSupport.h"
 #include "tests/support/QtWidgets.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +68,7 @@ TEST_F(VoronoiMapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
     EXPECT_EQ(card->name, under->info.name);
     EXPECT_EQ(card->path, under->info.path);
 
-    const DirNode* folder = VoronoiModel::nodeForCell(*under, app->session());
+    const DirNode* folder = VoronoiMapQueries::nodeForCell(*under, app->session());
     ASSERT_NE(folder, nullptr);
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, centreOf(*cell));
     ASSERT_TRUE(app->target());
@@ -84,6 +87,35 @@ TEST_F(VoronoiMapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
 
     view.hide();
     EXPECT_FALSE(view.isRunningRounds());
+}
+
+// Moving the pointer repaints the hovered cell's box and the card, never the whole map; leaving the
+// map takes both away.
+TEST_F(VoronoiMapViewTest, HoveringRepaintsOnlyTheCellAndItsCard)
+{
+    std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "busy-developer");
+    VoronoiMapView view(*app);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitForCells(view));
+    VoronoiCanvas& canvas = view.canvas();
+    const std::vector<VoronoiMapCell>& cells = view.model().renderCells();
+    // The smallest cell, so that its box leaves most of the map out.
+    const auto smallest = std::min_element(cells.begin(), cells.end(),
+        [](const VoronoiMapCell& left, const VoronoiMapCell& right) { return left.area < right.area; });
+    ASSERT_NE(smallest, cells.end());
+    canvas.setHoverPoint(QPointF(smallest->centroid.x, smallest->centroid.y));
+    const std::optional<QRectF> card = canvas.hoverCardRect();
+    ASSERT_TRUE(card);
+    const QRegion region = canvas.hoverRegion();
+    EXPECT_TRUE(QRegion(card->toAlignedRect()).subtracted(region).isEmpty());
+    EXPECT_TRUE(region.contains(QPointF(smallest->centroid.x, smallest->centroid.y).toPoint()));
+    EXPECT_FALSE(QRegion(canvas.rect()).subtracted(region).isEmpty());
+
+    canvas.setHoverPoint(std::nullopt);
+    EXPECT_TRUE(canvas.hoverRegion().isEmpty());
+    EXPECT_FALSE(canvas.hoverCardContent());
 }
 
 TEST_F(VoronoiMapViewTest, TheGatheringCellShowsACardWithoutSafetyOrPathAndIgnoresClicks)

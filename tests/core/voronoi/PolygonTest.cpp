@@ -1,5 +1,6 @@
 #include "core/voronoi/Polygon.h"
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -76,6 +77,26 @@ TEST(PolygonTest, ContainsByTheEvenOddRule)
 TEST(PolygonTest, RectangleStartsAtTheOriginAndGoesAroundInOrder)
 {
     EXPECT_EQ(rectanglePolygon(300, 200), (Polygon {{0, 0}, {300, 0}, {300, 200}, {0, 200}}));
+}
+
+TEST(PolygonTest, InsetShrinksAboutTheCentroidUnlessThePolygonIsTooSmall)
+{
+    const Polygon twenty {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    const Polygon inset = insetPolygon(twenty, {10, 10}, 2.4);
+    const double nearest = std::sqrt(200.0);
+    const double scale = (nearest - 2.4) / nearest;
+    ASSERT_EQ(inset.size(), 4U);
+    EXPECT_DOUBLE_EQ(inset[0].x, 10 - 10 * scale);
+    EXPECT_DOUBLE_EQ(inset[2].y, 10 + 10 * scale);
+    EXPECT_NEAR(std::hypot(inset[0].x - 10, inset[0].y - 10), nearest - 2.4, 1e-12);
+
+    // The nearest vertex 3.4 from the centroid: kept; just beyond: shrunk.
+    const Polygon small {{3.4, 0}, {0, 5}, {-5, 0}, {0, -5}};
+    EXPECT_EQ(insetPolygon(small, {0, 0}, 2.4), small);
+    const Polygon bigger {{3.5, 0}, {0, 5}, {-5, 0}, {0, -5}};
+    EXPECT_NE(insetPolygon(bigger, {0, 0}, 2.4), bigger);
+    const Polygon line {{0, 0}, {50, 50}};
+    EXPECT_EQ(insetPolygon(line, {25, 25}, 2.4), line);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Invariants of the treemap on generated boundaries and items: whatever the input, one cell per site in
-// site order, cells inside the boundary and together covering it, powers within their caps, and no NaN.
+// site order, cells inside the boundary and together covering it, powers at the floor or above with the
+// least of them on it, and no NaN.
 #include "core/voronoi/VoronoiTreemap.h"
 
 #include <algorithm>
@@ -137,20 +138,15 @@ void expectInvariants(const VoronoiTreemap& map, const std::vector<VoronoiCell>&
 
 void expectSitesSound(const VoronoiTreemap& map, const std::string& context)
 {
-    for (std::size_t i = 0; i < map.sites.size(); ++i) {
-        const VoronoiSite& site = map.sites[i];
+    double least = std::numeric_limits<double>::max();
+    for (const VoronoiSite& site : map.sites) {
         ASSERT_TRUE(finite(site.position)) << context;
         ASSERT_TRUE(std::isfinite(site.power)) << context;
-        double nearest = std::numeric_limits<double>::max();
-        for (std::size_t j = 0; j < map.sites.size(); ++j) {
-            if (j != i) {
-                const double dx = site.position.x - map.sites[j].position.x;
-                const double dy = site.position.y - map.sites[j].position.y;
-                nearest = std::min(nearest, dx * dx + dy * dy);
-            }
-        }
         EXPECT_GE(site.power, VoronoiTreemap::minimumPower) << context;
-        EXPECT_LE(site.power, std::max(VoronoiTreemap::minimumPower, 0.98 * nearest)) << context;
+        least = std::min(least, site.power);
+    }
+    if (map.sites.size() >= 2) {
+        EXPECT_EQ(least, VoronoiTreemap::minimumPower) << context;
     }
 }
 

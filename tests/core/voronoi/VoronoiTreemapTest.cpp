@@ -237,7 +237,7 @@ TEST(VoronoiTreemapTest, SitesOnOnePointWithOnePowerGiveTheCellToTheEarlierSite)
     EXPECT_NEAR(stronger[1].area + stronger[2].area, 10000, 1e-9);
 }
 
-TEST(VoronoiTreemapTest, AnEmptyCellKeepsItsSiteAndGrowsItsPowerUpToTheCap)
+TEST(VoronoiTreemapTest, ASiteWithoutACellKeepsItsPlaceAndClaimsItBack)
 {
     VoronoiTreemap map;
     map.boundary = rectanglePolygon(100, 100);
@@ -251,42 +251,72 @@ TEST(VoronoiTreemapTest, AnEmptyCellKeepsItsSiteAndGrowsItsPowerUpToTheCap)
     EXPECT_DOUBLE_EQ(step.error, (2500 - 1e-9) / 2500);
     EXPECT_EQ(map.sites[0].position, (Point {20, 50}));
     EXPECT_EQ(map.sites[1].position, (Point {50, 50}));
-    // sqrt(2500 / 1e-9) and sqrt(0.75) * 1e6 both lie above the cap: 0.98 times the squared distance
-    // between the sites after the step.
-    EXPECT_EQ(map.sites[0].power, 0.98 * 900);
-    EXPECT_EQ(map.sites[1].power, 0.98 * 900);
+    // The site without a cell now owns its own point and a good part of the boundary, and the least
+    // power stands at the floor.
+    const std::vector<VoronoiCell> after = map.cells();
+    EXPECT_TRUE(polygonContains(after[0].polygon, Point {20, 50}));
+    EXPECT_GT(after[0].area, 1000);
+    EXPECT_EQ(std::min(map.sites[0].power, map.sites[1].power), VoronoiTreemap::minimumPower);
 }
 
-TEST(VoronoiTreemapTest, PowersAreCappedByTheNearestOtherSite)
+TEST(VoronoiTreemapTest, PowersKeepTheirLeastAtTheFloor)
 {
-    VoronoiTreemap map;
-    map.boundary = rectanglePolygon(100, 100);
-    map.sites = {siteAt(1, {0, 0}, 1000), siteAt(2, {10, 0}, 50), siteAt(3, {10, 5}, 1e-9), siteAt(4, {90, 90}, 1e9)};
-    map.capPowers();
-    EXPECT_EQ(map.sites[0].power, 0.98 * 100);
-    EXPECT_EQ(map.sites[1].power, 0.98 * 25);
-    EXPECT_EQ(map.sites[2].power, VoronoiTreemap::minimumPower);
-    EXPECT_EQ(map.sites[3].power, 0.98 * (80 * 80 + 85 * 85));
-
-    // The caps depend on positions only, not on the order of the sites.
-    VoronoiTreemap reversed = map;
-    reversed.sites
-        = {siteAt(4, {90, 90}, 1e9), siteAt(3, {10, 5}, 1e-9), siteAt(2, {10, 0}, 50), siteAt(1, {0, 0}, 1000)};
-    reversed.capPowers();
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(reversed.sites[3 - i].power, map.sites[i].power);
+    VoronoiTreemap map(itemsOf({40, 20, 10, 5, 1}), rectanglePolygon(500, 300));
+    for (int step = 0; step < 10; ++step) {
+        map.iterate(1.0);
+        double least = map.sites[0].power;
+        for (const VoronoiSite& site : map.sites) {
+            EXPECT_GE(site.power, VoronoiTreemap::minimumPower);
+            least = std::min(least, site.power);
+        }
+        EXPECT_EQ(least, VoronoiTreemap::minimumPower);
     }
+}
 
-    // A lone site is capped only by the greatest finite double; two on one point both fall to the floor.
-    VoronoiTreemap lone;
-    lone.sites = {siteAt(1, {0, 0}, 1e308 * 10)};
-    lone.capPowers();
-    EXPECT_EQ(lone.sites[0].power, 0.98 * std::numeric_limits<double>::max());
-    VoronoiTreemap together;
-    together.sites = {siteAt(1, {3, 3}, 100), siteAt(2, {3, 3}, 200)};
-    together.capPowers();
-    EXPECT_EQ(together.sites[0].power, VoronoiTreemap::minimumPower);
-    EXPECT_EQ(together.sites[1].power, VoronoiTreemap::minimumPower);
+// Folder sizes as a system folder has them, where a 4 KiB folder sits beside hundreds of megabytes, and
+// as a home folder has them: once the steps the map allows have run, every cell's area lies within a
+// fifth of its share of the boundary, at the top level and nested in an irregular cell.
+TEST(VoronoiTreemapTest, SettledAreasComeWithinAFifthOfTheirShares)
+{
+    std::vector<double> system;
+    for (int i = 0; i < 43; ++i) {
+        // 381 MiB falling to 4 KiB, evenly in the logarithm.
+        system.push_back(std::round(4096 * std::pow(381.0 * 1024 * 1024 / 4096, 1 - i / 42.0)));
+    }
+    std::vector<double> home;
+    for (int i = 0; i < 43; ++i) {
+        home.push_back(std::round(4e10 / std::pow(1.0 + i, 1.3)));
+    }
+    std::vector<double> nested;
+    for (int i = 0; i < 17; ++i) {
+        nested.push_back(std::round(4096 * std::pow(1e4, 1 - i / 16.0)));
+    }
+    const Polygon hexagon {{300, 100}, {520, 140}, {600, 330}, {470, 520}, {260, 480}, {180, 260}};
+    struct Case {
+        const char* name;
+        std::vector<double> masses;
+        Polygon boundary;
+        int steps;
+        double tolerance;
+    };
+    for (const Case& layout : {
+             Case {"system folder", system, rectanglePolygon(1200, 800), 160, 0.02},
+             Case {"home folder", home, rectanglePolygon(1200, 800), 160, 0.02},
+             Case {"nested", nested, hexagon, 60, 0.05},
+         }) {
+        const std::vector<VoronoiItem> items = itemsOf(layout.masses);
+        VoronoiTreemap map(items, layout.boundary);
+        const std::vector<VoronoiCell> cells = map.run(layout.steps, layout.tolerance);
+        double total = 0;
+        for (const double mass : layout.masses) {
+            total += mass;
+        }
+        const double area = polygonArea(layout.boundary);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const double target = area * layout.masses[i] / total;
+            EXPECT_NEAR(cells[i].area / target, 1.0, 0.2) << layout.name << ", cell " << i;
+        }
+    }
 }
 
 TEST(VoronoiTreemapTest, IterateAnswersTheCellsOfTheSitesBeforeTheStep)
@@ -296,13 +326,20 @@ TEST(VoronoiTreemapTest, IterateAnswersTheCellsOfTheSitesBeforeTheStep)
     const VoronoiTreemap unchanged = map;
     const VoronoiIteration step = map.iterate(0.5);
     EXPECT_EQ(step.cells, before);
+    // The sites moved half the way to the centroids of their cells under the new powers.
+    VoronoiTreemap repowered = unchanged;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        repowered.sites[i].power = map.sites[i].power;
+    }
+    const std::vector<VoronoiCell> balanced = repowered.cells();
     double worst = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const double target = 60000.0 * map.sites[i].mass / 7;
         worst = std::max(worst, std::abs(std::max(before[i].area, 1e-9) - target) / target);
-        // Half the way to the centroid.
-        EXPECT_DOUBLE_EQ(map.sites[i].position.x,
-            unchanged.sites[i].position.x + (before[i].centroid.x - unchanged.sites[i].position.x) * 0.5);
+        EXPECT_NEAR(map.sites[i].position.x,
+            unchanged.sites[i].position.x + (balanced[i].centroid.x - unchanged.sites[i].position.x) * 0.5, 1e-9);
+        EXPECT_NEAR(map.sites[i].position.y,
+            unchanged.sites[i].position.y + (balanced[i].centroid.y - unchanged.sites[i].position.y) * 0.5, 1e-9);
     }
     EXPECT_DOUBLE_EQ(step.error, worst);
 }

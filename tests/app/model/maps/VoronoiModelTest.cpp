@@ -1,6 +1,9 @@
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/maps/MapCellSafety.h"
+#include "app/model/maps/VoronoiItems.h"
+#include "app/model/maps/VoronoiMapQueries.h"
 #include "app/model/maps/VoronoiModel.h"
+#include "app/model/maps/VoronoiNestCache.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -149,7 +152,7 @@ TEST_F(VoronoiModelTest, TheFortyThirdFolderAndSmallerAreGatheredIntoOneItem)
     }
     children(sizes);
     model_.update(root(), heuristics_, 800, 600);
-    const VoronoiModel::Items items = model_.topItems(*root(), VoronoiModel::topM);
+    const VoronoiItems::Choice items = VoronoiItems::choose(*root(), VoronoiModel::topM, heuristics_);
     ASSERT_EQ(items.items.size(), 43U);
     EXPECT_EQ(items.heads.size(), 42U);
     EXPECT_EQ(items.items.front(), (VoronoiItem {1, 43}));
@@ -165,7 +168,7 @@ TEST_F(VoronoiModelTest, TheFortyThirdFolderAndSmallerAreGatheredIntoOneItem)
     // Forty-two folders with bytes fit without gathering; folders without bytes never count.
     folder(43, 0, "/r/c43", 0);
     folder(44, 0, "/r/c44", 0);
-    const VoronoiModel::Items exact = model_.topItems(*root(), VoronoiModel::topM);
+    const VoronoiItems::Choice exact = VoronoiItems::choose(*root(), VoronoiModel::topM, heuristics_);
     EXPECT_EQ(exact.items.size(), 42U);
     EXPECT_EQ(exact.items.back(), (VoronoiItem {42, 2}));
 }
@@ -173,17 +176,12 @@ TEST_F(VoronoiModelTest, TheFortyThirdFolderAndSmallerAreGatheredIntoOneItem)
 TEST_F(VoronoiModelTest, ItemsAreOrderedBySizeKeepingTheOrderOfEqualSizes)
 {
     children({100, 300, 100, 200});
-    model_.update(root(), heuristics_, 800, 600);
-    const VoronoiModel::Items items = model_.topItems(*root(), VoronoiModel::topM);
+    const VoronoiItems::Choice items = VoronoiItems::choose(*root(), VoronoiModel::topM, heuristics_);
     ASSERT_EQ(items.items.size(), 4U);
     EXPECT_EQ(items.items[0].id, 2);
     EXPECT_EQ(items.items[1].id, 4);
     EXPECT_EQ(items.items[2].id, 1);
     EXPECT_EQ(items.items[3].id, 3);
-
-    // Without a database there are no items at all.
-    VoronoiModel fresh;
-    EXPECT_TRUE(fresh.topItems(*root(), VoronoiModel::topM).items.empty());
 }
 
 TEST_F(VoronoiModelTest, CellsShowTheRuleSafetyOrTheCategoryDefault)
@@ -203,10 +201,10 @@ TEST_F(VoronoiModelTest, CellsShowTheRuleSafetyOrTheCategoryDefault)
 
 TEST_F(VoronoiModelTest, Signatures)
 {
-    EXPECT_EQ(VoronoiModel::itemsSignature({}), "");
-    EXPECT_EQ(VoronoiModel::itemsSignature({{7, 4095}, {3, 4096}, {-1, 1e6}}), "7:0,3:1,-1:244");
-    EXPECT_EQ(VoronoiModel::polygonSignature({}), "");
-    EXPECT_EQ(VoronoiModel::polygonSignature({{0, 0}, {3.99, 4}, {-5, 101.9}}), "0,0;0,1;-1,25");
+    EXPECT_EQ(VoronoiItems::itemsSignature({}), "");
+    EXPECT_EQ(VoronoiItems::itemsSignature({{7, 4095}, {3, 4096}, {-1, 1e6}}), "7:0,3:1,-1:244");
+    EXPECT_EQ(VoronoiItems::polygonSignature({}), "");
+    EXPECT_EQ(VoronoiItems::polygonSignature({{0, 0}, {3.99, 4}, {-5, 101.9}}), "0,0;0,1;-1,25");
 }
 
 TEST_F(VoronoiModelTest, GrowthWithinOneStepOfFourKibibytesLeavesTheSitesAlone)
@@ -337,9 +335,9 @@ TEST_F(VoronoiModelTest, LargeCellsShowTheirFoldersChildrenNestedOneLevelDeep)
     EXPECT_EQ(order, (std::vector<std::int64_t> {1, 10, 11, 2, 3}));
     EXPECT_TRUE(cells[0].hasNested);
     EXPECT_FALSE(cells[3].hasNested);
-    ASSERT_TRUE(model_.nestCache().contains(1));
-    const VoronoiModel::NestEntry& entry = model_.nestCache().at(1);
-    EXPECT_EQ(entry.polySig, VoronoiModel::polygonSignature(cells[0].polygon));
+    ASSERT_TRUE(model_.nestCache().entries().contains(1));
+    const VoronoiNestCache::Entry& entry = model_.nestCache().entries().at(1);
+    EXPECT_EQ(entry.polySig, VoronoiItems::polygonSignature(cells[0].polygon));
     EXPECT_EQ(entry.cells, std::vector<VoronoiMapCell>(cells.begin() + 1, cells.begin() + 3));
 }
 
@@ -351,39 +349,24 @@ TEST_F(VoronoiModelTest, NestingNeedsAreaDepthAndAFolderThatIsNoPackage)
     folder(2, 0, "/r/App.app", 50000, NodeFlags::package);
     folder(12, 2, "/r/App.app/a", 30000);
     folder(13, 2, "/r/App.app/b", 20000);
-    model_.update(root(), heuristics_, 800, 600);
-    const Polygon square = rectanglePolygon(100, 100);
+    const auto source = [this](const DirNode* folder) {
+        return VoronoiItems::nestSource(folder, VoronoiModel::nestTopM, heuristics_);
+    };
+    ASSERT_TRUE(source(node(1)));
+    EXPECT_FALSE(source(node(2))); // a package
+    EXPECT_FALSE(source(nullptr));
+    EXPECT_FALSE(source(node(10))); // no children
 
-    EXPECT_TRUE(model_.nest(node(1), square, 1, 6999.9).empty());
-    const std::vector<VoronoiMapCell> nested = model_.nest(node(1), square, 1, 7000);
+    VoronoiNestCache cache;
+    const Polygon square = rectanglePolygon(100, 100);
+    EXPECT_TRUE(cache.cells(*source(node(1)), square, 1, 6999.9).empty());
+    const std::vector<VoronoiMapCell> nested = cache.cells(*source(node(1)), square, 1, 7000);
     ASSERT_EQ(nested.size(), 2U);
     EXPECT_EQ(nested[0].depth, 1);
-    EXPECT_TRUE(model_.nest(node(1), square, 2, 10000).empty());
-    EXPECT_TRUE(model_.nest(node(2), square, 1, 10000).empty());
-    EXPECT_TRUE(model_.nest(nullptr, square, 1, 10000).empty());
-    EXPECT_TRUE(model_.nest(node(10), square, 1, 10000).empty()); // no children
+    EXPECT_TRUE(cache.cells(*source(node(1)), square, 2, 10000).empty());
     // The same parent polygon and items come from the cache.
-    EXPECT_EQ(model_.nest(node(1), square, 1, 7000), nested);
-}
-
-TEST_F(VoronoiModelTest, InsetShrinksAboutTheCentroidUnlessTheCellIsTooSmall)
-{
-    const Polygon square {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
-    const Polygon inset = insetPolygon(square, {10, 10}, 2.4);
-    const double nearest = std::sqrt(200.0);
-    const double scale = (nearest - 2.4) / nearest;
-    ASSERT_EQ(inset.size(), 4U);
-    EXPECT_DOUBLE_EQ(inset[0].x, 10 - 10 * scale);
-    EXPECT_DOUBLE_EQ(inset[2].y, 10 + 10 * scale);
-    EXPECT_NEAR(std::hypot(inset[0].x - 10, inset[0].y - 10), nearest - 2.4, 1e-12);
-
-    // The nearest vertex 3.4 from the centroid: kept; just beyond: shrunk.
-    const Polygon small {{3.4, 0}, {0, 5}, {-5, 0}, {0, -5}};
-    EXPECT_EQ(insetPolygon(small, {0, 0}, 2.4), small);
-    const Polygon bigger {{3.5, 0}, {0, 5}, {-5, 0}, {0, -5}};
-    EXPECT_NE(insetPolygon(bigger, {0, 0}, 2.4), bigger);
-    const Polygon line {{0, 0}, {50, 50}};
-    EXPECT_EQ(insetPolygon(line, {25, 25}, 2.4), line);
+    EXPECT_EQ(cache.entries().size(), 1U);
+    EXPECT_EQ(cache.cells(*source(node(1)), square, 1, 7000), nested);
 }
 
 TEST_F(VoronoiModelTest, TheScannedFolderIsTheDeepestCellThatHoldsIt)
@@ -501,17 +484,17 @@ TEST_F(VoronoiModelTest, ACellLeadsToItsFolderOnlyWhileTheFolderHasItsPath)
     children({5000, 3000});
     layOut();
     const VoronoiMapCell cell = *model_.hitTest(model_.renderCells()[0].centroid.x, model_.renderCells()[0].centroid.y);
-    EXPECT_EQ(VoronoiModel::nodeForCell(cell, session_), node(*cell.info.nodeID));
+    EXPECT_EQ(VoronoiMapQueries::nodeForCell(cell, session_), node(*cell.info.nodeID));
 
     VoronoiMapCell moved = cell;
     moved.info.path = "/r/elsewhere";
-    EXPECT_EQ(VoronoiModel::nodeForCell(moved, session_), nullptr);
+    EXPECT_EQ(VoronoiMapQueries::nodeForCell(moved, session_), nullptr);
     VoronoiMapCell gathering = cell;
-    gathering.info = VoronoiModel::tailInfo(3, 100);
-    EXPECT_EQ(VoronoiModel::nodeForCell(gathering, session_), nullptr);
+    gathering.info = VoronoiItems::tailInfo(3, 100);
+    EXPECT_EQ(VoronoiMapQueries::nodeForCell(gathering, session_), nullptr);
     VoronoiMapCell missing = cell;
     missing.info.nodeID = 999;
-    EXPECT_EQ(VoronoiModel::nodeForCell(missing, session_), nullptr);
+    EXPECT_EQ(VoronoiMapQueries::nodeForCell(missing, session_), nullptr);
 }
 
 TEST_F(VoronoiModelTest, ARelaxationOnAWorkerGivesWhatRelaxingHereGives)
