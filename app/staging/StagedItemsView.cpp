@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -106,10 +105,9 @@ protected:
 
 // --- StagedList
 
-StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent)
-    : ItemList(parent)
+StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidget* parent)
+    : OutlineList(actions, parent)
     , model_(model)
-    , actions_(actions)
     , delegate_(new StagedRowDelegate(model, this))
 {
     setObjectName(QStringLiteral("stagedList"));
@@ -118,12 +116,11 @@ StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWi
     setRowListLook(QAbstractItemView::ExtendedSelection);
     setMouseTracking(true);
 
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { modelChanging_ = true; });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
     connect(&model_, &StagedItemsModel::rowsRebuilt, this, [this] {
-        modelChanging_ = false;
         // Rows change height when a failure comes or goes.
         scheduleDelayedItemsLayout();
-        showModelSelection();
+        endModelChange();
     });
     connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
     connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
@@ -152,14 +149,10 @@ void StagedList::showModelSelection()
     });
 }
 
-void StagedList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void StagedList::selectRows(const QModelIndexList& rows)
 {
-    QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection() || modelChanging_) {
-        return;
-    }
     PathSet paths;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : rows) {
         if (index.row() < model_.rowCount()) {
             paths.insert(model_.row(index.row()).id());
         }
@@ -174,14 +167,14 @@ void StagedList::resizeEvent(QResizeEvent* event)
     scheduleDelayedItemsLayout();
 }
 
-void StagedList::keyPressEvent(QKeyEvent* event)
+void StagedList::moveSelection(OutlineMove step)
 {
-    // Delete takes the selected items off the list; Return has no action of its own here.
-    const auto unstage = [this] { model_.unstageSelection(); };
-    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
-    if (!handleItemKey(event, actions_.quickLookKey, unstage) && !handleOutlineKey(event, move, {})) {
-        QListView::keyPressEvent(event);
-    }
+    model_.moveSelection(step);
+}
+
+void StagedList::deleteSelection()
+{
+    model_.unstageSelection();
 }
 
 bool StagedList::pressRowButton(const QPoint& point)
@@ -202,8 +195,8 @@ bool StagedList::pressRowButton(const QPoint& point)
         return true;
     }
     if (!parts.reveal.isNull() && parts.reveal.contains(point)) {
-        if (actions_.reveal) {
-            actions_.reveal({path});
+        if (actions().reveal) {
+            actions().reveal({path});
         }
         return true;
     }
@@ -249,14 +242,14 @@ QMenu* StagedList::makeRowMenu(const PathSet& paths)
     }
     QAction* reveal = menu->addAction(revealTitle());
     connect(reveal, &QAction::triggered, this, [this, paths = contents.revealPaths] {
-        if (actions_.reveal) {
-            actions_.reveal(paths);
+        if (actions().reveal) {
+            actions().reveal(paths);
         }
     });
     QAction* preview = menu->addAction(contents.quickLookTitle);
     connect(preview, &QAction::triggered, this, [this, paths = contents.revealPaths] {
-        if (actions_.quickLookPaths) {
-            actions_.quickLookPaths(paths);
+        if (actions().quickLookPaths) {
+            actions().quickLookPaths(paths);
         }
     });
     if (!contents.removalPaths.empty()) {
@@ -300,7 +293,7 @@ void StagedList::contextMenuEvent(QContextMenuEvent* event)
 
 // --- StagedItemsView
 
-StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWidget* parent)
+StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget* parent)
     : QWidget(parent)
     , app_(app)
     , actions_(std::move(actions))

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "app/model/staging/StagedItemsModel.h"
-#include "app/widgets/ItemList.h"
+#include "app/widgets/OutlineList.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,34 +25,26 @@ namespace bytemere {
 class AppModel;
 class StagedRowDelegate;
 
-// What the list hands to the window's services; an absent action does nothing.
-struct StagedItemsActions {
-    // Space: toggles the preview of the current selection; true when a panel was shown or closed.
-    std::function<bool()> quickLookKey;
-    // The row menu's preview item: previews these absolute paths afresh.
-    std::function<void(const std::vector<std::string>&)> quickLookPaths;
-    // Shows these absolute paths in the file manager.
-    std::function<void(const std::vector<std::string>&)> reveal;
-};
-
-class StagedList final : public ItemList {
+class StagedList final : public OutlineList {
     Q_OBJECT
 
 public:
-    StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent = nullptr);
+    StagedList(StagedItemsModel& model, ItemListActions& actions, QWidget* parent = nullptr);
 
     [[nodiscard]] StagedRowDelegate& rowDelegate() const noexcept { return *delegate_; }
     // The model's selection shown in the list.
-    void showModelSelection();
+    void showModelSelection() override;
     // Builds the row menu for the selection the click leaves (nullptr when there is none); the caller owns it.
     [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void moveSelection(OutlineMove step) override;
+    // Delete takes the selected items off the list; Return has no action of its own here.
+    void deleteSelection() override;
+    void selectRows(const QModelIndexList& rows) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -61,10 +52,7 @@ private:
     bool pressRowButton(const QPoint& point);
 
     StagedItemsModel& model_;
-    StagedItemsActions& actions_;
     StagedRowDelegate* delegate_;
-    // While the model swaps its rows, the list's own selection changes are not the user's.
-    bool modelChanging_ = false;
 };
 
 class StagedItemsView final : public QWidget {
@@ -72,7 +60,7 @@ class StagedItemsView final : public QWidget {
 
 public:
     // `app` must outlive the view.
-    explicit StagedItemsView(AppModel& app, StagedItemsActions actions = {}, QWidget* parent = nullptr);
+    explicit StagedItemsView(AppModel& app, ItemListActions actions = {}, QWidget* parent = nullptr);
     ~StagedItemsView() override;
 
     [[nodiscard]] StagedItemsModel& model() const noexcept { return *model_; }
@@ -107,7 +95,7 @@ private:
     [[nodiscard]] QMessageBox* makeSaveAlert(const QString& title, const QString& detail);
 
     AppModel& app_;
-    StagedItemsActions actions_;
+    ItemListActions actions_;
     StagedItemsModel* model_;
     StagedList* list_;
     QWidget* placeholder_;
