@@ -4,18 +4,16 @@
 #pragma once
 
 #include "app/model/staging/StagedItemsModel.h"
-#include "app/widgets/OutlineList.h"
+#include "app/staging/StagedList.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
-#include <string>
-#include <vector>
+#include <optional>
 
 class QLabel;
-
 class QProgressBar;
 class QStackedLayout;
 class QToolButton;
@@ -23,37 +21,6 @@ class QToolButton;
 namespace bytemere {
 
 class AppModel;
-class StagedRowDelegate;
-
-class StagedList final : public OutlineList {
-    Q_OBJECT
-
-public:
-    StagedList(StagedItemsModel& model, ItemListActions& actions, QWidget* parent = nullptr);
-
-    [[nodiscard]] StagedRowDelegate& rowDelegate() const noexcept { return *delegate_; }
-    // The model's selection shown in the list.
-    void showModelSelection() override;
-    // Builds the row menu for the selection the click leaves (nullptr when there is none); the caller owns it.
-    [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
-
-protected:
-    void moveSelection(OutlineMove step) override;
-    // Delete takes the selected items off the list; Return has no action of its own here.
-    void deleteSelection() override;
-    void selectRows(const QModelIndexList& rows) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    // Handles a press on a row's own buttons; true when it was one.
-    bool pressRowButton(const QPoint& point);
-
-    StagedItemsModel& model_;
-    StagedRowDelegate* delegate_;
-};
 
 class StagedItemsView final : public QWidget {
     Q_OBJECT
