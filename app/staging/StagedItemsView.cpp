@@ -5,6 +5,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/staging/RemovalConfirmation.h"
 #include "app/staging/StagedList.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
@@ -257,33 +258,12 @@ void StagedItemsView::refreshConfirmation()
         confirmation_->close();
         confirmation_->deleteLater();
     }
-    auto* box = new QMessageBox(this);
-    confirmation_ = box;
-    box->setObjectName(QStringLiteral("removalConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setIcon(pending->method == RemovalMethod::deletePermanently ? QMessageBox::Warning : QMessageBox::Question);
-    box->setWindowTitle(pending->title);
-    box->setText(pending->title);
-    box->setInformativeText(plainText::messageBody(pending->message));
-    QPushButton* confirm = pending->method == RemovalMethod::deletePermanently
-        ? box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole)
-        : box->addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirmRemoval"));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelRemoval"));
-    // Return never destroys anything by accident.
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm, request = *pending] {
-        const bool confirmed = box->clickedButton() == confirm;
+    confirmation_ = openRemovalConfirmation(*pending, this, [this, request = *pending](bool confirmed) {
         app_.staging().setPendingRemoval(std::nullopt);
         if (confirmed) {
             app_.confirmRemoval(request);
         }
     });
-    box->open();
 }
 
 void StagedItemsView::copyPaths()
