@@ -21,8 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
@@ -78,24 +76,6 @@ QWidget* makePlaceholder(QWidget* parent)
     layout->addStretch();
     return panel;
 }
-
-// The rounded, lightly translucent panel of the progress overlay.
-class OverlayPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::Window);
-        fill.setAlphaF(0.96F);
-        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
 
 } // namespace
 
@@ -169,19 +149,8 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     layout->addWidget(content, 1);
     setFocusProxy(list_);
 
-    overlay_ = new OverlayPanel(this);
+    overlay_ = new ProgressOverlay(this);
     overlay_->setObjectName(QStringLiteral("removalProgress"));
-    auto* overlayLayout = new QVBoxLayout(overlay_);
-    overlayLayout->setContentsMargins(20, 20, 20, 20);
-    overlayLayout->setSpacing(10);
-    progressBar_ = new QProgressBar(overlay_);
-    progressBar_->setFixedWidth(220);
-    progressBar_->setTextVisible(false);
-    progressBar_->setRange(0, 1000);
-    overlayLayout->addWidget(progressBar_, 0, Qt::AlignHCenter);
-    progressText_ = typography::plainLabel({}, TextStyle::callout, Emphasis::secondary, overlay_);
-    progressText_->setAlignment(Qt::AlignCenter);
-    overlayLayout->addWidget(progressText_, 0, Qt::AlignHCenter);
     overlay_->hide();
 
     connect(model_, &StagedItemsModel::stateChanged, this, &StagedItemsView::refresh);
@@ -224,24 +193,14 @@ void StagedItemsView::refresh()
     const std::optional<StagingModel::Progress>& progress = app_.staging().progress();
     overlay_->setVisible(progress.has_value());
     if (progress) {
-        progressBar_->setValue(static_cast<int>(removalProgressFraction(*progress) * 1000));
-        progressText_->setText(removalProgressText(*progress));
-        placeOverlay();
-        overlay_->raise();
+        overlay_->showProgress(removalProgressFraction(*progress), removalProgressText(*progress));
     }
-}
-
-void StagedItemsView::placeOverlay()
-{
-    overlay_->adjustSize();
-    const QSize size = overlay_->sizeHint();
-    overlay_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
 void StagedItemsView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeOverlay();
+    overlay_->place();
 }
 
 void StagedItemsView::refreshConfirmation()

@@ -5,6 +5,7 @@
 
 #include "app/model/staging/StagedItemsModel.h"
 #include "app/staging/StagedList.h"
+#include "app/widgets/ProgressOverlay.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -13,8 +14,6 @@
 
 #include <optional>
 
-class QLabel;
-class QProgressBar;
 class QStackedLayout;
 class QToolButton;
 
@@ -35,7 +34,7 @@ public:
     [[nodiscard]] bool showsPlaceholder() const;
     [[nodiscard]] QToolButton* moveToTrashButton() const noexcept { return moveToTrash_; }
     [[nodiscard]] QToolButton* moreButton() const noexcept { return more_; }
-    [[nodiscard]] QWidget* progressOverlay() const noexcept { return overlay_; }
+    [[nodiscard]] ProgressOverlay* progressOverlay() const noexcept { return overlay_; }
     [[nodiscard]] QMessageBox* confirmation() const noexcept { return confirmation_; }
 
     // The More menu's actions.
@@ -57,7 +56,6 @@ protected:
 private:
     void refresh();
     void refreshConfirmation();
-    void placeOverlay();
     void saveShellScriptTo(const QString& path);
     [[nodiscard]] QMessageBox* makeSaveAlert(const QString& title, const QString& detail);
 
@@ -74,9 +72,7 @@ private:
     QAction* copyPaths_;
     QAction* saveScript_;
     QAction* unstageAll_;
-    QWidget* overlay_;
-    QProgressBar* progressBar_;
-    QLabel* progressText_;
+    ProgressOverlay* overlay_;
     QPointer<QMessageBox> confirmation_;
     QPointer<QFileDialog> saveDialog_;
     QPointer<QMessageBox> saveAlert_;
