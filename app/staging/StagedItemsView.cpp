@@ -4,25 +4,22 @@
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
+#include "app/model/staging/ShellScriptFile.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/RemovalConfirmation.h"
+#include "app/staging/ShellScriptExport.h"
 #include "app/staging/StagedList.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -86,6 +83,7 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     , model_(new StagedItemsModel(app, this))
     , list_(new StagedList(*model_, actions_, this))
     , placeholder_(makePlaceholder(this))
+    , scriptExport_(new ShellScriptExport([&app] { return app.staging().exportScript(); }, *this))
 {
     setObjectName(QStringLiteral("Staged"));
     auto* layout = new QVBoxLayout(this);
@@ -232,113 +230,22 @@ void StagedItemsView::copyPaths()
 
 std::optional<QString> StagedItemsView::writeShellScript(const QString& path) const
 {
-    const RemovalScript script = app_.staging().exportScript();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    // The path bytes as they are: no conversion may turn one name into another.
-    const auto size = static_cast<qint64>(script.text.size());
-    if (file.write(script.text.data(), size) != size) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    QFile written(path);
-    if (!written.setPermissions(written.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
-        return written.errorString();
-    }
-    return std::nullopt;
+    return bytemere::writeShellScript(app_.staging().exportScript(), path);
 }
 
 void StagedItemsView::saveShellScript()
 {
-    if (!saveDialog_.isNull()) {
-        saveDialog_->raise();
-        saveDialog_->activateWindow();
-        return;
-    }
-    auto* dialog = new QFileDialog(this, QStringLiteral("Save as Shell Script"));
-    saveDialog_ = dialog;
-    dialog->setObjectName(QStringLiteral("saveScriptDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // The dialog's own kind, so the message can sit inside it. Its own question before replacing a file
-    // would wait in an event loop of its own, so the view asks instead.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(QStringLiteral("bytemere-staged.sh"));
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        QLabel* message = typography::plainLabel(
-            QStringLiteral("The script removes each staged item with rm -rf. Read it before you run it."),
-            TextStyle::callout, Emphasis::secondary, dialog);
-        message->setWordWrap(true);
-        grid->addWidget(message, grid->rowCount(), 0, 1, -1);
-    }
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        const QStringList files = dialog->selectedFiles();
-        if (files.isEmpty()) {
-            return;
-        }
-        const QString path = files.front();
-        if (!QFileInfo::exists(path)) {
-            saveShellScriptTo(path);
-            return;
-        }
-        QMessageBox* question = makeSaveAlert(
-            plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
-        question->setIcon(QMessageBox::Warning);
-        QPushButton* replace
-            = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
-        replace->setObjectName(QStringLiteral("replaceScript"));
-        QPushButton* cancel = question->addButton(QMessageBox::Cancel);
-        question->setDefaultButton(cancel);
-        question->setEscapeButton(cancel);
-        connect(question, &QMessageBox::finished, this, [this, question, replace, path] {
-            if (question->clickedButton() == replace) {
-                saveShellScriptTo(path);
-            }
-        });
-        question->open();
-    });
-    dialog->open();
+    scriptExport_->save();
 }
 
-void StagedItemsView::saveShellScriptTo(const QString& path)
+QFileDialog* StagedItemsView::saveScriptDialog() const noexcept
 {
-    const std::optional<QString> error = writeShellScript(path);
-    if (!error) {
-        return;
-    }
-    // The user must never believe a script exists that does not.
-    QMessageBox* failure = makeSaveAlert(
-        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + *error));
-    failure->setIcon(QMessageBox::Warning);
-    failure->setStandardButtons(QMessageBox::Ok);
-    failure->open();
+    return scriptExport_->dialog();
 }
 
-QMessageBox* StagedItemsView::makeSaveAlert(const QString& title, const QString& detail)
+QMessageBox* StagedItemsView::saveScriptAlert() const noexcept
 {
-    if (!saveAlert_.isNull()) {
-        saveAlert_->close();
-    }
-    auto* alert = new QMessageBox(this);
-    saveAlert_ = alert;
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setWindowTitle(title);
-    alert->setText(title);
-    if (!detail.isEmpty()) {
-        alert->setInformativeText(detail);
-    }
-    return alert;
+    return scriptExport_->alert();
 }
 
 void StagedItemsView::showEvent(QShowEvent* event)

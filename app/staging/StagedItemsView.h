@@ -20,6 +20,7 @@ class QToolButton;
 namespace bytemere {
 
 class AppModel;
+class ShellScriptExport;
 
 class StagedItemsView final : public QWidget {
     Q_OBJECT
@@ -39,12 +40,10 @@ public:
 
     // The More menu's actions.
     void copyPaths();
-    // Asks where, in a dialog that does not wait for its answer, then writes the script there (asking
-    // first before replacing a file); a failure is shown in an alert. No dialog runs an event loop of
-    // its own, so nothing is applied under it.
+    // "Save as Shell Script…", through ShellScriptExport.
     void saveShellScript();
-    [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept { return saveDialog_; }
-    [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept { return saveAlert_; }
+    [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept;
+    [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept;
     // Writes the staged items' script to `path` atomically with its run bit; the error text when it fails.
     [[nodiscard]] std::optional<QString> writeShellScript(const QString& path) const;
 
@@ -56,14 +55,13 @@ protected:
 private:
     void refresh();
     void refreshConfirmation();
-    void saveShellScriptTo(const QString& path);
-    [[nodiscard]] QMessageBox* makeSaveAlert(const QString& title, const QString& detail);
 
     AppModel& app_;
     ItemListActions actions_;
     StagedItemsModel* model_;
     StagedList* list_;
     QWidget* placeholder_;
+    ShellScriptExport* scriptExport_;
     QStackedLayout* stack_;
     QToolButton* moveToTrash_;
     QToolButton* more_;
@@ -74,8 +72,6 @@ private:
     QAction* unstageAll_;
     ProgressOverlay* overlay_;
     QPointer<QMessageBox> confirmation_;
-    QPointer<QFileDialog> saveDialog_;
-    QPointer<QMessageBox> saveAlert_;
 };
 
 } // namespace bytemere
