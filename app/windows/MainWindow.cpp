@@ -8,6 +8,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/DividedSplitter.h"
 #include "app/widgets/Typography.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -73,27 +73,6 @@ QWidget* failedView(const std::string& message, QWidget* parent)
     return view;
 }
 
-// A one-pixel divider between the columns, drawn in the palette's mid tone.
-class DividerHandle : public QSplitterHandle {
-public:
-    using QSplitterHandle::QSplitterHandle;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Mid));
-    }
-};
-
-class DividedSplitter : public QSplitter {
-public:
-    using QSplitter::QSplitter;
-
-protected:
-    QSplitterHandle* createHandle() override { return new DividerHandle(orientation(), this); }
-};
-
 void fillBackground(QWidget* widget, QPalette::ColorRole role)
 {
     QPalette palette = widget->palette();
@@ -128,7 +107,6 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
 
     splitter_ = new DividedSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
-    splitter_->setHandleWidth(1);
 
     sidebarColumn_ = new QWidget(splitter_);
     sidebarColumn_->setObjectName(QStringLiteral("sidebarColumn"));
