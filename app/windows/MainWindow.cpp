@@ -15,10 +15,8 @@
 #include "app/windows/WindowManager.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,7 +25,6 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace bytemere {
@@ -256,26 +253,8 @@ void MainWindow::buildToolbar()
     leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(leading);
 
-    modePicker_ = new QWidget(toolbar_);
-    modePicker_->setObjectName(QStringLiteral("modePicker"));
-    modePicker_->setAccessibleName(QStringLiteral("View"));
-    auto* pickerLayout = new QHBoxLayout(modePicker_);
-    pickerLayout->setContentsMargins(0, 0, 0, 0);
-    pickerLayout->setSpacing(0);
-    modeGroup_ = new QActionGroup(this);
-    modeGroup_->setExclusive(true);
-    for (MainMode mode : allMainModes) {
-        auto* action = new QAction(text(title(mode)), modeGroup_);
-        action->setCheckable(true);
-        action->setData(static_cast<int>(mode));
-        auto* button = new QToolButton(modePicker_);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(false);
-        button->setObjectName(text(title(mode)));
-        pickerLayout->addWidget(button);
-        connect(action, &QAction::triggered, this, [this, mode] { context_.app.setMainMode(mode); });
-    }
+    modePicker_ = new ModePicker(toolbar_);
+    connect(modePicker_, &ModePicker::modeChosen, this, [this](MainMode mode) { context_.app.setMainMode(mode); });
     modePickerAction_ = toolbar_->addWidget(modePicker_);
 
     auto* trailing = new QWidget(toolbar_);
@@ -295,34 +274,14 @@ void MainWindow::buildToolbar()
 
 QStringList MainWindow::modePickerTitles() const
 {
-    QStringList titles;
-    if (!modePickerAction_->isVisible()) {
-        return titles;
-    }
-    for (QAction* action : modeGroup_->actions()) {
-        if (action->isVisible()) {
-            titles.append(action->text());
-        }
-    }
-    return titles;
+    return modePickerAction_->isVisible() ? modePicker_->titles() : QStringList();
 }
 
 void MainWindow::refreshModePicker()
 {
     const AppModel& app = context_.app;
     modePickerAction_->setVisible(showsModePicker(app.sidebarSelection()));
-    const std::vector<MainMode> offered = offeredModes(context_.settings.showExperimentalViews(), app.mainMode());
-    const QList<QAction*> actions = modeGroup_->actions();
-    const QList<QToolButton*> buttons = modePicker_->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < actions.size(); ++i) {
-        const auto mode = static_cast<MainMode>(actions[i]->data().toInt());
-        const bool isOffered = std::find(offered.begin(), offered.end(), mode) != offered.end();
-        actions[i]->setVisible(isOffered);
-        actions[i]->setChecked(mode == app.mainMode());
-        if (i < buttons.size()) {
-            buttons[i]->setVisible(isOffered);
-        }
-    }
+    modePicker_->showModes(offeredModes(context_.settings.showExperimentalViews(), app.mainMode()), app.mainMode());
 }
 
 void MainWindow::refreshColumns()

@@ -7,6 +7,7 @@
 #include "app/model/windows/DetailContent.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/MainWindowParts.h"
+#include "app/windows/ModePicker.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/UnreadableFoldersView.h"
 
@@ -17,7 +18,6 @@
 #include <optional>
 
 class QAction;
-class QActionGroup;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -62,7 +62,7 @@ public:
     [[nodiscard]] QWidget* scopeBar() const { return scopeBar_; }
     [[nodiscard]] const DetailContent& detailContent() const { return detail_; }
     [[nodiscard]] ScanStatusFooter* footer() const { return footer_; }
-    [[nodiscard]] QWidget* modePicker() const { return modePicker_; }
+    [[nodiscard]] ModePicker* modePicker() const { return modePicker_; }
     // The titles of the picker's segments, in order; empty while the picker is hidden.
     [[nodiscard]] QStringList modePickerTitles() const;
     [[nodiscard]] QAction* inspectorAction() const { return inspectorAction_; }
@@ -112,9 +112,8 @@ private:
     bool hasDetail_ = false;
 
     QToolBar* toolbar_ = nullptr;
-    QWidget* modePicker_ = nullptr;
+    ModePicker* modePicker_ = nullptr;
     QAction* modePickerAction_ = nullptr;
-    QActionGroup* modeGroup_ = nullptr;
     QAction* inspectorAction_ = nullptr;
     QAction* sidebarAction_ = nullptr;
     ApplicationMenus* menus_ = nullptr;
