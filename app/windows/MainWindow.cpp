@@ -7,17 +7,15 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
-#include "app/widgets/BusyIndicator.h"
 #include "app/widgets/DividedSplitter.h"
-#include "app/widgets/Typography.h"
 #include "app/windows/CommandShortcuts.h"
+#include "app/windows/DetailArea.h"
 #include "app/windows/UnreadableFoldersView.h"
 #include "app/windows/WindowManager.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -29,54 +27,6 @@
 
 namespace bytemere {
 namespace {
-
-QString text(std::string_view value)
-{
-    return plainText::fromBytes(value);
-}
-
-// The centred "Scanning…" of a scan that has no folder yet.
-QWidget* scanningView(QWidget* parent)
-{
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("scanningView"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(1);
-    auto* spinner = new BusyIndicator(32, view);
-    layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* label = typography::plainLabel(QStringLiteral("Scanning…"), TextStyle::body, Emphasis::secondary, view);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return view;
-}
-
-// Why the scan could not start, where its folders would be.
-QWidget* failedView(const std::string& message, QWidget* parent)
-{
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("failedView"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(1);
-    auto* symbol = new QLabel(view);
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(32, 32));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    auto* label = typography::plainLabel(text(message), TextStyle::body, Emphasis::secondary, view);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return view;
-}
-
-void fillBackground(QWidget* widget, QPalette::ColorRole role)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, palette.color(role));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 ScanStatusFooter::State footerState(const ScanSessionModel& session)
 {
@@ -102,6 +52,28 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     setWindowTitle(QStringLiteral("Bytemere"));
     setWindowIcon(applicationIcon());
 
+    buildColumns();
+    buildMenus();
+    buildToolbar();
+
+    followModels();
+
+    refreshColumns();
+    refreshDetail();
+    refreshModePicker();
+    refreshFooter();
+
+    placeOnScreen();
+
+    for (const WindowExtension& extension : parts_.extensions) {
+        extension(*this, context_);
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildColumns()
+{
     splitter_ = new DividedSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
 
@@ -119,12 +91,7 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     footer_ = new ScanStatusFooter(context_.app.paths().home, sidebarColumn_);
     sidebarLayout->addWidget(footer_);
 
-    detailArea_ = new QWidget(splitter_);
-    detailArea_->setObjectName(QStringLiteral("detailArea"));
-    fillBackground(detailArea_, QPalette::Base);
-    detailLayout_ = new QVBoxLayout(detailArea_);
-    detailLayout_->setContentsMargins(0, 0, 0, 0);
-    detailLayout_->setSpacing(0);
+    detailArea_ = new DetailArea(context_, parts_, splitter_);
 
     inspectorColumn_ = new QWidget(splitter_);
     inspectorColumn_->setObjectName(QStringLiteral("inspectorColumn"));
@@ -145,10 +112,10 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     splitter_->setSizes({sidebarIdealWidth, idealWidth - sidebarIdealWidth - inspectorIdealWidth, inspectorIdealWidth});
     setCentralWidget(splitter_);
     splitter_->setMinimumSize(minimumWidth, minimumHeight);
+}
 
-    buildMenus();
-    buildToolbar();
-
+void MainWindow::followModels()
+{
     AppModel& app = context_.app;
     ScanSessionModel& session = app.session();
     Settings& settings = context_.settings;
@@ -193,12 +160,10 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     });
 
     connect(&app.staging(), &StagingModel::noticeChanged, this, &MainWindow::refreshNotice);
+}
 
-    refreshColumns();
-    refreshDetail();
-    refreshModePicker();
-    refreshFooter();
-
+void MainWindow::placeOnScreen()
+{
     // The content gets its ideal size; the window's frame adds the menu bar and the toolbar.
     const int chrome = menuBar()->sizeHint().height() + toolbar_->sizeHint().height();
     setMinimumSize(minimumWidth, minimumHeight + chrome);
@@ -208,13 +173,7 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-
-    for (const WindowExtension& extension : parts_.extensions) {
-        extension(*this, context_);
-    }
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus()
 {
@@ -295,85 +254,29 @@ void MainWindow::refreshColumns()
     inspectorAction_->setChecked(settings.inspectorVisible());
 }
 
+QWidget* MainWindow::detailView() const
+{
+    return detailArea_->view();
+}
+
+QWidget* MainWindow::scopeBar() const
+{
+    return detailArea_->scopeBar();
+}
+
+const DetailContent& MainWindow::detailContent() const
+{
+    return detailArea_->content();
+}
+
 void MainWindow::refreshDetail()
 {
     const AppModel& app = context_.app;
     const ScanSessionModel& session = app.session();
-    const DetailContent next
-        = bytemere::detailContent(app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode());
-    if (hasDetail_ && next == detail_) {
-        return;
+    if (detailArea_->showContent(bytemere::detailContent(
+            app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode()))) {
+        orderTabsByColumn(*this, {sidebarColumn_, detailArea_, inspectorColumn_});
     }
-    detail_ = next;
-    hasDetail_ = true;
-    // A view shown anew starts with empty transient state, so the old one goes entirely.
-    while (QLayoutItem* item = detailLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    scopeBar_ = nullptr;
-    detailView_ = makeDetail(detail_);
-    if (detail_.kind == DetailContent::Kind::mode && parts_.scopeBar) {
-        scopeBar_ = parts_.scopeBar(context_, detailArea_);
-        if (scopeBar_ != nullptr) {
-            detailLayout_->addWidget(scopeBar_);
-        }
-    }
-    if (detailView_ != nullptr) {
-        detailLayout_->addWidget(detailView_, 1);
-    } else {
-        detailLayout_->addStretch(1);
-    }
-    orderTabs();
-}
-
-void MainWindow::orderTabs()
-{
-    std::array<QList<QWidget*>, 4> columns; // the rest of the window, sidebar, detail, inspector
-    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
-         widget = widget->nextInFocusChain()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->isWindow()) {
-            continue;
-        }
-        const std::size_t column = sidebarColumn_->isAncestorOf(widget) ? 1
-            : detailArea_->isAncestorOf(widget)                         ? 2
-            : inspectorColumn_->isAncestorOf(widget)                    ? 3
-                                                                        : 0;
-        columns[column].append(widget);
-    }
-    QWidget* previous = nullptr;
-    for (const QList<QWidget*>& column : columns) {
-        for (QWidget* widget : column) {
-            if (previous != nullptr) {
-                setTabOrder(previous, widget);
-            }
-            previous = widget;
-        }
-    }
-}
-
-QWidget* MainWindow::makeDetail(const DetailContent& content)
-{
-    QWidget* parent = detailArea_;
-    switch (content.kind) {
-    case DetailContent::Kind::scanning: return scanningView(parent);
-    case DetailContent::Kind::failed: return failedView(content.text, parent);
-    case DetailContent::Kind::mode: {
-        const auto found = parts_.modes.find(content.mode);
-        return found != parts_.modes.end() && found->second ? found->second(context_, parent) : nullptr;
-    }
-    case DetailContent::Kind::recommendations:
-        return parts_.recommendations ? parts_.recommendations(context_, parent) : nullptr;
-    case DetailContent::Kind::staged: return parts_.staged ? parts_.staged(context_, parent) : nullptr;
-    case DetailContent::Kind::category:
-        return parts_.category ? parts_.category(context_, content.category, parent) : nullptr;
-    case DetailContent::Kind::recommendation:
-        return parts_.recommendation ? parts_.recommendation(context_, content.text, parent) : nullptr;
-    }
-    return nullptr;
 }
 
 void MainWindow::refreshFooter()
