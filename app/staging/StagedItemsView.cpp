@@ -90,6 +90,35 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    layout->addWidget(makeBar());
+
+    auto* content = new QWidget(this);
+    stack_ = new QStackedLayout(content);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(list_);
+    stack_->addWidget(placeholder_);
+    layout->addWidget(content, 1);
+    setFocusProxy(list_);
+
+    overlay_ = new ProgressOverlay(this);
+    overlay_->setObjectName(QStringLiteral("removalProgress"));
+    overlay_->hide();
+
+    connect(model_, &StagedItemsModel::stateChanged, this, &StagedItemsView::refresh);
+    connect(model_, &StagedItemsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(&app_.staging(), &StagingModel::progressChanged, this, &StagedItemsView::refresh);
+    connect(&app_.staging(), &StagingModel::pendingRemovalChanged, this, &StagedItemsView::refreshConfirmation);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible()) {
+            model_->applicationActivated();
+        }
+    });
+    refresh();
+    refreshConfirmation();
+}
+
+QWidget* StagedItemsView::makeBar()
+{
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("stagedBar"));
     auto* barLayout = new QHBoxLayout(bar);
@@ -116,6 +145,13 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     more_->setToolTip(QStringLiteral("More"));
     more_->setAutoRaise(true);
     more_->setPopupMode(QToolButton::InstantPopup);
+    more_->setMenu(makeMoreMenu());
+    barLayout->addWidget(more_);
+    return bar;
+}
+
+QMenu* StagedItemsView::makeMoreMenu()
+{
     auto* moreMenu = new QMenu(more_);
     deletePermanently_ = moreMenu->addAction(QStringLiteral("Delete Permanently\u2026"));
     connect(deletePermanently_, &QAction::triggered, this,
@@ -135,33 +171,7 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     moreMenu->addSeparator();
     unstageAll_ = moreMenu->addAction(QStringLiteral("Unstage All"));
     connect(unstageAll_, &QAction::triggered, model_, &StagedItemsModel::unstageAll);
-    more_->setMenu(moreMenu);
-    barLayout->addWidget(more_);
-    layout->addWidget(bar);
-
-    auto* content = new QWidget(this);
-    stack_ = new QStackedLayout(content);
-    stack_->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(list_);
-    stack_->addWidget(placeholder_);
-    layout->addWidget(content, 1);
-    setFocusProxy(list_);
-
-    overlay_ = new ProgressOverlay(this);
-    overlay_->setObjectName(QStringLiteral("removalProgress"));
-    overlay_->hide();
-
-    connect(model_, &StagedItemsModel::stateChanged, this, &StagedItemsView::refresh);
-    connect(model_, &StagedItemsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
-    connect(&app_.staging(), &StagingModel::progressChanged, this, &StagedItemsView::refresh);
-    connect(&app_.staging(), &StagingModel::pendingRemovalChanged, this, &StagedItemsView::refreshConfirmation);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && isVisible()) {
-            model_->applicationActivated();
-        }
-    });
-    refresh();
-    refreshConfirmation();
+    return moreMenu;
 }
 
 StagedItemsView::~StagedItemsView()

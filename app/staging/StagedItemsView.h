@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QMenu;
 class QStackedLayout;
 class QToolButton;
 
@@ -53,6 +54,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The bar above the list: "Move to Trash" and the More button with its menu.
+    [[nodiscard]] QWidget* makeBar();
+    [[nodiscard]] QMenu* makeMoreMenu();
     void refresh();
     void refreshConfirmation();
 
