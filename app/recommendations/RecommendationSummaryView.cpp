@@ -138,6 +138,21 @@ RecommendationSummaryView::RecommendationSummaryView(
     auto* contentLayout = new QVBoxLayout(content_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
+    contentLayout->addWidget(buildHeader());
+    contentLayout->addWidget(list_, 1);
+    stack_->addWidget(content_);
+    stack_->addWidget(emptyState_);
+    setFocusProxy(list_);
+
+    connect(model_, &RecommendationSummaryModel::headerChanged, this, &RecommendationSummaryView::refresh);
+    connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
+    connect(
+        model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    refresh();
+}
+
+QWidget* RecommendationSummaryView::buildHeader()
+{
     header_ = new QWidget(content_);
     header_->setObjectName(QStringLiteral("recommendationHeader"));
     auto* header = new QVBoxLayout(header_);
@@ -206,18 +221,7 @@ RecommendationSummaryView::RecommendationSummaryView(
     connect(this, &RecommendationSummaryView::learnMoreRequested, this,
         [](const QUrl& address) { QDesktopServices::openUrl(address); });
     header->addWidget(learnMore_, 0, Qt::AlignLeft);
-
-    contentLayout->addWidget(header_);
-    contentLayout->addWidget(list_, 1);
-    stack_->addWidget(content_);
-    stack_->addWidget(emptyState_);
-    setFocusProxy(list_);
-
-    connect(model_, &RecommendationSummaryModel::headerChanged, this, &RecommendationSummaryView::refresh);
-    connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
-    connect(
-        model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
-    refresh();
+    return header_;
 }
 
 RecommendationSummaryView::~RecommendationSummaryView() = default;

@@ -68,6 +68,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The title with its capsules, the sizes and the sentence, the explanation and the link.
+    [[nodiscard]] QWidget* buildHeader();
     void refresh();
 
     ItemListActions actions_;
