@@ -157,11 +157,10 @@ private:
 
 // --- CategoryList
 
-CategoryList::CategoryList(CategoryListModel& model, AppModel& app, TreeListActions& actions, QWidget* parent)
-    : ItemList(parent)
+CategoryList::CategoryList(CategoryListModel& model, AppModel& app, ItemListActions& actions, QWidget* parent)
+    : ItemList(actions, parent)
     , model_(model)
     , app_(app)
-    , actions_(actions)
 {
     setObjectName(QStringLiteral("categoryList"));
     setModel(&model);
@@ -190,13 +189,8 @@ void CategoryList::showModelSelection()
     });
 }
 
-void CategoryList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void CategoryList::selectRows(const QModelIndexList& rows)
 {
-    QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection()) {
-        return;
-    }
-    const QModelIndexList rows = selectionModel()->selectedRows();
     std::optional<std::string> path;
     if (!rows.isEmpty() && rows.front().row() < model_.rowCount()) {
         path = model_.rows()[static_cast<std::size_t>(rows.front().row())].instance.path;
@@ -214,7 +208,7 @@ void CategoryList::keyPressEvent(QKeyEvent* event)
 {
     // Only the plain keys: with a modifier they keep the list's own meaning.
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
+    if (plain && handleItemKey(event, actions().stageSubject)) {
         return;
     }
     QListView::keyPressEvent(event);
@@ -226,8 +220,8 @@ QMenu* CategoryList::makeMenu(const std::vector<std::string>& paths, QWidget* pa
     auto* menu = new QMenu(parent);
     if (content.preview) {
         connect(menu->addAction(content.preview->title), &QAction::triggered, this, [this, paths] {
-            if (actions_.quickLookPaths) {
-                actions_.quickLookPaths(paths);
+            if (actions().quickLookPaths) {
+                actions().quickLookPaths(paths);
             }
         });
     }
@@ -267,7 +261,7 @@ void CategoryList::contextMenuEvent(QContextMenuEvent* event)
 
 // --- CategoryListView
 
-CategoryListView::CategoryListView(AppModel& app, FileCategory category, TreeListActions actions, QWidget* parent)
+CategoryListView::CategoryListView(AppModel& app, FileCategory category, ItemListActions actions, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions))
     , model_(new CategoryListModel(app, category, this))

@@ -26,22 +26,21 @@ class CategoryList final : public ItemList {
     Q_OBJECT
 
 public:
-    CategoryList(CategoryListModel& model, AppModel& app, TreeListActions& actions, QWidget* parent = nullptr);
+    CategoryList(CategoryListModel& model, AppModel& app, ItemListActions& actions, QWidget* parent = nullptr);
 
     // Selects the model's selection without running the selection handler.
-    void showModelSelection();
+    void showModelSelection() override;
     // The context menu for the clicked paths, as it would pop up; the caller owns it.
     [[nodiscard]] QMenu* makeMenu(const std::vector<std::string>& paths, QWidget* parent);
 
 protected:
+    void selectRows(const QModelIndexList& rows) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     CategoryListModel& model_;
     AppModel& app_;
-    TreeListActions& actions_;
 };
 
 class CategoryListView final : public QWidget {
@@ -49,7 +48,7 @@ class CategoryListView final : public QWidget {
 
 public:
     // `app` must outlive the view. `actions` preview and stage as the window does.
-    CategoryListView(AppModel& app, FileCategory category, TreeListActions actions, QWidget* parent = nullptr);
+    CategoryListView(AppModel& app, FileCategory category, ItemListActions actions, QWidget* parent = nullptr);
     ~CategoryListView() override;
 
     [[nodiscard]] CategoryListModel& model() const noexcept { return *model_; }
@@ -64,7 +63,7 @@ private:
     void refreshHeader();
     void showContentOrEmptyState();
 
-    TreeListActions actions_;
+    ItemListActions actions_;
     CategoryListModel* model_;
     CategoryList* list_;
     QWidget* emptyState_;

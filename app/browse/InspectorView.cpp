@@ -61,6 +61,102 @@ QWidget* insetDivider(QWidget* parent)
     return holder;
 }
 
+// The symbol of a folder or a file, the name and the path.
+QHBoxLayout* targetHeader(const InspectorTarget& target, QWidget* panel)
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(symbolLabel(target.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
+                          TextStyle::largeTitle, panel->palette().color(QPalette::Highlight), panel),
+        0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* name = new WrappingText(
+        text(target.name.empty() ? target.path : target.name), TextStyle::headline, Emphasis::primary, panel);
+    name->setObjectName(QStringLiteral("targetName"));
+    name->setMaximumLines(2);
+    titles->addWidget(name);
+    auto* path = new WrappingText(text(target.path), TextStyle::caption, Emphasis::secondary, panel);
+    path->setObjectName(QStringLiteral("targetPath"));
+    path->setMaximumLines(3);
+    titles->addWidget(path);
+    header->addLayout(titles, 1);
+    return header;
+}
+
+// The size on disk, or why there is none, or the size so far while the folder is measured.
+QWidget* sizeValue(const InspectorTarget& target, QWidget* panel)
+{
+    auto explainedSize = [&](const QString& title, const QString& detail) {
+        auto* cell = new QWidget(panel);
+        auto* cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        cellColumn->setSpacing(2);
+        cellColumn->addWidget(boldLabel(title, TextStyle::callout, cell));
+        QLabel* note = typography::plainLabel(detail, TextStyle::caption, Emphasis::secondary, cell);
+        note->setWordWrap(true);
+        cellColumn->addWidget(note);
+        return cell;
+    };
+    QWidget* size = nullptr;
+    if (target.isUnreadable) {
+        size = explainedSize(text(platform::texts::unreadableSize), text(platform::texts::unreadableFolderReason));
+    } else if (target.isDataless) {
+        size = explainedSize(
+            text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded));
+    } else if (target.isAlreadyCounted) {
+        size = explainedSize(QStringLiteral("Counted elsewhere"),
+            QStringLiteral("Another path leads to this same folder; its size is shown there."));
+    } else if (target.isMeasured) {
+        size = boldLabel(sizeText(target.bytes), TextStyle::callout, panel);
+    } else {
+        size = new QWidget(panel);
+        auto* measuring = new QHBoxLayout(size);
+        measuring->setContentsMargins(0, 0, 0, 0);
+        measuring->setSpacing(6);
+        if (target.bytes < 1) {
+            measuring->addWidget(new BusyIndicator(10, size));
+            measuring->addWidget(
+                typography::plainLabel(QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
+        } else {
+            measuring->addWidget(boldLabel(sizeText(target.bytes), TextStyle::callout, size));
+            measuring->addWidget(new BusyIndicator(10, size));
+        }
+        measuring->addStretch(1);
+    }
+    return size;
+}
+
+// What the item is, why it exists, who made it and a few facts from the evidence.
+void addAnswer(QVBoxLayout& column, const Explanation& answer, QWidget* box)
+{
+    auto* what = new WrappingText(text(answer.whatItIs), TextStyle::callout, Emphasis::primary, box);
+    what->setObjectName(QStringLiteral("whatItIs"));
+    column.addWidget(what);
+    column.addWidget(new WrappingText(text(answer.whyItExists), TextStyle::callout, Emphasis::secondary, box));
+    if (answer.origin) {
+        column.addWidget(new WrappingText(
+            QStringLiteral("Created by ") + text(*answer.origin), TextStyle::caption, Emphasis::tertiary, box));
+    }
+    const std::vector<Evidence> facts = factPreview(answer);
+    if (!facts.empty()) {
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 2, 0, 0);
+        grid->setVerticalSpacing(3);
+        grid->setHorizontalSpacing(6);
+        int row = 0;
+        for (const Evidence& fact : facts) {
+            QLabel* label = typography::plainLabel(text(fact.label), TextStyle::caption, Emphasis::tertiary, box);
+            label->setFixedWidth(92);
+            label->setWordWrap(true);
+            grid->addWidget(label, row, 0, Qt::AlignTop);
+            grid->addWidget(new WrappingText(text(fact.value), TextStyle::caption, Emphasis::secondary, box), row++, 1);
+        }
+        grid->setColumnStretch(1, 1);
+        column.addLayout(grid);
+    }
+}
+
 } // namespace
 
 FileCategory suggestedCategory(const DirNode* node)
@@ -226,29 +322,27 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("itemPanel"));
     QVBoxLayout* column = panelColumn(panel);
-
-    // Header.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(symbolLabel(target.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
-                          TextStyle::largeTitle, panel->palette().color(QPalette::Highlight), panel),
-        0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* name = new WrappingText(
-        text(target.name.empty() ? target.path : target.name), TextStyle::headline, Emphasis::primary, panel);
-    name->setObjectName(QStringLiteral("targetName"));
-    name->setMaximumLines(2);
-    titles->addWidget(name);
-    auto* path = new WrappingText(text(target.path), TextStyle::caption, Emphasis::secondary, panel);
-    path->setObjectName(QStringLiteral("targetPath"));
-    path->setMaximumLines(3);
-    titles->addWidget(path);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
+    column->addLayout(targetHeader(target, panel));
+    column->addWidget(divider(panel));
+    column->addLayout(facts(target, panel));
     column->addWidget(divider(panel));
 
-    // Facts grid.
+    column->addWidget(explanationBox(panel));
+    column->addStretch(1);
+    column->addWidget(stagingBox(target, panel));
+    column->addWidget(reviewBox(target, panel));
+
+    QPushButton* reveal
+        = wideButton(text(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), panel);
+    reveal->setObjectName(QStringLiteral("revealButton"));
+    connect(reveal, &QPushButton::clicked, this,
+        [this, path = target.path] { revealer_.reveal(std::vector<std::string> {path}); });
+    column->addWidget(reveal);
+    return panel;
+}
+
+QGridLayout* InspectorView::facts(const InspectorTarget& target, QWidget* panel)
+{
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
@@ -258,43 +352,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
             Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row++, 1);
     };
-    auto explainedSize = [&](const QString& title, const QString& detail) {
-        auto* cell = new QWidget(panel);
-        auto* cellColumn = new QVBoxLayout(cell);
-        cellColumn->setContentsMargins(0, 0, 0, 0);
-        cellColumn->setSpacing(2);
-        cellColumn->addWidget(boldLabel(title, TextStyle::callout, cell));
-        QLabel* note = typography::plainLabel(detail, TextStyle::caption, Emphasis::secondary, cell);
-        note->setWordWrap(true);
-        cellColumn->addWidget(note);
-        return cell;
-    };
-    QWidget* size = nullptr;
-    if (target.isUnreadable) {
-        size = explainedSize(text(platform::texts::unreadableSize), text(platform::texts::unreadableFolderReason));
-    } else if (target.isDataless) {
-        size = explainedSize(
-            text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded));
-    } else if (target.isAlreadyCounted) {
-        size = explainedSize(QStringLiteral("Counted elsewhere"),
-            QStringLiteral("Another path leads to this same folder; its size is shown there."));
-    } else if (target.isMeasured) {
-        size = boldLabel(sizeText(target.bytes), TextStyle::callout, panel);
-    } else {
-        size = new QWidget(panel);
-        auto* measuring = new QHBoxLayout(size);
-        measuring->setContentsMargins(0, 0, 0, 0);
-        measuring->setSpacing(6);
-        if (target.bytes < 1) {
-            measuring->addWidget(new BusyIndicator(10, size));
-            measuring->addWidget(
-                typography::plainLabel(QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
-        } else {
-            measuring->addWidget(boldLabel(sizeText(target.bytes), TextStyle::callout, size));
-            measuring->addWidget(new BusyIndicator(10, size));
-        }
-        measuring->addStretch(1);
-    }
+    QWidget* size = sizeValue(target, panel);
     size->setObjectName(QStringLiteral("sizeValue"));
     addRow(QStringLiteral("Size on disk"), size);
     if (target.modifiedSec >= 1) {
@@ -318,21 +376,7 @@ QWidget* InspectorView::itemPanel(QWidget* parent)
         addRow(QStringLiteral("Safety"), safety);
     }
     grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
-    column->addWidget(divider(panel));
-
-    column->addWidget(explanationBox(panel));
-    column->addStretch(1);
-    column->addWidget(stagingBox(target, panel));
-    column->addWidget(reviewBox(target, panel));
-
-    QPushButton* reveal
-        = wideButton(text(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), panel);
-    reveal->setObjectName(QStringLiteral("revealButton"));
-    connect(reveal, &QPushButton::clicked, this,
-        [this, path = target.path] { revealer_.reveal(std::vector<std::string> {path}); });
-    column->addWidget(reveal);
-    return panel;
+    return grid;
 }
 
 QWidget* InspectorView::stagingBox(const InspectorTarget& target, QWidget* parent)
@@ -456,32 +500,7 @@ QWidget* InspectorView::explanationBox(QWidget* parent)
     column->addLayout(header);
 
     if (answer) {
-        auto* what = new WrappingText(text(answer->whatItIs), TextStyle::callout, Emphasis::primary, box);
-        what->setObjectName(QStringLiteral("whatItIs"));
-        column->addWidget(what);
-        column->addWidget(new WrappingText(text(answer->whyItExists), TextStyle::callout, Emphasis::secondary, box));
-        if (answer->origin) {
-            column->addWidget(new WrappingText(
-                QStringLiteral("Created by ") + text(*answer->origin), TextStyle::caption, Emphasis::tertiary, box));
-        }
-        const std::vector<Evidence> facts = factPreview(*answer);
-        if (!facts.empty()) {
-            auto* grid = new QGridLayout;
-            grid->setContentsMargins(0, 2, 0, 0);
-            grid->setVerticalSpacing(3);
-            grid->setHorizontalSpacing(6);
-            int row = 0;
-            for (const Evidence& fact : facts) {
-                QLabel* label = typography::plainLabel(text(fact.label), TextStyle::caption, Emphasis::tertiary, box);
-                label->setFixedWidth(92);
-                label->setWordWrap(true);
-                grid->addWidget(label, row, 0, Qt::AlignTop);
-                grid->addWidget(
-                    new WrappingText(text(fact.value), TextStyle::caption, Emphasis::secondary, box), row++, 1);
-            }
-            grid->setColumnStretch(1, 1);
-            column->addLayout(grid);
-        }
+        addAnswer(*column, *answer, box);
     } else {
         QLabel* analyzing
             = typography::plainLabel(QStringLiteral("Analyzing…"), TextStyle::callout, Emphasis::secondary, box);

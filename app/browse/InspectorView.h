@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+class QGridLayout;
 class QScrollArea;
 
 namespace bytemere {
@@ -66,6 +67,8 @@ public:
 private:
     void rebuild();
     [[nodiscard]] QWidget* itemPanel(QWidget* parent);
+    // Size on disk, last touched and, once explained, the safety.
+    [[nodiscard]] QGridLayout* facts(const InspectorTarget& target, QWidget* panel);
     [[nodiscard]] QWidget* explanationBox(QWidget* parent);
     [[nodiscard]] QWidget* stagingBox(const InspectorTarget& target, QWidget* parent);
     [[nodiscard]] QWidget* reviewBox(const InspectorTarget& target, QWidget* parent);

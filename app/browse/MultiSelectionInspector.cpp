@@ -25,6 +25,86 @@ namespace bytemere {
 
 using namespace inspector;
 
+namespace {
+
+// The stack symbol, the count of items and their total size.
+QHBoxLayout* header(std::int64_t totalBytes, std::int64_t count, QWidget& content)
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* icon = new QLabel(&content);
+    const int iconSize = QFontMetrics(typography::font(TextStyle::largeTitle)).height();
+    icon->setPixmap(symbolPixmap(QStringLiteral("square.stack.fill"), iconSize,
+        content.palette().color(QPalette::Highlight), content.devicePixelRatioF()));
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(typography::plainLabel(
+        QStringLiteral("%1 items selected").arg(count), TextStyle::headline, Emphasis::primary, &content));
+    QLabel* total = typography::plainLabel(sizeText(totalBytes), TextStyle::title2, Emphasis::primary, &content);
+    QFont totalFont = typography::monospaced(TextStyle::title2);
+    totalFont.setBold(true);
+    total->setFont(totalFont);
+    titles->addWidget(total);
+    header->addLayout(titles, 1);
+    return header;
+}
+
+// The largest item and how many are reviewed, each only when there is something to say.
+QGridLayout* facts(const SelectionSummary& summary, std::int64_t count, QWidget* content)
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    if (summary.largest) {
+        grid->addWidget(
+            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content), row, 0,
+            Qt::AlignLeft | Qt::AlignTop);
+        auto* largest = new ElidingLabel(content);
+        typography::apply(largest, TextStyle::callout);
+        largest->setObjectName(QStringLiteral("largest"));
+        largest->setFullText(
+            plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + sizeText(summary.largest->bytes));
+        grid->addWidget(largest, row++, 1);
+    }
+    if (summary.reviewedCount > 0) {
+        grid->addWidget(
+            typography::plainLabel(QStringLiteral("Reviewed"), TextStyle::callout, Emphasis::secondary, content), row,
+            0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(typography::plainLabel(QStringLiteral("%1 of %2").arg(summary.reviewedCount).arg(count),
+                            TextStyle::callout, Emphasis::primary, content),
+            row++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+// The items listed by name and size, then how many more there are.
+QVBoxLayout* listedItems(const SelectionSummary& summary, QWidget* content)
+{
+    auto* list = new QVBoxLayout;
+    list->setSpacing(6);
+    for (const CategoryInstance& item : summary.listed) {
+        auto* line = new QHBoxLayout;
+        auto* name = new ElidingLabel(content);
+        typography::apply(name, TextStyle::callout);
+        name->setFullText(plainText::fromBytes(item.name));
+        line->addWidget(name, 1);
+        QLabel* size = typography::plainLabel(sizeText(item.bytes), TextStyle::callout, Emphasis::secondary, content);
+        size->setFont(typography::monospaced(TextStyle::callout));
+        line->addWidget(size, 0, Qt::AlignBaseline);
+        list->addLayout(line);
+    }
+    if (summary.moreCount > 0) {
+        list->addWidget(typography::plainLabel(
+            QStringLiteral("and %1 more").arg(summary.moreCount), TextStyle::caption, Emphasis::tertiary, content));
+    }
+    return list;
+}
+
+} // namespace
+
 MultiSelectionInspector::MultiSelectionInspector(AppModel& app, FileRevealer& revealer,
     std::vector<CategoryInstance> instances, std::int64_t listedLimit, QWidget* parent)
     : QWidget(parent)
@@ -59,81 +139,24 @@ void MultiSelectionInspector::rebuild()
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* icon = new QLabel(content_);
-    const int iconSize = QFontMetrics(typography::font(TextStyle::largeTitle)).height();
-    icon->setPixmap(symbolPixmap(
-        QStringLiteral("square.stack.fill"), iconSize, palette().color(QPalette::Highlight), devicePixelRatioF()));
-    header->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(typography::plainLabel(
-        QStringLiteral("%1 items selected").arg(count), TextStyle::headline, Emphasis::primary, content_));
-    QLabel* total
-        = typography::plainLabel(sizeText(summary.totalBytes), TextStyle::title2, Emphasis::primary, content_);
-    QFont totalFont = typography::monospaced(TextStyle::title2);
-    totalFont.setBold(true);
-    total->setFont(totalFont);
-    titles->addWidget(total);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
+    column->addLayout(header(summary.totalBytes, count, *content_));
     column->addWidget(divider(content_));
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(6);
-    int row = 0;
-    if (summary.largest) {
-        grid->addWidget(
-            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content_), row,
-            0, Qt::AlignLeft | Qt::AlignTop);
-        auto* largest = new ElidingLabel(content_);
-        typography::apply(largest, TextStyle::callout);
-        largest->setObjectName(QStringLiteral("largest"));
-        largest->setFullText(
-            plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + sizeText(summary.largest->bytes));
-        grid->addWidget(largest, row++, 1);
-    }
-    if (summary.reviewedCount > 0) {
-        grid->addWidget(
-            typography::plainLabel(QStringLiteral("Reviewed"), TextStyle::callout, Emphasis::secondary, content_), row,
-            0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(typography::plainLabel(QStringLiteral("%1 of %2").arg(summary.reviewedCount).arg(count),
-                            TextStyle::callout, Emphasis::primary, content_),
-            row++, 1);
-    }
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    column->addLayout(facts(summary, count, content_));
     column->addWidget(divider(content_));
-
-    auto* list = new QVBoxLayout;
-    list->setSpacing(6);
-    for (const CategoryInstance& item : summary.listed) {
-        auto* line = new QHBoxLayout;
-        auto* name = new ElidingLabel(content_);
-        typography::apply(name, TextStyle::callout);
-        name->setFullText(plainText::fromBytes(item.name));
-        line->addWidget(name, 1);
-        QLabel* size = typography::plainLabel(sizeText(item.bytes), TextStyle::callout, Emphasis::secondary, content_);
-        size->setFont(typography::monospaced(TextStyle::callout));
-        line->addWidget(size, 0, Qt::AlignBaseline);
-        list->addLayout(line);
-    }
-    if (summary.moreCount > 0) {
-        list->addWidget(typography::plainLabel(
-            QStringLiteral("and %1 more").arg(summary.moreCount), TextStyle::caption, Emphasis::tertiary, content_));
-    }
-    column->addLayout(list);
+    column->addLayout(listedItems(summary, content_));
     column->addStretch(1);
+    addButtons(summary, *column);
+}
 
+void MultiSelectionInspector::addButtons(const SelectionSummary& summary, QVBoxLayout& column)
+{
     if (!summary.unstaged.empty()) {
         const QString text = summary.unstaged.size() == instances_.size()
             ? QStringLiteral("Stage All for Deletion")
             : QStringLiteral("Stage %1 for Deletion").arg(static_cast<qint64>(summary.unstaged.size()));
         stage_ = wideButton(text, QStringLiteral("trash"), content_);
         connect(stage_, &QPushButton::clicked, this, [this, items = summary.unstaged] { app_.stageInstances(items); });
-        column->addWidget(stage_);
+        column.addWidget(stage_);
     }
     if (!summary.unreviewed.empty()) {
         const QString text = summary.unreviewed.size() == instances_.size()
@@ -143,7 +166,7 @@ void MultiSelectionInspector::rebuild()
         // One write of the review marks for the whole selection, not one per item.
         connect(mark_, &QPushButton::clicked, this,
             [this, items = summary.unreviewed] { (void)app_.markInstancesReviewed(items); });
-        column->addWidget(mark_);
+        column.addWidget(mark_);
     }
     reveal_ = wideButton(
         plainText::fromBytes(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), content_);
@@ -154,7 +177,7 @@ void MultiSelectionInspector::rebuild()
         }
         revealer_.reveal(paths);
     });
-    column->addWidget(reveal_);
+    column.addWidget(reveal_);
 }
 
 } // namespace bytemere

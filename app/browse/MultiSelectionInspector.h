@@ -10,11 +10,13 @@
 #include <vector>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace bytemere {
 
 class AppModel;
 class FileRevealer;
+struct SelectionSummary;
 
 class MultiSelectionInspector final : public QWidget {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
 
 private:
     void rebuild();
+    // Stage and mark the items not yet staged or reviewed (each only when there are some), and reveal all.
+    void addButtons(const SelectionSummary& summary, QVBoxLayout& column);
 
     AppModel& app_;
     FileRevealer& revealer_;

@@ -43,6 +43,53 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addLayout(buildHeader());
+    column->addWidget(divider(this));
+
+    auto* areaHost = new QWidget(this);
+    area_ = new QStackedLayout(areaHost);
+    folder_ = new FolderPeekView(areaHost);
+    area_->addWidget(folder_);
+
+    area_->addWidget(buildTextPage(areaHost));
+
+    loadingPage_ = new QWidget(areaHost);
+    auto* loadingColumn = new QVBoxLayout(loadingPage_);
+    auto* progress = new QProgressBar(loadingPage_);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    area_->addWidget(loadingPage_);
+
+    unavailablePage_ = peekUnavailableWidget(QString(), QStringLiteral("eye.slash"), areaHost);
+    area_->addWidget(unavailablePage_);
+    column->addWidget(areaHost, 1);
+    column->addWidget(divider(this));
+
+    column->addLayout(buildActions());
+
+    connect(reveal_, &QPushButton::clicked, this, [this] {
+        if (services_.reveal) {
+            services_.reveal(state_.item.path);
+        }
+    });
+    connect(tryPreview_, &QPushButton::clicked, this, [this] {
+        if (services_.tryPreview) {
+            services_.tryPreview(state_.item);
+        }
+    });
+    connect(open_, &QPushButton::clicked, this, [this] {
+        if (services_.openWith && state_.facts.opener) {
+            services_.openWith(state_.item.path, *state_.facts.opener);
+        }
+    });
+}
+
+QHBoxLayout* PeekView::buildHeader()
+{
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 14, 14, 14);
     header->setSpacing(12);
@@ -69,14 +116,11 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     message_->setContentsMargins(0, 0, 0, 0);
     info->addWidget(message_);
     header->addLayout(info, 1);
-    column->addLayout(header);
-    column->addWidget(divider(this));
+    return header;
+}
 
-    auto* areaHost = new QWidget(this);
-    area_ = new QStackedLayout(areaHost);
-    folder_ = new FolderPeekView(areaHost);
-    area_->addWidget(folder_);
-
+QWidget* PeekView::buildTextPage(QWidget* areaHost)
+{
     textPage_ = new QWidget(areaHost);
     auto* textColumn = new QVBoxLayout(textPage_);
     textColumn->setContentsMargins(0, 0, 0, 0);
@@ -95,24 +139,11 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     text_->setFont(typography::monospaced(TextStyle::subheadline));
     text_->document()->setDocumentMargin(14);
     textColumn->addWidget(text_, 1);
-    area_->addWidget(textPage_);
+    return textPage_;
+}
 
-    loadingPage_ = new QWidget(areaHost);
-    auto* loadingColumn = new QVBoxLayout(loadingPage_);
-    auto* progress = new QProgressBar(loadingPage_);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(160);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    area_->addWidget(loadingPage_);
-
-    unavailablePage_ = peekUnavailableWidget(QString(), QStringLiteral("eye.slash"), areaHost);
-    area_->addWidget(unavailablePage_);
-    column->addWidget(areaHost, 1);
-    column->addWidget(divider(this));
-
+QHBoxLayout* PeekView::buildActions()
+{
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(10, 10, 10, 10);
     reveal_ = new QPushButton(plainText::fromBytes(platform::texts::revealInFileManager), this);
@@ -130,23 +161,7 @@ PeekView::PeekView(PeekServices services, QWidget* parent)
     actions->addWidget(tryPreview_);
     actions->addStretch(1);
     actions->addWidget(open_);
-    column->addLayout(actions);
-
-    connect(reveal_, &QPushButton::clicked, this, [this] {
-        if (services_.reveal) {
-            services_.reveal(state_.item.path);
-        }
-    });
-    connect(tryPreview_, &QPushButton::clicked, this, [this] {
-        if (services_.tryPreview) {
-            services_.tryPreview(state_.item);
-        }
-    });
-    connect(open_, &QPushButton::clicked, this, [this] {
-        if (services_.openWith && state_.facts.opener) {
-            services_.openWith(state_.item.path, *state_.facts.opener);
-        }
-    });
+    return actions;
 }
 
 void PeekView::setItem(const PeekItem& item)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -64,6 +65,12 @@ signals:
     void loaded();
 
 private:
+    // The icon, the name, the facts and the message above the preview area.
+    [[nodiscard]] QHBoxLayout* buildHeader();
+    // A text file's page: its caption over the text.
+    [[nodiscard]] QWidget* buildTextPage(QWidget* areaHost);
+    // Reveal, Try Preview and Open With, none of which takes the keyboard.
+    [[nodiscard]] QHBoxLayout* buildActions();
     void startLoad();
     void apply(PeekFacts facts);
     void render();

@@ -6,7 +6,6 @@
 #include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -53,10 +52,9 @@ QWidget* makeEmptyState(QWidget* parent)
 
 // --- TreeList
 
-TreeList::TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* parent)
-    : ItemList(parent)
+TreeList::TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* parent)
+    : OutlineList(actions, parent)
     , model_(model)
-    , actions_(actions)
     , delegate_(new TreeRowDelegate(model, this))
 {
     setObjectName(QStringLiteral("treeList"));
@@ -67,13 +65,12 @@ TreeList::TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* p
 
     // While the model swaps rows, the list's own selection follows the rows it loses; the model's
     // selection (a row id) is what stands, and is shown again once the rows are rebuilt.
-    const auto changing = [this] { modelChanging_ = true; };
+    const auto changing = [this] { beginModelChange(); };
     connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
     connect(&model_, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, changing);
     connect(&model_, &TreeOutlineModel::rowsRebuilt, this, [this] {
-        modelChanging_ = false;
-        showModelSelection();
+        endModelChange();
         findScanningRows();
     });
     connect(&model_, &TreeOutlineModel::selectionChanged, this, &TreeList::showModelSelection);
@@ -85,20 +82,15 @@ TreeList::TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* p
 
 void TreeList::showModelSelection()
 {
-    if (modelChanging_ || selectionModel() == nullptr) {
+    if (modelChanging() || selectionModel() == nullptr) {
         return;
     }
     const int row = model_.selection() ? model_.rowOf(*model_.selection()) : -1;
     showSelectedRow(row);
 }
 
-void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void TreeList::selectRows(const QModelIndexList& rows)
 {
-    QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection() || modelChanging_) {
-        return;
-    }
-    const QModelIndexList rows = selectionModel()->selectedRows();
     // A cleared selection changes nothing.
     if (rows.isEmpty() || rows.front().row() >= model_.rowCount()) {
         return;
@@ -106,17 +98,17 @@ void TreeList::selectionChanged(const QItemSelection& selected, const QItemSelec
     model_.setSelection(model_.item(rows.front().row()).id());
 }
 
-void TreeList::keyPressEvent(QKeyEvent* event)
+void TreeList::moveSelection(OutlineMove step)
 {
-    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
-    const auto open = [this] {
-        if (model_.selection()) {
-            model_.openRow(*model_.selection());
-        }
-    };
-    if (!handleItemKey(event, actions_.quickLookKey, actions_.stageSubject) && !handleOutlineKey(event, move, open)) {
-        QListView::keyPressEvent(event);
+    model_.moveSelection(step);
+}
+
+bool TreeList::openSelection()
+{
+    if (model_.selection()) {
+        model_.openRow(*model_.selection());
     }
+    return true;
 }
 
 int TreeList::chevronRowAt(const QPoint& point) const
@@ -218,7 +210,7 @@ void TreeList::advanceSpinner()
 
 // --- TreeListView
 
-TreeListView::TreeListView(AppModel& app, TreeListActions actions, QWidget* parent)
+TreeListView::TreeListView(AppModel& app, ItemListActions actions, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions))
     , model_(new TreeOutlineModel(app, this))
@@ -254,7 +246,7 @@ TreeListView::TreeListView(AppModel& app, TreeListActions actions, QWidget* pare
 
 TreeListView::~TreeListView() = default;
 
-void TreeListView::setActions(TreeListActions actions)
+void TreeListView::setActions(ItemListActions actions)
 {
     actions_ = std::move(actions);
 }

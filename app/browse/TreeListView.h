@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/model/browse/TreeRows.h"
-#include "app/widgets/ItemList.h"
+#include "app/widgets/OutlineList.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -23,24 +23,26 @@ class TreeRowDelegate;
 
 // The list itself: a uniform-height QListView whose rows carry a depth. It turns the outline's input into
 // calls on the model and keeps its single selection in step with the model's, by row id.
-class TreeList final : public ItemList {
+class TreeList final : public OutlineList {
     Q_OBJECT
 
 public:
-    TreeList(TreeOutlineModel& model, TreeListActions& actions, QWidget* parent = nullptr);
+    TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* parent = nullptr);
 
     [[nodiscard]] TreeRowDelegate& rowDelegate() const noexcept { return *delegate_; }
     // The model's selection shown in the list (nothing selected when its row isn't shown).
-    void showModelSelection();
+    void showModelSelection() override;
     // Rows being scanned get a turning busy marker; a timer runs only while there is one.
     [[nodiscard]] bool isAnimatingScan() const { return spinner_.isActive(); }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void moveSelection(OutlineMove step) override;
+    // Zooms into the selected folder, as a double click does.
+    bool openSelection() override;
+    void selectRows(const QModelIndexList& rows) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     // The row whose chevron is at `point`; -1 when none.
@@ -49,12 +51,10 @@ private:
     void advanceSpinner();
 
     TreeOutlineModel& model_;
-    TreeListActions& actions_;
     TreeRowDelegate* delegate_;
     QTimer spinner_;
     std::vector<int> scanningRows_;
     double spinnerAngle_ = 0;
-    bool modelChanging_ = false;
 };
 
 class TreeListView final : public QWidget {
@@ -62,10 +62,10 @@ class TreeListView final : public QWidget {
 
 public:
     // `app` must outlive the view.
-    explicit TreeListView(AppModel& app, TreeListActions actions = {}, QWidget* parent = nullptr);
+    explicit TreeListView(AppModel& app, ItemListActions actions = {}, QWidget* parent = nullptr);
     ~TreeListView() override;
 
-    void setActions(TreeListActions actions);
+    void setActions(ItemListActions actions);
     [[nodiscard]] TreeOutlineModel& model() const noexcept { return *model_; }
     [[nodiscard]] TreeList& list() const noexcept { return *list_; }
     [[nodiscard]] bool showsEmptyState() const;
@@ -77,7 +77,7 @@ protected:
 private:
     void showContentOrEmptyState();
 
-    TreeListActions actions_;
+    ItemListActions actions_;
     TreeOutlineModel* model_;
     TreeList* list_;
     QWidget* emptyState_;

@@ -122,31 +122,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     painter->setOpacity(row.contentOpacity);
 
-    const QRectF leading(parts.leading);
-    switch (row.indicator) {
-    case RowIndicator::none: break;
-    case RowIndicator::category:
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(toQColor(row.indicatorColor));
-        painter->drawEllipse(
-            QRectF(leading.center().x() - dotSide / 2, leading.center().y() - dotSide / 2, dotSide, dotSide));
-        break;
-    case RowIndicator::pending:
-        painter->drawPixmap(centred(parts.leading, hourglassSide),
-            symbol(QStringLiteral("hourglass"), hourglassSide, withOpacity(text, 0.35), ratio));
-        break;
-    case RowIndicator::scanning: {
-        const double side = leadingSide * spinnerScale - 2;
-        const QRectF ring(leading.center().x() - side / 2, leading.center().y() - side / 2, side, side);
-        QPen pen(withOpacity(text, 0.55), 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        // Qt counts angles counter-clockwise in sixteenths of a degree; the marker turns clockwise.
-        painter->drawArc(ring, static_cast<int>(-spinnerAngle_ * 16), 270 * 16);
-        break;
-    }
-    }
+    paintIndicator(*painter, parts.leading, row.indicator, row.indicatorColor, text, ratio);
 
     painter->drawPixmap(centred(parts.symbol, rowSymbolSide),
         symbol(row.symbol, rowSymbolSide, withOpacity(text, toneAlpha(row.symbolTone)), ratio));
@@ -181,6 +157,36 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(parts.size, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, row.sizeText);
 
     painter->restore();
+}
+
+void TreeRowDelegate::paintIndicator(QPainter& painter, const QRect& slot, RowIndicator indicator, HsbColor dotColor,
+    const QColor& text, qreal ratio) const
+{
+    const QRectF leading(slot);
+    switch (indicator) {
+    case RowIndicator::none: break;
+    case RowIndicator::category:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(dotColor));
+        painter.drawEllipse(
+            QRectF(leading.center().x() - dotSide / 2, leading.center().y() - dotSide / 2, dotSide, dotSide));
+        break;
+    case RowIndicator::pending:
+        painter.drawPixmap(centred(slot, hourglassSide),
+            symbol(QStringLiteral("hourglass"), hourglassSide, withOpacity(text, 0.35), ratio));
+        break;
+    case RowIndicator::scanning: {
+        const double side = leadingSide * spinnerScale - 2;
+        const QRectF ring(leading.center().x() - side / 2, leading.center().y() - side / 2, side, side);
+        QPen pen(withOpacity(text, 0.55), 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // Qt counts angles counter-clockwise in sixteenths of a degree; the marker turns clockwise.
+        painter.drawArc(ring, static_cast<int>(-spinnerAngle_ * 16), 270 * 16);
+        break;
+    }
+    }
 }
 
 bool TreeRowDelegate::helpEvent(

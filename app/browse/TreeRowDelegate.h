@@ -56,6 +56,10 @@ public:
         const QModelIndex& index) override;
 
 private:
+    // The leading slot: the category dot, the not-yet-scanned hourglass or the turning busy marker.
+    void paintIndicator(QPainter& painter, const QRect& slot, RowIndicator indicator, HsbColor dotColor,
+        const QColor& text, qreal ratio) const;
+
     const TreeOutlineModel& model_;
     double spinnerAngle_ = 0;
 };

@@ -91,20 +91,7 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(new CategoryTile(rule_.category, this));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(
-        selectable(typography::plainLabel(text(rule_.title), TextStyle::headline, Emphasis::primary, this)));
-    if (const std::optional<QString> origin = recognizerDetail::originLine(rule_)) {
-        QLabel* line = selectable(typography::plainLabel(*origin, TextStyle::caption, Emphasis::secondary, this));
-        line->setObjectName(QStringLiteral("origin"));
-        titles->addWidget(line);
-    }
-    header->addLayout(titles, 1);
-    layout_->addLayout(header);
+    layout_->addLayout(makeHeader());
 
     auto* badges = new QHBoxLayout;
     badges->setSpacing(8);
@@ -127,26 +114,64 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
         layout_->addWidget(details);
     }
     if (const std::optional<QString> address = recognizerDetail::learnMoreAddress(rule_)) {
-        auto* link = new QToolButton(this);
-        link->setObjectName(QStringLiteral("learnMore"));
-        link->setText(QStringLiteral("Learn more"));
-        link->setIcon(symbolIcon(QStringLiteral("arrow.up.right.square")));
-        link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        link->setAutoRaise(true);
-        link->setFont(typography::font(TextStyle::callout));
-        link->setCursor(Qt::PointingHandCursor);
-        link->setToolTip(plainText::toolTip(*address));
-        QPalette palette = link->palette();
-        palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-        link->setPalette(palette);
-        const QUrl url(*address, QUrl::StrictMode);
-        connect(link, &QToolButton::clicked, this, [this, url] { emit learnMoreRequested(url); });
-        connect(this, &RecognizerDetailContent::learnMoreRequested, this,
-            [](const QUrl& target) { QDesktopServices::openUrl(target); });
-        layout_->addWidget(link, 0, Qt::AlignLeft);
+        layout_->addWidget(makeLearnMoreLink(*address), 0, Qt::AlignLeft);
     }
     layout_->addWidget(divider(this, DividerLine::faint));
 
+    layout_->addLayout(makeCriteria());
+
+    connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this,
+        &RecognizerDetailContent::refreshScanSection);
+    connect(
+        &app_.session(), &ScanSessionModel::scanIdentityChanged, this, &RecognizerDetailContent::refreshScanSection);
+    scanHolder_ = new QVBoxLayout;
+    scanHolder_->setContentsMargins(0, 0, 0, 0);
+    layout_->addLayout(scanHolder_);
+    layout_->addStretch(1);
+    refreshScanSection();
+}
+
+QHBoxLayout* RecognizerDetailContent::makeHeader()
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new CategoryTile(rule_.category, this));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(
+        selectable(typography::plainLabel(text(rule_.title), TextStyle::headline, Emphasis::primary, this)));
+    if (const std::optional<QString> origin = recognizerDetail::originLine(rule_)) {
+        QLabel* line = selectable(typography::plainLabel(*origin, TextStyle::caption, Emphasis::secondary, this));
+        line->setObjectName(QStringLiteral("origin"));
+        titles->addWidget(line);
+    }
+    header->addLayout(titles, 1);
+    return header;
+}
+
+QToolButton* RecognizerDetailContent::makeLearnMoreLink(const QString& address)
+{
+    auto* link = new QToolButton(this);
+    link->setObjectName(QStringLiteral("learnMore"));
+    link->setText(QStringLiteral("Learn more"));
+    link->setIcon(symbolIcon(QStringLiteral("arrow.up.right.square")));
+    link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    link->setAutoRaise(true);
+    link->setFont(typography::font(TextStyle::callout));
+    link->setCursor(Qt::PointingHandCursor);
+    link->setToolTip(plainText::toolTip(address));
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    link->setPalette(palette);
+    const QUrl url(address, QUrl::StrictMode);
+    connect(link, &QToolButton::clicked, this, [this, url] { emit learnMoreRequested(url); });
+    connect(this, &RecognizerDetailContent::learnMoreRequested, this,
+        [](const QUrl& target) { QDesktopServices::openUrl(target); });
+    return link;
+}
+
+QVBoxLayout* RecognizerDetailContent::makeCriteria()
+{
     auto* criteria = new QVBoxLayout;
     criteria->setSpacing(4);
     QLabel* heading
@@ -161,17 +186,7 @@ RecognizerDetailContent::RecognizerDetailContent(AppModel& app, HeuristicRule ru
         label->setObjectName(QStringLiteral("criteriaLine"));
         criteria->addWidget(label);
     }
-    layout_->addLayout(criteria);
-
-    connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this,
-        &RecognizerDetailContent::refreshScanSection);
-    connect(
-        &app_.session(), &ScanSessionModel::scanIdentityChanged, this, &RecognizerDetailContent::refreshScanSection);
-    scanHolder_ = new QVBoxLayout;
-    scanHolder_->setContentsMargins(0, 0, 0, 0);
-    layout_->addLayout(scanHolder_);
-    layout_->addStretch(1);
-    refreshScanSection();
+    return criteria;
 }
 
 void RecognizerDetailContent::refreshScanSection()

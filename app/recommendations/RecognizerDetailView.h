@@ -14,7 +14,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace bytemere {
@@ -36,6 +38,11 @@ signals:
     void learnMoreRequested(const QUrl& address);
 
 private:
+    // The category tile, the title and where the recognizer comes from.
+    [[nodiscard]] QHBoxLayout* makeHeader();
+    [[nodiscard]] QToolButton* makeLearnMoreLink(const QString& address);
+    // "Recognized by" and the lines of the recognizer's match.
+    [[nodiscard]] QVBoxLayout* makeCriteria();
     void refreshScanSection();
 
     AppModel& app_;

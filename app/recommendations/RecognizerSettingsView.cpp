@@ -219,7 +219,18 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
     auto* rowLayout = new QHBoxLayout(rowWidget);
     rowLayout->setContentsMargins(0, 3, 0, 3);
     rowLayout->setSpacing(10);
+    rowLayout->addWidget(makeRowContent(row, rowWidget), 1);
+    if (row.isUserRule) {
+        rowLayout->addWidget(makeDeleteButton(row.rule.id, rowWidget));
+    } else {
+        rowLayout->addWidget(makeSwitch(row, rowWidget));
+        setDimmed(rowWidget, !row.isEnabled);
+    }
+    return rowWidget;
+}
 
+QWidget* RecognizerSettingsView::makeRowContent(const RecognizerSettingsRow& row, QWidget* rowWidget)
+{
     auto* content = new RowButton(rowWidget);
     content->setObjectName(QStringLiteral("content"));
     content->setAccessibleName(plainText::fromBytes(row.rule.title));
@@ -260,46 +271,48 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
             openDetail_(this, rule);
         }
     });
-    rowLayout->addWidget(content, 1);
+    return content;
+}
 
+QWidget* RecognizerSettingsView::makeDeleteButton(const std::string& id, QWidget* rowWidget)
+{
+    auto* remove = new QToolButton(rowWidget);
+    remove->setObjectName(QStringLiteral("delete"));
+    remove->setAutoRaise(true);
+    remove->setIcon(symbolIcon(QStringLiteral("trash")));
+    remove->setToolTip(QStringLiteral("Delete this recognizer"));
+    // Queued: the row, and this button, are rebuilt when the save publishes the new file.
+    connect(remove, &QToolButton::clicked, this, [this, id] {
+        QMetaObject::invokeMethod(
+            this, [this, id] { app_.deleteUserRecognizer(id); }, Qt::QueuedConnection);
+    });
+    return remove;
+}
+
+QWidget* RecognizerSettingsView::makeSwitch(const RecognizerSettingsRow& row, QWidget* rowWidget)
+{
     const std::string id = row.rule.id;
-    if (row.isUserRule) {
-        auto* remove = new QToolButton(rowWidget);
-        remove->setObjectName(QStringLiteral("delete"));
-        remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon(QStringLiteral("trash")));
-        remove->setToolTip(QStringLiteral("Delete this recognizer"));
-        // Queued: the row, and this button, are rebuilt when the save publishes the new file.
-        connect(remove, &QToolButton::clicked, this, [this, id] {
-            QMetaObject::invokeMethod(
-                this, [this, id] { app_.deleteUserRecognizer(id); }, Qt::QueuedConnection);
-        });
-        rowLayout->addWidget(remove);
-    } else {
-        auto* toggle = new ToggleSwitch(ToggleSwitch::Size::mini, rowWidget);
-        toggle->setObjectName(QStringLiteral("switch"));
-        toggle->setAccessibleName(plainText::fromBytes(row.rule.title));
-        toggle->setChecked(row.isEnabled);
-        const QPointer<ToggleSwitch> guard(toggle);
-        connect(toggle, &QAbstractButton::toggled, this, [this, id, guard](bool on) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, id, on, guard] {
-                    app_.setRecognizerDisabled(id, on);
-                    // A failed save keeps the stored state: the switch shows it again.
-                    const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
-                    const bool stored = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
-                    if (guard && guard->isChecked() != stored) {
-                        const QSignalBlocker blocker(guard.data());
-                        guard->setChecked(stored);
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-        rowLayout->addWidget(toggle);
-        setDimmed(rowWidget, !row.isEnabled);
-    }
-    return rowWidget;
+    auto* toggle = new ToggleSwitch(ToggleSwitch::Size::mini, rowWidget);
+    toggle->setObjectName(QStringLiteral("switch"));
+    toggle->setAccessibleName(plainText::fromBytes(row.rule.title));
+    toggle->setChecked(row.isEnabled);
+    const QPointer<ToggleSwitch> guard(toggle);
+    connect(toggle, &QAbstractButton::toggled, this, [this, id, guard](bool on) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, on, guard] {
+                app_.setRecognizerDisabled(id, on);
+                // A failed save keeps the stored state: the switch shows it again.
+                const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
+                const bool stored = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
+                if (guard && guard->isChecked() != stored) {
+                    const QSignalBlocker blocker(guard.data());
+                    guard->setChecked(stored);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return toggle;
 }
 
 } // namespace bytemere

@@ -39,6 +39,11 @@ private:
     void refreshSwitches();
     void refreshSizes();
     QWidget* makeRow(const RecognizerSettingsRow& row, QWidget* parent);
+    // The clickable part of a row, which opens the recognizer: symbol, title, explanation, matched size.
+    QWidget* makeRowContent(const RecognizerSettingsRow& row, QWidget* rowWidget);
+    // A user recognizer's delete button; a built-in one's switch.
+    QWidget* makeDeleteButton(const std::string& id, QWidget* rowWidget);
+    QWidget* makeSwitch(const RecognizerSettingsRow& row, QWidget* rowWidget);
 
     AppModel& app_;
     RecognizerDetailOpener openDetail_;

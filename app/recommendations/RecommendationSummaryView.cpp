@@ -39,10 +39,9 @@ QLabel* selectableLabel(TextStyle style, Emphasis emphasis, QWidget* parent)
 // --- RecommendationSummaryList
 
 RecommendationSummaryList::RecommendationSummaryList(
-    RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
-    : ItemList(parent)
+    RecommendationSummaryModel& model, IconStore& icons, ItemListActions& actions, QWidget* parent)
+    : ItemList(actions, parent)
     , model_(model)
-    , actions_(actions)
 {
     setObjectName(QStringLiteral("recommendationSummaryList"));
     setModel(&model_);
@@ -55,12 +54,8 @@ RecommendationSummaryList::RecommendationSummaryList(
     setResizeMode(QListView::Adjust);
     setMouseTracking(true);
 
-    const auto changing = [this] { modelChanging_ = true; };
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, changing);
-    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] {
-        modelChanging_ = false;
-        showModelSelection();
-    });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
+    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] { endModelChange(); });
     connect(
         &model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
@@ -79,7 +74,7 @@ RecommendationSummaryModel::PathSet RecommendationSummaryList::selectedPaths() c
 
 void RecommendationSummaryList::showModelSelection()
 {
-    if (modelChanging_ || selectionModel() == nullptr || selectedPaths() == model_.selection()) {
+    if (modelChanging() || selectionModel() == nullptr || selectedPaths() == model_.selection()) {
         return;
     }
     applyModelSelection([this] {
@@ -96,18 +91,14 @@ void RecommendationSummaryList::showModelSelection()
     });
 }
 
-void RecommendationSummaryList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void RecommendationSummaryList::selectRows(const QModelIndexList&)
 {
-    QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection() || modelChanging_) {
-        return;
-    }
     model_.setSelection(selectedPaths());
 }
 
 void RecommendationSummaryList::keyPressEvent(QKeyEvent* event)
 {
-    if (!handleItemKey(event, actions_.quickLookKey, actions_.stageSubject)) {
+    if (!handleItemKey(event, actions().stageSubject)) {
         QListView::keyPressEvent(event);
     }
 }
@@ -125,13 +116,13 @@ void RecommendationSummaryList::contextMenuEvent(QContextMenuEvent* event)
     }
     runRecommendationMenu(
         *this, event->globalPos(), model_.rowMenu(paths),
-        [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
+        [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions().quickLookPaths);
 }
 
 // --- RecommendationSummaryView
 
 RecommendationSummaryView::RecommendationSummaryView(
-    AppModel& app, std::string ruleID, TreeListActions actions, QWidget* parent)
+    AppModel& app, std::string ruleID, ItemListActions actions, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions))
     , model_(new RecommendationSummaryModel(app, std::move(ruleID), this))
@@ -147,6 +138,21 @@ RecommendationSummaryView::RecommendationSummaryView(
     auto* contentLayout = new QVBoxLayout(content_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
+    contentLayout->addWidget(buildHeader());
+    contentLayout->addWidget(list_, 1);
+    stack_->addWidget(content_);
+    stack_->addWidget(emptyState_);
+    setFocusProxy(list_);
+
+    connect(model_, &RecommendationSummaryModel::headerChanged, this, &RecommendationSummaryView::refresh);
+    connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
+    connect(
+        model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    refresh();
+}
+
+QWidget* RecommendationSummaryView::buildHeader()
+{
     header_ = new QWidget(content_);
     header_->setObjectName(QStringLiteral("recommendationHeader"));
     auto* header = new QVBoxLayout(header_);
@@ -215,18 +221,7 @@ RecommendationSummaryView::RecommendationSummaryView(
     connect(this, &RecommendationSummaryView::learnMoreRequested, this,
         [](const QUrl& address) { QDesktopServices::openUrl(address); });
     header->addWidget(learnMore_, 0, Qt::AlignLeft);
-
-    contentLayout->addWidget(header_);
-    contentLayout->addWidget(list_, 1);
-    stack_->addWidget(content_);
-    stack_->addWidget(emptyState_);
-    setFocusProxy(list_);
-
-    connect(model_, &RecommendationSummaryModel::headerChanged, this, &RecommendationSummaryView::refresh);
-    connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
-    connect(
-        model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
-    refresh();
+    return header_;
 }
 
 RecommendationSummaryView::~RecommendationSummaryView() = default;

@@ -30,21 +30,19 @@ class RecommendationSummaryList final : public ItemList {
 
 public:
     RecommendationSummaryList(
-        RecommendationSummaryModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent = nullptr);
+        RecommendationSummaryModel& model, IconStore& icons, ItemListActions& actions, QWidget* parent = nullptr);
 
-    void showModelSelection();
+    void showModelSelection() override;
 
 protected:
+    void selectRows(const QModelIndexList& rows) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     [[nodiscard]] RecommendationSummaryModel::PathSet selectedPaths() const;
 
     RecommendationSummaryModel& model_;
-    TreeListActions& actions_;
-    bool modelChanging_ = false;
 };
 
 class RecommendationSummaryView final : public QWidget {
@@ -53,7 +51,7 @@ class RecommendationSummaryView final : public QWidget {
 public:
     // `app` must outlive the view.
     RecommendationSummaryView(
-        AppModel& app, std::string ruleID, TreeListActions actions = {}, QWidget* parent = nullptr);
+        AppModel& app, std::string ruleID, ItemListActions actions = {}, QWidget* parent = nullptr);
     ~RecommendationSummaryView() override;
 
     [[nodiscard]] RecommendationSummaryModel& model() const noexcept { return *model_; }
@@ -70,9 +68,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The title with its capsules, the sizes and the sentence, the explanation and the link.
+    [[nodiscard]] QWidget* buildHeader();
     void refresh();
 
-    TreeListActions actions_;
+    ItemListActions actions_;
     RecommendationSummaryModel* model_;
     RecommendationSummaryList* list_;
     QWidget* content_;

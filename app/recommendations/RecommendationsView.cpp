@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -28,10 +27,9 @@ constexpr int barSymbolSide = 22;
 // --- RecommendationList
 
 RecommendationList::RecommendationList(
-    RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent)
-    : ItemList(parent)
+    RecommendationsModel& model, IconStore& icons, ItemListActions& actions, QWidget* parent)
+    : OutlineList(actions, parent)
     , model_(model)
-    , actions_(actions)
 {
     setObjectName(QStringLiteral("recommendationList"));
     setModel(&model_);
@@ -46,12 +44,8 @@ RecommendationList::RecommendationList(
     setResizeMode(QListView::Adjust);
     setMouseTracking(true);
 
-    const auto changing = [this] { modelChanging_ = true; };
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, changing);
-    connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] {
-        modelChanging_ = false;
-        showModelSelection();
-    });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
+    connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] { endModelChange(); });
     connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
     showModelSelection();
@@ -59,7 +53,7 @@ RecommendationList::RecommendationList(
 
 void RecommendationList::showModelSelection()
 {
-    if (modelChanging_ || selectionModel() == nullptr) {
+    if (modelChanging() || selectionModel() == nullptr) {
         return;
     }
     const std::optional<RecommendationRowID> selected = model_.selection();
@@ -67,13 +61,8 @@ void RecommendationList::showModelSelection()
     showSelectedRow(row);
 }
 
-void RecommendationList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void RecommendationList::selectRows(const QModelIndexList& rows)
 {
-    QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection() || modelChanging_) {
-        return;
-    }
-    const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.isEmpty() || rows.front().row() >= model_.rowCount()) {
         return;
     }
@@ -82,18 +71,17 @@ void RecommendationList::selectionChanged(const QItemSelection& selected, const 
     showModelSelection();
 }
 
-void RecommendationList::keyPressEvent(QKeyEvent* event)
+void RecommendationList::moveSelection(OutlineMove step)
 {
-    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
-    // The list's primary action, as a double click.
-    const auto open = [this] {
-        if (const std::optional<RecommendationRowID> selected = model_.selection()) {
-            model_.primaryAction(*selected);
-        }
-    };
-    if (!handleItemKey(event, actions_.quickLookKey, actions_.stageSubject) && !handleOutlineKey(event, move, open)) {
-        QListView::keyPressEvent(event);
+    model_.moveSelection(step);
+}
+
+bool RecommendationList::openSelection()
+{
+    if (const std::optional<RecommendationRowID> selected = model_.selection()) {
+        model_.primaryAction(*selected);
     }
+    return true;
 }
 
 void RecommendationList::mousePressEvent(QMouseEvent* event)
@@ -134,12 +122,12 @@ void RecommendationList::contextMenuEvent(QContextMenuEvent* event)
     }
     runRecommendationMenu(
         *this, event->globalPos(), model_.rowMenu(model_.rowID(index.row())),
-        [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions_.quickLookPaths);
+        [this](const RecommendationMenuEntry& entry) { model_.perform(entry); }, actions().quickLookPaths);
 }
 
 // --- RecommendationsView
 
-RecommendationsView::RecommendationsView(AppModel& app, TreeListActions actions, QWidget* parent)
+RecommendationsView::RecommendationsView(AppModel& app, ItemListActions actions, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions))
     , model_(new RecommendationsModel(app, this))

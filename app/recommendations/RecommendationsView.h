@@ -5,7 +5,7 @@
 // or unstages; a double click or Return opens or closes a group.
 #pragma once
 
-#include "app/widgets/ItemList.h"
+#include "app/widgets/OutlineList.h"
 
 #include <QListView>
 #include <QWidget>
@@ -22,27 +22,27 @@ class RecommendationRowDelegate;
 class RecommendationsModel;
 
 // The list itself over the model; keeps its single selection in step with the model's.
-class RecommendationList final : public ItemList {
+class RecommendationList final : public OutlineList {
     Q_OBJECT
 
 public:
     RecommendationList(
-        RecommendationsModel& model, IconStore& icons, TreeListActions& actions, QWidget* parent = nullptr);
+        RecommendationsModel& model, IconStore& icons, ItemListActions& actions, QWidget* parent = nullptr);
 
-    void showModelSelection();
+    void showModelSelection() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void moveSelection(OutlineMove step) override;
+    // The list's primary action, as a double click.
+    bool openSelection() override;
+    void selectRows(const QModelIndexList& rows) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     RecommendationsModel& model_;
-    TreeListActions& actions_;
     RecommendationRowDelegate* delegate_;
-    bool modelChanging_ = false;
 };
 
 class RecommendationsView final : public QWidget {
@@ -50,7 +50,7 @@ class RecommendationsView final : public QWidget {
 
 public:
     // `app` must outlive the view.
-    explicit RecommendationsView(AppModel& app, TreeListActions actions = {}, QWidget* parent = nullptr);
+    explicit RecommendationsView(AppModel& app, ItemListActions actions = {}, QWidget* parent = nullptr);
     ~RecommendationsView() override;
 
     [[nodiscard]] RecommendationsModel& model() const noexcept { return *model_; }
@@ -66,7 +66,7 @@ protected:
 private:
     void refresh();
 
-    TreeListActions actions_;
+    ItemListActions actions_;
     RecommendationsModel* model_;
     RecommendationList* list_;
     QWidget* bar_;

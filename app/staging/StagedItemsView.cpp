@@ -4,28 +4,23 @@
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
+#include "app/model/staging/ShellScriptFile.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/staging/StagedRowDelegate.h"
+#include "app/staging/RemovalConfirmation.h"
+#include "app/staging/ShellScriptExport.h"
+#include "app/staging/StagedList.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSaveFile>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,11 +30,6 @@ namespace bytemere {
 namespace {
 
 constexpr int placeholderSymbolSide = 40;
-
-QString revealTitle()
-{
-    return plainText::fromBytes(platform::texts::revealInFileManager);
-}
 
 // A bar symbol that visibly fades when its button is disabled.
 QIcon barIcon(const QString& name, const QWidget& widget)
@@ -84,235 +74,51 @@ QWidget* makePlaceholder(QWidget* parent)
     return panel;
 }
 
-// The rounded, lightly translucent panel of the progress overlay.
-class OverlayPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::Window);
-        fill.setAlphaF(0.96F);
-        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
 } // namespace
 
-// --- StagedList
-
-StagedList::StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent)
-    : ItemList(parent)
-    , model_(model)
-    , actions_(actions)
-    , delegate_(new StagedRowDelegate(model, this))
-{
-    setObjectName(QStringLiteral("stagedList"));
-    setModel(&model_);
-    setItemDelegate(delegate_);
-    setRowListLook(QAbstractItemView::ExtendedSelection);
-    setMouseTracking(true);
-
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { modelChanging_ = true; });
-    connect(&model_, &StagedItemsModel::rowsRebuilt, this, [this] {
-        modelChanging_ = false;
-        // Rows change height when a failure comes or goes.
-        scheduleDelayedItemsLayout();
-        showModelSelection();
-    });
-    connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
-    connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
-}
-
-void StagedList::showModelSelection()
-{
-    if (selectionModel() == nullptr) {
-        return;
-    }
-    QItemSelection wanted;
-    QModelIndex current;
-    for (const std::string& path : model_.selection()) {
-        const int row = model_.rowOf(path);
-        if (row >= 0) {
-            const QModelIndex index = model_.index(row);
-            wanted.select(index, index);
-            current = index;
-        }
-    }
-    applyModelSelection([&] {
-        selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
-        if (current.isValid() && !wanted.contains(currentIndex())) {
-            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-        }
-    });
-}
-
-void StagedList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    QListView::selectionChanged(selected, deselected);
-    if (applyingModelSelection() || modelChanging_) {
-        return;
-    }
-    PathSet paths;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
-        if (index.row() < model_.rowCount()) {
-            paths.insert(model_.row(index.row()).id());
-        }
-    }
-    model_.setSelection(std::move(paths));
-}
-
-void StagedList::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    // A failure message wraps to the new width.
-    scheduleDelayedItemsLayout();
-}
-
-void StagedList::keyPressEvent(QKeyEvent* event)
-{
-    // Delete takes the selected items off the list; Return has no action of its own here.
-    const auto unstage = [this] { model_.unstageSelection(); };
-    const auto move = [this](OutlineMove step) { model_.moveSelection(step); };
-    if (!handleItemKey(event, actions_.quickLookKey, unstage) && !handleOutlineKey(event, move, {})) {
-        QListView::keyPressEvent(event);
-    }
-}
-
-bool StagedList::pressRowButton(const QPoint& point)
-{
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid() || index.row() >= model_.rowCount()) {
-        return false;
-    }
-    const StagedRowPresentation row = model_.presentation(index.row());
-    const StagedRowLayout parts = StagedRowDelegate::layout(visualRect(index), row);
-    const std::string path = model_.row(index.row()).id();
-    if (row.hasChevron && parts.chevron.contains(point)) {
-        model_.toggleRow(path);
-        return true;
-    }
-    if (row.hasUnstageButton && parts.unstage.contains(point)) {
-        model_.unstagePaths({path});
-        return true;
-    }
-    if (!parts.reveal.isNull() && parts.reveal.contains(point)) {
-        if (actions_.reveal) {
-            actions_.reveal({path});
-        }
-        return true;
-    }
-    return false;
-}
-
-void StagedList::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && pressRowButton(event->position().toPoint())) {
-        event->accept();
-        return;
-    }
-    QListView::mousePressEvent(event);
-}
-
-void StagedList::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && pressRowButton(event->position().toPoint())) {
-        event->accept();
-        return;
-    }
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && index.row() < model_.rowCount()) {
-        model_.toggleRow(model_.row(index.row()).id());
-        event->accept();
-        return;
-    }
-    QListView::mouseDoubleClickEvent(event);
-}
-
-QMenu* StagedList::makeRowMenu(const PathSet& paths)
-{
-    const StagedRowMenu contents = model_.rowMenu(paths);
-    if (contents.isEmpty()) {
-        return nullptr;
-    }
-    auto* menu = new QMenu(this);
-    if (!contents.unstagePaths.empty()) {
-        QAction* unstage = menu->addAction(contents.unstageTitle);
-        unstage->setEnabled(contents.canUnstage);
-        connect(
-            unstage, &QAction::triggered, this, [this, paths = contents.unstagePaths] { model_.unstagePaths(paths); });
-    }
-    QAction* reveal = menu->addAction(revealTitle());
-    connect(reveal, &QAction::triggered, this, [this, paths = contents.revealPaths] {
-        if (actions_.reveal) {
-            actions_.reveal(paths);
-        }
-    });
-    QAction* preview = menu->addAction(contents.quickLookTitle);
-    connect(preview, &QAction::triggered, this, [this, paths = contents.revealPaths] {
-        if (actions_.quickLookPaths) {
-            actions_.quickLookPaths(paths);
-        }
-    });
-    if (!contents.removalPaths.empty()) {
-        menu->addSeparator();
-        QAction* trash = menu->addAction(QStringLiteral("Move to Trash\u2026"));
-        QAction* permanently = menu->addAction(QStringLiteral("Delete Permanently\u2026"));
-        trash->setEnabled(contents.canRemove);
-        permanently->setEnabled(contents.canRemove);
-        connect(trash, &QAction::triggered, this,
-            [this, paths = contents.removalPaths] { model_.requestRemoval(paths, RemovalMethod::moveToTrash); });
-        connect(permanently, &QAction::triggered, this,
-            [this, paths = contents.removalPaths] { model_.requestRemoval(paths, RemovalMethod::deletePermanently); });
-    }
-    return menu;
-}
-
-void StagedList::contextMenuEvent(QContextMenuEvent* event)
-{
-    QModelIndex index = indexAt(event->pos());
-    if (event->reason() == QContextMenuEvent::Keyboard && !index.isValid()) {
-        index = currentIndex();
-    }
-    if (!index.isValid() || index.row() >= model_.rowCount()) {
-        return;
-    }
-    // A click outside the selection selects the clicked row; inside it, the menu is for the selection.
-    const std::string clicked = model_.row(index.row()).id();
-    if (!model_.selection().contains(clicked)) {
-        model_.setSelection(PathSet {clicked});
-    }
-    QMenu* menu = makeRowMenu(model_.selection());
-    if (menu == nullptr) {
-        return;
-    }
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
-        ? viewport()->mapToGlobal(visualRect(index).bottomLeft() + QPoint(40, 0))
-        : event->globalPos();
-    menu->exec(at);
-    menu->deleteLater();
-}
-
-// --- StagedItemsView
-
-StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWidget* parent)
+StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget* parent)
     : QWidget(parent)
     , app_(app)
     , actions_(std::move(actions))
     , model_(new StagedItemsModel(app, this))
     , list_(new StagedList(*model_, actions_, this))
     , placeholder_(makePlaceholder(this))
+    , scriptExport_(new ShellScriptExport([&app] { return app.staging().exportScript(); }, *this))
 {
     setObjectName(QStringLiteral("Staged"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    layout->addWidget(makeBar());
+
+    auto* content = new QWidget(this);
+    stack_ = new QStackedLayout(content);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(list_);
+    stack_->addWidget(placeholder_);
+    layout->addWidget(content, 1);
+    setFocusProxy(list_);
+
+    overlay_ = new ProgressOverlay(this);
+    overlay_->setObjectName(QStringLiteral("removalProgress"));
+    overlay_->hide();
+
+    connect(model_, &StagedItemsModel::stateChanged, this, &StagedItemsView::refresh);
+    connect(model_, &StagedItemsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(&app_.staging(), &StagingModel::progressChanged, this, &StagedItemsView::refresh);
+    connect(&app_.staging(), &StagingModel::pendingRemovalChanged, this, &StagedItemsView::refreshConfirmation);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible()) {
+            model_->applicationActivated();
+        }
+    });
+    refresh();
+    refreshConfirmation();
+}
+
+QWidget* StagedItemsView::makeBar()
+{
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("stagedBar"));
     auto* barLayout = new QHBoxLayout(bar);
@@ -339,6 +145,13 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
     more_->setToolTip(QStringLiteral("More"));
     more_->setAutoRaise(true);
     more_->setPopupMode(QToolButton::InstantPopup);
+    more_->setMenu(makeMoreMenu());
+    barLayout->addWidget(more_);
+    return bar;
+}
+
+QMenu* StagedItemsView::makeMoreMenu()
+{
     auto* moreMenu = new QMenu(more_);
     deletePermanently_ = moreMenu->addAction(QStringLiteral("Delete Permanently\u2026"));
     connect(deletePermanently_, &QAction::triggered, this,
@@ -358,44 +171,7 @@ StagedItemsView::StagedItemsView(AppModel& app, StagedItemsActions actions, QWid
     moreMenu->addSeparator();
     unstageAll_ = moreMenu->addAction(QStringLiteral("Unstage All"));
     connect(unstageAll_, &QAction::triggered, model_, &StagedItemsModel::unstageAll);
-    more_->setMenu(moreMenu);
-    barLayout->addWidget(more_);
-    layout->addWidget(bar);
-
-    auto* content = new QWidget(this);
-    stack_ = new QStackedLayout(content);
-    stack_->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(list_);
-    stack_->addWidget(placeholder_);
-    layout->addWidget(content, 1);
-    setFocusProxy(list_);
-
-    overlay_ = new OverlayPanel(this);
-    overlay_->setObjectName(QStringLiteral("removalProgress"));
-    auto* overlayLayout = new QVBoxLayout(overlay_);
-    overlayLayout->setContentsMargins(20, 20, 20, 20);
-    overlayLayout->setSpacing(10);
-    progressBar_ = new QProgressBar(overlay_);
-    progressBar_->setFixedWidth(220);
-    progressBar_->setTextVisible(false);
-    progressBar_->setRange(0, 1000);
-    overlayLayout->addWidget(progressBar_, 0, Qt::AlignHCenter);
-    progressText_ = typography::plainLabel({}, TextStyle::callout, Emphasis::secondary, overlay_);
-    progressText_->setAlignment(Qt::AlignCenter);
-    overlayLayout->addWidget(progressText_, 0, Qt::AlignHCenter);
-    overlay_->hide();
-
-    connect(model_, &StagedItemsModel::stateChanged, this, &StagedItemsView::refresh);
-    connect(model_, &StagedItemsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
-    connect(&app_.staging(), &StagingModel::progressChanged, this, &StagedItemsView::refresh);
-    connect(&app_.staging(), &StagingModel::pendingRemovalChanged, this, &StagedItemsView::refreshConfirmation);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && isVisible()) {
-            model_->applicationActivated();
-        }
-    });
-    refresh();
-    refreshConfirmation();
+    return moreMenu;
 }
 
 StagedItemsView::~StagedItemsView()
@@ -425,24 +201,14 @@ void StagedItemsView::refresh()
     const std::optional<StagingModel::Progress>& progress = app_.staging().progress();
     overlay_->setVisible(progress.has_value());
     if (progress) {
-        progressBar_->setValue(static_cast<int>(removalProgressFraction(*progress) * 1000));
-        progressText_->setText(removalProgressText(*progress));
-        placeOverlay();
-        overlay_->raise();
+        overlay_->showProgress(removalProgressFraction(*progress), removalProgressText(*progress));
     }
-}
-
-void StagedItemsView::placeOverlay()
-{
-    overlay_->adjustSize();
-    const QSize size = overlay_->sizeHint();
-    overlay_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
 void StagedItemsView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeOverlay();
+    overlay_->place();
 }
 
 void StagedItemsView::refreshConfirmation()
@@ -459,33 +225,12 @@ void StagedItemsView::refreshConfirmation()
         confirmation_->close();
         confirmation_->deleteLater();
     }
-    auto* box = new QMessageBox(this);
-    confirmation_ = box;
-    box->setObjectName(QStringLiteral("removalConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setIcon(pending->method == RemovalMethod::deletePermanently ? QMessageBox::Warning : QMessageBox::Question);
-    box->setWindowTitle(pending->title);
-    box->setText(pending->title);
-    box->setInformativeText(plainText::messageBody(pending->message));
-    QPushButton* confirm = pending->method == RemovalMethod::deletePermanently
-        ? box->addButton(QStringLiteral("Delete Permanently"), QMessageBox::DestructiveRole)
-        : box->addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirmRemoval"));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelRemoval"));
-    // Return never destroys anything by accident.
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, confirm, request = *pending] {
-        const bool confirmed = box->clickedButton() == confirm;
+    confirmation_ = openRemovalConfirmation(*pending, this, [this, request = *pending](bool confirmed) {
         app_.staging().setPendingRemoval(std::nullopt);
         if (confirmed) {
             app_.confirmRemoval(request);
         }
     });
-    box->open();
 }
 
 void StagedItemsView::copyPaths()
@@ -495,113 +240,22 @@ void StagedItemsView::copyPaths()
 
 std::optional<QString> StagedItemsView::writeShellScript(const QString& path) const
 {
-    const RemovalScript script = app_.staging().exportScript();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    // The path bytes as they are: no conversion may turn one name into another.
-    const auto size = static_cast<qint64>(script.text.size());
-    if (file.write(script.text.data(), size) != size) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    QFile written(path);
-    if (!written.setPermissions(written.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
-        return written.errorString();
-    }
-    return std::nullopt;
+    return bytemere::writeShellScript(app_.staging().exportScript(), path);
 }
 
 void StagedItemsView::saveShellScript()
 {
-    if (!saveDialog_.isNull()) {
-        saveDialog_->raise();
-        saveDialog_->activateWindow();
-        return;
-    }
-    auto* dialog = new QFileDialog(this, QStringLiteral("Save as Shell Script"));
-    saveDialog_ = dialog;
-    dialog->setObjectName(QStringLiteral("saveScriptDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // The dialog's own kind, so the message can sit inside it. Its own question before replacing a file
-    // would wait in an event loop of its own, so the view asks instead.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(QStringLiteral("bytemere-staged.sh"));
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        QLabel* message = typography::plainLabel(
-            QStringLiteral("The script removes each staged item with rm -rf. Read it before you run it."),
-            TextStyle::callout, Emphasis::secondary, dialog);
-        message->setWordWrap(true);
-        grid->addWidget(message, grid->rowCount(), 0, 1, -1);
-    }
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        const QStringList files = dialog->selectedFiles();
-        if (files.isEmpty()) {
-            return;
-        }
-        const QString path = files.front();
-        if (!QFileInfo::exists(path)) {
-            saveShellScriptTo(path);
-            return;
-        }
-        QMessageBox* question = makeSaveAlert(
-            plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
-        question->setIcon(QMessageBox::Warning);
-        QPushButton* replace
-            = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
-        replace->setObjectName(QStringLiteral("replaceScript"));
-        QPushButton* cancel = question->addButton(QMessageBox::Cancel);
-        question->setDefaultButton(cancel);
-        question->setEscapeButton(cancel);
-        connect(question, &QMessageBox::finished, this, [this, question, replace, path] {
-            if (question->clickedButton() == replace) {
-                saveShellScriptTo(path);
-            }
-        });
-        question->open();
-    });
-    dialog->open();
+    scriptExport_->save();
 }
 
-void StagedItemsView::saveShellScriptTo(const QString& path)
+QFileDialog* StagedItemsView::saveScriptDialog() const noexcept
 {
-    const std::optional<QString> error = writeShellScript(path);
-    if (!error) {
-        return;
-    }
-    // The user must never believe a script exists that does not.
-    QMessageBox* failure = makeSaveAlert(
-        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + *error));
-    failure->setIcon(QMessageBox::Warning);
-    failure->setStandardButtons(QMessageBox::Ok);
-    failure->open();
+    return scriptExport_->dialog();
 }
 
-QMessageBox* StagedItemsView::makeSaveAlert(const QString& title, const QString& detail)
+QMessageBox* StagedItemsView::saveScriptAlert() const noexcept
 {
-    if (!saveAlert_.isNull()) {
-        saveAlert_->close();
-    }
-    auto* alert = new QMessageBox(this);
-    saveAlert_ = alert;
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setWindowTitle(title);
-    alert->setText(title);
-    if (!detail.isEmpty()) {
-        alert->setInformativeText(detail);
-    }
-    return alert;
+    return scriptExport_->alert();
 }
 
 void StagedItemsView::showEvent(QShowEvent* event)

@@ -4,75 +4,31 @@
 #pragma once
 
 #include "app/model/staging/StagedItemsModel.h"
-#include "app/widgets/ItemList.h"
+#include "app/staging/StagedList.h"
+#include "app/widgets/ProgressOverlay.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <string>
-#include <vector>
+#include <optional>
 
-class QLabel;
-
-class QProgressBar;
+class QMenu;
 class QStackedLayout;
 class QToolButton;
 
 namespace bytemere {
 
 class AppModel;
-class StagedRowDelegate;
-
-// What the list hands to the window's services; an absent action does nothing.
-struct StagedItemsActions {
-    // Space: toggles the preview of the current selection; true when a panel was shown or closed.
-    std::function<bool()> quickLookKey;
-    // The row menu's preview item: previews these absolute paths afresh.
-    std::function<void(const std::vector<std::string>&)> quickLookPaths;
-    // Shows these absolute paths in the file manager.
-    std::function<void(const std::vector<std::string>&)> reveal;
-};
-
-class StagedList final : public ItemList {
-    Q_OBJECT
-
-public:
-    StagedList(StagedItemsModel& model, StagedItemsActions& actions, QWidget* parent = nullptr);
-
-    [[nodiscard]] StagedRowDelegate& rowDelegate() const noexcept { return *delegate_; }
-    // The model's selection shown in the list.
-    void showModelSelection();
-    // Builds the row menu for the selection the click leaves (nullptr when there is none); the caller owns it.
-    [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    // Handles a press on a row's own buttons; true when it was one.
-    bool pressRowButton(const QPoint& point);
-
-    StagedItemsModel& model_;
-    StagedItemsActions& actions_;
-    StagedRowDelegate* delegate_;
-    // While the model swaps its rows, the list's own selection changes are not the user's.
-    bool modelChanging_ = false;
-};
+class ShellScriptExport;
 
 class StagedItemsView final : public QWidget {
     Q_OBJECT
 
 public:
     // `app` must outlive the view.
-    explicit StagedItemsView(AppModel& app, StagedItemsActions actions = {}, QWidget* parent = nullptr);
+    explicit StagedItemsView(AppModel& app, ItemListActions actions = {}, QWidget* parent = nullptr);
     ~StagedItemsView() override;
 
     [[nodiscard]] StagedItemsModel& model() const noexcept { return *model_; }
@@ -80,17 +36,15 @@ public:
     [[nodiscard]] bool showsPlaceholder() const;
     [[nodiscard]] QToolButton* moveToTrashButton() const noexcept { return moveToTrash_; }
     [[nodiscard]] QToolButton* moreButton() const noexcept { return more_; }
-    [[nodiscard]] QWidget* progressOverlay() const noexcept { return overlay_; }
+    [[nodiscard]] ProgressOverlay* progressOverlay() const noexcept { return overlay_; }
     [[nodiscard]] QMessageBox* confirmation() const noexcept { return confirmation_; }
 
     // The More menu's actions.
     void copyPaths();
-    // Asks where, in a dialog that does not wait for its answer, then writes the script there (asking
-    // first before replacing a file); a failure is shown in an alert. No dialog runs an event loop of
-    // its own, so nothing is applied under it.
+    // "Save as Shell Script…", through ShellScriptExport.
     void saveShellScript();
-    [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept { return saveDialog_; }
-    [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept { return saveAlert_; }
+    [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept;
+    [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept;
     // Writes the staged items' script to `path` atomically with its run bit; the error text when it fails.
     [[nodiscard]] std::optional<QString> writeShellScript(const QString& path) const;
 
@@ -100,17 +54,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The bar above the list: "Move to Trash" and the More button with its menu.
+    [[nodiscard]] QWidget* makeBar();
+    [[nodiscard]] QMenu* makeMoreMenu();
     void refresh();
     void refreshConfirmation();
-    void placeOverlay();
-    void saveShellScriptTo(const QString& path);
-    [[nodiscard]] QMessageBox* makeSaveAlert(const QString& title, const QString& detail);
 
     AppModel& app_;
-    StagedItemsActions actions_;
+    ItemListActions actions_;
     StagedItemsModel* model_;
     StagedList* list_;
     QWidget* placeholder_;
+    ShellScriptExport* scriptExport_;
     QStackedLayout* stack_;
     QToolButton* moveToTrash_;
     QToolButton* more_;
@@ -119,12 +74,8 @@ private:
     QAction* copyPaths_;
     QAction* saveScript_;
     QAction* unstageAll_;
-    QWidget* overlay_;
-    QProgressBar* progressBar_;
-    QLabel* progressText_;
+    ProgressOverlay* overlay_;
     QPointer<QMessageBox> confirmation_;
-    QPointer<QFileDialog> saveDialog_;
-    QPointer<QMessageBox> saveAlert_;
 };
 
 } // namespace bytemere

@@ -59,6 +59,43 @@ int failureTextHeight(const QString& message, int width)
     return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, message).height();
 }
 
+// Parent path in the secondary tone, then the name; cut in the middle as one line when too long: the
+// name keeps as much room as it can, the parent path is cut first, down to a short lead.
+void drawPathLine(QPainter& painter, const QRect& rect, const QFontMetrics& metrics, const StagedRowPresentation& row,
+    const QColor& text)
+{
+    QString parent = row.parentText;
+    QString name = row.nameText;
+    if (metrics.horizontalAdvance(row.parentText + row.nameText) > rect.width()) {
+        const int room = rect.width();
+        const int parentRoom = std::min(metrics.horizontalAdvance(row.parentText),
+            std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
+        parent = metrics.elidedText(row.parentText, Qt::ElideMiddle, parentRoom);
+        name = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
+    }
+    painter.setPen(withOpacity(text, 0.55));
+    painter.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parent);
+    const int nameLeft = rect.left() + metrics.horizontalAdvance(parent);
+    painter.setPen(text);
+    painter.drawText(QRect(nameLeft, rect.top(), rect.right() - nameLeft + 1, rect.height()),
+        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+}
+
+// The row's share, as a filled capsule on a faint track.
+void drawShareBar(QPainter& painter, const QRect& slot, const StagedRowPresentation& row, const QColor& text)
+{
+    constexpr int barWidth = StagedRowDelegate::barWidth;
+    const QRectF track(slot.left(), slot.top() + (slot.height() - barHeight) / 2.0, barWidth, barHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(text, 0.12));
+    painter.drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
+    if (row.barHasFill) {
+        const double width = std::max(row.barFraction * barWidth, 2.0);
+        painter.setBrush(toQColor(row.barColor));
+        painter.drawRoundedRect(QRectF(track.left(), track.top(), width, barHeight), barHeight / 2.0, barHeight / 2.0);
+    }
+}
+
 } // namespace
 
 QColor riskColor(RiskTint tint, const QPalette& palette)
@@ -185,32 +222,8 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawPixmap(
         centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, withOpacity(text, 0.55), ratio));
 
-    // Parent path in the secondary tone, then the name; cut in the middle as one line when too long.
-    const QFontMetrics metrics(option.font);
     painter->setFont(option.font);
-    const QString whole = row.parentText + row.nameText;
-    if (metrics.horizontalAdvance(whole) <= parts.name.width()) {
-        painter->setPen(withOpacity(text, 0.55));
-        painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.parentText);
-        const int nameLeft = parts.name.left() + metrics.horizontalAdvance(row.parentText);
-        painter->setPen(text);
-        painter->drawText(QRect(nameLeft, parts.name.top(), parts.name.right() - nameLeft + 1, parts.name.height()),
-            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, row.nameText);
-    } else {
-        // The name keeps as much room as it can; the parent path is cut first, down to a short lead.
-        const int room = parts.name.width();
-        const int parentRoom = std::min(metrics.horizontalAdvance(row.parentText),
-            std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
-        const QString parent = metrics.elidedText(row.parentText, Qt::ElideMiddle, parentRoom);
-        const QString name
-            = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
-        painter->setPen(withOpacity(text, 0.55));
-        painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parent);
-        const int nameLeft = parts.name.left() + metrics.horizontalAdvance(parent);
-        painter->setPen(text);
-        painter->drawText(QRect(nameLeft, parts.name.top(), parts.name.right() - nameLeft + 1, parts.name.height()),
-            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
-    }
+    drawPathLine(*painter, parts.name, QFontMetrics(option.font), row, text);
 
     if (row.earlierSize) {
         painter->setFont(captionFont());
@@ -218,15 +231,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(parts.earlier, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, *row.earlierSize);
     }
 
-    const QRectF track(parts.bar.left(), parts.bar.top() + (parts.bar.height() - barHeight) / 2.0, barWidth, barHeight);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(withOpacity(text, 0.12));
-    painter->drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
-    if (row.barHasFill) {
-        const double width = std::max(row.barFraction * barWidth, 2.0);
-        painter->setBrush(toQColor(row.barColor));
-        painter->drawRoundedRect(QRectF(track.left(), track.top(), width, barHeight), barHeight / 2.0, barHeight / 2.0);
-    }
+    drawShareBar(*painter, parts.bar, row, text);
 
     painter->setFont(typography::font(TextStyle::callout));
     painter->setPen(withOpacity(text, 0.55));
@@ -239,23 +244,29 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
 
     if (row.failure) {
-        const QColor orange = typography::orange();
-        const QRect icon(parts.failure.left() - failureSymbolSide - 4, parts.failure.top() + 1, failureSymbolSide,
-            failureSymbolSide);
-        painter->drawPixmap(
-            icon, symbol(QStringLiteral("exclamationmark.triangle.fill"), failureSymbolSide, orange, ratio));
-        painter->setFont(captionFont());
-        painter->setPen(selected ? text : orange);
-        painter->drawText(parts.failure, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.failure->message);
-        if (!parts.reveal.isNull()) {
-            QFont link = captionFont();
-            link.setUnderline(true);
-            painter->setFont(link);
-            painter->setPen(selected ? text : option.palette.color(QPalette::Link));
-            painter->drawText(parts.reveal, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, revealText());
-        }
+        paintFailure(*painter, parts, row.failure->message, option.palette,
+            selected ? std::optional(text) : std::nullopt, ratio);
     }
     painter->restore();
+}
+
+void StagedRowDelegate::paintFailure(QPainter& painter, const StagedRowLayout& parts, const QString& message,
+    const QPalette& palette, const std::optional<QColor>& selectedText, qreal ratio) const
+{
+    const QColor orange = typography::orange();
+    const QRect icon(
+        parts.failure.left() - failureSymbolSide - 4, parts.failure.top() + 1, failureSymbolSide, failureSymbolSide);
+    painter.drawPixmap(icon, symbol(QStringLiteral("exclamationmark.triangle.fill"), failureSymbolSide, orange, ratio));
+    painter.setFont(captionFont());
+    painter.setPen(selectedText.value_or(orange));
+    painter.drawText(parts.failure, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message);
+    if (!parts.reveal.isNull()) {
+        QFont link = captionFont();
+        link.setUnderline(true);
+        painter.setFont(link);
+        painter.setPen(selectedText.value_or(palette.color(QPalette::Link)));
+        painter.drawText(parts.reveal, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, revealText());
+    }
 }
 
 bool StagedRowDelegate::helpEvent(

@@ -9,6 +9,8 @@
 
 #include <QRect>
 
+#include <optional>
+
 namespace bytemere {
 
 class StagedItemsModel;
@@ -56,6 +58,11 @@ public:
         const QModelIndex& index) override;
 
 private:
+    // Under a row whose removal failed: the warning symbol, the message and the link to reveal the item;
+    // in the selection's text colour when the row is selected.
+    void paintFailure(QPainter& painter, const StagedRowLayout& parts, const QString& message, const QPalette& palette,
+        const std::optional<QColor>& selectedText, qreal ratio) const;
+
     const StagedItemsModel& model_;
 };
 

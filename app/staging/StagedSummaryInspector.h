@@ -27,6 +27,8 @@ private:
     // and never while the window around it is being torn down.
     void scheduleRebuild();
     void rebuild();
+    // "Move All to Trash…" and "Delete Permanently…", disabled while a scan or a removal runs.
+    [[nodiscard]] QWidget* actions(bool isScanning, QWidget* body);
 
     AppModel& app_;
     QVBoxLayout* layout_;

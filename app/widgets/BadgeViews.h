@@ -2,7 +2,7 @@
 // text. A neutral state hides the badge, so it takes no room in its layout.
 #pragma once
 
-#include "app/model/browse/TreeRowPresentation.h"
+#include "app/model/common/BadgeGlyph.h"
 
 #include <QLabel>
 

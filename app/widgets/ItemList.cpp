@@ -5,8 +5,9 @@
 
 namespace bytemere {
 
-ItemList::ItemList(QWidget* parent)
+ItemList::ItemList(ItemListActions& actions, QWidget* parent)
     : QListView(parent)
+    , actions_(actions)
 {
 }
 
@@ -44,12 +45,19 @@ void ItemList::focusInEvent(QFocusEvent* event)
     }
 }
 
-bool ItemList::handleItemKey(
-    QKeyEvent* event, const std::function<bool()>& quickLookKey, const std::function<void()>& stage)
+void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (!applyingModelSelection_ && !modelChanging_) {
+        selectRows(selectionModel()->selectedRows());
+    }
+}
+
+bool ItemList::handleItemKey(QKeyEvent* event, const std::function<void()>& stage) const
 {
     switch (event->key()) {
     case Qt::Key_Space:
-        if (quickLookKey && quickLookKey()) {
+        if (actions_.quickLookKey && actions_.quickLookKey()) {
             event->accept();
         } else {
             event->ignore();
@@ -60,27 +68,6 @@ bool ItemList::handleItemKey(
         if (stage) {
             stage();
         }
-        event->accept();
-        return true;
-    default: return false;
-    }
-}
-
-bool ItemList::handleOutlineKey(
-    QKeyEvent* event, const std::function<void(OutlineMove)>& move, const std::function<void()>& open)
-{
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        move(event->key() == Qt::Key_Left ? OutlineMove::left : OutlineMove::right);
-        event->accept();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!open) {
-            return false;
-        }
-        open();
         event->accept();
         return true;
     default: return false;
@@ -106,6 +93,12 @@ void ItemList::applyModelSelection(const std::function<void()>& apply)
     applyingModelSelection_ = true;
     apply();
     applyingModelSelection_ = false;
+}
+
+void ItemList::endModelChange()
+{
+    modelChanging_ = false;
+    showModelSelection();
 }
 
 } // namespace bytemere

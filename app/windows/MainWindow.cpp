@@ -7,100 +7,26 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
-#include "app/widgets/BusyIndicator.h"
-#include "app/widgets/Typography.h"
+#include "app/widgets/DividedSplitter.h"
 #include "app/windows/CommandShortcuts.h"
+#include "app/windows/DetailArea.h"
 #include "app/windows/UnreadableFoldersView.h"
 #include "app/windows/WindowManager.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace bytemere {
 namespace {
-
-QString text(std::string_view value)
-{
-    return plainText::fromBytes(value);
-}
-
-// The centred "Scanning…" of a scan that has no folder yet.
-QWidget* scanningView(QWidget* parent)
-{
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("scanningView"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(1);
-    auto* spinner = new BusyIndicator(32, view);
-    layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* label = typography::plainLabel(QStringLiteral("Scanning…"), TextStyle::body, Emphasis::secondary, view);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return view;
-}
-
-// Why the scan could not start, where its folders would be.
-QWidget* failedView(const std::string& message, QWidget* parent)
-{
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("failedView"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(1);
-    auto* symbol = new QLabel(view);
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(32, 32));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    auto* label = typography::plainLabel(text(message), TextStyle::body, Emphasis::secondary, view);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return view;
-}
-
-// A one-pixel divider between the columns, drawn in the palette's mid tone.
-class DividerHandle : public QSplitterHandle {
-public:
-    using QSplitterHandle::QSplitterHandle;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Mid));
-    }
-};
-
-class DividedSplitter : public QSplitter {
-public:
-    using QSplitter::QSplitter;
-
-protected:
-    QSplitterHandle* createHandle() override { return new DividerHandle(orientation(), this); }
-};
-
-void fillBackground(QWidget* widget, QPalette::ColorRole role)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, palette.color(role));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 ScanStatusFooter::State footerState(const ScanSessionModel& session)
 {
@@ -126,9 +52,30 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     setWindowTitle(QStringLiteral("Bytemere"));
     setWindowIcon(applicationIcon());
 
+    buildColumns();
+    buildMenus();
+    buildToolbar();
+
+    followModels();
+
+    refreshColumns();
+    refreshDetail();
+    refreshModePicker();
+    refreshFooter();
+
+    placeOnScreen();
+
+    for (const WindowExtension& extension : parts_.extensions) {
+        extension(*this, context_);
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildColumns()
+{
     splitter_ = new DividedSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
-    splitter_->setHandleWidth(1);
 
     sidebarColumn_ = new QWidget(splitter_);
     sidebarColumn_->setObjectName(QStringLiteral("sidebarColumn"));
@@ -144,12 +91,7 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     footer_ = new ScanStatusFooter(context_.app.paths().home, sidebarColumn_);
     sidebarLayout->addWidget(footer_);
 
-    detailArea_ = new QWidget(splitter_);
-    detailArea_->setObjectName(QStringLiteral("detailArea"));
-    fillBackground(detailArea_, QPalette::Base);
-    detailLayout_ = new QVBoxLayout(detailArea_);
-    detailLayout_->setContentsMargins(0, 0, 0, 0);
-    detailLayout_->setSpacing(0);
+    detailArea_ = new DetailArea(context_, parts_, splitter_);
 
     inspectorColumn_ = new QWidget(splitter_);
     inspectorColumn_->setObjectName(QStringLiteral("inspectorColumn"));
@@ -170,10 +112,10 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     splitter_->setSizes({sidebarIdealWidth, idealWidth - sidebarIdealWidth - inspectorIdealWidth, inspectorIdealWidth});
     setCentralWidget(splitter_);
     splitter_->setMinimumSize(minimumWidth, minimumHeight);
+}
 
-    buildMenus();
-    buildToolbar();
-
+void MainWindow::followModels()
+{
     AppModel& app = context_.app;
     ScanSessionModel& session = app.session();
     Settings& settings = context_.settings;
@@ -218,12 +160,10 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
     });
 
     connect(&app.staging(), &StagingModel::noticeChanged, this, &MainWindow::refreshNotice);
+}
 
-    refreshColumns();
-    refreshDetail();
-    refreshModePicker();
-    refreshFooter();
-
+void MainWindow::placeOnScreen()
+{
     // The content gets its ideal size; the window's frame adds the menu bar and the toolbar.
     const int chrome = menuBar()->sizeHint().height() + toolbar_->sizeHint().height();
     setMinimumSize(minimumWidth, minimumHeight + chrome);
@@ -233,13 +173,7 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-
-    for (const WindowExtension& extension : parts_.extensions) {
-        extension(*this, context_);
-    }
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus()
 {
@@ -278,26 +212,8 @@ void MainWindow::buildToolbar()
     leading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(leading);
 
-    modePicker_ = new QWidget(toolbar_);
-    modePicker_->setObjectName(QStringLiteral("modePicker"));
-    modePicker_->setAccessibleName(QStringLiteral("View"));
-    auto* pickerLayout = new QHBoxLayout(modePicker_);
-    pickerLayout->setContentsMargins(0, 0, 0, 0);
-    pickerLayout->setSpacing(0);
-    modeGroup_ = new QActionGroup(this);
-    modeGroup_->setExclusive(true);
-    for (MainMode mode : allMainModes) {
-        auto* action = new QAction(text(title(mode)), modeGroup_);
-        action->setCheckable(true);
-        action->setData(static_cast<int>(mode));
-        auto* button = new QToolButton(modePicker_);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(false);
-        button->setObjectName(text(title(mode)));
-        pickerLayout->addWidget(button);
-        connect(action, &QAction::triggered, this, [this, mode] { context_.app.setMainMode(mode); });
-    }
+    modePicker_ = new ModePicker(toolbar_);
+    connect(modePicker_, &ModePicker::modeChosen, this, [this](MainMode mode) { context_.app.setMainMode(mode); });
     modePickerAction_ = toolbar_->addWidget(modePicker_);
 
     auto* trailing = new QWidget(toolbar_);
@@ -317,34 +233,14 @@ void MainWindow::buildToolbar()
 
 QStringList MainWindow::modePickerTitles() const
 {
-    QStringList titles;
-    if (!modePickerAction_->isVisible()) {
-        return titles;
-    }
-    for (QAction* action : modeGroup_->actions()) {
-        if (action->isVisible()) {
-            titles.append(action->text());
-        }
-    }
-    return titles;
+    return modePickerAction_->isVisible() ? modePicker_->titles() : QStringList();
 }
 
 void MainWindow::refreshModePicker()
 {
     const AppModel& app = context_.app;
     modePickerAction_->setVisible(showsModePicker(app.sidebarSelection()));
-    const std::vector<MainMode> offered = offeredModes(context_.settings.showExperimentalViews(), app.mainMode());
-    const QList<QAction*> actions = modeGroup_->actions();
-    const QList<QToolButton*> buttons = modePicker_->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < actions.size(); ++i) {
-        const auto mode = static_cast<MainMode>(actions[i]->data().toInt());
-        const bool isOffered = std::find(offered.begin(), offered.end(), mode) != offered.end();
-        actions[i]->setVisible(isOffered);
-        actions[i]->setChecked(mode == app.mainMode());
-        if (i < buttons.size()) {
-            buttons[i]->setVisible(isOffered);
-        }
-    }
+    modePicker_->showModes(offeredModes(context_.settings.showExperimentalViews(), app.mainMode()), app.mainMode());
 }
 
 void MainWindow::refreshColumns()
@@ -358,85 +254,29 @@ void MainWindow::refreshColumns()
     inspectorAction_->setChecked(settings.inspectorVisible());
 }
 
+QWidget* MainWindow::detailView() const
+{
+    return detailArea_->view();
+}
+
+QWidget* MainWindow::scopeBar() const
+{
+    return detailArea_->scopeBar();
+}
+
+const DetailContent& MainWindow::detailContent() const
+{
+    return detailArea_->content();
+}
+
 void MainWindow::refreshDetail()
 {
     const AppModel& app = context_.app;
     const ScanSessionModel& session = app.session();
-    const DetailContent next
-        = bytemere::detailContent(app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode());
-    if (hasDetail_ && next == detail_) {
-        return;
+    if (detailArea_->showContent(bytemere::detailContent(
+            app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode()))) {
+        orderTabsByColumn(*this, {sidebarColumn_, detailArea_, inspectorColumn_});
     }
-    detail_ = next;
-    hasDetail_ = true;
-    // A view shown anew starts with empty transient state, so the old one goes entirely.
-    while (QLayoutItem* item = detailLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    scopeBar_ = nullptr;
-    detailView_ = makeDetail(detail_);
-    if (detail_.kind == DetailContent::Kind::mode && parts_.scopeBar) {
-        scopeBar_ = parts_.scopeBar(context_, detailArea_);
-        if (scopeBar_ != nullptr) {
-            detailLayout_->addWidget(scopeBar_);
-        }
-    }
-    if (detailView_ != nullptr) {
-        detailLayout_->addWidget(detailView_, 1);
-    } else {
-        detailLayout_->addStretch(1);
-    }
-    orderTabs();
-}
-
-void MainWindow::orderTabs()
-{
-    std::array<QList<QWidget*>, 4> columns; // the rest of the window, sidebar, detail, inspector
-    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
-         widget = widget->nextInFocusChain()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->isWindow()) {
-            continue;
-        }
-        const std::size_t column = sidebarColumn_->isAncestorOf(widget) ? 1
-            : detailArea_->isAncestorOf(widget)                         ? 2
-            : inspectorColumn_->isAncestorOf(widget)                    ? 3
-                                                                        : 0;
-        columns[column].append(widget);
-    }
-    QWidget* previous = nullptr;
-    for (const QList<QWidget*>& column : columns) {
-        for (QWidget* widget : column) {
-            if (previous != nullptr) {
-                setTabOrder(previous, widget);
-            }
-            previous = widget;
-        }
-    }
-}
-
-QWidget* MainWindow::makeDetail(const DetailContent& content)
-{
-    QWidget* parent = detailArea_;
-    switch (content.kind) {
-    case DetailContent::Kind::scanning: return scanningView(parent);
-    case DetailContent::Kind::failed: return failedView(content.text, parent);
-    case DetailContent::Kind::mode: {
-        const auto found = parts_.modes.find(content.mode);
-        return found != parts_.modes.end() && found->second ? found->second(context_, parent) : nullptr;
-    }
-    case DetailContent::Kind::recommendations:
-        return parts_.recommendations ? parts_.recommendations(context_, parent) : nullptr;
-    case DetailContent::Kind::staged: return parts_.staged ? parts_.staged(context_, parent) : nullptr;
-    case DetailContent::Kind::category:
-        return parts_.category ? parts_.category(context_, content.category, parent) : nullptr;
-    case DetailContent::Kind::recommendation:
-        return parts_.recommendation ? parts_.recommendation(context_, content.text, parent) : nullptr;
-    }
-    return nullptr;
 }
 
 void MainWindow::refreshFooter()

@@ -7,6 +7,7 @@
 #include "app/model/windows/DetailContent.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/MainWindowParts.h"
+#include "app/windows/ModePicker.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/UnreadableFoldersView.h"
 
@@ -17,13 +18,13 @@
 #include <optional>
 
 class QAction;
-class QActionGroup;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class QVBoxLayout;
 
 namespace bytemere {
+
+class DetailArea;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -58,11 +59,11 @@ public:
     [[nodiscard]] QSplitter* splitter() const { return splitter_; }
     [[nodiscard]] QWidget* sidebarColumn() const { return sidebarColumn_; }
     [[nodiscard]] QWidget* inspectorColumn() const { return inspectorColumn_; }
-    [[nodiscard]] QWidget* detailView() const { return detailView_; }
-    [[nodiscard]] QWidget* scopeBar() const { return scopeBar_; }
-    [[nodiscard]] const DetailContent& detailContent() const { return detail_; }
+    [[nodiscard]] QWidget* detailView() const;
+    [[nodiscard]] QWidget* scopeBar() const;
+    [[nodiscard]] const DetailContent& detailContent() const;
     [[nodiscard]] ScanStatusFooter* footer() const { return footer_; }
-    [[nodiscard]] QWidget* modePicker() const { return modePicker_; }
+    [[nodiscard]] ModePicker* modePicker() const { return modePicker_; }
     // The titles of the picker's segments, in order; empty while the picker is hidden.
     [[nodiscard]] QStringList modePickerTitles() const;
     [[nodiscard]] QAction* inspectorAction() const { return inspectorAction_; }
@@ -84,18 +85,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The sidebar (with the footer), the detail area and the inspector, side by side in the splitter.
+    void buildColumns();
     void buildMenus();
     void buildToolbar();
+    // Each change of the models and the settings refreshes what shows it.
+    void followModels();
+    // The ideal size, centred on the primary screen.
+    void placeOnScreen();
+    // Tab then runs through the columns as they stand on screen: sidebar (its list, then the footer's
+    // buttons), the detail area, then the inspector.
     void refreshDetail();
-    // Tab runs through the columns as they stand on screen: sidebar (its list, then the footer's
-    // buttons), the detail area, then the inspector; a detail view made later would otherwise come last.
-    void orderTabs();
     void refreshModePicker();
     void refreshFooter();
     void refreshUnreadableSheet();
     void refreshColumns();
     void refreshNotice();
-    [[nodiscard]] QWidget* makeDetail(const DetailContent& content);
 
     MainWindowContext context_;
     MainWindowParts parts_;
@@ -103,18 +108,12 @@ private:
     QSplitter* splitter_;
     QWidget* sidebarColumn_;
     ScanStatusFooter* footer_;
-    QWidget* detailArea_;
-    QVBoxLayout* detailLayout_;
+    DetailArea* detailArea_;
     QWidget* inspectorColumn_;
-    QWidget* detailView_ = nullptr;
-    QWidget* scopeBar_ = nullptr;
-    DetailContent detail_;
-    bool hasDetail_ = false;
 
     QToolBar* toolbar_ = nullptr;
-    QWidget* modePicker_ = nullptr;
+    ModePicker* modePicker_ = nullptr;
     QAction* modePickerAction_ = nullptr;
-    QActionGroup* modeGroup_ = nullptr;
     QAction* inspectorAction_ = nullptr;
     QAction* sidebarAction_ = nullptr;
     ApplicationMenus* menus_ = nullptr;

@@ -34,10 +34,10 @@ PartFactory placeholder(const QString& title)
     return [title](const MainWindowContext&, QWidget* parent) { return new PlaceholderView(title, parent); };
 }
 
-// The outline's Space, Delete and preview menu item, as every list has them.
-TreeListActions treeListActions(QWidget& window, AppModel& app)
+// Space, Delete, the preview menu item and revealing in the file manager, as every list has them.
+ItemListActions itemListActions(QWidget& window, AppModel& app)
 {
-    TreeListActions actions;
+    ItemListActions actions;
     actions.quickLookKey = [&window, &app] { return toggleQuickLook(previewController(window, app), app); };
     actions.stageSubject = [&app] { toggleStagingSubject(app); };
     actions.quickLookPaths = [&window, &app](const std::vector<std::string>& paths) {
@@ -45,6 +45,7 @@ TreeListActions treeListActions(QWidget& window, AppModel& app)
             previewInstead(previewController(window, app), app, item->items);
         }
     };
+    actions.reveal = [](const std::vector<std::string>& paths) { desktopRevealer().reveal(paths); };
     return actions;
 }
 
@@ -103,10 +104,10 @@ MainWindowParts defaultMainWindowParts()
     parts.extensions.push_back(installMenuCommands);
     parts.extensions.push_back(previewFollowsSelection);
     parts.category = [](const MainWindowContext& context, FileCategory category, QWidget* parent) -> QWidget* {
-        return new CategoryListView(context.app, category, treeListActions(*parent->window(), context.app), parent);
+        return new CategoryListView(context.app, category, itemListActions(*parent->window(), context.app), parent);
     };
     parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        return new TreeListView(context.app, treeListActions(*parent->window(), context.app), parent);
+        return new TreeListView(context.app, itemListActions(*parent->window(), context.app), parent);
     };
     parts.modes[MainMode::blocks] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         auto* view = new BlockTreemapView(context.app, parent);
@@ -115,19 +116,17 @@ MainWindowParts defaultMainWindowParts()
     };
     parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
     parts.staged = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        const TreeListActions shared = treeListActions(*parent->window(), context.app);
-        const auto reveal = [](const std::vector<std::string>& paths) { desktopRevealer().reveal(paths); };
-        return new StagedItemsView(context.app, {shared.quickLookKey, shared.quickLookPaths, reveal}, parent);
+        return new StagedItemsView(context.app, itemListActions(*parent->window(), context.app), parent);
     };
     parts.modes[MainMode::map] = mapPart<VoronoiMapView>;
     parts.modes[MainMode::icicle] = mapPart<IcicleView>;
     parts.recommendations = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        return new RecommendationsView(context.app, treeListActions(*parent->window(), context.app), parent);
+        return new RecommendationsView(context.app, itemListActions(*parent->window(), context.app), parent);
     };
     parts.recommendation
         = [](const MainWindowContext& context, const std::string& ruleID, QWidget* parent) -> QWidget* {
         return new RecommendationSummaryView(
-            context.app, ruleID, treeListActions(*parent->window(), context.app), parent);
+            context.app, ruleID, itemListActions(*parent->window(), context.app), parent);
     };
     parts.inspector = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         InspectorView::Parts inspectorParts;

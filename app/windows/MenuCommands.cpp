@@ -77,6 +77,100 @@ private:
     std::optional<std::string> lastTargetPath_;
 };
 
+// The window's own commands of the menu bar.
+struct MenuCommandActions {
+    QAction* newScan;
+    QAction* preview;
+    QAction* home;
+    QAction* recommendations;
+    QAction* stage;
+};
+
+MenuCommandActions makeMenuCommands(MainWindow& window, const MainWindowContext& context)
+{
+    AppModel& app = context.app;
+    WindowManager& windows = context.windows;
+    QPointer<MainWindow> guard(&window);
+    MenuCommandActions commands {};
+
+    commands.newScan = new QAction(QStringLiteral("New Scan"), &window);
+    commands.newScan->setObjectName(QStringLiteral("newScanCommand"));
+    commands.newScan->setShortcut(commandShortcut(QStringLiteral("New Scan")));
+    QObject::connect(commands.newScan, &QAction::triggered, &window, [&app, &windows] {
+        app.closeScan();
+        windows.open(WindowID::welcome);
+        windows.dismiss(WindowID::main);
+    });
+
+    commands.preview = new QAction(previewWord(), &window);
+    commands.preview->setObjectName(QStringLiteral("previewCommand"));
+    commands.preview->setShortcut(commandShortcut(QStringLiteral("Preview")));
+    QObject::connect(commands.preview, &QAction::triggered, &window, [&app, guard] {
+        if (guard) {
+            toggleQuickLook(previewController(*guard, app), app);
+        }
+    });
+
+    commands.home = new QAction(QStringLiteral("Home"), &window);
+    commands.home->setObjectName(QStringLiteral("homeCommand"));
+    commands.home->setCheckable(true);
+    commands.home->setShortcut(commandShortcut(QStringLiteral("Home")));
+    commands.recommendations = new QAction(QStringLiteral("Recommendations"), &window);
+    commands.recommendations->setObjectName(QStringLiteral("recommendationsCommand"));
+    commands.recommendations->setCheckable(true);
+    commands.recommendations->setShortcut(commandShortcut(QStringLiteral("Recommendations")));
+    for (auto [action, item] : {std::pair {commands.home, SidebarItem::places()},
+             std::pair {commands.recommendations, SidebarItem::recommendations()}}) {
+        QObject::connect(action, &QAction::triggered, &window, [&app, &windows, item] {
+            app.setSidebarSelection(item);
+            windows.open(WindowID::main);
+        });
+    }
+
+    commands.stage = new QAction(QStringLiteral("Stage for Deletion"), &window);
+    commands.stage->setObjectName(QStringLiteral("stagingCommand"));
+    commands.stage->setShortcut(commandShortcut(QStringLiteral("Stage for Deletion")));
+    QObject::connect(commands.stage, &QAction::triggered, &window, [&app] { toggleStagingSubject(app); });
+    return commands;
+}
+
+// Enabled, checked and titled as the models stand, whenever they change.
+void keepMenuCommandsCurrent(const MenuCommandActions& commands, MainWindow& window, AppModel& app)
+{
+    ScanSessionModel& session = app.session();
+    StagingModel& staging = app.staging();
+    const auto refresh = [&app, &session, &staging, commands] {
+        const bool hasScan = session.hasRoot() || session.isScanning();
+        // A scan that could not start leaves no root, and the user must still be able to leave it.
+        commands.newScan->setEnabled(hasScan || session.failureMessage().has_value());
+        commands.home->setEnabled(hasScan);
+        commands.recommendations->setEnabled(session.hasRoot());
+        commands.home->setChecked(hasScan && app.sidebarSelection() == SidebarItem::places());
+        commands.recommendations->setChecked(hasScan && app.sidebarSelection() == SidebarItem::recommendations());
+        commands.preview->setEnabled(!quickLookItems(app).empty());
+        commands.stage->setText(stagingTitle(app));
+        commands.stage->setEnabled(stagingSubject(app).has_value() && !staging.isRemoving());
+    };
+    for (auto signal : {&AppModel::sidebarSelectionChanged, &AppModel::targetChanged, &AppModel::multiSelectionChanged,
+             &AppModel::selectedRecommendationGroupChanged, &AppModel::reviewIndexChanged,
+             &AppModel::heuristicsChanged}) {
+        QObject::connect(&app, signal, &window, refresh);
+    }
+    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::isScanningChanged,
+             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged,
+             &ScanSessionModel::failureMessageChanged}) {
+        QObject::connect(&session, signal, &window, refresh);
+    }
+    QObject::connect(&staging, &StagingModel::fileChanged, &window, refresh);
+    QObject::connect(&staging, &StagingModel::progressChanged, &window, refresh);
+    // A checkable action flips its own check mark when chosen, but choosing a toggle always selects and
+    // never clears: choosing the selected one changes no model property, so the mark is put back here.
+    for (QAction* toggle : {commands.home, commands.recommendations}) {
+        QObject::connect(toggle, &QAction::triggered, &window, refresh);
+    }
+    refresh();
+}
+
 } // namespace
 
 QuickLookController& previewController(QWidget& window, AppModel& app)
@@ -122,90 +216,18 @@ void addPreviewMenuItem(QMenu& menu, QWidget& window, AppModel& app, const std::
 
 void installMenuCommands(MainWindow& window, const MainWindowContext& context)
 {
-    AppModel& app = context.app;
-    WindowManager& windows = context.windows;
-    ScanSessionModel& session = app.session();
-    StagingModel& staging = app.staging();
-    QPointer<MainWindow> guard(&window);
-
-    auto* newScan = new QAction(QStringLiteral("New Scan"), &window);
-    newScan->setObjectName(QStringLiteral("newScanCommand"));
-    newScan->setShortcut(commandShortcut(QStringLiteral("New Scan")));
-    QObject::connect(newScan, &QAction::triggered, &window, [&app, &windows] {
-        app.closeScan();
-        windows.open(WindowID::welcome);
-        windows.dismiss(WindowID::main);
-    });
-
-    auto* preview = new QAction(previewWord(), &window);
-    preview->setObjectName(QStringLiteral("previewCommand"));
-    preview->setShortcut(commandShortcut(QStringLiteral("Preview")));
-    QObject::connect(preview, &QAction::triggered, &window, [&app, guard] {
-        if (guard) {
-            toggleQuickLook(previewController(*guard, app), app);
-        }
-    });
-
-    auto* home = new QAction(QStringLiteral("Home"), &window);
-    home->setObjectName(QStringLiteral("homeCommand"));
-    home->setCheckable(true);
-    home->setShortcut(commandShortcut(QStringLiteral("Home")));
-    auto* recommendations = new QAction(QStringLiteral("Recommendations"), &window);
-    recommendations->setObjectName(QStringLiteral("recommendationsCommand"));
-    recommendations->setCheckable(true);
-    recommendations->setShortcut(commandShortcut(QStringLiteral("Recommendations")));
-    for (auto [action, item] :
-        {std::pair {home, SidebarItem::places()}, std::pair {recommendations, SidebarItem::recommendations()}}) {
-        QObject::connect(action, &QAction::triggered, &window, [&app, &windows, item] {
-            app.setSidebarSelection(item);
-            windows.open(WindowID::main);
-        });
-    }
-
-    auto* stage = new QAction(QStringLiteral("Stage for Deletion"), &window);
-    stage->setObjectName(QStringLiteral("stagingCommand"));
-    stage->setShortcut(commandShortcut(QStringLiteral("Stage for Deletion")));
-    QObject::connect(stage, &QAction::triggered, &window, [&app] { toggleStagingSubject(app); });
-
-    const auto refresh = [&app, &session, &staging, newScan, preview, home, recommendations, stage] {
-        const bool hasScan = session.hasRoot() || session.isScanning();
-        // A scan that could not start leaves no root, and the user must still be able to leave it.
-        newScan->setEnabled(hasScan || session.failureMessage().has_value());
-        home->setEnabled(hasScan);
-        recommendations->setEnabled(session.hasRoot());
-        home->setChecked(hasScan && app.sidebarSelection() == SidebarItem::places());
-        recommendations->setChecked(hasScan && app.sidebarSelection() == SidebarItem::recommendations());
-        preview->setEnabled(!quickLookItems(app).empty());
-        stage->setText(stagingTitle(app));
-        stage->setEnabled(stagingSubject(app).has_value() && !staging.isRemoving());
-    };
-    for (auto signal : {&AppModel::sidebarSelectionChanged, &AppModel::targetChanged, &AppModel::multiSelectionChanged,
-             &AppModel::selectedRecommendationGroupChanged, &AppModel::reviewIndexChanged,
-             &AppModel::heuristicsChanged}) {
-        QObject::connect(&app, signal, &window, refresh);
-    }
-    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::isScanningChanged,
-             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged,
-             &ScanSessionModel::failureMessageChanged}) {
-        QObject::connect(&session, signal, &window, refresh);
-    }
-    QObject::connect(&staging, &StagingModel::fileChanged, &window, refresh);
-    QObject::connect(&staging, &StagingModel::progressChanged, &window, refresh);
-    // A checkable action flips its own check mark when chosen, but choosing a toggle always selects and
-    // never clears: choosing the selected one changes no model property, so the mark is put back here.
-    for (QAction* toggle : {home, recommendations}) {
-        QObject::connect(toggle, &QAction::triggered, &window, refresh);
-    }
-    refresh();
+    const MenuCommandActions commands = makeMenuCommands(window, context);
+    keepMenuCommandsCurrent(commands, window, context.app);
 
     // Shortcuts work with the menu bar hidden or closed.
-    for (QAction* action : {newScan, preview, home, recommendations, stage}) {
+    for (QAction* action :
+        {commands.newScan, commands.preview, commands.home, commands.recommendations, commands.stage}) {
         action->setShortcutContext(Qt::WindowShortcut);
         window.addAction(action);
     }
-    window.addCommands(MainWindow::Menu::file, {newScan, nullptr, preview});
-    window.addCommands(MainWindow::Menu::view, {home, recommendations, nullptr});
-    window.addCommands(MainWindow::Menu::edit, {nullptr, stage});
+    window.addCommands(MainWindow::Menu::file, {commands.newScan, nullptr, commands.preview});
+    window.addCommands(MainWindow::Menu::view, {commands.home, commands.recommendations, nullptr});
+    window.addCommands(MainWindow::Menu::edit, {nullptr, commands.stage});
 }
 
 void previewFollowsSelection(MainWindow& window, const MainWindowContext& context)

@@ -40,51 +40,9 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
-    // Scanning: spinner and counts, the folder being read, "Stop".
-    scanningBlock_ = new QWidget(this);
-    auto* scanning = new QVBoxLayout(scanningBlock_);
-    scanning->setContentsMargins(0, 0, 0, 0);
-    scanning->setSpacing(6);
-    auto* scanningInfo = new QVBoxLayout;
-    scanningInfo->setSpacing(2);
-    auto* countsRow = new QHBoxLayout;
-    spinner_ = new BusyIndicator(16, scanningBlock_);
-    progressLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, scanningBlock_);
-    countsRow->addWidget(spinner_);
-    countsRow->addWidget(progressLabel_, 1);
-    scanningInfo->addLayout(countsRow);
-    auto* path = new ElidingLabel(scanningBlock_);
-    typography::apply(path, TextStyle::caption2, Emphasis::tertiary);
-    path->installEventFilter(this);
-    pathLabel_ = path;
-    scanningInfo->addWidget(pathLabel_);
-    scanning->addLayout(scanningInfo);
-    stopButton_ = smallButton(QStringLiteral("Stop"), scanningBlock_);
-    typography::setForeground(stopButton_, QColor::fromRgb(255, 59, 48));
-    scanning->addWidget(stopButton_, 0, Qt::AlignHCenter);
-    layout->addWidget(scanningBlock_);
+    layout->addWidget(buildScanningBlock());
 
-    // Finished: totals, whether it was stopped, "Rescan".
-    finishedBlock_ = new QWidget(this);
-    auto* finished = new QVBoxLayout(finishedBlock_);
-    finished->setContentsMargins(0, 0, 0, 0);
-    finished->setSpacing(6);
-    auto* finishedInfo = new QVBoxLayout;
-    finishedInfo->setSpacing(2);
-    summaryLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, finishedBlock_);
-    summaryLabel_->setAlignment(Qt::AlignHCenter);
-    summaryLabel_->setWordWrap(true);
-    finishedInfo->addWidget(summaryLabel_);
-    stoppedLabel_ = typography::plainLabel(QStringLiteral("⚠ ") + plainText::fromBytes(ScanStatusTexts::stoppedText),
-        TextStyle::caption2, Emphasis::primary, finishedBlock_);
-    typography::setForeground(stoppedLabel_, typography::orange());
-    stoppedLabel_->setAlignment(Qt::AlignHCenter);
-    finishedInfo->addWidget(stoppedLabel_);
-    finished->addLayout(finishedInfo);
-    rescanButton_ = smallButton(QStringLiteral("Rescan"), finishedBlock_);
-    rescanButton_->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
-    finished->addWidget(rescanButton_, 0, Qt::AlignHCenter);
-    layout->addWidget(finishedBlock_);
+    layout->addWidget(buildFinishedBlock());
 
     unreadableButton_ = new QPushButton(this);
     unreadableButton_->setFlat(true);
@@ -109,6 +67,56 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     connect(unreadableButton_, &QPushButton::clicked, this, &ScanStatusFooter::unreadableRequested);
 
     setState({});
+}
+
+QWidget* ScanStatusFooter::buildScanningBlock()
+{
+    scanningBlock_ = new QWidget(this);
+    auto* scanning = new QVBoxLayout(scanningBlock_);
+    scanning->setContentsMargins(0, 0, 0, 0);
+    scanning->setSpacing(6);
+    auto* scanningInfo = new QVBoxLayout;
+    scanningInfo->setSpacing(2);
+    auto* countsRow = new QHBoxLayout;
+    spinner_ = new BusyIndicator(16, scanningBlock_);
+    progressLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, scanningBlock_);
+    countsRow->addWidget(spinner_);
+    countsRow->addWidget(progressLabel_, 1);
+    scanningInfo->addLayout(countsRow);
+    auto* path = new ElidingLabel(scanningBlock_);
+    typography::apply(path, TextStyle::caption2, Emphasis::tertiary);
+    path->installEventFilter(this);
+    pathLabel_ = path;
+    scanningInfo->addWidget(pathLabel_);
+    scanning->addLayout(scanningInfo);
+    stopButton_ = smallButton(QStringLiteral("Stop"), scanningBlock_);
+    typography::setForeground(stopButton_, QColor::fromRgb(255, 59, 48));
+    scanning->addWidget(stopButton_, 0, Qt::AlignHCenter);
+    return scanningBlock_;
+}
+
+QWidget* ScanStatusFooter::buildFinishedBlock()
+{
+    finishedBlock_ = new QWidget(this);
+    auto* finished = new QVBoxLayout(finishedBlock_);
+    finished->setContentsMargins(0, 0, 0, 0);
+    finished->setSpacing(6);
+    auto* finishedInfo = new QVBoxLayout;
+    finishedInfo->setSpacing(2);
+    summaryLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, finishedBlock_);
+    summaryLabel_->setAlignment(Qt::AlignHCenter);
+    summaryLabel_->setWordWrap(true);
+    finishedInfo->addWidget(summaryLabel_);
+    stoppedLabel_ = typography::plainLabel(QStringLiteral("⚠ ") + plainText::fromBytes(ScanStatusTexts::stoppedText),
+        TextStyle::caption2, Emphasis::primary, finishedBlock_);
+    typography::setForeground(stoppedLabel_, typography::orange());
+    stoppedLabel_->setAlignment(Qt::AlignHCenter);
+    finishedInfo->addWidget(stoppedLabel_);
+    finished->addLayout(finishedInfo);
+    rescanButton_ = smallButton(QStringLiteral("Rescan"), finishedBlock_);
+    rescanButton_->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
+    finished->addWidget(rescanButton_, 0, Qt::AlignHCenter);
+    return finishedBlock_;
 }
 
 void ScanStatusFooter::setState(const State& state)

@@ -63,6 +63,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Scanning: spinner and counts, the folder being read, "Stop".
+    [[nodiscard]] QWidget* buildScanningBlock();
+    // Finished: totals, whether it was stopped, "Rescan".
+    [[nodiscard]] QWidget* buildFinishedBlock();
     void showPopover(bool show);
 
     std::string home_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/model/browse/TreeRows.h"
+#include "app/model/common/BadgeGlyph.h"
 #include "app/model/common/HsbColor.h"
 #include "core/decisions/ReviewState.h"
 #include "core/decisions/StagedState.h"
@@ -21,21 +22,6 @@ enum class RowTone : std::uint8_t { primary, secondary, tertiary };
 // The leading slot of a row: a category dot, the scan's busy marker, the not-yet-scanned hourglass,
 // or nothing.
 enum class RowIndicator : std::uint8_t { none, category, scanning, pending };
-
-enum class BadgeTint : std::uint8_t { green, orange };
-
-// One badge glyph with its hover help. A neutral state has no glyph at all and takes no room.
-struct BadgeGlyph {
-    QString symbol;
-    BadgeTint tint = BadgeTint::green;
-    double opacity = 1;
-    QString helpText;
-
-    bool operator==(const BadgeGlyph&) const = default;
-};
-
-[[nodiscard]] std::optional<BadgeGlyph> reviewBadge(ReviewState state);
-[[nodiscard]] std::optional<BadgeGlyph> stagedBadge(StagedState state);
 
 struct TreeRowPresentation {
     std::int32_t depth = 0;

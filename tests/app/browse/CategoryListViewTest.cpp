@@ -51,14 +51,14 @@ protected:
     }
 
     // Delete stages the subject as the window does; Space and the menu's preview are counted.
-    TreeListActions actions()
+    ItemListActions actions()
     {
-        return TreeListActions {[this] {
+        return ItemListActions {[this] {
                                     ++previews_;
                                     return previewAnswer_;
                                 },
             [this] { toggleStagingSubject(*app_); },
-            [this](const std::vector<std::string>& paths) { previewed_ = paths; }};
+            [this](const std::vector<std::string>& paths) { previewed_ = paths; }, {}};
     }
 
     testing::TemporaryHome home_;

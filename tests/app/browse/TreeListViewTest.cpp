@@ -52,11 +52,11 @@ TEST_F(TreeListViewTest, KeysMouseAndMenuDriveTheOutline)
     int quickLooks = 0;
     int stagings = 0;
     TreeListView view(*app,
-        TreeListActions {[&] {
+        ItemListActions {[&] {
                              ++quickLooks;
                              return true;
                          },
-            [&] { ++stagings; }, {}});
+            [&] { ++stagings; }, {}, {}});
     view.resize(760, 520);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -219,7 +219,7 @@ TEST_F(TreeListViewTest, TheNextOutlineOfTheScanKeepsTheOpenFoldersAndTheScroll)
     std::unique_ptr<AppModel> app = demonstration("busy-developer");
     QWidget window;
     window.resize(760, 240);
-    auto* first = new TreeListView(*app, TreeListActions {}, &window);
+    auto* first = new TreeListView(*app, ItemListActions {}, &window);
     first->resize(window.size());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -239,7 +239,7 @@ TEST_F(TreeListViewTest, TheNextOutlineOfTheScanKeepsTheOpenFoldersAndTheScroll)
     first->hide();
     delete first;
 
-    auto* second = new TreeListView(*app, TreeListActions {}, &window);
+    auto* second = new TreeListView(*app, ItemListActions {}, &window);
     second->resize(window.size());
     second->show();
     EXPECT_EQ(second->model().expanded(), opened);
@@ -249,7 +249,7 @@ TEST_F(TreeListViewTest, TheNextOutlineOfTheScanKeepsTheOpenFoldersAndTheScroll)
 
     app->rescan();
     ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
-    TreeListView third(*app, TreeListActions {}, &window);
+    TreeListView third(*app, ItemListActions {}, &window);
     EXPECT_TRUE(third.model().expanded().empty());
 }
 

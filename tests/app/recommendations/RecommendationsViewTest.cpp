@@ -45,7 +45,7 @@ protected:
     [[nodiscard]] AppModel& app() const { return demo_.app(); }
 
     testing::DemonstrationApp demo_;
-    TreeListActions actions_;
+    ItemListActions actions_;
     int quickLooks_ = 0;
     int stagings_ = 0;
 };

@@ -1,0 +1,31 @@
+#include "app/model/staging/ShellScriptFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace bytemere {
+
+std::optional<QString> writeShellScript(const RemovalScript& script, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    // The path bytes as they are: no conversion may turn one name into another.
+    const auto size = static_cast<qint64>(script.text.size());
+    if (file.write(script.text.data(), size) != size) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    QFile written(path);
+    if (!written.setPermissions(written.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
+        return written.errorString();
+    }
+    return std::nullopt;
+}
+
+} // namespace bytemere

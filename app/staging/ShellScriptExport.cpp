@@ -1,0 +1,116 @@
+#include "app/staging/ShellScriptExport.h"
+
+#include "app/model/common/PlainText.h"
+#include "app/model/staging/ShellScriptFile.h"
+#include "app/widgets/Typography.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace bytemere {
+
+ShellScriptExport::ShellScriptExport(std::function<RemovalScript()> script, QWidget& window)
+    : QObject(&window)
+    , script_(std::move(script))
+    , window_(window)
+{
+}
+
+void ShellScriptExport::save()
+{
+    if (!dialog_.isNull()) {
+        dialog_->raise();
+        dialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new QFileDialog(&window_, QStringLiteral("Save as Shell Script"));
+    dialog_ = dialog;
+    dialog->setObjectName(QStringLiteral("saveScriptDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The dialog's own kind, so the message can sit inside it. Its own question before replacing a file
+    // would wait in an event loop of its own, so the export asks instead.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(QStringLiteral("bytemere-staged.sh"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        QLabel* message = typography::plainLabel(
+            QStringLiteral("The script removes each staged item with rm -rf. Read it before you run it."),
+            TextStyle::callout, Emphasis::secondary, dialog);
+        message->setWordWrap(true);
+        grid->addWidget(message, grid->rowCount(), 0, 1, -1);
+    }
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QStringList files = dialog->selectedFiles();
+        if (files.isEmpty()) {
+            return;
+        }
+        const QString path = files.front();
+        if (QFileInfo::exists(path)) {
+            askBeforeReplacing(path);
+        } else {
+            writeTo(path);
+        }
+    });
+    dialog->open();
+}
+
+void ShellScriptExport::askBeforeReplacing(const QString& path)
+{
+    QMessageBox* question = makeAlert(
+        plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
+    question->setIcon(QMessageBox::Warning);
+    QPushButton* replace
+        = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("replaceScript"));
+    QPushButton* cancel = question->addButton(QMessageBox::Cancel);
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    connect(question, &QMessageBox::finished, this, [this, question, replace, path] {
+        if (question->clickedButton() == replace) {
+            writeTo(path);
+        }
+    });
+    question->open();
+}
+
+void ShellScriptExport::writeTo(const QString& path)
+{
+    const std::optional<QString> error = writeShellScript(script_(), path);
+    if (!error) {
+        return;
+    }
+    // The user must never believe a script exists that does not.
+    QMessageBox* failure = makeAlert(
+        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + *error));
+    failure->setIcon(QMessageBox::Warning);
+    failure->setStandardButtons(QMessageBox::Ok);
+    failure->open();
+}
+
+QMessageBox* ShellScriptExport::makeAlert(const QString& title, const QString& detail)
+{
+    if (!alert_.isNull()) {
+        alert_->close();
+    }
+    auto* alert = new QMessageBox(&window_);
+    alert_ = alert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setWindowTitle(title);
+    alert->setText(title);
+    if (!detail.isEmpty()) {
+        alert->setInformativeText(detail);
+    }
+    return alert;
+}
+
+} // namespace bytemere

@@ -1,0 +1,208 @@
+#include "app/staging/StagedList.h"
+
+#include "app/model/common/PlainText.h"
+#include "app/staging/StagedRowDelegate.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace bytemere {
+
+namespace {
+
+QString revealTitle()
+{
+    return plainText::fromBytes(platform::texts::revealInFileManager);
+}
+
+} // namespace
+
+StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidget* parent)
+    : OutlineList(actions, parent)
+    , model_(model)
+    , delegate_(new StagedRowDelegate(model, this))
+{
+    setObjectName(QStringLiteral("stagedList"));
+    setModel(&model_);
+    setItemDelegate(delegate_);
+    setRowListLook(QAbstractItemView::ExtendedSelection);
+    setMouseTracking(true);
+
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
+    connect(&model_, &StagedItemsModel::rowsRebuilt, this, [this] {
+        // Rows change height when a failure comes or goes.
+        scheduleDelayedItemsLayout();
+        endModelChange();
+    });
+    connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
+    connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void StagedList::showModelSelection()
+{
+    if (selectionModel() == nullptr) {
+        return;
+    }
+    QItemSelection wanted;
+    QModelIndex current;
+    for (const std::string& path : model_.selection()) {
+        const int row = model_.rowOf(path);
+        if (row >= 0) {
+            const QModelIndex index = model_.index(row);
+            wanted.select(index, index);
+            current = index;
+        }
+    }
+    applyModelSelection([&] {
+        selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
+        if (current.isValid() && !wanted.contains(currentIndex())) {
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        }
+    });
+}
+
+void StagedList::selectRows(const QModelIndexList& rows)
+{
+    PathSet paths;
+    for (const QModelIndex& index : rows) {
+        if (index.row() < model_.rowCount()) {
+            paths.insert(model_.row(index.row()).id());
+        }
+    }
+    model_.setSelection(std::move(paths));
+}
+
+void StagedList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // A failure message wraps to the new width.
+    scheduleDelayedItemsLayout();
+}
+
+void StagedList::moveSelection(OutlineMove step)
+{
+    model_.moveSelection(step);
+}
+
+void StagedList::deleteSelection()
+{
+    model_.unstageSelection();
+}
+
+bool StagedList::pressRowButton(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return false;
+    }
+    const StagedRowPresentation row = model_.presentation(index.row());
+    const StagedRowLayout parts = StagedRowDelegate::layout(visualRect(index), row);
+    const std::string path = model_.row(index.row()).id();
+    if (row.hasChevron && parts.chevron.contains(point)) {
+        model_.toggleRow(path);
+        return true;
+    }
+    if (row.hasUnstageButton && parts.unstage.contains(point)) {
+        model_.unstagePaths({path});
+        return true;
+    }
+    if (!parts.reveal.isNull() && parts.reveal.contains(point)) {
+        if (actions().reveal) {
+            actions().reveal({path});
+        }
+        return true;
+    }
+    return false;
+}
+
+void StagedList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressRowButton(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void StagedList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressRowButton(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.row() < model_.rowCount()) {
+        model_.toggleRow(model_.row(index.row()).id());
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+QMenu* StagedList::makeRowMenu(const PathSet& paths)
+{
+    const StagedRowMenu contents = model_.rowMenu(paths);
+    if (contents.isEmpty()) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(this);
+    if (!contents.unstagePaths.empty()) {
+        QAction* unstage = menu->addAction(contents.unstageTitle);
+        unstage->setEnabled(contents.canUnstage);
+        connect(
+            unstage, &QAction::triggered, this, [this, paths = contents.unstagePaths] { model_.unstagePaths(paths); });
+    }
+    QAction* reveal = menu->addAction(revealTitle());
+    connect(reveal, &QAction::triggered, this, [this, paths = contents.revealPaths] {
+        if (actions().reveal) {
+            actions().reveal(paths);
+        }
+    });
+    QAction* preview = menu->addAction(contents.quickLookTitle);
+    connect(preview, &QAction::triggered, this, [this, paths = contents.revealPaths] {
+        if (actions().quickLookPaths) {
+            actions().quickLookPaths(paths);
+        }
+    });
+    if (!contents.removalPaths.empty()) {
+        menu->addSeparator();
+        QAction* trash = menu->addAction(QStringLiteral("Move to Trash\u2026"));
+        QAction* permanently = menu->addAction(QStringLiteral("Delete Permanently\u2026"));
+        trash->setEnabled(contents.canRemove);
+        permanently->setEnabled(contents.canRemove);
+        connect(trash, &QAction::triggered, this,
+            [this, paths = contents.removalPaths] { model_.requestRemoval(paths, RemovalMethod::moveToTrash); });
+        connect(permanently, &QAction::triggered, this,
+            [this, paths = contents.removalPaths] { model_.requestRemoval(paths, RemovalMethod::deletePermanently); });
+    }
+    return menu;
+}
+
+void StagedList::contextMenuEvent(QContextMenuEvent* event)
+{
+    QModelIndex index = indexAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Keyboard && !index.isValid()) {
+        index = currentIndex();
+    }
+    if (!index.isValid() || index.row() >= model_.rowCount()) {
+        return;
+    }
+    // A click outside the selection selects the clicked row; inside it, the menu is for the selection.
+    const std::string clicked = model_.row(index.row()).id();
+    if (!model_.selection().contains(clicked)) {
+        model_.setSelection(PathSet {clicked});
+    }
+    QMenu* menu = makeRowMenu(model_.selection());
+    if (menu == nullptr) {
+        return;
+    }
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+        ? viewport()->mapToGlobal(visualRect(index).bottomLeft() + QPoint(40, 0))
+        : event->globalPos();
+    menu->exec(at);
+    menu->deleteLater();
+}
+
+} // namespace bytemere
