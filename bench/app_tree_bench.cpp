@@ -72,6 +72,10 @@ struct Outline {
         for (DirNode* child : app->session().root()->children()) {
             view->model().toggleFolder(child->id());
         }
+        // The opened folders' listings are read on workers: let them come in.
+        while (app->session().isListing()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         QCoreApplication::processEvents();
     }
 };

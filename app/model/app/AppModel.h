@@ -155,6 +155,9 @@ public:
     void dismissStoreNotice();
     // Waits for the stores' writes started so far (they run on an ordered worker); for checks of the files.
     void waitForSaves() { saves_.waitForDone(); }
+    // The worker the inspector's explanations run on. It lives as long as the model, so a view's
+    // explanation that goes away never waits for it; quitting does.
+    [[nodiscard]] WorkerPool& explanationWorkers() { return explanations_; }
 
     // Selection and navigation. Every setter notifies only when the value changes.
     [[nodiscard]] const std::optional<SidebarItem>& sidebarSelection() const noexcept { return sidebarSelection_; }
@@ -320,6 +323,7 @@ private:
 
     // The ordered worker that writes the stores; destroyed last, so quitting waits for the last save.
     WorkerPool saves_ {QStringLiteral("Bytemere saves")};
+    WorkerPool explanations_ {QStringLiteral("Bytemere explain")};
     const AppPaths paths_;
     std::unique_ptr<IconStore> icons_;
     std::string stateFolder_;

@@ -7,9 +7,6 @@
 #include "core/explain/ExplainService.h"
 #include "core/explain/FoundationModelExplainProvider.h"
 
-#include <QMetaObject>
-#include <QPointer>
-
 #include <algorithm>
 
 namespace bytemere {
@@ -105,18 +102,16 @@ ExplainRequest makeExplainRequest(const InspectorTarget& target, const DirNode* 
     return request;
 }
 
-InspectorExplanation::InspectorExplanation(std::function<ExplainCalls()> calls, QObject* parent)
+InspectorExplanation::InspectorExplanation(WorkerPool& workers, std::function<ExplainCalls()> calls, QObject* parent)
     : QObject(parent)
     , calls_(std::move(calls))
+    , work_(workers, this)
 {
-    // One worker: a superseded run gives up before its next blocking call, so runs never pile up.
-    pool_.setMaxThreadCount(1);
 }
 
 InspectorExplanation::~InspectorExplanation()
 {
     ++*generation_;
-    pool_.waitForDone();
 }
 
 void InspectorExplanation::clear()
@@ -151,43 +146,38 @@ void InspectorExplanation::explain(const std::optional<InspectorTarget>& target,
     const std::string path = target->path;
     const ExplainCalls calls = calls_ ? calls_() : explainCallsFor(nullptr, nullptr);
     const std::shared_ptr<std::atomic<std::uint64_t>> counter = generation_;
-    QPointer<InspectorExplanation> self(this);
-    pool_.start([self, counter, generation, path, request, calls] {
-        auto superseded = [&] { return counter->load() != generation; };
-        if (superseded()) {
-            return;
-        }
-        QuickResult quick;
-        quick.quick = calls.quickExplanation(request);
-        quick.canExplain = calls.canExplain(request);
-        if (!quick.canExplain && quick.quick.source == ExplanationSource::fallback && calls.unavailableMessage) {
-            quick.reason = calls.unavailableMessage();
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation, path, quick] {
-                if (self) {
-                    self->applyQuick(generation, path, quick);
-                }
-            },
-            Qt::QueuedConnection);
-        if (!quick.canExplain || superseded()) {
-            return;
-        }
-        Explanation full = calls.explanation(request);
-        std::optional<std::string> reason;
-        if (full.source == ExplanationSource::fallback && !superseded() && calls.unavailableMessage) {
-            reason = calls.unavailableMessage();
-        }
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation, path, ruleID = request.ruleID, full = std::move(full), reason] {
-                if (self) {
-                    self->applyFull(generation, path, ruleID, full, reason);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // The quick answer first; the full one, which may take seconds, only for a run still the latest.
+    work_.run(
+        [counter, generation, request, calls] {
+            QuickResult quick;
+            if (counter->load() != generation) {
+                return quick; // superseded before it began: applying it changes nothing
+            }
+            quick.quick = calls.quickExplanation(request);
+            quick.canExplain = calls.canExplain(request);
+            if (!quick.canExplain && quick.quick.source == ExplanationSource::fallback && calls.unavailableMessage) {
+                quick.reason = calls.unavailableMessage();
+            }
+            return quick;
+        },
+        [this, counter, generation, path, request, calls](QuickResult quick) {
+            applyQuick(generation, path, quick);
+            if (!quick.canExplain || !isLatest(generation)) {
+                return;
+            }
+            work_.run(
+                [counter, generation, request, calls] {
+                    FullResult result;
+                    result.full = calls.explanation(request);
+                    if (result.full.source == ExplanationSource::fallback && counter->load() == generation
+                        && calls.unavailableMessage) {
+                        result.reason = calls.unavailableMessage();
+                    }
+                    return result;
+                },
+                [this, generation, path, ruleID = request.ruleID](
+                    const FullResult& result) { applyFull(generation, path, ruleID, result.full, result.reason); });
+        });
 }
 
 bool InspectorExplanation::isLatest(std::uint64_t generation) const
@@ -261,6 +251,7 @@ InspectorExplanation* InspectorExplanation::attach(AppModel& app, QObject* paren
 {
     AppModel* model = &app;
     auto* flow = new InspectorExplanation(
+        model->explanationWorkers(),
         [model] { return explainCallsFor(model->explainService(), model->modelProvider()); }, parent);
     auto run = [model, flow] {
         const std::optional<InspectorTarget>& target = model->target();

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "app/model/app/InspectorTarget.h"
+#include "app/model/common/WorkerPool.h"
 #include "core/explain/DirShape.h"
 #include "core/explain/ExplainRequest.h"
 #include "core/explain/Explanation.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cstdint>
@@ -62,9 +62,9 @@ class InspectorExplanation final : public QObject {
 
 public:
     // `calls` is asked for the calls at the start of each run, so a service rebuilt after a recognizer
-    // edit serves the next run.
-    explicit InspectorExplanation(std::function<ExplainCalls()> calls, QObject* parent = nullptr);
-    // Waits for the worker; a run in flight stops before its next blocking call.
+    // edit serves the next run. Runs go to `workers`, which must outlive this object.
+    InspectorExplanation(WorkerPool& workers, std::function<ExplainCalls()> calls, QObject* parent = nullptr);
+    // Does not wait: a run in flight stops before its next blocking call, and its answers are dropped.
     ~InspectorExplanation() override;
     Q_DISABLE_COPY_MOVE(InspectorExplanation)
 
@@ -120,6 +120,11 @@ private:
     std::optional<std::string> modelUnavailableReason_;
     std::optional<std::string> targetPath_;
     std::optional<ExplainRequest> request_;
+    struct FullResult {
+        Explanation full;
+        std::optional<std::string> reason;
+    };
+
     // The first run for the present target, and the run whose answer is shown (0 for none).
     std::uint64_t targetSince_ = 0;
     std::uint64_t shownRun_ = 0;
@@ -128,7 +133,8 @@ private:
     std::optional<std::string> shownRuleID_;
     // Bumped by every run and clear; a worker reads it before each blocking call.
     std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
-    QThreadPool pool_;
+    // Never superseded: an earlier run's full answer for the same target may still be shown.
+    BackgroundWork work_; // last, so results stop before the rest goes
 };
 
 } // namespace bytemere

@@ -14,7 +14,6 @@ void SessionTreeRowSource::forgetOtherScans()
 {
     if (scanIdentity_ != session_.scanIdentity()) {
         scanIdentity_ = session_.scanIdentity();
-        listings_.clear();
         notable_.clear();
         notableVersion_ = -1;
     }
@@ -22,20 +21,7 @@ void SessionTreeRowSource::forgetOtherScans()
 
 SharedFileList SessionTreeRowSource::listing(const DirNode& folder)
 {
-    forgetOtherScans();
-    if (session_.isScanning() && !folder.flags().contains(NodeFlags::measured)) {
-        return nullptr;
-    }
-    if (const auto found = listings_.find(folder.id());
-        found != listings_.end() && found->second.ownBytes == folder.ownBytes()) {
-        return found->second.files;
-    }
-    SharedFileList files;
-    if (auto listed = session_.listFolder(folder)) {
-        files = std::make_shared<const FileList>(std::move(*listed));
-    }
-    listings_.insert_or_assign(folder.id(), Listing {folder.ownBytes(), files});
-    return files;
+    return session_.folderListing(folder).files;
 }
 
 SharedFileList SessionTreeRowSource::notableFiles(const DirNode& folder)

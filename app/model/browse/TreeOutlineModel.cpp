@@ -9,6 +9,7 @@
 #include "app/model/session/ScanSessionModel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bytemere {
 
@@ -38,6 +39,7 @@ TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
     connect(session, &ScanSessionModel::rootChanged, this, [this] { rebuild(); });
     connect(session, &ScanSessionModel::nodesByIDChanged, this, [this] { rebuild(); });
     connect(session, &ScanSessionModel::isScanningChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::listingsArrived, this, &TreeOutlineModel::listingsArrived);
     connect(session, &ScanSessionModel::scanIdentityChanged, this, &TreeOutlineModel::scanIdentityChanged);
     connect(&app_, &AppModel::scopeNodeIDChanged, this, [this] { rebuild(true); });
     connect(&app_, &AppModel::reviewIndexChanged, this, &TreeOutlineModel::announceChangedData);
@@ -230,6 +232,7 @@ void TreeOutlineModel::scanIdentityChanged()
     // Folder ids restart with every scan: state kept under the old ids would open or select other folders.
     expanded_.clear();
     expandedSmaller_.clear();
+    pendingReveal_.reset();
     const bool hadSelection = selection_.has_value();
     selection_.reset();
     rebuild(true);
@@ -526,7 +529,25 @@ void TreeOutlineModel::revealPath(TreeReveal request)
     rebuild();
     setSelection(shown);
     emit focusRequested();
-    emit scrollRequested(shown);
+    if (rows_.find(shown) || shown.kind != TreeRowID::Kind::file) {
+        pendingReveal_.reset();
+        emit scrollRequested(shown);
+    } else {
+        pendingReveal_ = shown;
+    }
+}
+
+void TreeOutlineModel::listingsArrived()
+{
+    rebuild();
+    if (!pendingReveal_ || !rows_.find(*pendingReveal_)) {
+        return;
+    }
+    const TreeRowID shown = *std::exchange(pendingReveal_, std::nullopt);
+    if (selection_ == shown) {
+        selectionDidChange(); // the file is known now: it becomes the inspector's target
+        emit scrollRequested(shown);
+    }
 }
 
 } // namespace bytemere

@@ -135,6 +135,7 @@ private:
     void targetChanged();
     void followTarget();
     void selectionDidChange();
+    void listingsArrived();
     [[nodiscard]] const DirNode* nodeForID(std::uint32_t id) const;
     [[nodiscard]] std::optional<std::string> rowPath(const TreeRowID& id) const;
     [[nodiscard]] std::int64_t scopeBytes() const;
@@ -146,6 +147,8 @@ private:
     FolderIDSet expandedSmaller_;
     std::optional<TreeRowID> selection_;
     std::optional<std::string> lastTargetPath_;
+    // A revealed file whose folder's listing was still being read: selected and scrolled to once it is in.
+    std::optional<TreeRowID> pendingReveal_;
     bool showsEmptyState_ = true;
     bool active_ = true;
     bool stale_ = false;

@@ -5,6 +5,7 @@
 
 #include "app/model/app/InspectorTarget.h"
 #include "app/model/session/DirNode.h"
+#include "app/model/session/FileList.h"
 #include "core/taxonomy/CategoryInstance.h"
 #include "core/taxonomy/FileCategory.h"
 
@@ -37,10 +38,6 @@ struct TreeRowID {
 
     bool operator==(const TreeRowID&) const = default;
 };
-
-// The files of one folder, shared by the rows that show them so that a rebuild copies none.
-using FileList = std::vector<CategoryInstance>;
-using SharedFileList = std::shared_ptr<const FileList>;
 
 // One row of the flattened outline. Small on purpose (an outline may hold 100,000 rows): a folder row
 // points at its node, a file row at its entry in a shared listing that the TreeRows holding it keeps

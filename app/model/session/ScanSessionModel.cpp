@@ -220,7 +220,8 @@ void ScanSessionModel::reset()
     fileMeta_.clear();
     filesByParent_.reset();
     folderListings_.clear();
-    listedFileMeta_.clear();
+    listingsInFlight_.clear();
+    listingWork_.supersede();
     removedPaths_.clear();
     setProgress(std::nullopt);
     setScanPosition(std::nullopt);
@@ -259,6 +260,8 @@ void ScanSessionModel::shutdown()
     isShutDown_ = true;
     const QSignalBlocker blocker(this);
     cancel();
+    listingWork_.supersede();
+    listingWorkers_.waitForDone();
     for (const auto& retired : retiredEngines_) {
         retired->cancel();
     }
@@ -735,8 +738,8 @@ std::optional<CategoryInstance> ScanSessionModel::fileInstanceForPath(std::strin
     if (const auto found = fileIndex_.find(key); found != fileIndex_.end()) {
         return fileInstances_[found->second];
     }
-    if (const auto listed = listedFileMeta_.find(key); listed != listedFileMeta_.end()) {
-        return listed->second.file;
+    if (const FileInListing listed = listedFile(path); listed.listing != nullptr) {
+        return (*listed.listing->files)[listed.position];
     }
     return std::nullopt;
 }
@@ -747,8 +750,8 @@ std::int64_t ScanSessionModel::fileModifiedSec(std::string_view path) const
     if (const auto found = fileMeta_.find(key); found != fileMeta_.end()) {
         return found->second.modifiedSec;
     }
-    if (const auto listed = listedFileMeta_.find(key); listed != listedFileMeta_.end()) {
-        return listed->second.modifiedSec;
+    if (const FileInListing listed = listedFile(path); listed.listing != nullptr) {
+        return listed.listing->modifiedSec[listed.position];
     }
     return 0;
 }
@@ -851,11 +854,18 @@ std::vector<DirNode*> ScanSessionModel::unreadableFolders() const
     return nodes;
 }
 
-std::optional<std::vector<CategoryInstance>> ScanSessionModel::listFolder(const DirNode& node)
+ScanSessionModel::FolderListingAnswer ScanSessionModel::folderListing(const DirNode& node)
 {
-    if (const auto cached = folderListings_.find(node.id());
-        cached != folderListings_.end() && cached->second.ownBytes == node.ownBytes()) {
-        return cached->second.files;
+    const auto cached = folderListings_.find(node.id());
+    if (cached != folderListings_.end() && cached->second.ownBytes == node.ownBytes()) {
+        return {cached->second.files, false};
+    }
+    if (isScanning_ && !node.flags().contains(NodeFlags::measured)) {
+        return {};
+    }
+    const auto inFlight = listingsInFlight_.find(node.id());
+    if (inFlight != listingsInFlight_.end() && inFlight->second == node.ownBytes()) {
+        return {nullptr, true};
     }
     Classification folderClassification = Classification::unclassified();
     for (const DirNode* at = &node; at != nullptr; at = at->parent()) {
@@ -866,21 +876,106 @@ std::optional<std::vector<CategoryInstance>> ScanSessionModel::listFolder(const 
             break;
         }
     }
-    std::optional<std::vector<CategoryInstance>> result;
-    if (auto listed = FolderListing::list(node.path(), *fileSystem_, heuristics_, folderClassification)) {
-        result.emplace();
-        for (ListedFile& file : *listed) {
-            if (removedPaths_.contains(file.path)) {
-                continue;
-            }
-            CategoryInstance instance {file.path, file.name, file.allocatedBytes, file.classification.category,
-                file.classification.safety, file.classification.ruleID, false};
-            listedFileMeta_.insert_or_assign(file.path, ListedFileMeta {node.id(), instance, file.modifiedSec});
-            result->push_back(std::move(instance));
+    // Files taken out of the tree stay out of its listings, even while still on disk.
+    std::string folderPath = node.path();
+    const std::string prefix = folderPath == "/" ? folderPath : folderPath + "/";
+    std::unordered_set<std::string> removedFiles;
+    for (auto removed = removedPaths_.lower_bound(prefix);
+         removed != removedPaths_.end() && startsWith(*removed, prefix); ++removed) {
+        if (removed->find('/', prefix.size()) == std::string::npos) {
+            removedFiles.insert(*removed);
         }
     }
-    folderListings_.insert_or_assign(node.id(), FolderListingEntry {node.ownBytes(), result});
-    return result;
+    listingsInFlight_.insert_or_assign(node.id(), node.ownBytes());
+    listingWork_.run(
+        [folderPath = std::move(folderPath), fileSystem = fileSystem_, heuristics = heuristics_,
+            folderClassification = std::move(folderClassification), removedFiles = std::move(removedFiles),
+            ownBytes = node.ownBytes()] {
+            FolderListingEntry entry
+                = readListing(folderPath, *fileSystem, heuristics, folderClassification, removedFiles);
+            entry.ownBytes = ownBytes;
+            return entry;
+        },
+        [this, folderID = node.id()](FolderListingEntry entry) { applyListing(folderID, std::move(entry)); });
+    return {nullptr, true};
+}
+
+ScanSessionModel::FolderListingEntry ScanSessionModel::readListing(const std::string& folderPath,
+    const FileSystem& fileSystem, const HeuristicsDatabase& heuristics, const Classification& folderClassification,
+    const std::unordered_set<std::string>& removedFiles)
+{
+    FolderListingEntry entry;
+    std::optional<std::vector<ListedFile>> listed
+        = FolderListing::list(folderPath, fileSystem, heuristics, folderClassification);
+    if (!listed) {
+        return entry;
+    }
+    auto files = std::make_shared<FileList>();
+    files->reserve(listed->size());
+    entry.modifiedSec.reserve(listed->size());
+    for (ListedFile& file : *listed) {
+        if (removedFiles.contains(file.path)) {
+            continue;
+        }
+        entry.modifiedSec.push_back(file.modifiedSec);
+        files->push_back(CategoryInstance {std::move(file.path), std::move(file.name), file.allocatedBytes,
+            file.classification.category, file.classification.safety, std::move(file.classification.ruleID), false});
+    }
+    entry.positions.reserve(files->size());
+    for (std::size_t i = 0; i < files->size(); ++i) {
+        entry.positions.try_emplace((*files)[i].path, i);
+    }
+    entry.files = std::move(files);
+    return entry;
+}
+
+void ScanSessionModel::applyListing(std::uint32_t folderID, FolderListingEntry entry)
+{
+    // Answers of an earlier scan never get here: a reset drops every listing still on its way.
+    if (const auto inFlight = listingsInFlight_.find(folderID);
+        inFlight != listingsInFlight_.end() && inFlight->second == entry.ownBytes) {
+        listingsInFlight_.erase(inFlight);
+    }
+    if (nodeForID(folderID) == nullptr) {
+        return; // taken out of the tree meanwhile
+    }
+    folderListings_.insert_or_assign(folderID, std::move(entry));
+    if (!listingsAnnouncePosted_) {
+        listingsAnnouncePosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                listingsAnnouncePosted_ = false;
+                emit listingsArrived();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+ScanSessionModel::FileInListing ScanSessionModel::listedFile(std::string_view path) const
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || removedPaths_.contains(path)) {
+        return {};
+    }
+    const DirNode* folder = nodeForPath(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+    if (folder == nullptr) {
+        return {};
+    }
+    const auto listing = folderListings_.find(folder->id());
+    if (listing == folderListings_.end()) {
+        return {};
+    }
+    const auto found = listing->second.positions.find(path);
+    if (found == listing->second.positions.end()) {
+        return {};
+    }
+    return {&listing->second, found->second, folder->id()};
+}
+
+void ScanSessionModel::forgetRemovedListings()
+{
+    std::erase_if(folderListings_, [this](const auto& entry) { return nodeForID(entry.first) == nullptr; });
 }
 
 bool ScanSessionModel::isLargerCategory(FileCategory first, FileCategory second) const
@@ -948,7 +1043,7 @@ void ScanSessionModel::removeFolder(DirNode* node)
     const std::string prefix = path + "/";
     std::erase_if(fileInstances_, [&](const CategoryInstance& file) { return startsWith(file.path, prefix); });
     std::erase_if(fileMeta_, [&](const auto& entry) { return startsWith(entry.first, prefix); });
-    std::erase_if(listedFileMeta_, [&](const auto& entry) { return startsWith(entry.first, prefix); });
+    forgetRemovedListings();
     rebuildFileIndex();
     emit nodesByIDChanged();
 }
@@ -975,17 +1070,16 @@ bool ScanSessionModel::removeFile(const std::string& path)
             fileInstances_.erase(fileInstances_.begin() + static_cast<std::ptrdiff_t>(first->second));
         }
         fileMeta_.erase(meta);
-        // A listing may have met the same file: it is gone too, so no lookup finds it again.
-        listedFileMeta_.erase(path);
         if (!removalBatch_) {
             rebuildFileIndex();
         }
-    } else if (const auto listed = listedFileMeta_.find(path); listed != listedFileMeta_.end()) {
-        bytes = listed->second.file.bytes;
-        category = listed->second.file.category;
-        stratum = stratumFor(referenceDateSec_, listed->second.modifiedSec);
-        folderID = listed->second.parentID;
-        listedFileMeta_.erase(listed);
+    } else if (const FileInListing listed = listedFile(path); listed.listing != nullptr) {
+        // Taking the path out of the tree (removedPaths) hides it from every listing lookup after this.
+        const CategoryInstance& file = (*listed.listing->files)[listed.position];
+        bytes = file.bytes;
+        category = file.category;
+        stratum = stratumFor(referenceDateSec_, listed.listing->modifiedSec[listed.position]);
+        folderID = listed.folderID;
     } else {
         return false;
     }
@@ -1051,7 +1145,7 @@ void ScanSessionModel::sweepRemovedFiles()
     fileInstances_ = std::move(kept);
     if (!batch.folderPaths.empty()) {
         std::erase_if(fileMeta_, [&](const auto& entry) { return insideRemovedFolder(entry.first); });
-        std::erase_if(listedFileMeta_, [&](const auto& entry) { return insideRemovedFolder(entry.first); });
+        forgetRemovedListings();
     }
     rebuildFileIndex();
 }

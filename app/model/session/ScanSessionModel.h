@@ -3,7 +3,9 @@
 // views' lookups on that tree.
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "app/model/session/DirNode.h"
+#include "app/model/session/FileList.h"
 #include "app/model/session/NodePathIndex.h"
 #include "core/scan/EventStream.h"
 #include "core/scan/FileSystem.h"
@@ -67,13 +69,12 @@ public:
         bool operator==(const FileMeta&) const = default;
     };
 
-    // A file met in an on-demand folder listing.
-    struct ListedFileMeta {
-        std::uint32_t parentID = 0;
-        CategoryInstance file;
-        std::int64_t modifiedSec = 0;
+    // A folder's files as far as a listing has read them.
+    struct FolderListingAnswer {
+        SharedFileList files; // null while the listing is pending and when the folder cannot be read
+        bool isPending = false; // a worker is reading the folder; listingsArrived() follows
 
-        bool operator==(const ListedFileMeta&) const = default;
+        bool operator==(const FolderListingAnswer&) const = default;
     };
 
     // Minimum spacing of snapshot-driven bumps of `version` and `instancesVersion`.
@@ -188,9 +189,13 @@ public:
     [[nodiscard]] std::vector<CategoryInstance> instancesInCategory(FileCategory category) const;
     // The nodes of the folders that could not be read, by path.
     [[nodiscard]] std::vector<DirNode*> unreadableFolders() const;
-    // The files directly in `node`, read now (and cached while the folder's own bytes stay the same);
-    // absent when the folder cannot be read.
-    [[nodiscard]] std::optional<std::vector<CategoryInstance>> listFolder(const DirNode& node);
+    // The files directly in `node`, largest first, as a worker read them; never waits for the disk. A
+    // listing is kept while the folder's own bytes stay the same; a folder without a valid one is read
+    // now and answers pending until it is in. A folder the running scan has not measured is not read:
+    // its own bytes change with every snapshot. An unreadable folder answers null files, not pending.
+    [[nodiscard]] FolderListingAnswer folderListing(const DirNode& node);
+    // Whether listings asked for are still being read or not yet announced.
+    [[nodiscard]] bool isListing() const noexcept { return !listingsInFlight_.empty() || listingsAnnouncePosted_; }
     // Whether the scan holds strictly more bytes of `first` than of `second`.
     [[nodiscard]] bool isLargerCategory(FileCategory first, FileCategory second) const;
 
@@ -229,6 +234,8 @@ signals:
     void failureMessageChanged();
     // After a finished scan was applied (also when onScanFinished is set).
     void scanFinished();
+    // Listings that folderListing() answered pending came in (one signal for those arriving together).
+    void listingsArrived();
 
 private:
     struct Waker;
@@ -237,9 +244,12 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> ended;
     };
+    // A folder's listing, and its files' paths and modification times for the lookups by path.
     struct FolderListingEntry {
-        std::int64_t ownBytes = 0;
-        std::optional<std::vector<CategoryInstance>> files;
+        std::int64_t ownBytes = 0; // the folder's own bytes when it was asked for
+        SharedFileList files; // null: the folder cannot be read
+        std::vector<std::int64_t> modifiedSec; // by position in `files`
+        std::unordered_map<std::string_view, std::size_t> positions; // by path, viewing into `files`
     };
     // A cache is valid for one scan and one value of the counter it keys on.
     struct CacheKey {
@@ -273,6 +283,22 @@ private:
     void bumpInstancesVersion();
     void announceVersionFromSnapshot(std::chrono::steady_clock::time_point now);
     void announceInstancesFromSnapshot(std::chrono::steady_clock::time_point now);
+
+    // Reads a folder's listing; runs on a listing worker, so it touches nothing of the session.
+    [[nodiscard]] static FolderListingEntry readListing(const std::string& folderPath, const FileSystem& fileSystem,
+        const HeuristicsDatabase& heuristics, const Classification& folderClassification,
+        const std::unordered_set<std::string>& removedFiles);
+    void applyListing(std::uint32_t folderID, FolderListingEntry entry);
+    // The listing that read the file at `path`, the file's position in it and its folder; no listing
+    // when none read it or the file was taken out of the tree.
+    struct FileInListing {
+        const FolderListingEntry* listing = nullptr;
+        std::size_t position = 0;
+        std::uint32_t folderID = 0;
+    };
+    [[nodiscard]] FileInListing listedFile(std::string_view path) const;
+    // Drops the listings of folders no longer in the tree.
+    void forgetRemovedListings();
 
     void linkNode(DirNode* node);
     void indexSubtree(DirNode* node);
@@ -322,7 +348,9 @@ private:
     std::optional<std::unordered_map<std::uint32_t, std::vector<CategoryInstance>>> filesByParent_;
     CacheKey filesByParentKey_;
     std::unordered_map<std::uint32_t, FolderListingEntry> folderListings_;
-    std::unordered_map<std::string, ListedFileMeta> listedFileMeta_;
+    // Folders being read, with the own bytes each was asked for at.
+    std::unordered_map<std::uint32_t, std::int64_t> listingsInFlight_;
+    bool listingsAnnouncePosted_ = false;
     std::set<std::string, std::less<>> removedPaths_;
     // While removePaths runs: files and folders taken out, whose instances go in one sweep at its end
     // instead of one pass over every notable file per item.
@@ -361,6 +389,11 @@ private:
     bool instancesPending_ = false;
 
     std::chrono::nanoseconds longestDrainSlice_ {};
+
+    // Folder listings are read here, never on the interface thread: a huge folder or a stalled mount
+    // must not stop the window. Several threads, so one stalled folder does not hold up the others.
+    WorkerPool listingWorkers_ {QStringLiteral("Bytemere listings"), 4};
+    BackgroundWork listingWork_ {listingWorkers_, this}; // after the pool, so it goes first
 };
 
 } // namespace bytemere

@@ -40,6 +40,7 @@ StagedItemsModel::StagedItemsModel(AppModel& app, QObject* parent)
     connect(&staging, &StagingModel::progressChanged, this, &StagedItemsModel::stateChanged);
     connect(&staging, &StagingModel::lastReportChanged, this, &StagedItemsModel::stateChanged);
     connect(&session, &ScanSessionModel::versionChanged, this, &StagedItemsModel::rebuild);
+    connect(&session, &ScanSessionModel::listingsArrived, this, &StagedItemsModel::rebuild);
     connect(&session, &ScanSessionModel::scanIdentityChanged, this, &StagedItemsModel::rebuild);
     connect(&session, &ScanSessionModel::isScanningChanged, this, &StagedItemsModel::stateChanged);
     connect(&app_, &AppModel::heuristicsChanged, this, &StagedItemsModel::rebuild);

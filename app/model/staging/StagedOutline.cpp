@@ -107,15 +107,14 @@ std::vector<StagedOutlineItem> stagedChildItems(const DirNode& node, ScanSession
         item.node = child;
         items.push_back(std::move(item));
     }
-    std::optional<std::vector<CategoryInstance>> files = session.listFolder(node);
-    if (!files) {
-        files = session.filesInFolder(node);
-    }
-    for (CategoryInstance& file : *files) {
+    // Until the folder's listing is in (or when it can't be read), its notable files stand for it.
+    const SharedFileList listed = session.folderListing(node).files;
+    const FileList notable = listed ? FileList {} : session.filesInFolder(node);
+    for (const CategoryInstance& file : listed ? *listed : notable) {
         StagedOutlineItem item;
         item.kind = StagedOutlineItem::Kind::file;
         item.depth = depth;
-        item.file = std::move(file);
+        item.file = file;
         items.push_back(std::move(item));
     }
     std::ranges::stable_sort(items, std::greater<> {}, &StagedOutlineItem::bytes);

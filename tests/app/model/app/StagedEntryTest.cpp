@@ -295,8 +295,11 @@ TEST_F(StagedEntryTest, TheOutlineListsEntriesLargestFirstAndOpenFoldersBelowThe
     EXPECT_EQ(closed[1].symbol(), "shippingbox");
     EXPECT_FALSE(closed[2].isExpandable); // nothing in it
 
-    const std::vector<StagedOutlineItem> open
-        = flattenStagedRows(entries, {home + "/web/deps", home + "/web/deps/inner"}, &session);
+    // The first outline asks for the open folders' listings and shows their notable files meanwhile.
+    const PathSet opened {home + "/web/deps", home + "/web/deps/inner"};
+    EXPECT_EQ(flattenStagedRows(entries, opened, &session).size(), 5U);
+    ASSERT_TRUE(testing::settleListings(session));
+    const std::vector<StagedOutlineItem> open = flattenStagedRows(entries, opened, &session);
     EXPECT_THAT(ids(open),
         ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0), ::testing::Pair(home + "/web/deps/inner", 1),
             ::testing::Pair(home + "/web/deps/inner/a.o", 2), ::testing::Pair(home + "/web/deps/pack.bin", 1),

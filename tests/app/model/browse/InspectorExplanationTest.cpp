@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -47,12 +49,6 @@ public:
         gates_.at(gate)->set_value();
     }
     [[nodiscard]] int fullCalls() const { return fullCalls_; }
-    // Blocks until the full answer has been asked for `count` times.
-    void waitForFullCalls(int count)
-    {
-        std::unique_lock lock(mutex_);
-        called_.wait(lock, [&] { return fullCalls_ >= count; });
-    }
 
     ExplainCalls calls()
     {
@@ -63,11 +59,7 @@ public:
         };
         calls.canExplain = [this](const ExplainRequest&) { return canExplain; };
         calls.explanation = [this](const ExplainRequest& request) {
-            {
-                std::lock_guard lock(mutex_);
-                ++fullCalls_;
-            }
-            called_.notify_all();
+            ++fullCalls_;
             wait({request.resolvedPath(), request.resolvedPath() + "#" + std::to_string(request.allocatedBytes)});
             return answer("full " + request.resolvedPath() + " " + std::to_string(request.allocatedBytes), fullSource);
         };
@@ -103,7 +95,6 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<std::promise<void>>> gates_;
     std::map<std::string, std::shared_future<void>> futures_;
-    std::condition_variable called_;
     std::atomic<int> fullCalls_ = 0;
 };
 
@@ -120,7 +111,9 @@ protected:
     [[nodiscard]] std::string shown() const { return flow.explanation() ? flow.explanation()->whatItIs : "(none)"; }
 
     ScriptedExplainer script;
-    InspectorExplanation flow {[this] { return script.calls(); }};
+    // Outlives the flows and goes before the script their runs call.
+    WorkerPool workers {QStringLiteral("test explain")};
+    InspectorExplanation flow {workers, [this] { return script.calls(); }};
 };
 
 TEST_F(InspectorExplanationTest, ShowsTheQuickAnswerThenTheFullOne)
@@ -223,7 +216,8 @@ TEST_F(InspectorExplanationTest, AnEarlierRunsFullAnswerNeverReplacesALaterOne)
     target.bytes = 1;
     script.hold("/home/u/a#1");
     run(target);
-    script.waitForFullCalls(1);
+    // The full answer is asked for once the quick one is in.
+    ASSERT_TRUE(testing::runEventsUntil([this] { return script.fullCalls() >= 1; }));
     std::vector<std::string> seen;
     QObject::connect(&flow, &InspectorExplanation::explanationChanged, [&] { seen.push_back(shown()); });
     target.bytes = 2;
@@ -235,6 +229,34 @@ TEST_F(InspectorExplanationTest, AnEarlierRunsFullAnswerNeverReplacesALaterOne)
     EXPECT_EQ(seen, (std::vector<std::string> {"full /home/u/a 1", "full /home/u/a 3"}));
     EXPECT_FALSE(flow.isEnriching());
     EXPECT_EQ(script.fullCalls(), 2);
+}
+
+TEST_F(InspectorExplanationTest, GoingAwayWithARunInFlightWaitsForNothing)
+{
+    script.hold("quick /home/u/a");
+    std::atomic<bool> gone = false;
+    bool goneWhileHeld = false;
+    {
+        // Holds the run until the flow is gone, or for a while if going away waited for the run.
+        const std::jthread releaser([&] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!gone && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            goneWhileHeld = gone;
+            script.release("quick /home/u/a");
+        });
+        {
+            InspectorExplanation leaving {workers, [this] { return script.calls(); }};
+            const InspectorTarget target = folderTarget("/home/u/a");
+            leaving.explain(target, makeExplainRequest(target, nullptr, "/home/u"));
+        }
+        gone = true;
+    }
+    EXPECT_TRUE(goneWhileHeld);
+    // The run ends on the worker and nothing comes back to the flow that is gone.
+    workers.waitForDone();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(InspectorExplanationTest, NoTargetClearsTheState)

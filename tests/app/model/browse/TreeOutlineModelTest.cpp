@@ -6,6 +6,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/app/model/browse/TreeTestSupport.h"
+#include "tests/app/model/session/SessionTestSupport.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -63,7 +64,11 @@ protected:
         app_->session().scanWithCompletion("/data");
         EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
         model_ = std::make_unique<TreeOutlineModel>(*app_);
+        settle();
     }
+
+    // Lets the listings the outline asked for come in.
+    void settle() { EXPECT_TRUE(testing::settleListings(app_->session())); }
 
     [[nodiscard]] std::uint32_t idOf(const std::string& path) const { return app_->session().nodeForPath(path)->id(); }
     [[nodiscard]] TreeRowID folderRow(const std::string& path) const { return TreeRowID::node(idOf(path)); }
@@ -82,6 +87,11 @@ TEST_F(TreeOutlineModelTest, OpeningAndClosingAnnounceRunsOfRowsNotAReset)
     QSignalSpy removed(model_.get(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
     model_->toggleFolder(idOf("/data/big"));
+    // Until the folder's listing is in: its notable files and an aggregate of the rest.
+    EXPECT_EQ(names(*model_),
+        (std::vector<std::string> {
+            "big", "  deep", "  large.bin", "  Smaller files", "App.app", "loose.bin", "mid", "empty"}));
+    settle();
     EXPECT_EQ(names(*model_),
         (std::vector<std::string> {
             "big", "  deep", "  large.bin", "  120 smaller files", "App.app", "loose.bin", "mid", "empty"}));
@@ -117,6 +127,7 @@ TEST_F(TreeOutlineModelTest, ARemovalKeepsTheSelectionAndAScopeChangeResets)
 
     app_->setScopeNodeID(idOf("/data/big"));
     EXPECT_EQ(reset.count(), 1);
+    settle();
     EXPECT_EQ(names(*model_), (std::vector<std::string> {"deep", "large.bin", "120 smaller files"}));
 
     app_->setScopeNodeID(99999);
@@ -190,6 +201,7 @@ TEST_F(TreeOutlineModelTest, ArrowKeysOpenCloseAndClimb)
     model_->moveSelection(Move::left); // closed top-level folder
     EXPECT_EQ(model_->selection(), big);
     model_->moveSelection(Move::right);
+    settle();
     model_->moveSelection(Move::right);
     EXPECT_EQ(model_->expanded(), FolderIDSet {idOf("/data/big")});
     EXPECT_EQ(model_->selection(), big);
@@ -224,6 +236,9 @@ TEST_F(TreeOutlineModelTest, RevealOpensTheWayDownSelectsAndScrolls)
     QSignalSpy scroll(model_.get(), &TreeOutlineModel::scrollRequested);
     QSignalSpy focus(model_.get(), &TreeOutlineModel::focusRequested);
     app_->revealInTree("/data/big/s10042");
+    // The small file shows once its folder's listing is in: then it is selected, inspected and scrolled to.
+    EXPECT_EQ(scroll.count(), 0);
+    settle();
     EXPECT_FALSE(app_->treeReveal());
     EXPECT_TRUE(model_->expanded().contains(idOf("/data/big")));
     EXPECT_TRUE(model_->expandedSmaller().contains(idOf("/data/big")));
@@ -232,6 +247,8 @@ TEST_F(TreeOutlineModelTest, RevealOpensTheWayDownSelectsAndScrolls)
     ASSERT_EQ(scroll.count(), 1);
     EXPECT_EQ(scroll.front().at(0).value<TreeRowID>(), TreeRowID::file("/data/big/s10042"));
     EXPECT_GE(focus.count(), 1);
+    ASSERT_TRUE(app_->target());
+    EXPECT_EQ(app_->target()->path, "/data/big/s10042");
 
     app_->revealInTree("/data/big/deep/model.bin");
     EXPECT_TRUE(model_->expanded().contains(idOf("/data/big/deep")));
@@ -302,6 +319,7 @@ TEST_F(TreeOutlineModelTest, AnInactiveModelHoldsNoRowsAndCatchesUpWhenShown)
     ASSERT_TRUE(app_->session().removePath("/data/loose.bin"));
     EXPECT_EQ(model_->rowCount(), 0);
     model_->setActive(true);
+    settle();
     EXPECT_EQ(names(*model_),
         (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files", "App.app", "mid", "empty"}));
 }

@@ -15,51 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::qtApplication;
 
-// Holds every read of a folder under `prefix` until the test opens the gate.
-class GatedFileSystem final : public FileSystem {
-public:
-    GatedFileSystem(std::shared_ptr<const FileSystem> inner, std::string prefix)
-        : inner_(std::move(inner))
-        , prefix_(std::move(prefix))
-    {
-    }
-    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_->dirIdentity(path); }
-    DirReadResult readDirectory(const std::string& path) const override
-    {
-        if (path.starts_with(prefix_)) {
-            std::unique_lock lock(mutex_);
-            opened_.wait(lock, [&] { return open_; });
-        }
-        return inner_->readDirectory(path);
-    }
-    bool exists(const std::string& path) const override { return inner_->exists(path); }
-    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
-    {
-        return inner_->readPrefix(path, count);
-    }
-    void open() const
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-
-private:
-    std::shared_ptr<const FileSystem> inner_;
-    std::string prefix_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable opened_;
-    mutable bool open_ = false;
-};
-
-// Opens the gate when the test ends, before the session it outlives joins the held threads.
-struct GateOpener {
-    const GatedFileSystem& fileSystem;
-    ~GateOpener() { fileSystem.open(); }
-};
-
 // Runs everything already queued for the main thread.
 void drainEventQueue()
 {
@@ -194,9 +149,9 @@ TEST_F(ScanSessionLifecycleTest, ANewScanDropsEveryEventOfTheOneItReplaced)
 
 TEST_F(ScanSessionLifecycleTest, AScanReplacedInTheMiddleOfItsWalkChangesNothingLater)
 {
-    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    auto gated = std::make_shared<testing::GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener {*gated};
+    const testing::GateOpener opener {*gated};
     const std::string second = fixture.rootPath + "/Library/Caches";
     const ScanResult expected = engineScan(fixture, second, session.scanOptions());
 
@@ -210,9 +165,9 @@ TEST_F(ScanSessionLifecycleTest, AScanReplacedInTheMiddleOfItsWalkChangesNothing
 
 TEST_F(ScanSessionLifecycleTest, CancelKeepsThePartialTreeAndAppliesNothingMore)
 {
-    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    auto gated = std::make_shared<testing::GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener {*gated};
+    const testing::GateOpener opener {*gated};
     QSignalSpy finished(&session, &ScanSessionModel::scanFinished);
 
     session.scan(fixture.rootPath);
@@ -233,9 +188,9 @@ TEST_F(ScanSessionLifecycleTest, CancelKeepsThePartialTreeAndAppliesNothingMore)
 
 TEST_F(ScanSessionLifecycleTest, StoppingTheWalkFinishesTheScanWithItsPartialTree)
 {
-    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    auto gated = std::make_shared<testing::GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener {*gated};
+    const testing::GateOpener opener {*gated};
 
     session.scan(fixture.rootPath);
     session.engine().cancel();
@@ -247,9 +202,9 @@ TEST_F(ScanSessionLifecycleTest, StoppingTheWalkFinishesTheScanWithItsPartialTre
 
 TEST_F(ScanSessionLifecycleTest, ACancelledOneShotScanNeverCompletes)
 {
-    auto gated = std::make_shared<GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+    auto gated = std::make_shared<testing::GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
     ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
-    const GateOpener opener {*gated};
+    const testing::GateOpener opener {*gated};
     bool completed = false;
 
     session.scanWithCompletion(fixture.rootPath, [&] { completed = true; });

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -111,9 +113,22 @@ protected:
     }
 
     std::shared_ptr<CountingFileSystem> fileSystem = makeFileSystem();
+    // Open unless a test closes it: /home/u/proj then stands for a folder on a stalled mount.
+    std::shared_ptr<testing::GatedFileSystem> gated
+        = std::make_shared<testing::GatedFileSystem>(fileSystem, "/home/u/proj", true);
     testing::FakeClock clock;
-    ScanSessionModel session {queryRules(), fileSystem, now, clock.function()};
+    ScanSessionModel session {queryRules(), gated, now, clock.function()};
+    const testing::GateOpener opener {*gated};
 };
+
+// The folder's listing once the listing workers have read it.
+ScanSessionModel::FolderListingAnswer listingOf(ScanSessionModel& session, const DirNode& folder)
+{
+    if (session.folderListing(folder).isPending) {
+        EXPECT_TRUE(testing::settleListings(session));
+    }
+    return session.folderListing(folder);
+}
 
 std::vector<std::string> pathsOf(const std::vector<CategoryInstance>& instances)
 {
@@ -161,19 +176,29 @@ TEST_F(SessionQueryTest, ComparesCategoriesByTheirTotals)
     EXPECT_FALSE(session.isLargerCategory(FileCategory::mailData, FileCategory::trash));
 }
 
-TEST_F(SessionQueryTest, ListsAFolderOnDemandAndKeepsTheListWhileItsBytesStay)
+TEST_F(SessionQueryTest, ListsAFolderOnAWorkerAndKeepsTheListWhileItsBytesStay)
 {
-    const auto listed = session.listFolder(*session.nodeForID(5));
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(
-        pathsOf(*listed), (std::vector<std::string> {"/home/u/web/deps/inner/a.o", "/home/u/web/deps/inner/b.o"}));
-    // The nearest recognizer above the files classifies them.
-    EXPECT_EQ((*listed)[1].ruleID, std::optional<std::string>("objs"));
-    EXPECT_EQ((*listed)[1].category, FileCategory::buildArtifacts);
-    EXPECT_EQ(session.fileInstanceForPath("/home/u/web/deps/inner/b.o"), (*listed)[1]);
+    const DirNode& inner = *session.nodeForID(5);
+    testing::SignalCount arrived(&session, &ScanSessionModel::listingsArrived);
+    EXPECT_EQ(session.folderListing(inner), (ScanSessionModel::FolderListingAnswer {nullptr, true}));
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/web/deps/inner/b.o"));
+    ASSERT_TRUE(testing::settleListings(session));
+    EXPECT_EQ(arrived.count(), 1);
 
+    const ScanSessionModel::FolderListingAnswer answer = session.folderListing(inner);
+    EXPECT_FALSE(answer.isPending);
+    ASSERT_TRUE(answer.files);
+    const FileList& listed = *answer.files;
+    EXPECT_EQ(pathsOf(listed), (std::vector<std::string> {"/home/u/web/deps/inner/a.o", "/home/u/web/deps/inner/b.o"}));
+    // The nearest recognizer above the files classifies them.
+    EXPECT_EQ(listed[1].ruleID, std::optional<std::string>("objs"));
+    EXPECT_EQ(listed[1].category, FileCategory::buildArtifacts);
+    EXPECT_EQ(session.fileInstanceForPath("/home/u/web/deps/inner/b.o"), listed[1]);
+    EXPECT_EQ(session.fileModifiedSec("/home/u/web/deps/inner/b.o"), now - day);
+
+    // The same list, shared, without reading again.
     const int reads = fileSystem->reads;
-    EXPECT_EQ(session.listFolder(*session.nodeForID(5)), listed);
+    EXPECT_EQ(session.folderListing(inner).files, answer.files);
     EXPECT_EQ(fileSystem->reads, reads);
 }
 
@@ -182,10 +207,74 @@ TEST_F(SessionQueryTest, AFolderThatCannotBeReadListsAsAbsentAndIsNotReadAgain)
     ScanDelta delta;
     delta.newDirectories = {dirRecord(6, 0, "/home/u/vanished")};
     session.applyDelta(delta);
-    EXPECT_FALSE(session.listFolder(*session.nodeForID(6)));
+    const ScanSessionModel::FolderListingAnswer answer = listingOf(session, *session.nodeForID(6));
+    EXPECT_FALSE(answer.files);
+    EXPECT_FALSE(answer.isPending);
     const int reads = fileSystem->reads;
-    EXPECT_FALSE(session.listFolder(*session.nodeForID(6)));
+    EXPECT_EQ(session.folderListing(*session.nodeForID(6)), answer);
     EXPECT_EQ(fileSystem->reads, reads);
+}
+
+TEST_F(SessionQueryTest, AFolderWhoseReadHangsHoldsNeitherTheCallerNorOtherFolders)
+{
+    gated->close();
+    const DirNode& proj = *session.nodeForID(1);
+    const DirNode& inner = *session.nodeForID(5);
+    EXPECT_EQ(session.folderListing(proj), (ScanSessionModel::FolderListingAnswer {nullptr, true}));
+    EXPECT_TRUE(session.folderListing(inner).isPending);
+    ASSERT_TRUE(testing::runEventsUntil([&] { return !session.folderListing(inner).isPending; }));
+    EXPECT_TRUE(session.folderListing(inner).files);
+
+    // Still out, and asking again starts no second read.
+    const int reads = fileSystem->reads;
+    EXPECT_TRUE(session.folderListing(proj).isPending);
+    EXPECT_TRUE(session.isListing());
+
+    gated->open();
+    ASSERT_TRUE(testing::settleListings(session));
+    EXPECT_EQ(fileSystem->reads, reads + 1);
+    const ScanSessionModel::FolderListingAnswer answer = session.folderListing(proj);
+    ASSERT_TRUE(answer.files);
+    EXPECT_EQ(pathsOf(*answer.files), (std::vector<std::string> {"/home/u/proj/photo.raw", "/home/u/proj/old.txt"}));
+}
+
+TEST_F(SessionQueryTest, ASessionGoingAwayWithAReadInFlightWaitsForItAndAppliesNothing)
+{
+    gated->close();
+    {
+        // Opens the gate a little after the session has begun going away, which waits for the read.
+        const std::jthread opener([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gated->open();
+        });
+        ScanSessionModel other {queryRules(), gated, now};
+        ScanDelta delta;
+        delta.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj")};
+        other.applyDelta(delta);
+        ASSERT_TRUE(other.folderListing(*other.nodeForID(1)).isPending);
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST_F(SessionQueryTest, AnswersOfAnEarlierScanOrOfARemovedFolderAreDropped)
+{
+    // Asked for, then the folder goes: nothing of it comes back.
+    ASSERT_TRUE(session.folderListing(*session.nodeForID(5)).isPending);
+    ASSERT_TRUE(session.removePath("/home/u/web/deps/inner"));
+    ASSERT_TRUE(testing::settleListings(session));
+    EXPECT_FALSE(session.fileInstanceForPath("/home/u/web/deps/inner/a.o"));
+
+    // Asked for, then the session starts over: the new tree's folder 4 gets no listing of the old one.
+    ASSERT_TRUE(session.folderListing(*session.nodeForID(4)).isPending);
+    session.reset();
+    EXPECT_FALSE(session.isListing());
+    ScanDelta delta;
+    delta.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(4, 0, "/home/u/proj")};
+    session.applyDelta(delta);
+    EXPECT_FALSE(testing::waitForSignal(&session, &ScanSessionModel::listingsArrived, 100));
+    const ScanSessionModel::FolderListingAnswer fresh = listingOf(session, *session.nodeForID(4));
+    ASSERT_TRUE(fresh.files);
+    EXPECT_EQ(pathsOf(*fresh.files), (std::vector<std::string> {"/home/u/proj/photo.raw", "/home/u/proj/old.txt"}));
 }
 
 TEST_F(SessionQueryTest, RemovingAFolderSubtractsItFromEveryAncestor)
@@ -240,7 +329,7 @@ TEST_F(SessionQueryTest, RemovingAFolderByItsNodesOwnPath)
 TEST_F(SessionQueryTest, RemovingAListedFileSubtractsItFromItsAgeBand)
 {
     DirNode* proj = session.nodeForID(1);
-    ASSERT_TRUE(session.listFolder(*proj));
+    ASSERT_TRUE(listingOf(session, *proj).files);
     const auto dormant = static_cast<std::size_t>(Stratum::dormant);
     const std::int64_t rootDormant = session.root()->bytesByStratum()[dormant];
 
@@ -253,15 +342,15 @@ TEST_F(SessionQueryTest, RemovingAListedFileSubtractsItFromItsAgeBand)
 
     // The folder's bytes changed, so it is read again, and the removed file stays out.
     const int reads = fileSystem->reads;
-    const auto relisted = session.listFolder(*proj);
+    const auto relisted = listingOf(session, *proj);
     EXPECT_EQ(fileSystem->reads, reads + 1);
-    ASSERT_TRUE(relisted);
-    EXPECT_EQ(pathsOf(*relisted), (std::vector<std::string> {"/home/u/proj/photo.raw"}));
+    ASSERT_TRUE(relisted.files);
+    EXPECT_EQ(pathsOf(*relisted.files), (std::vector<std::string> {"/home/u/proj/photo.raw"}));
 }
 
 TEST_F(SessionQueryTest, RemovingANotableFileAlsoForgetsItsListing)
 {
-    ASSERT_TRUE(session.listFolder(*session.nodeForID(1)));
+    ASSERT_TRUE(listingOf(session, *session.nodeForID(1)).files);
     ASSERT_TRUE(session.removePath("/home/u/proj/photo.raw"));
     EXPECT_FALSE(session.fileInstanceForPath("/home/u/proj/photo.raw"));
     EXPECT_EQ(session.nodeForID(1)->bytesByCategory()[static_cast<std::size_t>(FileCategory::media)], 0);

@@ -3,13 +3,20 @@
 #pragma once
 
 #include "app/model/session/ScanSessionModel.h"
+#include "core/scan/FileSystem.h"
 #include "core/scan/ScanEvent.h"
 #include "core/taxonomy/HeuristicRule.h"
 
 #include "tests/support/QtEvents.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -27,6 +34,81 @@ public:
 private:
     std::shared_ptr<std::chrono::steady_clock::time_point> now_
         = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1000));
+};
+
+// Runs the event loop until `done()` holds; false when it does not within a generous guard, so a broken
+// model fails the test instead of hanging it.
+template <typename Done>
+bool runEventsUntil(Done done, int guardMilliseconds = 30000)
+{
+    qtApplication();
+    const QDeadlineTimer guard(guardMilliseconds);
+    while (!done()) {
+        if (guard.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop until every folder listing the session was asked for is in and announced, and
+// every listing those announcements asked for too.
+inline bool settleListings(const ScanSessionModel& session)
+{
+    return runEventsUntil([&session] { return !session.isListing(); });
+}
+
+// Holds every read of a folder under `prefix` while the gate is closed; a stand-in for a stalled mount.
+class GatedFileSystem final : public FileSystem {
+public:
+    GatedFileSystem(std::shared_ptr<const FileSystem> inner, std::string prefix, bool open = false)
+        : inner_(std::move(inner))
+        , prefix_(std::move(prefix))
+        , open_(open)
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_->dirIdentity(path); }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        if (path.starts_with(prefix_)) {
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [&] { return open_; });
+        }
+        return inner_->readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_->exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_->readPrefix(path, count);
+    }
+    void open() const
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void close() const
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+
+private:
+    std::shared_ptr<const FileSystem> inner_;
+    std::string prefix_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable opened_;
+    mutable bool open_ = false;
+};
+
+// Opens the gate when the test ends, before the session it outlives joins the held threads.
+struct GateOpener {
+    const GatedFileSystem& fileSystem;
+    ~GateOpener() { fileSystem.open(); }
 };
 
 inline DirRecord dirRecord(std::uint32_t id, std::optional<std::uint32_t> parentID, std::string path)
