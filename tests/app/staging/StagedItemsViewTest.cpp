@@ -178,7 +178,10 @@ TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
     QCoreApplication::processEvents();
     EXPECT_FALSE(child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"))->isEnabled());
     EXPECT_NE(child<QLabel>(*summary.body(), QStringLiteral("removalWaits")), nullptr);
-    ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+    // The small scan may have finished while the events above were handled.
+    if (app_->session().isScanning()) {
+        ASSERT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+    }
 }
 
 TEST_F(StagedItemsViewTest, TheSummaryButtonsKeepTheirPlaceWhateverTheGroups)

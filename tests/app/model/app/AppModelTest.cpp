@@ -561,8 +561,13 @@ TEST_F(StagingActionsTest, ReviewMarksCoverFoldersBelowThemAndAreReplacedNotRepe
     ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1, {{home_.folder().path(), 1, 1, 1, std::nullopt}}}));
     EXPECT_EQ(model_->isNodeReviewed(node(5)), ReviewState::reviewed);
 
+    const std::int64_t before = model_->nowSec();
     model_->markInstanceReviewed(instanceAt(h + "/e/g.bin", "g.bin", 42));
-    EXPECT_EQ(model_->reviewMarks().marks.back(), (ReviewMark {"~/e/g.bin", model_->nowSec(), 42, 0, std::nullopt}));
+    const ReviewMark& mark = model_->reviewMarks().marks.back();
+    EXPECT_EQ(mark, (ReviewMark {"~/e/g.bin", mark.reviewedAt, 42, 0, std::nullopt}));
+    // Stamped with the clock at marking, which may have ticked over meanwhile.
+    EXPECT_GE(mark.reviewedAt, before);
+    EXPECT_LE(mark.reviewedAt, model_->nowSec());
 }
 
 TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
