@@ -52,14 +52,13 @@ public:
 
     // `path` without "." and ".." components, repeated or trailing separators.
     [[nodiscard]] static std::string standardizedPath(std::string_view path);
-    // The deepest folder that contains or is both paths; "/" when they share nothing.
-    [[nodiscard]] static std::string commonAncestorPath(std::string_view a, std::string_view b);
     // Whether the walk reads the folder an entry names.
     [[nodiscard]] static bool shouldDescend(
         const RawEntry& entry, std::string_view childPath, const ScanOptions& options);
-    // The folders a finished read leads the walk into, in entry order: what the prefetcher reads ahead.
+    // The names of the folders a finished read leads the walk into, in entry order: what the
+    // prefetcher reads ahead.
     [[nodiscard]] static std::vector<std::string> prefetchCandidates(
-        const std::string& folderPath, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
+        const FolderPlace& folder, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
     // The text after the last "."; none without a ".", for a leading-only "." or a trailing ".".
     [[nodiscard]] static std::optional<std::string_view> nameExtension(std::string_view name);
     // The category of `own.inheriting(folder)`, without copying a rule id: the walk needs only this
@@ -109,9 +108,10 @@ private:
         Kind kind = Kind::complete;
         std::uint32_t node = 0;
         // For a visit: the folder's classification after inheriting, which its entries inherit from;
-        // its path and its read.
+        // its name (the whole path for the root), its depth below the root and its read.
         Classification classification {};
-        std::string path {};
+        std::string name {};
+        std::uint32_t depth = 0;
         DirectoryPrefetcher::TicketPtr ticket {};
         // The blocks the folder occupies itself and its modification time, as its entry gave them.
         std::int64_t folderBytes = 0;
@@ -138,8 +138,9 @@ private:
             : fileSystem_(&fileSystem)
         {
         }
-        // The folder whose listing answers, until the next call; nullptr for none.
-        void setFolder(const std::string* path, const std::vector<RawEntry>* entries);
+        // The folder whose listing answers, until the next call: the first `size` bytes of `path`,
+        // read at each question, since the text grows and shrinks meanwhile; nullptr for none.
+        void setFolder(const std::string* path, std::size_t size, const std::vector<RawEntry>* entries);
         bool operator()(std::string_view path) const;
 
     private:
@@ -147,6 +148,7 @@ private:
 
         const FileSystem* fileSystem_;
         const std::string* folder_ = nullptr;
+        std::size_t folderSize_ = 0;
         const std::vector<RawEntry>* entries_ = nullptr;
         // The names of a large folder, built on its first question.
         mutable std::unordered_map<std::string_view, const RawEntry*> names_;
@@ -155,9 +157,12 @@ private:
 
     void visit(Step& step);
     void walkFolder(const Step& step, const DirReadResult& read);
+    // Makes `path_` the path of the step's folder, whose parent's path it holds at its start.
+    void enterFolder(const Step& step);
     // Tickets for the folders pushed from stack_[firstChildStep] on, asked for together.
     void requestChildTickets(std::size_t firstChildStep);
-    std::uint32_t makeNode(std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
+    // `rootPath` is the root's path, and empty for every other folder.
+    std::uint32_t makeNode(std::uint32_t parent, std::string_view name, std::string_view rootPath, NodeFlags flags);
     void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
     // A folder's own blocks, in its own category and the stratum of its modification time.
     void addFolderBlocks(
@@ -197,12 +202,18 @@ private:
     std::int64_t entriesSeen_ = 0;
     std::int64_t bytesSeen_ = 0;
     std::int64_t entriesSinceFlush_ = 0;
-    std::string currentPath_;
-    std::optional<std::string> windowBase_;
+    // The folder walked last and the deepest common ancestor of those walked since the last progress
+    // event, by their depths: both lie on the path in `path_`.
+    std::optional<std::uint32_t> currentDepth_;
+    std::optional<std::uint32_t> windowDepth_;
     std::chrono::steady_clock::time_point lastFlush_;
 
-    std::string childPath_; // reused for every entry, so building a path allocates nothing
-    std::vector<std::string_view> childPaths_; // reused for every folder's ticket requests
+    // The path of the folder walked last, with the name of the entry being looked at while it is
+    // walked; pathEnds_[d] is where the path of its ancestor at depth d ends. A folder's path is
+    // made from its parent's by adding its name, so a step costs its name however deep it lies.
+    std::string path_;
+    std::vector<std::size_t> pathEnds_;
+    std::vector<std::string_view> childNames_; // reused for every folder's ticket requests
     std::string lowerExtension_; // reused for the package test
 };
 
