@@ -181,7 +181,8 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             if (options_.excludedPaths.contains(childPath) || nextID_ == maxFolderCount) {
                 continue;
             }
-            Classification own = classifier_.classify(childPath, entry.name, ObjType::directory, extension, exists_);
+            Classification own = classifier_.classifyEntry(
+                traits_[step.depth], childPath, entry.name, ObjType::directory, extension, exists_);
             NodeFlags flags;
             if (extension && isPackage(*extension)) {
                 flags.insert(NodeFlags::package);
@@ -210,7 +211,8 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             continue;
         }
 
-        const Classification own = classifier_.classify(childPath, entry.name, entry.objType, extension, exists_);
+        const Classification own
+            = classifier_.classifyEntry(traits_[step.depth], childPath, entry.name, entry.objType, extension, exists_);
         const bool isLink = entry.objType == ObjType::symlink;
         std::int64_t bytes = entry.allocatedSize;
         if (!isLink && entry.linkCount >= 2) {
@@ -260,6 +262,9 @@ void ScanWorker::enterFolder(const Step& step)
     }
     pathEnds_.resize(step.depth + 1);
     pathEnds_[step.depth] = path_.size();
+    FolderTraits traits = classifier_.folderTraits(step.depth == 0 ? nullptr : &traits_[step.depth - 1], path_);
+    traits_.resize(step.depth + 1);
+    traits_[step.depth] = std::move(traits);
     // The folder walked before this one lies below this one's parent, and so does the window's base:
     // the two meet at the base or at the parent, whichever is higher.
     currentDepth_ = step.depth;

@@ -213,6 +213,8 @@ private:
     // made from its parent's by adding its name, so a step costs its name however deep it lies.
     std::string path_;
     std::vector<std::size_t> pathEnds_;
+    // What the classifier knows of each of those folders' paths, by depth.
+    std::vector<FolderTraits> traits_;
     std::vector<std::string_view> childNames_; // reused for every folder's ticket requests
     std::string lowerExtension_; // reused for the package test
 };
