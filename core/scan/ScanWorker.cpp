@@ -130,12 +130,12 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
     case DirReadResult::Status::inaccessible:
         nodes_[folder].flags.insert(NodeFlags::inaccessible);
         markDirty(folder);
-        countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
+        countBlocksOnly(folder, step.depth, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
     case DirReadResult::Status::dataless:
         nodes_[folder].flags.insert(NodeFlags::dataless);
         markDirty(folder);
-        countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
+        countBlocksOnly(folder, step.depth, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
     case DirReadResult::Status::success: break;
     }
@@ -204,8 +204,8 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
                     entry.allocatedSize, entry.modifiedSec});
             } else {
                 // Never read (a cloud-only placeholder): only its own blocks count.
-                countBlocksOnly(
-                    child, inheritedCategory(own, step.classification), entry.allocatedSize, entry.modifiedSec);
+                countBlocksOnly(child, step.depth + 1, inheritedCategory(own, step.classification), entry.allocatedSize,
+                    entry.modifiedSec);
                 stack_.push_back(Step {Step::Kind::complete, child});
             }
             continue;
@@ -248,7 +248,7 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
 
     if (added.any) {
         nodes_[folder].ownBytes += added.bytes;
-        addToFolderAndAncestors(folder, added);
+        addToChain(step.depth, added);
     }
 }
 
@@ -262,6 +262,14 @@ void ScanWorker::enterFolder(const Step& step)
     }
     pathEnds_.resize(step.depth + 1);
     pathEnds_[step.depth] = path_.size();
+    // What the folders at this depth and below took in belongs to the parent's subtree, not to this
+    // folder's: pass it up before this folder takes the place.
+    if (step.depth > 0) {
+        collapsePending(step.depth - 1);
+    }
+    chainIDs_.resize(step.depth + 1);
+    chainIDs_[step.depth] = step.node;
+    pending_.resize(step.depth + 1);
     FolderTraits traits = classifier_.folderTraits(step.depth == 0 ? nullptr : &traits_[step.depth - 1], path_);
     traits_.resize(step.depth + 1);
     traits_[step.depth] = std::move(traits);
@@ -341,21 +349,59 @@ const RawEntry* ScanWorker::ExistsTest::listed(std::string_view name) const
     return found == names_.end() ? nullptr : found->second;
 }
 
-void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution)
+void ScanWorker::addToChain(std::uint32_t depth, const Contribution& contribution)
 {
-    for (std::uint32_t id = folder; id != noParent; id = nodes_[id].parent) {
-        Node& node = nodes_[id];
-        node.totalBytes += contribution.bytes;
-        node.totalCount = saturatedCount(node.totalCount + contribution.count);
-        node.newestMtimeSec = std::max(node.newestMtimeSec, contribution.newestMtimeSec);
-        for (std::size_t category = 0; category < fileCategoryCount; ++category) {
-            node.bytesByCategory[category] += contribution.bytesByCategory[category];
-        }
-        for (std::size_t stratum = 0; stratum < stratumCount; ++stratum) {
-            node.bytesByStratum[stratum] += contribution.bytesByStratum[stratum];
-        }
-        markDirty(id);
+    collapsePending(depth);
+    addToNode(chainIDs_[depth], contribution);
+    if (depth > 0) {
+        pending_[depth].add(contribution);
+        pendingDepth_ = std::max(pendingDepth_, depth);
     }
+}
+
+void ScanWorker::collapsePending(std::uint32_t depth)
+{
+    for (; pendingDepth_ > depth; --pendingDepth_) {
+        Contribution& below = pending_[pendingDepth_];
+        if (!below.any) {
+            continue;
+        }
+        const std::uint32_t parentDepth = pendingDepth_ - 1;
+        addToNode(chainIDs_[parentDepth], below);
+        if (parentDepth > 0) {
+            pending_[parentDepth].add(below);
+        }
+        below = {};
+    }
+}
+
+void ScanWorker::Contribution::add(const Contribution& other)
+{
+    any = any || other.any;
+    bytes += other.bytes;
+    count += other.count;
+    newestMtimeSec = std::max(newestMtimeSec, other.newestMtimeSec);
+    for (std::size_t category = 0; category < fileCategoryCount; ++category) {
+        bytesByCategory[category] += other.bytesByCategory[category];
+    }
+    for (std::size_t stratum = 0; stratum < stratumCount; ++stratum) {
+        bytesByStratum[stratum] += other.bytesByStratum[stratum];
+    }
+}
+
+void ScanWorker::addToNode(std::uint32_t id, const Contribution& contribution)
+{
+    Node& node = nodes_[id];
+    node.totalBytes += contribution.bytes;
+    node.totalCount = saturatedCount(node.totalCount + contribution.count);
+    node.newestMtimeSec = std::max(node.newestMtimeSec, contribution.newestMtimeSec);
+    for (std::size_t category = 0; category < fileCategoryCount; ++category) {
+        node.bytesByCategory[category] += contribution.bytesByCategory[category];
+    }
+    for (std::size_t stratum = 0; stratum < stratumCount; ++stratum) {
+        node.bytesByStratum[stratum] += contribution.bytesByStratum[stratum];
+    }
+    markDirty(id);
 }
 
 void ScanWorker::addFolderBlocks(
@@ -371,13 +417,17 @@ void ScanWorker::addFolderBlocks(
 }
 
 void ScanWorker::countBlocksOnly(
-    std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec)
+    std::uint32_t folder, std::uint32_t depth, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec)
 {
     Contribution blocks;
     addFolderBlocks(blocks, category, bytes, modifiedSec);
     if (blocks.any) {
         nodes_[folder].ownBytes += blocks.bytes;
-        addToFolderAndAncestors(folder, blocks);
+        addToNode(folder, blocks);
+        // Its parent is on the walk's path: the folder walked last lies in the parent's subtree.
+        if (depth > 0) {
+            addToChain(depth - 1, blocks);
+        }
     }
 }
 
@@ -407,7 +457,6 @@ std::uint32_t ScanWorker::makeNode(
 {
     const std::uint32_t id = nextID_++;
     Node& node = nodes_.emplace_back();
-    node.parent = parent;
     node.flags = flags;
     pendingNewDirs_.push_back(DirRecord {id, parent == noParent ? std::nullopt : std::optional<std::uint32_t>(parent),
         std::string(name), std::string(rootPath), flags});
@@ -449,6 +498,7 @@ void ScanWorker::flushIfDue()
 
 void ScanWorker::flush(bool final)
 {
+    collapsePending(0);
     if (!pendingNewDirs_.empty() || !dirtyIDs_.empty() || !pendingNotable_.empty()) {
         ScanDelta delta;
         delta.updatedAggregates.reserve(dirtyIDs_.size());

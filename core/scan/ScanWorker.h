@@ -25,8 +25,8 @@
 namespace bytemere {
 
 // Lives on the scan's own thread and is touched by nothing else, so it takes no lock. Folder totals
-// sit in a vector of nodes indexed by folder id, with the parent as an index; the stack of steps is
-// explicit, so neither the walk nor releasing the tree recurses.
+// sit in a vector of nodes indexed by folder id; the stack of steps is explicit, so neither the walk
+// nor releasing the tree recurses.
 //
 // Events: pairs of snapshot and progress, at most one pair per 4096 examined entries or 80 ms; then
 // a last snapshot when anything is pending, one progress and `finished`. A root that is missing or
@@ -69,7 +69,6 @@ private:
     static constexpr std::uint32_t noParent = maxFolderCount;
 
     struct Node {
-        std::uint32_t parent = noParent;
         NodeFlags flags {};
         bool dirty = false;
         std::int32_t totalCount = 0;
@@ -126,6 +125,8 @@ private:
         bool any = false;
         std::array<std::int64_t, fileCategoryCount> bytesByCategory {};
         std::array<std::int64_t, stratumCount> bytesByStratum {};
+
+        void add(const Contribution& other);
     };
 
     // The existence test handed to the classifier. A rule's confirming file is most often a
@@ -163,13 +164,21 @@ private:
     void requestChildTickets(std::size_t firstChildStep);
     // `rootPath` is the root's path, and empty for every other folder.
     std::uint32_t makeNode(std::uint32_t parent, std::string_view name, std::string_view rootPath, NodeFlags flags);
-    void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
+    // A folder's totals reach its ancestors lazily, so that a deep folder costs its own update and not
+    // one per ancestor: what the folder at `depth` on the walk's path takes in waits in pending_ at
+    // that depth, and moves one level up when another folder takes the place or at a flush, which
+    // passes everything up to the root before reading the totals.
+    void addToChain(std::uint32_t depth, const Contribution& contribution);
+    // Passes what waits deeper than `depth` up to the folder at `depth`.
+    void collapsePending(std::uint32_t depth);
+    void addToNode(std::uint32_t id, const Contribution& contribution);
     // A folder's own blocks, in its own category and the stratum of its modification time.
     void addFolderBlocks(
         Contribution& contribution, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec) const;
     // Counts the blocks of a folder whose entries add nothing: one that could not be read or is
     // never read.
-    void countBlocksOnly(std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec);
+    void countBlocksOnly(
+        std::uint32_t folder, std::uint32_t depth, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec);
     void markDirty(std::uint32_t id);
     bool isPackage(std::string_view extension);
     void flushIfDue();
@@ -213,8 +222,12 @@ private:
     // made from its parent's by adding its name, so a step costs its name however deep it lies.
     std::string path_;
     std::vector<std::size_t> pathEnds_;
-    // What the classifier knows of each of those folders' paths, by depth.
+    // What the classifier knows of each of those folders' paths, by depth; their ids, and what they
+    // took in that their ancestors have not yet (see addToChain).
     std::vector<FolderTraits> traits_;
+    std::vector<std::uint32_t> chainIDs_;
+    std::vector<Contribution> pending_;
+    std::uint32_t pendingDepth_ = 0;
     std::vector<std::string_view> childNames_; // reused for every folder's ticket requests
     std::string lowerExtension_; // reused for the package test
 };
