@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,40 +52,39 @@ private:
     const std::chrono::nanoseconds perEntry_;
 };
 
-std::string childPath(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::vector<std::string> subfolders(const std::string& path, const DirReadResult& read)
+std::vector<std::string> subfolders(const bytemere::FolderPlace&, const DirReadResult& read)
 {
     std::vector<std::string> children;
     for (const RawEntry& entry : read.entries) {
         if (entry.objType == ObjType::directory) {
-            children.push_back(childPath(path, entry.name));
+            children.push_back(entry.name);
         }
     }
     return children;
 }
 
-// The walk's use of the prefetcher: a ticket for every folder pushed, children pushed in entry
-// order and visited last first, every ticket taken once. Answers the number of entries.
+// The walk's use of the prefetcher: tickets for the subfolders of each folder asked for together
+// right after taking it, children visited last first, every ticket taken once. Answers the number
+// of entries.
 std::int64_t walk(DirectoryPrefetcher& prefetcher)
 {
     std::int64_t entries = 0;
-    std::vector<std::pair<std::string, DirectoryPrefetcher::TicketPtr>> stack;
-    stack.emplace_back(root, prefetcher.requestTicket(root));
+    std::vector<DirectoryPrefetcher::TicketPtr> stack;
+    stack.push_back(prefetcher.requestTicket(root));
+    std::vector<std::string_view> names;
     while (!stack.empty()) {
-        auto [path, ticket] = std::move(stack.back());
+        const DirectoryPrefetcher::TicketPtr ticket = std::move(stack.back());
         stack.pop_back();
         const DirReadResult read = prefetcher.take(*ticket);
+        names.clear();
         for (const RawEntry& entry : read.entries) {
             ++entries;
             if (entry.objType == ObjType::directory) {
-                std::string child = childPath(path, entry.name);
-                auto childTicket = prefetcher.requestTicket(child);
-                stack.emplace_back(std::move(child), std::move(childTicket));
+                names.push_back(entry.name);
             }
+        }
+        for (DirectoryPrefetcher::TicketPtr& child : prefetcher.requestChildTickets(names)) {
+            stack.push_back(std::move(child));
         }
     }
     prefetcher.stop();

@@ -55,8 +55,8 @@ private:
     const OpenBudget budget_;
 };
 
-DirectoryPrefetcher::Ticket::Ticket(std::string path, std::vector<std::uint32_t> order)
-    : path_(std::move(path))
+DirectoryPrefetcher::Ticket::Ticket(std::shared_ptr<const FolderPlace> place, std::vector<std::uint32_t> order)
+    : place_(std::move(place))
     , order_(std::move(order))
 {
 }
@@ -155,16 +155,33 @@ DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::requestTicket(const std::str
 
 std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(std::span<const std::string_view> paths)
 {
+    return issueTickets(
+        paths.size(), [&](std::size_t i) { return claimAdopted(paths[i]); },
+        [&](std::size_t i) { return std::make_shared<const FolderPlace>(std::string(paths[i])); });
+}
+
+std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestChildTickets(
+    std::span<const std::string_view> names)
+{
+    return issueTickets(
+        names.size(), [&](std::size_t i) { return claimAdoptedNamed(names[i]); },
+        [&](std::size_t i) { return std::make_shared<const FolderPlace>(taken_, std::string(names[i])); });
+}
+
+template <typename Claim, typename Place>
+std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::issueTickets(
+    std::size_t count, Claim claim, Place place)
+{
     std::vector<TicketPtr> tickets;
-    tickets.reserve(paths.size());
+    tickets.reserve(count);
     bool missed = false;
-    for (const std::string_view path : paths) {
-        if (TicketPtr found = claimAdopted(path)) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (TicketPtr found = claim(i)) {
             tickets.push_back(std::move(found));
             continue;
         }
         // No read-ahead: a ticket that goes ahead of all read-ahead work.
-        tickets.push_back(std::make_shared<Ticket>(std::string(path), std::vector<std::uint32_t> {}));
+        tickets.push_back(std::make_shared<Ticket>(place(i), std::vector<std::uint32_t> {}));
         missed = true;
     }
     if (!missed || readerCount_ < 1) {
@@ -187,6 +204,7 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::requestTickets(
 
 DirReadResult DirectoryPrefetcher::take(Ticket& ticket)
 {
+    taken_ = ticket.place_;
     // Most reads are finished by the time the walk comes to them: take those without the lock.
     if (ticket.state_.load(std::memory_order_acquire) == Ticket::State::done) {
         return takeDone(ticket);
@@ -250,23 +268,33 @@ DirReadResult DirectoryPrefetcher::takeDone(Ticket& ticket)
     return result;
 }
 
-void DirectoryPrefetcher::abandon(std::string_view folderPath)
+void DirectoryPrefetcher::abandon()
 {
-    std::string prefix(folderPath);
-    if (prefix != "/") {
-        prefix += '/';
-    }
-    dropAdopted([&](const Ticket& ticket) { return ticket.path().starts_with(prefix); });
+    // The adopted tickets are the subfolders of the folder taken last.
+    dropAdopted([](const Ticket&) { return true; });
 }
 
 DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::claimAdopted(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (adopted_.empty() || taken_ == nullptr || slash == std::string_view::npos) {
+        return nullptr;
+    }
+    const std::string_view parent = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    if (parent.size() != taken_->pathSize() || taken_->path() != parent) {
+        return nullptr;
+    }
+    return claimAdoptedNamed(path.substr(slash + 1));
+}
+
+DirectoryPrefetcher::TicketPtr DirectoryPrefetcher::claimAdoptedNamed(std::string_view name)
 {
     // The walk asks for the subfolders in the order they were listed, so the next one is almost
     // always where the last one was found.
     const std::size_t count = adopted_.size();
     for (std::size_t step = 0; step < count; ++step) {
         const std::size_t index = (adoptedCursor_ + step) % count;
-        if (adopted_[index] && adopted_[index]->path() == path) {
+        if (adopted_[index] && adopted_[index]->place_->name() == name) {
             adoptedCursor_ = index + 1;
             return std::move(adopted_[index]);
         }
@@ -398,7 +426,7 @@ void DirectoryPrefetcher::markAbandoned(Ticket& ticket)
     }
 }
 
-std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(std::vector<std::string> paths,
+std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(std::vector<std::string> names,
     const Ticket& parent, const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder,
     std::uint32_t maker)
 {
@@ -406,12 +434,11 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(st
     // child ranks before the next child to be walked. A ticket's order never changes, so the
     // parent's can be read without the lock.
     std::vector<TicketPtr> children;
-    children.reserve(paths.size());
+    children.reserve(names.size());
     std::uint32_t rank = std::numeric_limits<std::uint32_t>::max();
-    // The paths name entries of the read in entry order, so one pass over the entries finds them all.
+    // The names are entries of the read in entry order, so one pass over the entries finds them all.
     auto entry = read.entries.begin();
-    for (std::string& path : paths) {
-        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    for (std::string& name : names) {
         const auto start = entry;
         while (entry != read.entries.end() && entry->name != name) {
             ++entry;
@@ -431,7 +458,8 @@ std::vector<DirectoryPrefetcher::TicketPtr> DirectoryPrefetcher::childTickets(st
         order.reserve(parent.order().size() + 1);
         order = parent.order();
         order.push_back(rank--);
-        auto child = std::make_shared<Ticket>(std::move(path), std::move(order));
+        auto child = std::make_shared<Ticket>(
+            std::make_shared<const FolderPlace>(parent.place_, std::move(name)), std::move(order));
         child->parent_ = folder;
         child->listed_ = listed;
         child->madeBy_ = maker;
@@ -504,7 +532,7 @@ DirReadResult DirectoryPrefetcher::readFolder(Ticket& ticket, std::unique_ptr<Op
     // Without readers nobody helps with a large folder, but its read still learns when it is no
     // longer wanted.
     return fileSystem_.readDirectoryFrom(
-        ticket.path(), parent ? parent->folder() : nullptr, ticket.listed_ ? &*ticket.listed_ : nullptr, this, keep);
+        *ticket.place_, parent ? parent->folder() : nullptr, ticket.listed_ ? &*ticket.listed_ : nullptr, this, keep);
 }
 
 DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::uint32_t self)
@@ -514,16 +542,16 @@ DirReadResult DirectoryPrefetcher::readWithChildren(Ticket& ticket, std::uint32_
     const bool reserved = reserveOpenFolder();
     std::unique_ptr<OpenFolder> opened;
     DirReadResult result = readFolder(ticket, reserved ? &opened : nullptr);
-    std::vector<std::string> paths = subdirectories_(ticket.path(), result);
+    std::vector<std::string> names = subdirectories_(*ticket.place_, result);
     std::shared_ptr<const HeldFolder> held;
-    if (opened && !paths.empty()) {
+    if (opened && !names.empty()) {
         held = std::make_shared<const HeldFolder>(std::move(opened), openBudget_);
     } else if (reserved) {
         opened.reset();
         openBudget_->fetch_add(1, std::memory_order_relaxed);
     }
-    if (!paths.empty()) {
-        ticket.children_ = childTickets(std::move(paths), ticket, result, held, self);
+    if (!names.empty()) {
+        ticket.children_ = childTickets(std::move(names), ticket, result, held, self);
     }
     return result;
 }

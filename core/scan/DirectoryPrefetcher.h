@@ -3,6 +3,7 @@
 
 #include "core/scan/DirReadResult.h"
 #include "core/scan/FileSystem.h"
+#include "core/scan/FolderPlace.h"
 #include "core/scan/WorkSharing.h"
 
 #include <array>
@@ -30,9 +31,10 @@ namespace bytemere {
 // read-ahead can hold.
 //
 // A finished read carries its subfolders' tickets; when the walk takes it, they become the walk's
-// own, to be found by path when it asks for the subfolders it pushes, as it does right after taking
-// their parent. Asking for a folder so needs no lock unless it was not read ahead; read-ahead the
-// walk has not asked for by the time it takes the next folder is dropped.
+// own, to be found by name when it asks for the subfolders it pushes, as it does right after taking
+// their parent. A ticket knows its folder by its place (its parent's place and its name), so that
+// read-ahead deep in a tree costs names, not whole paths. Asking for a folder so needs no lock unless it was not read
+// ahead; read-ahead the walk has not asked for by the time it takes the next folder is dropped.
 //
 // One mutex guards the shared state; the file system and the subdirectories function are only ever
 // called outside it, and the walk takes a finished read without it. The walk never waits for a read
@@ -57,16 +59,18 @@ class DirectoryPrefetcher final : private WorkSharing {
     class HeldFolder;
 
 public:
-    // The subfolders that a finished read of a folder leads to, in the folder's entry order.
-    using Subdirectories = std::function<std::vector<std::string>(const std::string& path, const DirReadResult&)>;
+    // The names of the subfolders that a finished read of a folder leads to, in the folder's entry order.
+    using Subdirectories = std::function<std::vector<std::string>(const FolderPlace& folder, const DirReadResult&)>;
 
     // The folders held open at once by default: far below the process's descriptor limit.
     static constexpr int defaultMaxOpenFolders = 256;
 
     class Ticket {
     public:
-        Ticket(std::string path, std::vector<std::uint32_t> order);
-        [[nodiscard]] const std::string& path() const { return path_; }
+        Ticket(std::shared_ptr<const FolderPlace> place, std::vector<std::uint32_t> order);
+        [[nodiscard]] const FolderPlace& place() const { return *place_; }
+        // The folder's whole path, built on each call.
+        [[nodiscard]] std::string path() const { return place_->path(); }
         // Read-ahead rank: lexicographic, a proper prefix first, the empty order before all others.
         [[nodiscard]] const std::vector<std::uint32_t>& order() const { return order_; }
 
@@ -74,7 +78,7 @@ public:
         friend class DirectoryPrefetcher;
         enum class State : std::uint8_t { pending, reading, done, taken, abandoned };
 
-        const std::string path_;
+        const std::shared_ptr<const FolderPlace> place_;
         const std::vector<std::uint32_t> order_;
         // The open folder this ticket's folder is an entry of, while its read has not begun; owned by
         // the thread that reads the ticket once it has begun.
@@ -115,14 +119,17 @@ public:
     DirectoryPrefetcher(const DirectoryPrefetcher&) = delete;
     DirectoryPrefetcher& operator=(const DirectoryPrefetcher&) = delete;
 
-    // A ticket for a folder the walk has just pushed: the read-ahead one when the folder is a
-    // subfolder of the folder taken last and was read ahead, else a new ticket that goes ahead of
-    // all read-ahead work. Each read-ahead ticket is handed out once. Called by the walk only.
+    // A ticket for a folder the walk has just pushed, known by its path: the read-ahead one when the
+    // folder is a subfolder of the folder taken last and was read ahead, else a new ticket that goes
+    // ahead of all read-ahead work. Each read-ahead ticket is handed out once. Called by the walk only.
     [[nodiscard]] TicketPtr requestTicket(const std::string& path);
 
-    // requestTicket for each path in turn, with at most one trip through the lock: for the
-    // subfolders of one folder, which the walk pushes together.
+    // requestTicket for each path in turn, with at most one trip through the lock.
     [[nodiscard]] std::vector<TicketPtr> requestTickets(std::span<const std::string_view> paths);
+
+    // As requestTickets for the subfolders of the folder taken last, known by their names: the walk
+    // pushes them together right after taking their parent. Only after a `take`.
+    [[nodiscard]] std::vector<TicketPtr> requestChildTickets(std::span<const std::string_view> names);
 
     // The read of the ticket's folder; blocks only while a reader is reading it. Each ticket is taken
     // exactly once, and never after it was abandoned. Drops the read-ahead of the previously taken
@@ -130,7 +137,7 @@ public:
     [[nodiscard]] DirReadResult take(Ticket& ticket);
 
     // Drops read-ahead work strictly below the folder the walk took last, which it will not walk.
-    void abandon(std::string_view folderPath);
+    void abandon();
 
     // Gives a taken read and its ticket back once the walk is done with them, so that the readers
     // that allocated them free them: freeing memory that another thread allocated takes that
@@ -211,7 +218,7 @@ private:
     void handBackSpent();
     // Read-ahead tickets for the subfolders of a finished read, made without the lock; each shares
     // `folder` when it is not null, and carries the identity `read` lists it with.
-    [[nodiscard]] static std::vector<TicketPtr> childTickets(std::vector<std::string> paths, const Ticket& parent,
+    [[nodiscard]] static std::vector<TicketPtr> childTickets(std::vector<std::string> names, const Ticket& parent,
         const DirReadResult& read, const std::shared_ptr<const HeldFolder>& folder, std::uint32_t maker);
     // Takes one place in the budget of open folders; false when none is left.
     [[nodiscard]] bool reserveOpenFolder() const;
@@ -222,6 +229,13 @@ private:
     void adoptChildren(Ticket& ticket);
     // The adopted ticket for the path, taken out; null when there is none. Walk only.
     [[nodiscard]] TicketPtr claimAdopted(std::string_view path);
+    // The adopted ticket of the subfolder `name` of the folder taken last, taken out; null when there
+    // is none. Walk only.
+    [[nodiscard]] TicketPtr claimAdoptedNamed(std::string_view name);
+    // Tickets for `count` folders: claim(i) when it gives one, else a new ticket at place(i) that
+    // goes ahead of all read-ahead work, queued with at most one trip through the lock.
+    template <typename Claim, typename Place>
+    [[nodiscard]] std::vector<TicketPtr> issueTickets(std::size_t count, Claim claim, Place place);
     // Abandons the adopted tickets the predicate picks, with all read-ahead below them; walk only.
     template <typename Predicate>
     void dropAdopted(Predicate dropped);
@@ -248,6 +262,8 @@ private:
     // ticket handed out leaves an empty place. Walk only.
     std::vector<TicketPtr> adopted_;
     std::size_t adoptedCursor_ = 0;
+    // The place of the folder the walk took last, the parent of the adopted tickets. Walk only.
+    std::shared_ptr<const FolderPlace> taken_;
     const Ticket* awaited_ = nullptr; // the ticket the walk waits for while a reader reads it
     // What the walk gave back, by the reader that is to free it.
     std::vector<Spent> spent_;

@@ -3,6 +3,7 @@
 
 #include "core/scan/DirIdentity.h"
 #include "core/scan/DirReadResult.h"
+#include "core/scan/FolderPlace.h"
 #include "core/scan/OpenFolder.h"
 #include "core/scan/WorkSharing.h"
 
@@ -29,22 +30,21 @@ public:
     // The entries of the folder at `path`; inaccessible or dataless instead of an error.
     [[nodiscard]] virtual DirReadResult readDirectory(const std::string& path) const = 0;
 
-    // As `readDirectory`, offering the spare threads of `sharing`, when given, part of a large folder's
-    // work (a file system that shares nothing ignores it). With `parent`, an open
-    // folder this file system left in `keep` before, the folder at `path` is also the entry of
-    // `parent` that the path's last component names, and may be read from there without the whole
-    // path being walked again. With `listed`, the identity the listing of the folder's parent gave
-    // it, which the file system may answer when it can tell cheaply that the folder it read is still
-    // that one. With `keep`, a successful read may leave the folder open in it for the reads of its
-    // subfolders; it stays empty when the file system keeps nothing open.
-    [[nodiscard]] virtual DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
+    // As `readDirectory` of `folder`'s path, offering the spare threads of `sharing`, when given, part
+    // of a large folder's work (a file system that shares nothing ignores it). With `parent`, an open
+    // folder this file system left in `keep` before, the folder is also the entry of `parent` that
+    // its name names, and may be read from there without its whole path being built or walked again. With `listed`, the
+    // identity the listing of the folder's parent gave it, which the file system may answer when it can tell cheaply
+    // that the folder it read is still that one. With `keep`, a successful read may leave the folder open in it for the
+    // reads of its subfolders; it stays empty when the file system keeps nothing open.
+    [[nodiscard]] virtual DirReadResult readDirectoryFrom(const FolderPlace& folder, const OpenFolder* parent,
         const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
     {
         (void)parent;
         (void)listed;
         (void)sharing;
         (void)keep;
-        return readDirectory(path);
+        return readDirectory(folder.path());
     }
 
     // The folder at `path` as its parent's listing would describe it (its own allocated blocks and

@@ -24,15 +24,15 @@ private:
     platform::FileDescriptor folder_;
 };
 
-// The folder at `path`, by its last name from `parent` when that is one of ours.
-platform::SysResult<platform::FileDescriptor> openFolder(const std::string& path, const OpenFolder* parent)
+// The folder, by its name from `parent` when that is one of ours, else by its whole path.
+platform::SysResult<platform::FileDescriptor> openFolder(const FolderPlace& folder, const OpenFolder* parent)
 {
     const auto* open = dynamic_cast<const OpenDescriptor*>(parent);
-    const std::size_t slash = path.rfind('/');
-    if (open == nullptr || slash == std::string::npos || slash + 1 == path.size()) {
-        return platform::openDirectory(path);
+    const std::string_view name = folder.name();
+    if (open == nullptr || name.empty() || name.size() == folder.pathSize()) {
+        return platform::openDirectory(folder.path());
     }
-    return platform::openDirectoryAt(open->get(), path.c_str() + slash + 1);
+    return platform::openDirectoryAt(open->get(), std::string(name).c_str());
 }
 
 } // namespace
@@ -71,13 +71,13 @@ std::optional<RawEntry> RealFileSystem::describeFolder(const std::string& path) 
 
 DirReadResult RealFileSystem::readDirectory(const std::string& path) const
 {
-    return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);
+    return readDirectoryFrom(FolderPlace(path), nullptr, nullptr, nullptr, nullptr);
 }
 
-DirReadResult RealFileSystem::readDirectoryFrom(const std::string& path, const OpenFolder* parent,
+DirReadResult RealFileSystem::readDirectoryFrom(const FolderPlace& place, const OpenFolder* parent,
     const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const
 {
-    platform::SysResult<platform::FileDescriptor> folder = openFolder(path, parent);
+    platform::SysResult<platform::FileDescriptor> folder = openFolder(place, parent);
     if (!folder) {
         return DirReadResult::inaccessible();
     }

@@ -29,7 +29,7 @@ public:
     // read with its own identity. A parent moved since is read where it now is. The `listed`
     // identity is answered when the folder's own entry in its listing gives the listed inode;
     // otherwise the open folder is asked. What `keep` holds is the folder's open descriptor.
-    [[nodiscard]] DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent,
+    [[nodiscard]] DirReadResult readDirectoryFrom(const FolderPlace& folder, const OpenFolder* parent,
         const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const override;
 
     // Not following a symbolic link at the path, as dirIdentity does not.

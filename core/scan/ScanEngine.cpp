@@ -1,6 +1,7 @@
 #include "core/scan/ScanEngine.h"
 
 #include "core/platform/CurrentThread.h"
+#include "core/scan/FolderPlace.h"
 #include "core/scan/ScanWorker.h"
 
 #include <algorithm>
@@ -108,6 +109,14 @@ ScanResult ScanEngine::fold(EventStream& stream)
     while (std::optional<ScanEvent> event = stream.next()) {
         if (auto* delta = std::get_if<ScanDelta>(&*event)) {
             for (DirRecord& record : delta->newDirectories) {
+                // Events name a folder by its parent and name: the whole path is filled in here,
+                // from the parent's record, which comes first.
+                if (record.parentID) {
+                    if (const auto parent = recordIndex.find(*record.parentID); parent != recordIndex.end()) {
+                        record.path = result.directories[parent->second].path;
+                        FolderPlace::appendChild(record.path, record.name);
+                    }
+                }
                 const auto [slot, inserted] = recordIndex.try_emplace(record.id, result.directories.size());
                 if (inserted) {
                     result.directories.push_back(std::move(record));

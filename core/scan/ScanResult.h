@@ -11,7 +11,8 @@
 namespace bytemere {
 
 struct ScanResult {
-    std::vector<DirRecord> directories {}; // first-seen order, the latest record for each id
+    // First-seen order, the latest record for each id, each with its whole path filled in.
+    std::vector<DirRecord> directories {};
     std::unordered_map<std::uint32_t, DirAggregate> aggregates {}; // the latest per folder id
     std::vector<FileRecord> notableFiles {}; // the latest per file id, in no defined order
     ScanSummary summary {}; // all zero and not cancelled when the scan never finished

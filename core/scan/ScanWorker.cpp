@@ -26,25 +26,17 @@ bool isDotOrDotDot(std::string_view name)
     return name == "." || name == "..";
 }
 
+// Whether the walk reads the folder an entry names, its path aside.
+bool isWalkableFolder(const RawEntry& entry)
+{
+    return entry.objType == ObjType::directory && entry.entryError == 0 && !entry.isDataless() && !entry.name.empty()
+        && !isDotOrDotDot(entry.name);
+}
+
 // The last component of a standardized absolute path; empty for "/".
 std::string_view lastComponent(std::string_view path)
 {
     return path.substr(path.rfind('/') + 1);
-}
-
-void appendChildPath(std::string& out, std::string_view folder, std::string_view name)
-{
-    out.assign(folder);
-    if (folder != "/") {
-        out += '/';
-    }
-    out += name;
-}
-
-// Whether `path` is `base` or lies below it.
-bool isSelfOrBelow(std::string_view path, std::string_view base)
-{
-    return path.starts_with(base) && (path.size() == base.size() || base.ends_with('/') || path[base.size()] == '/');
 }
 
 } // namespace
@@ -77,8 +69,8 @@ void ScanWorker::run()
     rootDev_ = rootIdentity->dev;
     prefetcher_ = std::make_unique<DirectoryPrefetcher>(
         fileSystem_, options_.readerThreads, maxReadyReads,
-        [options = options_, rootDev = rootDev_](const std::string& path, const DirReadResult& read) {
-            return prefetchCandidates(path, read, options, rootDev);
+        [options = options_, rootDev = rootDev_](const FolderPlace& folder, const DirReadResult& read) {
+            return prefetchCandidates(folder, read, options, rootDev);
         },
         DirectoryPrefetcher::defaultMaxOpenFolders, stop_);
 
@@ -94,7 +86,7 @@ void ScanWorker::run()
     // The root's own blocks count, as every other folder's do.
     const std::optional<RawEntry> rootEntry = fileSystem_.describeFolder(rootPath);
     stack_.push_back(
-        Step {Step::Kind::visit, rootID, std::move(rootClass), rootPath, prefetcher_->requestTicket(rootPath),
+        Step {Step::Kind::visit, rootID, std::move(rootClass), rootPath, 0, prefetcher_->requestTicket(rootPath),
             rootEntry ? rootEntry->allocatedSize : 0, rootEntry ? rootEntry->modifiedSec : 0});
 
     while (!stack_.empty()) {
@@ -138,12 +130,12 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
     case DirReadResult::Status::inaccessible:
         nodes_[folder].flags.insert(NodeFlags::inaccessible);
         markDirty(folder);
-        countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
+        countBlocksOnly(folder, step.depth, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
     case DirReadResult::Status::dataless:
         nodes_[folder].flags.insert(NodeFlags::dataless);
         markDirty(folder);
-        countBlocksOnly(folder, step.classification.category, step.folderBytes, step.modifiedSec);
+        countBlocksOnly(folder, step.depth, step.classification.category, step.folderBytes, step.modifiedSec);
         return;
     case DirReadResult::Status::success: break;
     }
@@ -154,20 +146,15 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
     }
     // A folder met again under another path was counted, blocks and all, where it was met first.
     if (!visitedDirs_.insert(read.identity)) {
-        prefetcher_->abandon(step.path);
+        prefetcher_->abandon();
         nodes_[folder].flags.insert(NodeFlags::alreadyCounted);
         markDirty(folder);
         return;
     }
-    currentPath_ = step.path;
-    if (!windowBase_) {
-        windowBase_ = step.path;
-    } else if (!isSelfOrBelow(step.path, *windowBase_)) {
-        // Most folders lie below the window's base already: only the others make a new one.
-        windowBase_ = commonAncestorPath(*windowBase_, step.path);
-    }
+    enterFolder(step);
+    const std::size_t folderEnd = path_.size();
 
-    exists_.setFolder(&step.path, &read.entries);
+    exists_.setFolder(&path_, folderEnd, &read.entries);
     Contribution added;
     addFolderBlocks(added, step.classification.category, step.folderBytes, step.modifiedSec);
     const std::size_t firstChildStep = stack_.size();
@@ -185,14 +172,17 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
         if (entry.entryError != 0) {
             continue;
         }
-        appendChildPath(childPath_, step.path, entry.name);
+        path_.resize(folderEnd);
+        FolderPlace::appendChild(path_, entry.name);
+        const std::string_view childPath = path_;
         const std::optional<std::string_view> extension = nameExtension(entry.name);
 
         if (entry.objType == ObjType::directory) {
-            if (options_.excludedPaths.contains(std::string_view(childPath_)) || nextID_ == maxFolderCount) {
+            if (options_.excludedPaths.contains(childPath) || nextID_ == maxFolderCount) {
                 continue;
             }
-            Classification own = classifier_.classify(childPath_, entry.name, ObjType::directory, extension, exists_);
+            Classification own = classifier_.classifyEntry(
+                traits_[step.depth], childPath, entry.name, ObjType::directory, extension, exists_);
             NodeFlags flags;
             if (extension && isPackage(*extension)) {
                 flags.insert(NodeFlags::package);
@@ -203,25 +193,26 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
             if (entry.isDataless()) {
                 flags.insert(NodeFlags::dataless);
             }
-            const std::uint32_t child = makeNode(folder, entry.name, childPath_, flags);
+            const std::uint32_t child = makeNode(folder, entry.name, {}, flags);
             added.any = true;
             ++added.count;
             added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
             nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
-            if (shouldDescend(entry, childPath_, options_)) {
+            if (shouldDescend(entry, childPath, options_)) {
                 Classification merged = own.inheriting(step.classification);
-                stack_.push_back(Step {Step::Kind::visit, child, std::move(merged), childPath_, {}, entry.allocatedSize,
-                    entry.modifiedSec});
+                stack_.push_back(Step {Step::Kind::visit, child, std::move(merged), entry.name, step.depth + 1, {},
+                    entry.allocatedSize, entry.modifiedSec});
             } else {
                 // Never read (a cloud-only placeholder): only its own blocks count.
-                countBlocksOnly(
-                    child, inheritedCategory(own, step.classification), entry.allocatedSize, entry.modifiedSec);
+                countBlocksOnly(child, step.depth + 1, inheritedCategory(own, step.classification), entry.allocatedSize,
+                    entry.modifiedSec);
                 stack_.push_back(Step {Step::Kind::complete, child});
             }
             continue;
         }
 
-        const Classification own = classifier_.classify(childPath_, entry.name, entry.objType, extension, exists_);
+        const Classification own
+            = classifier_.classifyEntry(traits_[step.depth], childPath, entry.name, entry.objType, extension, exists_);
         const bool isLink = entry.objType == ObjType::symlink;
         std::int64_t bytes = entry.allocatedSize;
         if (!isLink && entry.linkCount >= 2) {
@@ -245,33 +236,61 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
         bytesSeen_ += bytes;
         if (entry.allocatedSize >= options_.notableFileThreshold || own.ruleID) {
             Classification merged = own.inheriting(step.classification);
-            pendingNotable_.push_back(
-                FileRecord {entry.fileID, folder, entry.name, childPath_, entry.allocatedSize, entry.logicalSize,
-                    entry.modifiedSec, stratum, merged.category, merged.safety, std::move(merged.ruleID)});
+            pendingNotable_.push_back(FileRecord {entry.fileID, folder, entry.name, std::string(childPath),
+                entry.allocatedSize, entry.logicalSize, entry.modifiedSec, stratum, merged.category, merged.safety,
+                std::move(merged.ruleID)});
         }
     }
 
-    exists_.setFolder(nullptr, nullptr);
+    path_.resize(folderEnd);
+    exists_.setFolder(nullptr, 0, nullptr);
     requestChildTickets(firstChildStep);
 
     if (added.any) {
         nodes_[folder].ownBytes += added.bytes;
-        addToFolderAndAncestors(folder, added);
+        addToChain(step.depth, added);
     }
+}
+
+void ScanWorker::enterFolder(const Step& step)
+{
+    if (step.depth == 0) {
+        path_ = step.name;
+    } else {
+        path_.resize(pathEnds_[step.depth - 1]);
+        FolderPlace::appendChild(path_, step.name);
+    }
+    pathEnds_.resize(step.depth + 1);
+    pathEnds_[step.depth] = path_.size();
+    // What the folders at this depth and below took in belongs to the parent's subtree, not to this
+    // folder's: pass it up before this folder takes the place.
+    if (step.depth > 0) {
+        collapsePending(step.depth - 1);
+    }
+    chainIDs_.resize(step.depth + 1);
+    chainIDs_[step.depth] = step.node;
+    pending_.resize(step.depth + 1);
+    FolderTraits traits = classifier_.folderTraits(step.depth == 0 ? nullptr : &traits_[step.depth - 1], path_);
+    traits_.resize(step.depth + 1);
+    traits_[step.depth] = std::move(traits);
+    // The folder walked before this one lies below this one's parent, and so does the window's base:
+    // the two meet at the base or at the parent, whichever is higher.
+    currentDepth_ = step.depth;
+    windowDepth_ = windowDepth_ ? std::min(*windowDepth_, step.depth - 1) : step.depth;
 }
 
 void ScanWorker::requestChildTickets(std::size_t firstChildStep)
 {
-    childPaths_.clear();
+    childNames_.clear();
     for (std::size_t i = firstChildStep; i < stack_.size(); ++i) {
         if (stack_[i].kind == Step::Kind::visit) {
-            childPaths_.push_back(stack_[i].path);
+            childNames_.push_back(stack_[i].name);
         }
     }
-    if (childPaths_.empty()) {
+    if (childNames_.empty()) {
         return;
     }
-    std::vector<DirectoryPrefetcher::TicketPtr> tickets = prefetcher_->requestTickets(childPaths_);
+    std::vector<DirectoryPrefetcher::TicketPtr> tickets = prefetcher_->requestChildTickets(childNames_);
     auto ticket = tickets.begin();
     for (std::size_t i = firstChildStep; i < stack_.size(); ++i) {
         if (stack_[i].kind == Step::Kind::visit) {
@@ -280,9 +299,10 @@ void ScanWorker::requestChildTickets(std::size_t firstChildStep)
     }
 }
 
-void ScanWorker::ExistsTest::setFolder(const std::string* path, const std::vector<RawEntry>* entries)
+void ScanWorker::ExistsTest::setFolder(const std::string* path, std::size_t size, const std::vector<RawEntry>* entries)
 {
     folder_ = path;
+    folderSize_ = size;
     entries_ = entries;
     names_.clear();
     indexed_ = false;
@@ -291,7 +311,7 @@ void ScanWorker::ExistsTest::setFolder(const std::string* path, const std::vecto
 bool ScanWorker::ExistsTest::operator()(std::string_view path) const
 {
     if (folder_ != nullptr) {
-        const std::string_view folder = *folder_;
+        const std::string_view folder = std::string_view(*folder_).substr(0, folderSize_);
         const std::size_t start = folder == "/" ? 1 : folder.size() + 1;
         if (path.size() > start && path.starts_with(folder) && path[start - 1] == '/') {
             const std::string_view name = path.substr(start);
@@ -329,21 +349,59 @@ const RawEntry* ScanWorker::ExistsTest::listed(std::string_view name) const
     return found == names_.end() ? nullptr : found->second;
 }
 
-void ScanWorker::addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution)
+void ScanWorker::addToChain(std::uint32_t depth, const Contribution& contribution)
 {
-    for (std::uint32_t id = folder; id != noParent; id = nodes_[id].parent) {
-        Node& node = nodes_[id];
-        node.totalBytes += contribution.bytes;
-        node.totalCount = saturatedCount(node.totalCount + contribution.count);
-        node.newestMtimeSec = std::max(node.newestMtimeSec, contribution.newestMtimeSec);
-        for (std::size_t category = 0; category < fileCategoryCount; ++category) {
-            node.bytesByCategory[category] += contribution.bytesByCategory[category];
-        }
-        for (std::size_t stratum = 0; stratum < stratumCount; ++stratum) {
-            node.bytesByStratum[stratum] += contribution.bytesByStratum[stratum];
-        }
-        markDirty(id);
+    collapsePending(depth);
+    addToNode(chainIDs_[depth], contribution);
+    if (depth > 0) {
+        pending_[depth].add(contribution);
+        pendingDepth_ = std::max(pendingDepth_, depth);
     }
+}
+
+void ScanWorker::collapsePending(std::uint32_t depth)
+{
+    for (; pendingDepth_ > depth; --pendingDepth_) {
+        Contribution& below = pending_[pendingDepth_];
+        if (!below.any) {
+            continue;
+        }
+        const std::uint32_t parentDepth = pendingDepth_ - 1;
+        addToNode(chainIDs_[parentDepth], below);
+        if (parentDepth > 0) {
+            pending_[parentDepth].add(below);
+        }
+        below = {};
+    }
+}
+
+void ScanWorker::Contribution::add(const Contribution& other)
+{
+    any = any || other.any;
+    bytes += other.bytes;
+    count += other.count;
+    newestMtimeSec = std::max(newestMtimeSec, other.newestMtimeSec);
+    for (std::size_t category = 0; category < fileCategoryCount; ++category) {
+        bytesByCategory[category] += other.bytesByCategory[category];
+    }
+    for (std::size_t stratum = 0; stratum < stratumCount; ++stratum) {
+        bytesByStratum[stratum] += other.bytesByStratum[stratum];
+    }
+}
+
+void ScanWorker::addToNode(std::uint32_t id, const Contribution& contribution)
+{
+    Node& node = nodes_[id];
+    node.totalBytes += contribution.bytes;
+    node.totalCount = saturatedCount(node.totalCount + contribution.count);
+    node.newestMtimeSec = std::max(node.newestMtimeSec, contribution.newestMtimeSec);
+    for (std::size_t category = 0; category < fileCategoryCount; ++category) {
+        node.bytesByCategory[category] += contribution.bytesByCategory[category];
+    }
+    for (std::size_t stratum = 0; stratum < stratumCount; ++stratum) {
+        node.bytesByStratum[stratum] += contribution.bytesByStratum[stratum];
+    }
+    markDirty(id);
 }
 
 void ScanWorker::addFolderBlocks(
@@ -359,13 +417,17 @@ void ScanWorker::addFolderBlocks(
 }
 
 void ScanWorker::countBlocksOnly(
-    std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec)
+    std::uint32_t folder, std::uint32_t depth, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec)
 {
     Contribution blocks;
     addFolderBlocks(blocks, category, bytes, modifiedSec);
     if (blocks.any) {
         nodes_[folder].ownBytes += blocks.bytes;
-        addToFolderAndAncestors(folder, blocks);
+        addToNode(folder, blocks);
+        // Its parent is on the walk's path: the folder walked last lies in the parent's subtree.
+        if (depth > 0) {
+            addToChain(depth - 1, blocks);
+        }
     }
 }
 
@@ -390,14 +452,14 @@ ScanWorker::Node& ScanWorker::NodeStore::emplace_back()
     return node;
 }
 
-std::uint32_t ScanWorker::makeNode(std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags)
+std::uint32_t ScanWorker::makeNode(
+    std::uint32_t parent, std::string_view name, std::string_view rootPath, NodeFlags flags)
 {
     const std::uint32_t id = nextID_++;
     Node& node = nodes_.emplace_back();
-    node.parent = parent;
     node.flags = flags;
     pendingNewDirs_.push_back(DirRecord {id, parent == noParent ? std::nullopt : std::optional<std::uint32_t>(parent),
-        std::string(name), std::string(path), flags});
+        std::string(name), std::string(rootPath), flags});
     markDirty(id);
     return id;
 }
@@ -436,6 +498,7 @@ void ScanWorker::flushIfDue()
 
 void ScanWorker::flush(bool final)
 {
+    collapsePending(0);
     if (!pendingNewDirs_.empty() || !dirtyIDs_.empty() || !pendingNotable_.empty()) {
         ScanDelta delta;
         delta.updatedAggregates.reserve(dirtyIDs_.size());
@@ -467,8 +530,11 @@ void ScanWorker::flush(bool final)
 
 void ScanWorker::emitProgress()
 {
-    sender_.send(ScanProgress {entriesSeen_, bytesSeen_, nextID_, currentPath_, windowBase_.value_or(currentPath_)});
-    windowBase_.reset();
+    const std::string_view path = path_;
+    const std::string currentPath(currentDepth_ ? path.substr(0, pathEnds_[*currentDepth_]) : std::string_view {});
+    sender_.send(ScanProgress {entriesSeen_, bytesSeen_, nextID_, currentPath,
+        windowDepth_ ? std::string(path.substr(0, pathEnds_[*windowDepth_])) : currentPath});
+    windowDepth_.reset();
 }
 
 std::string ScanWorker::standardizedPath(std::string_view path)
@@ -506,64 +572,42 @@ std::string ScanWorker::standardizedPath(std::string_view path)
     return result;
 }
 
-std::string ScanWorker::commonAncestorPath(std::string_view a, std::string_view b)
-{
-    if (a == b) {
-        return std::string(a);
-    }
-    if (b.size() > a.size() && b.starts_with(a) && b[a.size()] == '/') {
-        return std::string(a);
-    }
-    if (a.size() > b.size() && a.starts_with(b) && a[b.size()] == '/') {
-        return std::string(b);
-    }
-    std::string result;
-    std::size_t ia = 0;
-    std::size_t ib = 0;
-    while (true) {
-        while (ia < a.size() && a[ia] == '/') {
-            ++ia;
-        }
-        while (ib < b.size() && b[ib] == '/') {
-            ++ib;
-        }
-        const std::size_t endA = std::min(a.find('/', ia), a.size());
-        const std::size_t endB = std::min(b.find('/', ib), b.size());
-        const std::string_view partA = a.substr(ia, endA - ia);
-        const std::string_view partB = b.substr(ib, endB - ib);
-        if (partA.empty() || partA != partB) {
-            break;
-        }
-        result += '/';
-        result += partA;
-        ia = endA;
-        ib = endB;
-    }
-    return result.empty() ? "/" : result;
-}
-
 bool ScanWorker::shouldDescend(const RawEntry& entry, std::string_view childPath, const ScanOptions& options)
 {
-    return entry.objType == ObjType::directory && entry.entryError == 0 && !entry.isDataless() && !entry.name.empty()
-        && !isDotOrDotDot(entry.name) && !options.excludedPaths.contains(childPath);
+    return isWalkableFolder(entry) && !options.excludedPaths.contains(childPath);
 }
 
 std::vector<std::string> ScanWorker::prefetchCandidates(
-    const std::string& folderPath, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev)
+    const FolderPlace& folder, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev)
 {
     std::vector<std::string> candidates;
     if (!read.isSuccess() || (!options.crossMountBoundaries && read.identity.dev != rootDev)) {
         return candidates;
     }
+    // A subfolder's path is built only when an excluded path is as long: deep in a tree, never.
+    const std::size_t separator = folder.pathSize() == 1 ? 0 : 1;
+    std::optional<std::string> folderPath;
     std::string childPath;
     for (const RawEntry& entry : read.entries) {
         if (entry.objType != ObjType::directory) {
             continue;
         }
-        appendChildPath(childPath, folderPath, entry.name);
-        if (shouldDescend(entry, childPath, options)) {
-            candidates.push_back(childPath);
+        if (!isWalkableFolder(entry)) {
+            continue;
         }
+        const std::size_t childSize = folder.pathSize() + separator + entry.name.size();
+        if (std::any_of(options.excludedPaths.begin(), options.excludedPaths.end(),
+                [&](const std::string& excluded) { return excluded.size() == childSize; })) {
+            if (!folderPath) {
+                folderPath = folder.path();
+            }
+            childPath = *folderPath;
+            FolderPlace::appendChild(childPath, entry.name);
+            if (options.excludedPaths.contains(childPath)) {
+                continue;
+            }
+        }
+        candidates.push_back(entry.name);
     }
     return candidates;
 }

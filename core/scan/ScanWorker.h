@@ -25,8 +25,8 @@
 namespace bytemere {
 
 // Lives on the scan's own thread and is touched by nothing else, so it takes no lock. Folder totals
-// sit in a vector of nodes indexed by folder id, with the parent as an index; the stack of steps is
-// explicit, so neither the walk nor releasing the tree recurses.
+// sit in a vector of nodes indexed by folder id; the stack of steps is explicit, so neither the walk
+// nor releasing the tree recurses.
 //
 // Events: pairs of snapshot and progress, at most one pair per 4096 examined entries or 80 ms; then
 // a last snapshot when anything is pending, one progress and `finished`. A root that is missing or
@@ -52,14 +52,13 @@ public:
 
     // `path` without "." and ".." components, repeated or trailing separators.
     [[nodiscard]] static std::string standardizedPath(std::string_view path);
-    // The deepest folder that contains or is both paths; "/" when they share nothing.
-    [[nodiscard]] static std::string commonAncestorPath(std::string_view a, std::string_view b);
     // Whether the walk reads the folder an entry names.
     [[nodiscard]] static bool shouldDescend(
         const RawEntry& entry, std::string_view childPath, const ScanOptions& options);
-    // The folders a finished read leads the walk into, in entry order: what the prefetcher reads ahead.
+    // The names of the folders a finished read leads the walk into, in entry order: what the
+    // prefetcher reads ahead.
     [[nodiscard]] static std::vector<std::string> prefetchCandidates(
-        const std::string& folderPath, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
+        const FolderPlace& folder, const DirReadResult& read, const ScanOptions& options, std::uint64_t rootDev);
     // The text after the last "."; none without a ".", for a leading-only "." or a trailing ".".
     [[nodiscard]] static std::optional<std::string_view> nameExtension(std::string_view name);
     // The category of `own.inheriting(folder)`, without copying a rule id: the walk needs only this
@@ -70,7 +69,6 @@ private:
     static constexpr std::uint32_t noParent = maxFolderCount;
 
     struct Node {
-        std::uint32_t parent = noParent;
         NodeFlags flags {};
         bool dirty = false;
         std::int32_t totalCount = 0;
@@ -109,9 +107,10 @@ private:
         Kind kind = Kind::complete;
         std::uint32_t node = 0;
         // For a visit: the folder's classification after inheriting, which its entries inherit from;
-        // its path and its read.
+        // its name (the whole path for the root), its depth below the root and its read.
         Classification classification {};
-        std::string path {};
+        std::string name {};
+        std::uint32_t depth = 0;
         DirectoryPrefetcher::TicketPtr ticket {};
         // The blocks the folder occupies itself and its modification time, as its entry gave them.
         std::int64_t folderBytes = 0;
@@ -126,6 +125,8 @@ private:
         bool any = false;
         std::array<std::int64_t, fileCategoryCount> bytesByCategory {};
         std::array<std::int64_t, stratumCount> bytesByStratum {};
+
+        void add(const Contribution& other);
     };
 
     // The existence test handed to the classifier. A rule's confirming file is most often a
@@ -138,8 +139,9 @@ private:
             : fileSystem_(&fileSystem)
         {
         }
-        // The folder whose listing answers, until the next call; nullptr for none.
-        void setFolder(const std::string* path, const std::vector<RawEntry>* entries);
+        // The folder whose listing answers, until the next call: the first `size` bytes of `path`,
+        // read at each question, since the text grows and shrinks meanwhile; nullptr for none.
+        void setFolder(const std::string* path, std::size_t size, const std::vector<RawEntry>* entries);
         bool operator()(std::string_view path) const;
 
     private:
@@ -147,6 +149,7 @@ private:
 
         const FileSystem* fileSystem_;
         const std::string* folder_ = nullptr;
+        std::size_t folderSize_ = 0;
         const std::vector<RawEntry>* entries_ = nullptr;
         // The names of a large folder, built on its first question.
         mutable std::unordered_map<std::string_view, const RawEntry*> names_;
@@ -155,16 +158,27 @@ private:
 
     void visit(Step& step);
     void walkFolder(const Step& step, const DirReadResult& read);
+    // Makes `path_` the path of the step's folder, whose parent's path it holds at its start.
+    void enterFolder(const Step& step);
     // Tickets for the folders pushed from stack_[firstChildStep] on, asked for together.
     void requestChildTickets(std::size_t firstChildStep);
-    std::uint32_t makeNode(std::uint32_t parent, std::string_view name, std::string_view path, NodeFlags flags);
-    void addToFolderAndAncestors(std::uint32_t folder, const Contribution& contribution);
+    // `rootPath` is the root's path, and empty for every other folder.
+    std::uint32_t makeNode(std::uint32_t parent, std::string_view name, std::string_view rootPath, NodeFlags flags);
+    // A folder's totals reach its ancestors lazily, so that a deep folder costs its own update and not
+    // one per ancestor: what the folder at `depth` on the walk's path takes in waits in pending_ at
+    // that depth, and moves one level up when another folder takes the place or at a flush, which
+    // passes everything up to the root before reading the totals.
+    void addToChain(std::uint32_t depth, const Contribution& contribution);
+    // Passes what waits deeper than `depth` up to the folder at `depth`.
+    void collapsePending(std::uint32_t depth);
+    void addToNode(std::uint32_t id, const Contribution& contribution);
     // A folder's own blocks, in its own category and the stratum of its modification time.
     void addFolderBlocks(
         Contribution& contribution, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec) const;
     // Counts the blocks of a folder whose entries add nothing: one that could not be read or is
     // never read.
-    void countBlocksOnly(std::uint32_t folder, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec);
+    void countBlocksOnly(
+        std::uint32_t folder, std::uint32_t depth, FileCategory category, std::int64_t bytes, std::int64_t modifiedSec);
     void markDirty(std::uint32_t id);
     bool isPackage(std::string_view extension);
     void flushIfDue();
@@ -197,12 +211,24 @@ private:
     std::int64_t entriesSeen_ = 0;
     std::int64_t bytesSeen_ = 0;
     std::int64_t entriesSinceFlush_ = 0;
-    std::string currentPath_;
-    std::optional<std::string> windowBase_;
+    // The folder walked last and the deepest common ancestor of those walked since the last progress
+    // event, by their depths: both lie on the path in `path_`.
+    std::optional<std::uint32_t> currentDepth_;
+    std::optional<std::uint32_t> windowDepth_;
     std::chrono::steady_clock::time_point lastFlush_;
 
-    std::string childPath_; // reused for every entry, so building a path allocates nothing
-    std::vector<std::string_view> childPaths_; // reused for every folder's ticket requests
+    // The path of the folder walked last, with the name of the entry being looked at while it is
+    // walked; pathEnds_[d] is where the path of its ancestor at depth d ends. A folder's path is
+    // made from its parent's by adding its name, so a step costs its name however deep it lies.
+    std::string path_;
+    std::vector<std::size_t> pathEnds_;
+    // What the classifier knows of each of those folders' paths, by depth; their ids, and what they
+    // took in that their ancestors have not yet (see addToChain).
+    std::vector<FolderTraits> traits_;
+    std::vector<std::uint32_t> chainIDs_;
+    std::vector<Contribution> pending_;
+    std::uint32_t pendingDepth_ = 0;
+    std::vector<std::string_view> childNames_; // reused for every folder's ticket requests
     std::string lowerExtension_; // reused for the package test
 };
 

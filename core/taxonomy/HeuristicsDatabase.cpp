@@ -644,8 +644,46 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchPrefix(
     }
 }
 
+void HeuristicsDatabase::addSuffixHits(std::string_view head, std::vector<std::uint32_t>& hits) const
+{
+    for (const std::uint32_t position : index_->suffixesByLastByte[static_cast<unsigned char>(head.back())]) {
+        if (endsWith(head, index_->suffixes[position].suffix)) {
+            hits.push_back(position);
+        }
+    }
+}
+
+FolderTraits HeuristicsDatabase::folderTraits(const FolderTraits* parent, std::string_view path) const
+{
+    FolderTraits traits;
+    traits.known = true;
+    const bool fromParent = parent != nullptr && parent->known && parent->composed;
+    const std::size_t slash = path.rfind('/');
+    traits.composed = fromParent && slash != std::string_view::npos ? platform::isSurelyComposed(path.substr(slash + 1))
+                                                                    : platform::isSurelyComposed(path);
+    if (!traits.composed) {
+        return traits; // its entries are composed and classified whole
+    }
+    // The cuts of a path are its parent's, the parent's end and its own end.
+    if (fromParent) {
+        traits.suffixHits = parent->suffixHits;
+    } else {
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            if (path[i] == '/') {
+                addSuffixHits(path.substr(0, i), traits.suffixHits);
+            }
+        }
+    }
+    if (path.size() > 1) {
+        addSuffixHits(path, traits.suffixHits);
+    }
+    std::sort(traits.suffixHits.begin(), traits.suffixHits.end());
+    traits.suffixHits.erase(std::unique(traits.suffixHits.begin(), traits.suffixHits.end()), traits.suffixHits.end());
+    return traits;
+}
+
 std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(
-    std::string_view path, std::string_view diskPath, PathExists exists) const
+    std::string_view path, std::string_view diskPath, PathExists exists, const FolderTraits* folder) const
 {
     const Index& index = *index_;
     if (index.suffixes.empty()) {
@@ -678,9 +716,19 @@ std::optional<HeuristicsDatabase::Match> HeuristicsDatabase::matchSuffix(
                 }
             }
         };
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            if (path[i] == '/') {
-                tryCut(i);
+        if (folder != nullptr) {
+            // Every cut but the path's own end lies in the folder's path: its hits are known.
+            for (const std::uint32_t position : folder->suffixHits) {
+                if (isCandidate(position)) {
+                    best = position;
+                    break;
+                }
+            }
+        } else {
+            for (std::size_t i = 1; i < path.size(); ++i) {
+                if (path[i] == '/') {
+                    tryCut(i);
+                }
             }
         }
         if (!path.empty()) {
@@ -769,7 +817,8 @@ HeuristicsDatabase::Match HeuristicsDatabase::match(std::string_view path, std::
 }
 
 HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view path, std::string_view diskPath,
-    std::string_view name, ObjType type, std::optional<std::string_view> extension, PathExists exists) const
+    std::string_view name, ObjType type, std::optional<std::string_view> extension, PathExists exists,
+    const FolderTraits* traits) const
 {
     const Index& index = *index_;
     const bool folder = type == ObjType::directory;
@@ -805,7 +854,7 @@ HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view pat
         if (auto found = matchExtension()) {
             return *found;
         }
-        if (auto found = matchSuffix(path, diskPath, exists)) {
+        if (auto found = matchSuffix(path, diskPath, exists, traits)) {
             return *found;
         }
         if (auto found = matchPattern(path, diskPath, exists)) {
@@ -831,7 +880,21 @@ HeuristicsDatabase::Match HeuristicsDatabase::matchComposed(std::string_view pat
 Classification HeuristicsDatabase::classify(std::string_view path, std::string_view name, ObjType type,
     std::optional<std::string_view> extension, PathExists exists) const
 {
-    const Match found = match(path, name, type, extension, exists);
+    return classificationOf(match(path, name, type, extension, exists));
+}
+
+Classification HeuristicsDatabase::classifyEntry(const FolderTraits& folder, std::string_view path,
+    std::string_view name, ObjType type, std::optional<std::string_view> extension, PathExists exists) const
+{
+    if (!folder.known || !folder.composed || !platform::isSurelyComposed(name)
+        || (extension && !platform::isSurelyComposed(*extension))) {
+        return classify(path, name, type, extension, exists);
+    }
+    return classificationOf(matchComposed(path, path, name, type, extension, exists, &folder));
+}
+
+Classification HeuristicsDatabase::classificationOf(const Match& found) const
+{
     switch (found.step) {
     case Match::Step::none: return Classification::unclassified();
     case Match::Step::extensionTable: return {found.tableCategory, SafetyClass::userData, std::nullopt};

@@ -98,6 +98,13 @@ public:
     [[nodiscard]] Classification classify(std::string_view path, std::string_view name, ObjType type,
         std::optional<std::string_view> extension, PathExists exists) const override;
 
+    // The path-suffix elements that apply at the folder's cuts, and whether its path is composed.
+    [[nodiscard]] FolderTraits folderTraits(const FolderTraits* parent, std::string_view path) const override;
+
+    // classify, reading of the folder's part of `path` only what `folder` does not say already.
+    [[nodiscard]] Classification classifyEntry(const FolderTraits& folder, std::string_view path, std::string_view name,
+        ObjType type, std::optional<std::string_view> extension, PathExists exists) const override;
+
     // classify with the criterion, value and confirming file that decided.
     [[nodiscard]] MatchResult explainMatch(std::string_view path, std::string_view name, ObjType type,
         std::optional<std::string_view> extension, PathExists exists) const;
@@ -120,12 +127,17 @@ private:
         std::optional<std::string_view> extension, PathExists exists) const;
     // The steps take `path`, `name` and `extension` in composed form, and `diskPath` as the entry's
     // own bytes for looking for confirming files.
+    // With `traits`, those of the entry's folder, the suffix step reads only the entry's own cut.
     [[nodiscard]] Match matchComposed(std::string_view path, std::string_view diskPath, std::string_view name,
-        ObjType type, std::optional<std::string_view> extension, PathExists exists) const;
+        ObjType type, std::optional<std::string_view> extension, PathExists exists,
+        const FolderTraits* traits = nullptr) const;
+    [[nodiscard]] Classification classificationOf(const Match& found) const;
+    // Appends the positions of the path-suffix elements that apply at the cut ending `head`.
+    void addSuffixHits(std::string_view head, std::vector<std::uint32_t>& hits) const;
     [[nodiscard]] std::optional<Match> matchPrefix(
         std::string_view path, std::string_view diskPath, PathExists exists) const;
     [[nodiscard]] std::optional<Match> matchSuffix(
-        std::string_view path, std::string_view diskPath, PathExists exists) const;
+        std::string_view path, std::string_view diskPath, PathExists exists, const FolderTraits* folder) const;
     [[nodiscard]] std::optional<Match> matchPattern(
         std::string_view path, std::string_view diskPath, PathExists exists) const;
     [[nodiscard]] std::optional<Match> matchGlob(

@@ -4,6 +4,7 @@
 
 #include "core/platform/ObjType.h"
 #include "core/taxonomy/Classification.h"
+#include "core/taxonomy/FolderTraits.h"
 #include "core/taxonomy/PathExists.h"
 
 #include <optional>
@@ -21,6 +22,24 @@ public:
     // and safe to call from several threads at once.
     [[nodiscard]] virtual Classification classify(std::string_view path, std::string_view name, ObjType type,
         std::optional<std::string_view> extension, PathExists exists) const = 0;
+
+    // The traits of the folder at `path`, the entry of the folder `parent` describes (null for a
+    // folder whose parent has none). Unknown traits unless the classifier keeps some.
+    [[nodiscard]] virtual FolderTraits folderTraits(const FolderTraits* parent, std::string_view path) const
+    {
+        (void)parent;
+        (void)path;
+        return {};
+    }
+
+    // classify for an entry of the folder with traits `folder`, which the classifier may use instead
+    // of reading the folder's part of `path` again; the same answer as classify.
+    [[nodiscard]] virtual Classification classifyEntry(const FolderTraits& folder, std::string_view path,
+        std::string_view name, ObjType type, std::optional<std::string_view> extension, PathExists exists) const
+    {
+        (void)folder;
+        return classify(path, name, type, extension, exists);
+    }
 
 protected:
     PathClassifier() = default;

@@ -1,36 +1,81 @@
 #include "app/model/session/DirNode.h"
 
+#include "core/scan/FolderPlace.h"
+#include "core/taxonomy/PathBytes.h"
+
 #include <algorithm>
 
 namespace bytemere {
 
-namespace {
-
-// Where the name starts in the path: the record's name when the path ends with it, as every scan
-// sends it, else the path's last component.
-std::uint32_t nameOffset(std::string_view path, std::string_view name)
-{
-    if (!name.empty() && path.ends_with(name)
-        && (name.size() == path.size() || path[path.size() - name.size() - 1] == '/')) {
-        return static_cast<std::uint32_t>(path.size() - name.size());
-    }
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || slash + 1 == path.size()) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(slash + 1);
-}
-
-} // namespace
-
 DirNode::DirNode(const DirRecord& record)
-    : path_(record.path)
-    , nameOffset_(nameOffset(record.path, record.name))
+    : text_(record.path.empty() ? record.name : record.path)
+    , pathHash_(PathBytes::hash(text_))
     , id_(record.id)
     , parentID_(record.parentID.value_or(0))
     , flags_(record.flags)
     , hasParentID_(record.parentID.has_value())
+    , hasWholePath_(!record.path.empty())
 {
+}
+
+std::string_view DirNode::name() const noexcept
+{
+    if (!hasWholePath_) {
+        return text_;
+    }
+    const std::string_view path = text_;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+void DirNode::setParent(DirNode* parent) noexcept
+{
+    parent_ = parent;
+    if (hasWholePath_) {
+        return;
+    }
+    std::uint64_t hash = parent->pathHash_;
+    if (!parent->isSlash()) {
+        hash = PathBytes::step(hash, '/');
+    }
+    for (const char byte : text_) {
+        hash = PathBytes::step(hash, byte);
+    }
+    pathHash_ = hash;
+}
+
+std::string DirNode::path() const
+{
+    std::vector<const DirNode*> chain {this};
+    while (!chain.back()->hasWholePath_ && chain.back()->parent_ != nullptr) {
+        chain.push_back(chain.back()->parent_);
+    }
+    std::string path = chain.back()->text_;
+    for (auto node = chain.rbegin() + 1; node != chain.rend(); ++node) {
+        FolderPlace::appendChild(path, (*node)->text_);
+    }
+    return path;
+}
+
+bool DirNode::hasPath(std::string_view path) const noexcept
+{
+    std::string_view rest = path;
+    const DirNode* node = this;
+    while (!node->hasWholePath_ && node->parent_ != nullptr) {
+        if (!rest.ends_with(node->text_)) {
+            return false;
+        }
+        rest.remove_suffix(node->text_.size());
+        node = node->parent_;
+        if (node->isSlash()) {
+            return rest == "/";
+        }
+        if (!rest.ends_with('/')) {
+            return false;
+        }
+        rest.remove_suffix(1);
+    }
+    return rest == node->text_;
 }
 
 std::array<std::int64_t, fileCategoryCount> DirNode::bytesByCategory() const noexcept

@@ -33,9 +33,16 @@ public:
     {
         return hasParentID_ ? std::optional<std::uint32_t>(parentID_) : std::nullopt;
     }
-    // The last component of the path (the whole path for "/"), kept as a view into it.
-    [[nodiscard]] std::string_view name() const noexcept { return std::string_view(path_).substr(nameOffset_); }
-    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+    // The last component of the path (the whole path for "/").
+    [[nodiscard]] std::string_view name() const noexcept;
+    // The absolute path, built from the parent's on each call: a folder keeps only its name, so a
+    // deep tree costs its names and not its paths. A folder whose parent never arrived, and one
+    // unlinked from it, answers its name alone unless its record carried its whole path.
+    [[nodiscard]] std::string path() const;
+    // Whether `path()` equals `path`, found without building it.
+    [[nodiscard]] bool hasPath(std::string_view path) const noexcept;
+    // PathBytes::hash of `path()`, kept up to date as the node is linked under its parent.
+    [[nodiscard]] std::uint64_t pathHash() const noexcept { return pathHash_; }
     [[nodiscard]] NodeFlags flags() const noexcept { return flags_; }
 
     // Allocated bytes of the whole subtree.
@@ -68,6 +75,9 @@ private:
     friend class ScanSessionModel;
 
     void setBytesByCategory(const std::array<std::int64_t, fileCategoryCount>& bytes);
+    // Links the node under `parent` (not null), whose path its own continues.
+    void setParent(DirNode* parent) noexcept;
+    [[nodiscard]] bool isSlash() const noexcept { return hasWholePath_ && text_ == "/"; }
 
     // Most folders hold bytes of one or two categories: those are kept inline, and only a folder with
     // more carries the whole per-category list, which would otherwise be the bulk of every node.
@@ -79,18 +89,20 @@ private:
     std::int64_t totalBytes_ = 0;
     std::int64_t ownBytes_ = 0;
     std::int64_t newestMtimeSec_ = 0;
-    std::string path_;
+    // The name, or the whole path when the record carried it (the scan's root, a folded result).
+    std::string text_;
+    std::uint64_t pathHash_ = 0;
     // Interned by the session, which outlives its nodes: most folders have no recognizer, and those
     // that do share a few ids.
     const std::string* ruleID_ = nullptr;
     std::vector<DirNode*> children_;
     DirNode* parent_ = nullptr;
-    std::uint32_t nameOffset_ = 0;
     std::uint32_t id_ = 0;
     std::uint32_t parentID_ = 0;
     std::int32_t totalCount_ = 0;
     NodeFlags flags_ {};
     bool hasParentID_ = false;
+    bool hasWholePath_ = false;
 };
 
 } // namespace bytemere

@@ -1,15 +1,18 @@
 #include "app/model/session/NodePathIndex.h"
 
 #include "app/model/session/DirNode.h"
+#include "core/taxonomy/PathBytes.h"
 
-#include <functional>
 #include <utility>
 
 namespace bytemere {
 
-std::size_t NodePathIndex::hash(std::string_view path) noexcept
+std::size_t NodePathIndex::slotHash(std::uint64_t pathHash) noexcept
 {
-    return std::hash<std::string_view> {}(path);
+    // The path hash's low bits follow only the low bits of the bytes: mix the high ones in.
+    std::uint64_t mixed = (pathHash ^ (pathHash >> 31)) * 0xbf58476d1ce4e5b9ULL;
+    mixed ^= mixed >> 29;
+    return static_cast<std::size_t>(mixed);
 }
 
 void NodePathIndex::clear() noexcept
@@ -40,10 +43,10 @@ void NodePathIndex::insert(DirNode* node)
     if ((size_ + 1) * 4 > slots_.size() * 3) {
         grow();
     }
-    const std::size_t key = hash(node->path());
+    const std::size_t key = slotHash(node->pathHash());
     std::size_t at = key & mask();
     for (; slots_[at].node != nullptr; at = (at + 1) & mask()) {
-        if (slots_[at].hash == key && slots_[at].node->path() == node->path()) {
+        if (slots_[at].hash == key && slots_[at].node->hasPath(node->path())) {
             return;
         }
     }
@@ -56,7 +59,7 @@ std::size_t NodePathIndex::slotOf(const DirNode* node) const
     if (slots_.empty()) {
         return 0;
     }
-    for (std::size_t at = hash(node->path()) & mask(); slots_[at].node != nullptr; at = (at + 1) & mask()) {
+    for (std::size_t at = slotHash(node->pathHash()) & mask(); slots_[at].node != nullptr; at = (at + 1) & mask()) {
         if (slots_[at].node == node) {
             return at;
         }
@@ -94,9 +97,9 @@ DirNode* NodePathIndex::find(std::string_view path) const
     if (slots_.empty()) {
         return nullptr;
     }
-    const std::size_t key = hash(path);
+    const std::size_t key = slotHash(PathBytes::hash(path));
     for (std::size_t at = key & mask(); slots_[at].node != nullptr; at = (at + 1) & mask()) {
-        if (slots_[at].hash == key && slots_[at].node->path() == path) {
+        if (slots_[at].hash == key && slots_[at].node->hasPath(path)) {
             return slots_[at].node;
         }
     }

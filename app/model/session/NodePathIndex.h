@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,8 @@ class DirNode;
 
 // An open-addressing table of (hash of the path, node) pairs. Growing it moves one contiguous array
 // and never reads a node's path again: a node-based hash map, on trees of a few hundred thousand
-// folders, paused the main thread for tens of milliseconds each time it grew.
+// folders, paused the main thread for tens of milliseconds each time it grew. A node's hash is the
+// one it keeps, made from its parent's, so indexing a deep folder never builds its path.
 class NodePathIndex final {
 public:
     // Adds `node` unless a node with the same path is indexed already.
@@ -31,7 +33,8 @@ private:
         DirNode* node = nullptr; // nullptr: empty
     };
 
-    [[nodiscard]] static std::size_t hash(std::string_view path) noexcept;
+    // Spreads a path hash over the table's slots.
+    [[nodiscard]] static std::size_t slotHash(std::uint64_t pathHash) noexcept;
     [[nodiscard]] std::size_t mask() const noexcept { return slots_.size() - 1; }
     // The slot holding `node`, or slots_.size() when it is not indexed.
     [[nodiscard]] std::size_t slotOf(const DirNode* node) const;

@@ -491,7 +491,7 @@ void ScanSessionModel::linkNode(DirNode* node)
     if (parent == nullptr) {
         return; // stays unlinked for good
     }
-    node->parent_ = parent;
+    node->setParent(parent);
     parent->children_.push_back(node);
     if (nodesByPath_.contains(parent)) {
         nodesByPath_.insert(node);
@@ -1014,9 +1014,9 @@ void ScanSessionModel::removeFolder(DirNode* node)
     subtractUpwards(parent, node->totalBytes_,
         static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
         node->bytesByCategory(), node->bytesByStratum_, false);
+    const std::string path = node->path(); // while linked: the node is freed below
     parent->removeChild(node);
 
-    const std::string path = node->path(); // the node is freed below
     std::vector<DirNode*> work {node};
     std::vector<std::uint32_t> removedIDs;
     while (!work.empty()) {

@@ -8,6 +8,7 @@
 #include "app/model/common/OutlineMove.h"
 #include "app/model/staging/StagedOutline.h"
 #include "core/decisions/RemovalMethod.h"
+#include "core/scan/TextMap.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -138,7 +139,8 @@ private:
     std::vector<StagedEntry> entries_;
     std::vector<StagedOutlineItem> rows_;
     // Row by path, so that selections of thousands of rows are matched in linear time.
-    std::unordered_map<std::string_view, int> rowIndex_;
+    // By row id, which a folder row builds on request: the index keeps its own copies.
+    TextMap<int> rowIndex_;
     std::int64_t totalBytes_ = 0;
     PathSet selection_;
     PathSet expanded_;

@@ -43,7 +43,7 @@ void appendChildren(const DirNode& node, std::int32_t depth, const PathSet& expa
 
 } // namespace
 
-const std::string& StagedOutlineItem::id() const
+std::string StagedOutlineItem::id() const
 {
     switch (kind) {
     case Kind::staged: return entry->path;

@@ -35,7 +35,7 @@ struct StagedOutlineItem {
     std::optional<CategoryInstance> file; // file
 
     // The absolute path: the row's identity.
-    [[nodiscard]] const std::string& id() const;
+    [[nodiscard]] std::string id() const;
     [[nodiscard]] std::int64_t bytes() const;
     [[nodiscard]] FileCategory category() const;
     // "shippingbox" for a package folder, "folder" for another folder, "doc" for a file.

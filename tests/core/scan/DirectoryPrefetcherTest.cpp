@@ -26,12 +26,24 @@ namespace {
 constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
 
 // Every readable subfolder, in entry order: what the walk would descend into.
-std::vector<std::string> childFolders(const std::string& path, const DirReadResult& result)
+std::vector<std::string> childPaths(const std::string& path, const DirReadResult& result)
 {
     std::vector<std::string> children;
     for (const RawEntry& entry : result.entries) {
         if (entry.objType == ObjType::directory) {
             children.push_back(path == "/" ? "/" + entry.name : path + "/" + entry.name);
+        }
+    }
+    return children;
+}
+
+// The prefetcher's subfolders: the names of the folders a read lists.
+std::vector<std::string> childFolders(const FolderPlace&, const DirReadResult& result)
+{
+    std::vector<std::string> children;
+    for (const RawEntry& entry : result.entries) {
+        if (entry.objType == ObjType::directory) {
+            children.push_back(entry.name);
         }
     }
     return children;
@@ -48,7 +60,7 @@ std::map<std::string, DirReadResult> walkAll(DirectoryPrefetcher& prefetcher, co
         auto [path, ticket] = std::move(stack.back());
         stack.pop_back();
         DirReadResult result = prefetcher.take(*ticket);
-        for (const std::string& child : childFolders(path, result)) {
+        for (const std::string& child : childPaths(path, result)) {
             stack.emplace_back(child, prefetcher.requestTicket(child));
         }
         EXPECT_TRUE(reads.emplace(path, std::move(result)).second) << "handed over twice: " << path;
@@ -70,9 +82,10 @@ public:
     {
         return readDirectoryFrom(path, nullptr, nullptr, nullptr, nullptr);
     }
-    DirReadResult readDirectoryFrom(const std::string& path, const OpenFolder* parent, const DirIdentity* listed,
+    DirReadResult readDirectoryFrom(const FolderPlace& folder, const OpenFolder* parent, const DirIdentity* listed,
         WorkSharing*, std::unique_ptr<OpenFolder>* keep) const override
     {
+        const std::string path = folder.path();
         if (listed != nullptr && inner_.dirIdentity(path) != *listed) {
             ++wrongIdentities_;
         }
@@ -202,9 +215,9 @@ TEST(DirectoryPrefetcherTest, WithoutReadersEveryReadHappensInTake)
     for (int readers : {0, -3}) {
         const testing::RecordingFileSystem fs(tree);
         std::atomic<int> subdirectoryCalls = 0;
-        DirectoryPrefetcher prefetcher(fs, readers, 4096, [&](const std::string& path, const DirReadResult& result) {
+        DirectoryPrefetcher prefetcher(fs, readers, 4096, [&](const FolderPlace& folder, const DirReadResult& result) {
             ++subdirectoryCalls;
-            return childFolders(path, result);
+            return childFolders(folder, result);
         });
         EXPECT_EQ(prefetcher.readerCount(), 0);
         auto root = prefetcher.requestTicket("/r");
@@ -215,7 +228,7 @@ TEST(DirectoryPrefetcherTest, WithoutReadersEveryReadHappensInTake)
         const DirReadResult result = prefetcher.take(*root);
         ASSERT_TRUE(result.isSuccess());
         EXPECT_EQ(result.entries.size(), 1u);
-        prefetcher.abandon("/r");
+        prefetcher.abandon();
         auto child = prefetcher.requestTicket("/r/a");
         EXPECT_TRUE(child->order().empty());
         EXPECT_TRUE(prefetcher.take(*child).isSuccess());
@@ -385,7 +398,7 @@ TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
     EXPECT_EQ(prefetcher.readyCount(), 5);
 
     // The walk has taken /r/a and will not walk it (counted already).
-    prefetcher.abandon("/r/a");
+    prefetcher.abandon();
     EXPECT_EQ(prefetcher.readyCount(), 3) << "/r/a/b and /r/a/b/c give their slots back";
 
     // /r/ab shares the prefix text but is not below /r/a: still read ahead.
@@ -402,9 +415,9 @@ TEST(DirectoryPrefetcherTest, AbandonDropsReadAheadStrictlyBelowAFolder)
     EXPECT_EQ(fs.reads().size(), 9u) << "/r/a/b and /r/a/b/c read again";
     EXPECT_EQ(prefetcher.readyCount(), 2) << "/r/z, and /r/a/b/c read ahead again";
 
-    // Abandoning "/" drops the read-ahead left below the folder taken last; what the walk has asked
-    // for stays its own.
-    prefetcher.abandon("/");
+    // Abandoning drops the read-ahead left below the folder taken last; what the walk has asked for
+    // stays its own.
+    prefetcher.abandon();
     EXPECT_EQ(prefetcher.readyCount(), 1);
     EXPECT_TRUE(prefetcher.take(*z).isSuccess());
     EXPECT_EQ(prefetcher.readyCount(), 0);
@@ -587,7 +600,7 @@ TEST(DirectoryPrefetcherTest, ManyReadersHandEveryFolderOverOnce)
             DirReadResult result = prefetcher.take(*ticket);
             ASSERT_EQ(result, tree.readDirectory(path)) << path;
             visited.insert(path);
-            for (const std::string& child : childFolders(path, result)) {
+            for (const std::string& child : childPaths(path, result)) {
                 stack.emplace_back(child, prefetcher.requestTicket(child));
             }
             // Handed back to be freed by a reader, as the scan walk does.

@@ -19,20 +19,6 @@ TEST(ScanWorkerFunctionsTest, NameExtension)
     }
 }
 
-TEST(ScanWorkerFunctionsTest, CommonAncestorPath)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        const char* ancestor;
-    };
-    for (const Case& c : {Case {"/a/b", "/a/b", "/a/b"}, Case {"/a", "/a/b/c", "/a"}, Case {"/a/b/c", "/a", "/a"},
-             Case {"/a/b/c", "/a/b/d", "/a/b"}, Case {"/ab", "/a", "/"}, Case {"/a/bc", "/a/b", "/a"},
-             Case {"/x", "/y", "/"}, Case {"/", "/y", "/"}, Case {"/y", "/", "/"}, Case {"/", "/", "/"}}) {
-        EXPECT_EQ(ScanWorker::commonAncestorPath(c.a, c.b), c.ancestor) << c.a << " " << c.b;
-    }
-}
-
 TEST(ScanWorkerFunctionsTest, StandardizedPath)
 {
     struct Case {
@@ -83,9 +69,12 @@ TEST(ScanWorkerFunctionsTest, PrefetchCandidatesAreTheFoldersTheWalkEnters)
             RawEntry {.name = "cloud", .objType = ObjType::directory, .flags = RawEntry::datalessFlag},
             RawEntry {.name = "b", .objType = ObjType::directory},
         });
-    EXPECT_EQ(ScanWorker::prefetchCandidates("/", read, options, 1), (std::vector<std::string> {"/a", "/b"}));
-    EXPECT_EQ(
-        ScanWorker::prefetchCandidates("/r", read, options, 1), (std::vector<std::string> {"/r/a", "/r/skip", "/r/b"}));
+    EXPECT_EQ(ScanWorker::prefetchCandidates("/", read, options, 1), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(ScanWorker::prefetchCandidates("/r", read, options, 1), (std::vector<std::string> {"a", "skip", "b"}));
+    // A folder known by its parent's place and its name is excluded by its whole path all the same.
+    options.excludedPaths = {"/r/x/skip", "/r/x/b/"};
+    const FolderPlace below(std::make_shared<const FolderPlace>("/r"), "x");
+    EXPECT_EQ(ScanWorker::prefetchCandidates(below, read, options, 1), (std::vector<std::string> {"a", "b"}));
     EXPECT_TRUE(ScanWorker::prefetchCandidates("/r", read, options, 2).empty()) << "another device";
     options.crossMountBoundaries = true;
     EXPECT_EQ(ScanWorker::prefetchCandidates("/r", read, options, 2).size(), 3u);

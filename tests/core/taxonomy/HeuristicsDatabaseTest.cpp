@@ -221,6 +221,43 @@ TEST(HeuristicsDatabaseTest, SuffixesMatchTheLocationAndBelow)
     EXPECT_EQ(database.suffixes()[0].withSlash, "/node_modules/");
 }
 
+// Classifying an entry from its folder's traits, made level by level from the root, answers what
+// classifying its whole path does: suffixes met at any level, a confirming file, a restricted
+// rule, and names that composing changes.
+TEST(HeuristicsDatabaseTest, EntriesClassifiedFromFolderTraitsAgreeWithWholePaths)
+{
+    const HeuristicsDatabase database({
+        makeRule("node", {.pathSuffixes = List {"/node_modules/"}}),
+        makeRule("cache", {.pathSuffixes = List {"b/.cache"}, .restrictToPrefixes = List {"/home"}}),
+        makeRule("deps", {.pathSuffixes = List {"deps"}, .confirmFiles = List {"../mix.exs"}}),
+        makeRule("build", {.directoryNames = List {"build"}}),
+        makeRule("logs", {.globs = List {"*/logs/*.log"}}),
+    });
+    const FakeDisk disk {{"/home/b/mix.exs"}};
+    for (const std::string root : {"/", "/home"}) {
+        for (const std::vector<std::string>& names : std::vector<std::vector<std::string>> {
+                 {"b", ".cache", "x", "y.log"}, {"node_modules", "a", "build", "c"}, {"b", "deps", "z"},
+                 {"logs", "a.log"}, {"Cafe\xcc\x81", "node_modules", "q"}, {"p", "my_node_modules", "r"}}) {
+            std::vector<FolderTraits> traits {database.folderTraits(nullptr, root)};
+            std::string path = root;
+            for (std::size_t level = 0; level < names.size(); ++level) {
+                const std::string& name = names[level];
+                path += (path == "/" ? "" : "/") + name;
+                const std::string_view last = std::string_view(path).substr(path.rfind('/') + 1);
+                for (const ObjType type : {ObjType::directory, ObjType::regular}) {
+                    const auto extension = last.rfind('.') == std::string_view::npos || last.rfind('.') == 0
+                        ? std::nullopt
+                        : std::optional<std::string_view>(last.substr(last.rfind('.') + 1));
+                    EXPECT_EQ(database.classifyEntry(traits.back(), path, last, type, extension, disk),
+                        database.classify(path, last, type, extension, disk))
+                        << path;
+                }
+                traits.push_back(database.folderTraits(&traits.back(), path));
+            }
+        }
+    }
+}
+
 TEST(HeuristicsDatabaseTest, PatternsMatchTheLocationAndBelow)
 {
     const HeuristicsDatabase database({makeRule("p", {.pathPatterns = List {"/home/*/.cache"}})});

@@ -1,6 +1,7 @@
 // Scan deltas applied to the session's tree: nodes, totals, instances, counters and their throttles.
 #include "SessionTestSupport.h"
 #include "core/scan/InMemoryFileSystem.h"
+#include "core/taxonomy/PathBytes.h"
 
 #include <QSignalSpy>
 
@@ -87,6 +88,32 @@ TEST_F(SessionDeltaTest, FindsChildrenOfTheVolumeRoot)
     EXPECT_EQ(session.nodeForPath("/usr"), session.nodeForID(1));
     EXPECT_EQ(session.nodeForPath("/usr/lib"), session.nodeForID(2));
     EXPECT_EQ(session.nodeForPath("//usr"), nullptr);
+}
+
+// Folders arrive by parent and name: paths are built on request and found by path however deep, and
+// a folder removed from the tree keeps answering for its own path until it is freed.
+TEST_F(SessionDeltaTest, BuildsPathsFromNamesAndFindsDeepFolders)
+{
+    ScanDelta delta;
+    delta.newDirectories = {dirRecord(0, std::nullopt, "/r")};
+    std::string path = "/r";
+    const std::string name(100, 'n');
+    for (std::uint32_t id = 1; id <= 300; ++id) {
+        path += "/" + name + std::to_string(id);
+        delta.newDirectories.push_back(DirRecord {id, id - 1, name + std::to_string(id), {}, {}});
+    }
+    session.applyDelta(delta);
+    const DirNode* deepest = session.nodeForID(300);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->path(), path);
+    EXPECT_TRUE(deepest->hasPath(path));
+    EXPECT_FALSE(deepest->hasPath(path + "x"));
+    EXPECT_FALSE(deepest->hasPath("/q" + path.substr(2)));
+    EXPECT_EQ(deepest->pathHash(), PathBytes::hash(path));
+    EXPECT_EQ(deepest->name(), name + "300");
+    EXPECT_EQ(session.nodeForPath(path), deepest);
+    EXPECT_EQ(session.nodeForPath(path.substr(0, path.size() - 1)), nullptr);
+    EXPECT_EQ(session.nodeForID(1)->path(), "/r/" + name + "1");
 }
 
 TEST_F(SessionDeltaTest, CopiesAggregatesAndFollowsTheRootsCategoriesOnEveryDelta)

@@ -118,7 +118,8 @@ inline DirRecord dirRecord(std::uint32_t id, std::optional<std::uint32_t> parent
     if (name.empty()) {
         name = path;
     }
-    return DirRecord {id, parentID, std::move(name), std::move(path), NodeFlags {}};
+    // As a scan sends it: only the root's record carries its path, the others their names.
+    return DirRecord {id, parentID, std::move(name), parentID ? std::string() : std::move(path), NodeFlags {}};
 }
 
 // Totals of one folder as a scan reports them: all bytes in one category and one age band.
