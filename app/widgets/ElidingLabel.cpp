@@ -18,6 +18,7 @@ void ElidingLabel::setFullText(const QString& text)
         return;
     }
     fullText_ = text;
+    shownText_ = bounded(text, mode_);
     refresh();
     updateGeometry();
 }
@@ -29,7 +30,7 @@ QSize ElidingLabel::minimumSizeHint() const
 
 QSize ElidingLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(fullText_), fontMetrics().height()};
+    return {fontMetrics().horizontalAdvance(shownText_), fontMetrics().height()};
 }
 
 void ElidingLabel::resizeEvent(QResizeEvent* event)
@@ -38,9 +39,37 @@ void ElidingLabel::resizeEvent(QResizeEvent* event)
     refresh();
 }
 
+QString ElidingLabel::bounded(const QString& text, Qt::TextElideMode mode, qsizetype limit)
+{
+    if (text.size() <= limit) {
+        return text;
+    }
+    // Cuts never split a surrogate pair.
+    const auto head = [&](qsizetype count) {
+        if (count > 0 && text.at(count - 1).isHighSurrogate()) {
+            --count;
+        }
+        return text.left(count);
+    };
+    const auto tail = [&](qsizetype count) {
+        if (count > 0 && text.at(text.size() - count).isLowSurrogate()) {
+            --count;
+        }
+        return text.right(count);
+    };
+    const QString ellipsis = QStringLiteral("…");
+    switch (mode) {
+    case Qt::ElideLeft: return ellipsis + tail(limit - 1);
+    case Qt::ElideMiddle: return head(limit / 2) + ellipsis + tail(limit - limit / 2 - 1);
+    case Qt::ElideRight:
+    case Qt::ElideNone: break;
+    }
+    return head(limit - 1) + ellipsis;
+}
+
 void ElidingLabel::refresh()
 {
-    QLabel::setText(fontMetrics().elidedText(fullText_, mode_, std::max(0, contentsRect().width())));
+    QLabel::setText(fontMetrics().elidedText(shownText_, mode_, std::max(0, contentsRect().width())));
 }
 
 } // namespace bytemere

@@ -18,6 +18,11 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] QSize sizeHint() const override;
 
+    // At most `limit` characters of `text` for a label that elides in `mode`: the ends it would keep,
+    // joined by "…". Measuring and eliding lay out the whole text, which for a path thousands of
+    // folders deep takes longer than a frame; no screen shows more characters than this keeps.
+    [[nodiscard]] static QString bounded(const QString& text, Qt::TextElideMode mode, qsizetype limit = 2048);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -25,6 +30,7 @@ private:
     void refresh();
 
     QString fullText_;
+    QString shownText_;
     Qt::TextElideMode mode_;
 };
 

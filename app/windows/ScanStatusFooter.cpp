@@ -175,7 +175,9 @@ void ScanStatusFooter::showPopover(bool show)
         popover_->hide();
         return;
     }
-    popoverLabel_->setText(plainText::fromBytes(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
+    popoverLabel_->setText(ElidingLabel::bounded(
+        plainText::fromBytes(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)), Qt::ElideMiddle,
+        1024));
     popover_->adjustSize();
     popover_->move(pathLabel_->mapToGlobal(QPoint(0, pathLabel_->height() + 4)));
     popover_->show();

@@ -146,6 +146,45 @@ TEST_F(ShellWidgets, FooterWhileScanning)
     EXPECT_EQ(*stop, 1);
 }
 
+TEST(ElidingLabelBounds, AVeryLongTextKeepsTheEndsItsLabelWouldShow)
+{
+    // A path thousands of folders deep: "/" then 3,000 names, with a character outside the basic plane.
+    QString deep;
+    for (int level = 0; level < 3000; ++level) {
+        deep += QStringLiteral("/folder-%1").arg(level);
+    }
+    deep += QStringLiteral("/\U0001F600end");
+    const QString ellipsis = QStringLiteral("…");
+    struct Case {
+        Qt::TextElideMode mode;
+        bool keepsHead;
+        bool keepsTail;
+    };
+    for (const Case& c :
+        {Case {Qt::ElideMiddle, true, true}, Case {Qt::ElideLeft, false, true}, Case {Qt::ElideRight, true, false}}) {
+        const QString shown = ElidingLabel::bounded(deep, c.mode, 100);
+        EXPECT_LE(shown.size(), 100) << c.mode;
+        EXPECT_EQ(shown.count(ellipsis), 1) << c.mode;
+        EXPECT_EQ(shown.startsWith(QStringLiteral("/folder-0/folder-1/")), c.keepsHead) << c.mode;
+        EXPECT_EQ(shown.endsWith(QStringLiteral("/\U0001F600end")), c.keepsTail) << c.mode;
+        for (qsizetype at = 0; at < shown.size(); ++at) {
+            EXPECT_FALSE(
+                shown.at(at).isHighSurrogate() && (at + 1 == shown.size() || !shown.at(at + 1).isLowSurrogate()));
+            EXPECT_FALSE(shown.at(at).isLowSurrogate() && (at == 0 || !shown.at(at - 1).isHighSurrogate()));
+        }
+    }
+    // A cut that would fall inside the pair keeps the pair whole or leaves it out.
+    const QString pair = QStringLiteral("ab\U0001F600cd");
+    EXPECT_EQ(ElidingLabel::bounded(pair, Qt::ElideRight, 4), QStringLiteral("ab…"));
+    EXPECT_EQ(ElidingLabel::bounded(pair, Qt::ElideLeft, 4), QStringLiteral("…cd"));
+    EXPECT_EQ(ElidingLabel::bounded(pair, Qt::ElideMiddle, 100), pair);
+
+    ElidingLabel label;
+    label.setFullText(deep);
+    EXPECT_EQ(label.fullText(), deep);
+    EXPECT_LE(label.text().size(), 2048);
+}
+
 TEST_F(ShellWidgets, PathPopoverShowsTheRecentFolderWithHomeAsTilde)
 {
     ScanStatusFooter footer("/home/me");
