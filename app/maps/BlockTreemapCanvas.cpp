@@ -86,60 +86,34 @@ std::optional<MapCanvas::CellFolder> BlockTreemapCanvas::folderOf(std::size_t in
     return CellFolder {app().session().nodeForID(*cell.nodeID), cell.kind == BlockTreemapCell::Kind::directory};
 }
 
-void BlockTreemapCanvas::ensurePictures(const std::vector<BlockTreemapCell>& cells)
-{
-    const qreal ratio = devicePixelRatioF();
-    const PictureKey key {store_.layoutCount(), cells.empty(), size(), ratio, palette().cacheKey()};
-    if (pictureKey_ == key) {
-        return;
-    }
-    pictureKey_ = key;
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-
-    cellsPicture_ = QPixmap(pixels);
-    cellsPicture_.setDevicePixelRatio(ratio);
-    cellsPicture_.fill(palette().color(QPalette::Window));
-    {
-        QPainter painter(&cellsPicture_);
-        QColor background = palette().color(QPalette::Base);
-        background.setAlphaF(0.4F);
-        painter.fillRect(rect(), background);
-        BlockTreemapPainting::paintCells(painter, cells);
-    }
-    labelsPicture_ = QPixmap(pixels);
-    labelsPicture_.setDevicePixelRatio(ratio);
-    labelsPicture_.fill(Qt::transparent);
-    {
-        QPainter painter(&labelsPicture_);
-        BlockTreemapPainting::paintLabels(painter, cells, palette());
-    }
-}
-
 void BlockTreemapCanvas::paintEvent(QPaintEvent* event)
 {
     const std::vector<BlockTreemapCell>& current = cells();
-    ensurePictures(current);
+    layers_.ensure(
+        *this, store_.layoutCount(), current.size(),
+        [&](QPainter& painter) { BlockTreemapPainting::paintCells(painter, current); },
+        [&](QPainter& painter) { BlockTreemapPainting::paintLabels(painter, current, palette()); });
     QPainter painter(this);
     // Only the exposed rectangles are copied: a hover repaint touches a frame and a card.
-    const qreal ratio = cellsPicture_.devicePixelRatio();
+    const qreal ratio = layers_.cells().devicePixelRatio();
     auto blit = [&](const QPixmap& picture) {
         for (const QRect& rect : event->region()) {
             const QRectF source(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
             painter.drawPixmap(QRectF(rect), picture, source);
         }
     };
-    blit(cellsPicture_);
+    blit(layers_.cells());
     if (const std::optional<std::size_t> index = hoveredIndex()) {
         BlockTreemapPainting::paintHoverOutline(painter, current[*index]);
     }
-    blit(labelsPicture_);
+    blit(layers_.labels());
     paintHoverCard(painter);
 }
 
 void BlockTreemapCanvas::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        pictureKey_.reset();
+        layers_.invalidate();
         forgetHoverCard();
         update();
     }

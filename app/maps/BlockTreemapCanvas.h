@@ -3,10 +3,9 @@
 #pragma once
 
 #include "app/maps/MapCanvas.h"
+#include "app/maps/MapLayers.h"
 #include "app/model/maps/BlockTreemapCell.h"
 #include "app/model/maps/BlockTreemapLayoutStore.h"
-
-#include <QPixmap>
 
 #include <cstdint>
 #include <optional>
@@ -45,24 +44,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What the cached pictures were drawn for.
-    struct PictureKey {
-        std::uint64_t layoutCount = 0;
-        bool empty = true;
-        QSize size;
-        qreal ratio = 0;
-        qint64 paletteKey = 0;
-
-        bool operator==(const PictureKey&) const = default;
-    };
-
-    void ensurePictures(const std::vector<BlockTreemapCell>& cells);
-
     BlockTreemapLayoutStore store_;
     // Passes 1 and 3 drawn once per layout; the hover is painted between them.
-    QPixmap cellsPicture_;
-    QPixmap labelsPicture_;
-    std::optional<PictureKey> pictureKey_;
+    MapLayers layers_;
 };
 
 } // namespace bytemere

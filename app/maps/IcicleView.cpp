@@ -177,53 +177,33 @@ std::optional<MapCanvas::CellFolder> IcicleChart::folderOf(std::size_t index)
     return CellFolder {app().session().nodeForID(*cell.nodeID), cell.kind == IcicleCell::Kind::directory};
 }
 
-void IcicleChart::ensurePictures(const std::vector<IcicleCell>& bars)
-{
-    const qreal ratio = devicePixelRatioF();
-    const PictureKey key {store_.layoutCount, bars.empty(), size(), ratio, palette().cacheKey()};
-    if (pictureKey_ == key) {
-        return;
-    }
-    pictureKey_ = key;
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-
-    barsPicture_ = QPixmap(pixels);
-    barsPicture_.setDevicePixelRatio(ratio);
-    barsPicture_.fill(palette().color(QPalette::Window));
-    {
-        QPainter painter(&barsPicture_);
-        painter.fillRect(rect(), withOpacity(palette().color(QPalette::Base), 0.4));
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (const IcicleCell& cell : bars) {
-            paintBar(painter, cell);
-        }
-    }
-    labelsPicture_ = QPixmap(pixels);
-    labelsPicture_.setDevicePixelRatio(ratio);
-    labelsPicture_.fill(Qt::transparent);
-    {
-        QPainter painter(&labelsPicture_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (const IcicleCell& cell : bars) {
-            paintLabel(painter, cell, palette());
-        }
-    }
-}
-
 void IcicleChart::paintEvent(QPaintEvent*)
 {
     const std::vector<IcicleCell>& bars = cells();
-    ensurePictures(bars);
+    layers_.ensure(
+        *this, store_.layoutCount, bars.size(),
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const IcicleCell& cell : bars) {
+                paintBar(painter, cell);
+            }
+        },
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const IcicleCell& cell : bars) {
+                paintLabel(painter, cell, palette());
+            }
+        });
     // The painter is clipped to what needs painting: a hover repaint touches a frame and a card.
     QPainter painter(this);
-    painter.drawPixmap(0, 0, barsPicture_);
+    painter.drawPixmap(0, 0, layers_.cells());
     painter.setRenderHint(QPainter::Antialiasing);
     if (const std::optional<std::size_t> index = hoveredIndex()) {
         QPainterPath outline;
         outline.addRect(bars[*index].rect.adjusted(1, 1, -1, -1));
         painter.strokePath(outline, QPen(Qt::white, 2));
     }
-    painter.drawPixmap(0, 0, labelsPicture_);
+    painter.drawPixmap(0, 0, layers_.labels());
     paintHoverCard(painter);
 }
 
@@ -231,7 +211,7 @@ void IcicleChart::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
         || event->type() == QEvent::StyleChange) {
-        pictureKey_.reset();
+        layers_.invalidate();
         forgetHoverCard();
         update();
     }

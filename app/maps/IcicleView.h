@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/maps/MapCanvas.h"
+#include "app/maps/MapLayers.h"
 #include "app/model/maps/IcicleLayout.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -40,24 +40,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What the cached pictures were drawn for.
-    struct PictureKey {
-        std::uint64_t layoutCount = 0;
-        bool empty = true;
-        QSize size;
-        qreal ratio = 0;
-        qint64 paletteKey = 0;
-
-        bool operator==(const PictureKey&) const = default;
-    };
-
-    void ensurePictures(const std::vector<IcicleCell>& bars);
-
     IcicleLayoutStore store_;
     // The bars, then the labels, drawn once per layout; the hover outline goes between them.
-    QPixmap barsPicture_;
-    QPixmap labelsPicture_;
-    std::optional<PictureKey> pictureKey_;
+    MapLayers layers_;
 };
 
 class IcicleView final : public QWidget {

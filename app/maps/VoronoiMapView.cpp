@@ -200,7 +200,6 @@ VoronoiCanvas::VoronoiCanvas(AppModel& app, VoronoiModel& model, QWidget* parent
     indicator_->hide();
     connect(&model, &VoronoiModel::renderCellsChanged, this, [this] {
         ++cellsGeneration_;
-        picturesValid_ = false;
         placeScanningIndicator();
         update();
     });
@@ -268,47 +267,29 @@ void VoronoiCanvas::placeScanningIndicator()
     indicator_->show();
 }
 
-void VoronoiCanvas::ensurePictures()
-{
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (picturesValid_ && cellsPicture_.size() == pixels && cellsPicture_.devicePixelRatio() == ratio) {
-        return;
-    }
-    const std::vector<VoronoiMapCell>& cells = model_.renderCells();
-    cellsPicture_ = QPixmap(pixels);
-    cellsPicture_.setDevicePixelRatio(ratio);
-    cellsPicture_.fill(palette().color(QPalette::Window));
-    {
-        QPainter painter(&cellsPicture_);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), withOpacity(palette().color(QPalette::Base), 0.4));
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (const VoronoiMapCell& cell : cells) {
-            if (cell.drawPolygon.size() >= 3) {
-                paintCell(painter, cell);
-            }
-        }
-    }
-    labelsPicture_ = QPixmap(pixels);
-    labelsPicture_.setDevicePixelRatio(ratio);
-    labelsPicture_.fill(Qt::transparent);
-    {
-        QPainter painter(&labelsPicture_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor background = mapCanvasBackground(palette());
-        for (const CellLabel& label : placedLabels(cells)) {
-            paintLabel(painter, label, background);
-        }
-    }
-    picturesValid_ = true;
-}
-
 void VoronoiCanvas::paintEvent(QPaintEvent*)
 {
-    ensurePictures();
+    const std::vector<VoronoiMapCell>& cells = model_.renderCells();
+    layers_.ensure(
+        *this, cellsGeneration_, cells.size(),
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const VoronoiMapCell& cell : cells) {
+                if (cell.drawPolygon.size() >= 3) {
+                    paintCell(painter, cell);
+                }
+            }
+        },
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor background = mapCanvasBackground(palette());
+            for (const CellLabel& label : placedLabels(cells)) {
+                paintLabel(painter, label, background);
+            }
+        });
     // The painter is clipped to what needs painting: a hover repaint touches the cell's box and a card.
     QPainter painter(this);
-    painter.drawPixmap(0, 0, cellsPicture_);
+    painter.drawPixmap(0, 0, layers_.cells());
     painter.setRenderHint(QPainter::Antialiasing);
     if (const std::optional<std::size_t> index = hoveredIndex()) {
         const VoronoiMapCell& hovered = model_.renderCells()[*index];
@@ -316,14 +297,13 @@ void VoronoiCanvas::paintEvent(QPaintEvent*)
             painter.strokePath(pathOf(hovered.drawPolygon), QPen(Qt::white, 2.5));
         }
     }
-    painter.drawPixmap(0, 0, labelsPicture_);
+    painter.drawPixmap(0, 0, layers_.labels());
     paintHoverCard(painter);
 }
 
 void VoronoiCanvas::resizeEvent(QResizeEvent* event)
 {
     MapCanvas::resizeEvent(event);
-    picturesValid_ = false;
     placeScanningIndicator();
 }
 
@@ -331,7 +311,7 @@ void VoronoiCanvas::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
         || event->type() == QEvent::StyleChange) {
-        picturesValid_ = false;
+        layers_.invalidate();
         forgetHoverCard();
     }
     MapCanvas::changeEvent(event);

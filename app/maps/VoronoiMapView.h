@@ -7,10 +7,10 @@
 #pragma once
 
 #include "app/maps/MapCanvas.h"
+#include "app/maps/MapLayers.h"
 #include "app/model/maps/VoronoiMapCell.h"
 #include "app/model/maps/VoronoiModel.h"
 
-#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,18 +70,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Draws the cells and the labels once per change of the cells, size or palette.
-    void ensurePictures();
-
     VoronoiModel& model_;
     ScanningIndicator* indicator_;
     // Raised whenever the model's cells change.
     std::uint64_t cellsGeneration_ = 0;
-    // The cells, then the labels, as last drawn; the pointer's outline and card go between and over
-    // them, so moving the pointer repaints no polygon.
-    QPixmap cellsPicture_;
-    QPixmap labelsPicture_;
-    bool picturesValid_ = false;
+    // The cells, then the labels, drawn once per change of the cells; the pointer's outline and card go
+    // between and over them.
+    MapLayers layers_;
 };
 
 class VoronoiMapView final : public QWidget {
