@@ -8,6 +8,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/recommendations/LearnMoreButton.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/SafetyBadge.h"
@@ -151,18 +152,8 @@ QHBoxLayout* RecognizerDetailContent::makeHeader()
 
 QToolButton* RecognizerDetailContent::makeLearnMoreLink(const QString& address)
 {
-    auto* link = new QToolButton(this);
-    link->setObjectName(QStringLiteral("learnMore"));
-    link->setText(QStringLiteral("Learn more"));
-    link->setIcon(symbolIcon(QStringLiteral("arrow.up.right.square")));
-    link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    link->setAutoRaise(true);
-    link->setFont(typography::font(TextStyle::callout));
-    link->setCursor(Qt::PointingHandCursor);
+    QToolButton* link = makeLearnMoreButton(this);
     link->setToolTip(plainText::toolTip(address));
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-    link->setPalette(palette);
     const QUrl url(address, QUrl::StrictMode);
     connect(link, &QToolButton::clicked, this, [this, url] { emit learnMoreRequested(url); });
     connect(this, &RecognizerDetailContent::learnMoreRequested, this,

@@ -4,6 +4,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/model/desktop/IconStore.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/recommendations/LearnMoreButton.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
@@ -202,17 +203,7 @@ QWidget* RecommendationSummaryView::buildHeader()
     details_ = selectableLabel(TextStyle::callout, Emphasis::secondary, header_);
     details_->setObjectName(QStringLiteral("details"));
     header->addWidget(details_);
-    learnMore_ = new QToolButton(header_);
-    learnMore_->setObjectName(QStringLiteral("learnMore"));
-    learnMore_->setText(QStringLiteral("Learn more"));
-    learnMore_->setIcon(symbolIcon(QStringLiteral("arrow.up.right.square")));
-    learnMore_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    learnMore_->setAutoRaise(true);
-    learnMore_->setFont(typography::font(TextStyle::callout));
-    learnMore_->setCursor(Qt::PointingHandCursor);
-    QPalette linkPalette = learnMore_->palette();
-    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-    learnMore_->setPalette(linkPalette);
+    learnMore_ = makeLearnMoreButton(header_);
     connect(learnMore_, &QToolButton::clicked, this, [this] {
         if (!learnMoreAddress_.isEmpty()) {
             emit learnMoreRequested(QUrl(learnMoreAddress_, QUrl::StrictMode));
