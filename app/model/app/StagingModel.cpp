@@ -92,7 +92,9 @@ StagingModel::StagingModel(Services services, WorkerPool& saves, ScanSessionMode
     : QObject(parent)
     , services_(std::move(services))
     , session_(session)
-    , file_(services_.store.load())
+    , store_(std::make_shared<StagingStore>(std::move(services_.store)))
+    , file_(store_->load())
+    , storeFoundUnusableFile_(store_->foundUnusableFile())
     , index_(file_.items, services_.home)
     , saves_(saves, this, [this](const QString& reason) {
         // The list on screen and the file would disagree without the user knowing: say so. The change
@@ -253,7 +255,7 @@ void StagingModel::commitFile(const StagingFile& file)
 
 void StagingModel::save(const StagingFile& file)
 {
-    saves_.save([store = services_.store, file]() mutable { store.save(file); });
+    saves_.save([store = store_, file] { store->save(file); });
 }
 
 void StagingModel::dropFromStaging(const std::vector<std::string>& paths)

@@ -57,7 +57,8 @@ public:
         bool operator==(const Candidate&) const = default;
     };
 
-    // What the user should read: why items were refused, or that the list could not be saved.
+    // What the user should read: why items were refused, or that the list (or another of the user's
+    // stores: review marks, recognizers) could not be saved.
     struct Notice {
         QUuid id;
         QString title;
@@ -143,7 +144,7 @@ public:
     // The Trash whose items are deleted from it, never moved to it again.
     [[nodiscard]] const platform::Trash& trash() const noexcept { return services_.trash; }
     // Whether staged.json was there but unusable when the model loaded it and has not been set aside yet.
-    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return services_.store.foundUnusableFile(); }
+    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return storeFoundUnusableFile_; }
 
     // Whether a removal run is under way (progress is present). No staging change is accepted meanwhile.
     [[nodiscard]] bool isRemoving() const noexcept { return progress_.has_value(); }
@@ -237,7 +238,11 @@ private:
 
     Services services_;
     ScanSessionModel* session_;
+    // One store for every save, so that an unusable file found at launch is set aside by the first save
+    // only. Used only on the worker once loaded.
+    std::shared_ptr<StagingStore> store_;
     StagingFile file_;
+    bool storeFoundUnusableFile_ = false;
     StagingIndex index_;
     std::optional<Notice> notice_;
     std::optional<Progress> progress_;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <set>
@@ -277,6 +278,24 @@ TEST_F(StagingModelTest, SavesRunInOrderTheNewestStateWinsAndOutliveTheModel)
     saves.waitForDone();
     failing.reset();
     QCoreApplication::processEvents();
+}
+
+TEST_F(StagingModelTest, AnUnusableListIsSetAsideOnceNotAtEverySave)
+{
+    std::filesystem::create_directories(std::filesystem::path(storePath).parent_path());
+    std::ofstream(storePath) << "not json";
+    auto model = makeModel();
+    ASSERT_TRUE(model->storeFoundUnusableFile());
+    model->stage({candidate("a.bin")});
+    settleSaves();
+    model->stage({candidate("b.bin")});
+    EXPECT_THAT(savedPaths(), ElementsAre("~/a.bin", "~/b.bin"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(storePath).parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    EXPECT_THAT(names, ElementsAre("staged.json", "staged.json.unreadable"));
 }
 
 TEST_F(StagingModelTest, LookUpsForMenusAndCopies)
