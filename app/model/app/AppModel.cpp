@@ -121,9 +121,9 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
     recognizers_ = std::make_unique<RecognizersModel>(
         RecognizersModel::Services {UserRecognizerStore(stateFolder_ + "/recognizers.json"),
             std::move(assembly.builtInRules), ruleHomePath_, fileSystem_, assembly.explainServiceFactory()},
-        std::move(assembly.userRecognizers), std::move(assembly.heuristics), *session_);
-    reviewMarks_ = std::make_unique<ReviewMarksModel>(
-        ReviewMarkStore(stateFolder_ + "/reviewed.json"), ruleHomePath_, clock_, assembly.presence, *session_);
+        std::move(assembly.userRecognizers), std::move(assembly.heuristics), *session_, saves_);
+    reviewMarks_ = std::make_unique<ReviewMarksModel>(ReviewMarkStore(stateFolder_ + "/reviewed.json"), ruleHomePath_,
+        clock_, assembly.presence, *session_, saves_, probes_);
     staging_ = std::make_unique<StagingModel>(
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(assembly.remover), ruleHomePath_,
             std::move(assembly.trash), std::move(assembly.userFolders), clock_, std::move(assembly.presence)},
@@ -148,6 +148,17 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
     connect(recognizers_.get(), &RecognizersModel::userRecognizersChanged, this, &AppModel::userRecognizersChanged);
     connect(reviewMarks_.get(), &ReviewMarksModel::marksChanged, this, &AppModel::reviewMarksChanged);
     connect(reviewMarks_.get(), &ReviewMarksModel::indexChanged, this, &AppModel::reviewIndexChanged);
+    // A store that could not be written keeps its change in memory; the user is told as for the staged list.
+    const auto tellSaveFailed = [this](const QString& title) {
+        return [this, title](const QString& reason) {
+            staging_->setNotice(StagingModel::Notice {QUuid::createUuid(), title,
+                QStringLiteral("The change stays as shown and Bytemere tries again with the next change. ") + reason});
+        };
+    };
+    connect(reviewMarks_.get(), &ReviewMarksModel::saveFailed, this,
+        tellSaveFailed(QStringLiteral("Couldn\u2019t save the review marks")));
+    connect(recognizers_.get(), &RecognizersModel::saveFailed, this,
+        tellSaveFailed(QStringLiteral("Couldn\u2019t save your recognizers")));
     // Connections end with this model, so neither model ever calls into a model that is gone.
     connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);
     connect(staging_.get(), &StagingModel::pathsRemoved, this, &AppModel::handleRemovedPaths);

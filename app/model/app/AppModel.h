@@ -151,8 +151,13 @@ public:
     [[nodiscard]] const std::optional<StoreNotice>& storeNotice() const noexcept { return storeNotice_; }
     // The notice has been shown: it is never shown again in this run.
     void dismissStoreNotice();
-    // Waits for the stores' writes started so far (they run on an ordered worker); for checks of the files.
-    void waitForSaves() { saves_.waitForDone(); }
+    // Waits for the stores' writes and the presence checks started so far (they run on workers); for
+    // checks of the files. Their answers arrive with the next events.
+    void waitForSaves()
+    {
+        probes_.waitForDone();
+        saves_.waitForDone();
+    }
 
     // Selection and navigation. Every setter notifies only when the value changes.
     [[nodiscard]] const std::optional<SidebarItem>& sidebarSelection() const noexcept { return sidebarSelection_; }
@@ -227,14 +232,11 @@ public:
     // The review marks' own calls (see ReviewMarksModel).
     void markNodeReviewed(const DirNode& node) { reviewMarks_->markNode(node); }
     void markInstanceReviewed(const CategoryInstance& instance) { reviewMarks_->markInstance(instance); }
-    bool markInstancesReviewed(const std::vector<CategoryInstance>& instances)
+    void markInstancesReviewed(const std::vector<CategoryInstance>& instances)
     {
-        return reviewMarks_->markInstances(instances);
+        reviewMarks_->markInstances(instances);
     }
-    bool removeReviewMarks(const std::vector<std::string>& storedPaths)
-    {
-        return reviewMarks_->removeMarks(storedPaths);
-    }
+    void removeReviewMarks(const std::vector<std::string>& storedPaths) { reviewMarks_->removeMarks(storedPaths); }
     void pruneReviewMarks() { reviewMarks_->prune(); }
 
     // --- Removal
@@ -250,7 +252,7 @@ public:
     // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
     // left it; the path it will scan, meanwhile.
     [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
-    bool saveReviewMarks(const ReviewMarksFile& file) { return reviewMarks_->save(file); }
+    void saveReviewMarks(const ReviewMarksFile& file) { reviewMarks_->save(file); }
 
     // --- Recommendations
 
@@ -269,7 +271,7 @@ public:
     {
         recognizers_->setRecognizerDisabled(ruleID, enabled);
     }
-    bool saveUserRecognizers(const UserRecognizersFile& file) { return recognizers_->save(file); }
+    void saveUserRecognizers(const UserRecognizersFile& file) { recognizers_->save(file); }
 
     // --- Callbacks of the session and the staging model
 
@@ -307,6 +309,8 @@ private:
 
     // The ordered worker that writes the stores; destroyed last, so quitting waits for the last save.
     WorkerPool saves_ {QStringLiteral("Bytemere saves")};
+    // Where items are looked for on the disk, apart from the saves, which a stalled mount must not hold up.
+    WorkerPool probes_ {QStringLiteral("Bytemere presence")};
     const AppPaths paths_;
     const std::shared_ptr<const FileSystem> fileSystem_;
     const std::int64_t referenceNowSec_;

@@ -4,26 +4,29 @@
 #include "app/model/session/ScanSessionModel.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace bytemere {
 
 RecognizersModel::RecognizersModel(Services services, UserRecognizersFile userRecognizers, HeuristicsDatabase database,
-    ScanSessionModel& session, QObject* parent)
+    ScanSessionModel& session, WorkerPool& saves, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
+    , builtInRules_(std::make_shared<const std::vector<HeuristicRule>>(std::move(services_.builtInRules)))
     , session_(session)
     , userRecognizers_(std::move(userRecognizers))
     , heuristics_(std::move(database))
     , explainService_(services_.makeExplainService(heuristics_))
+    , saves_(saves, this)
 {
 }
 
 std::vector<std::string> RecognizersModel::allRuleIDs() const
 {
     std::vector<std::string> ids;
-    ids.reserve(services_.builtInRules.size() + userRecognizers_.rules.size());
-    for (const HeuristicRule& rule : services_.builtInRules) {
+    ids.reserve(builtInRules_->size() + userRecognizers_.rules.size());
+    for (const HeuristicRule& rule : *builtInRules_) {
         ids.push_back(rule.id);
     }
     for (const HeuristicRule& rule : userRecognizers_.rules) {
@@ -36,7 +39,7 @@ void RecognizersModel::deleteUserRecognizer(const std::string& ruleID)
 {
     UserRecognizersFile file = userRecognizers_;
     std::erase_if(file.rules, [&ruleID](const HeuristicRule& rule) { return rule.id == ruleID; });
-    (void)save(file);
+    save(file);
 }
 
 void RecognizersModel::setRecognizerDisabled(const std::string& ruleID, bool enabled)
@@ -46,27 +49,49 @@ void RecognizersModel::setRecognizerDisabled(const std::string& ruleID, bool ena
     if (!enabled) {
         file.disabled.push_back(ruleID);
     }
-    (void)save(file);
+    save(file);
 }
 
-bool RecognizersModel::save(const UserRecognizersFile& file)
+void RecognizersModel::save(const UserRecognizersFile& file)
 {
-    try {
-        services_.store.save(file);
-    } catch (const std::exception&) {
-        return false;
-    }
     userRecognizers_ = file;
     emit userRecognizersChanged();
-    heuristics_ = HeuristicsDatabase::merging(services_.builtInRules, userRecognizers_, services_.home)
-                      .addingInUseRules(*services_.fileSystem);
+    struct Saved {
+        std::optional<QString> failure;
+        HeuristicsDatabase database;
+    };
+    // Every save is written, in order, so the file ends with the newest; only the newest database is
+    // published.
+    saves_.supersede();
+    saves_.runToEnd(
+        [store = services_.store, builtInRules = builtInRules_, home = services_.home,
+            fileSystem = services_.fileSystem, file] {
+            Saved saved;
+            try {
+                store.save(file);
+            } catch (const std::exception& error) {
+                saved.failure = QString::fromUtf8(error.what());
+            }
+            saved.database = HeuristicsDatabase::merging(*builtInRules, file, home).addingInUseRules(*fileSystem);
+            return saved;
+        },
+        [this](Saved saved) {
+            publishDatabase(std::move(saved.database));
+            if (saved.failure) {
+                emit saveFailed(*saved.failure);
+            }
+        });
+}
+
+void RecognizersModel::publishDatabase(HeuristicsDatabase database)
+{
+    heuristics_ = std::move(database);
     ++generation_;
     emit heuristicsChanged();
     // The tree on screen keeps its classification until the next scan takes the new rules up.
     session_.setPendingHeuristics(heuristics_);
     setAndNotify(
         this, explainService_, services_.makeExplainService(heuristics_), &RecognizersModel::explainServiceChanged);
-    return true;
 }
 
 } // namespace bytemere

@@ -1,8 +1,11 @@
 // The recognizers as the interface sees them: the built-in rules, the user's own (recognizers.json),
 // the database merged from both and the explanation service over it. Saving the user's recognizers
-// rebuilds the database for the next scan. Lives on the main thread.
+// publishes them at once, then writes recognizers.json and rebuilds the database (which reads the
+// version files of installed software) on an ordered worker; the database arrives for the next scan, a
+// failed write as saveFailed. Lives on the main thread.
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "core/explain/ExplainService.h"
 #include "core/scan/FileSystem.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
@@ -38,9 +41,10 @@ public:
     };
 
     // Starts from the user's recognizers and the database already built from them; `session` takes a
-    // rebuilt database for its next scan and must outlive the model.
+    // rebuilt database for its next scan. Saves run on `saves`, an ordered worker. `session` and `saves`
+    // must outlive the model.
     RecognizersModel(Services services, UserRecognizersFile userRecognizers, HeuristicsDatabase database,
-        ScanSessionModel& session, QObject* parent = nullptr);
+        ScanSessionModel& session, WorkerPool& saves, QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(RecognizersModel)
 
     [[nodiscard]] const HeuristicsDatabase& heuristics() const noexcept { return heuristics_; }
@@ -49,7 +53,7 @@ public:
         return explainService_;
     }
     [[nodiscard]] const UserRecognizersFile& userRecognizers() const noexcept { return userRecognizers_; }
-    [[nodiscard]] const std::vector<HeuristicRule>& builtInRules() const noexcept { return services_.builtInRules; }
+    [[nodiscard]] const std::vector<HeuristicRule>& builtInRules() const noexcept { return *builtInRules_; }
     // Bumped with every new database; part of cache keys built over it.
     [[nodiscard]] std::uint64_t generation() const noexcept { return generation_; }
 
@@ -58,23 +62,30 @@ public:
     void deleteUserRecognizer(const std::string& ruleID);
     // The recognizer's switch: off puts the id once at the end of `disabled`, on takes it out.
     void setRecognizerDisabled(const std::string& ruleID, bool enabled);
-    // Writes recognizers.json; on success rebuilds the database (published now, handed to the session
-    // for its next scan) and the explanation service over it. False, changing nothing, when the write
-    // fails.
-    bool save(const UserRecognizersFile& file);
+    // Publishes `file`, then on the worker writes recognizers.json and rebuilds the database from it;
+    // the database of the newest save, with the explanation service over it, is published when it
+    // arrives and handed to the session for its next scan. A failed write keeps the recognizers in memory
+    // (the next change writes them all), still rebuilds the database and is told by saveFailed.
+    void save(const UserRecognizersFile& file);
 
 signals:
     void heuristicsChanged();
     void explainServiceChanged();
     void userRecognizersChanged();
+    // recognizers.json could not be written; `reason` says why.
+    void saveFailed(const QString& reason);
 
 private:
+    void publishDatabase(HeuristicsDatabase database);
+
     Services services_;
+    std::shared_ptr<const std::vector<HeuristicRule>> builtInRules_; // shared with the worker
     ScanSessionModel& session_;
     UserRecognizersFile userRecognizers_;
     HeuristicsDatabase heuristics_;
     std::shared_ptr<const ExplainService> explainService_;
     std::uint64_t generation_ = 0;
+    BackgroundWork saves_; // last, so no answer arrives while the rest goes
 };
 
 } // namespace bytemere

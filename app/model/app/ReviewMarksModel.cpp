@@ -4,23 +4,24 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 
-#include <exception>
 #include <set>
 #include <utility>
 
 namespace bytemere {
 
 ReviewMarksModel::ReviewMarksModel(ReviewMarkStore store, std::string home, std::function<std::int64_t()> clock,
-    PresenceProbe presence, const ScanSessionModel& session, QObject* parent)
+    PresenceProbe presence, const ScanSessionModel& session, WorkerPool& saves, WorkerPool& probes, QObject* parent)
     : QObject(parent)
-    , store_(std::move(store))
+    , store_(std::make_shared<ReviewMarkStore>(std::move(store)))
     , home_(std::move(home))
     , clock_(std::move(clock))
     , presence_(std::move(presence))
     , session_(session)
-    , marks_(store_.load())
-    , foundUnusableFile_(store_.foundUnusableFile())
+    , marks_(store_->load())
+    , foundUnusableFile_(store_->foundUnusableFile())
     , index_(marks_.marks, home_)
+    , probes_(probes, this)
+    , saves_(saves, this, [this](const QString& reason) { emit saveFailed(reason); })
 {
 }
 
@@ -47,13 +48,13 @@ ReviewState ReviewMarksModel::isPathReviewed(const std::string& path) const
 
 void ReviewMarksModel::markNode(const DirNode& node)
 {
-    (void)save(marks_.upserting(
+    save(marks_.upserting(
         {abbreviateHome(node.path(), home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt}));
 }
 
 void ReviewMarksModel::markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec)
 {
-    (void)save(marks_.upserting({abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt}));
+    save(marks_.upserting({abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt}));
 }
 
 ReviewMark ReviewMarksModel::instanceMark(const CategoryInstance& instance) const
@@ -67,43 +68,32 @@ ReviewMark ReviewMarksModel::instanceMark(const CategoryInstance& instance) cons
 
 void ReviewMarksModel::markInstance(const CategoryInstance& instance)
 {
-    (void)save(marks_.upserting(instanceMark(instance)));
+    save(marks_.upserting(instanceMark(instance)));
 }
 
-bool ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instances)
+void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instances)
 {
     if (instances.empty()) {
-        return true;
+        return;
     }
     ReviewMarksFile file = marks_;
     for (const CategoryInstance& instance : instances) {
         file = file.upserting(instanceMark(instance));
     }
-    return save(file);
+    save(file);
 }
 
-bool ReviewMarksModel::removeMarks(const std::vector<std::string>& storedPaths)
+void ReviewMarksModel::removeMarks(const std::vector<std::string>& storedPaths)
 {
-    if (storedPaths.empty()) {
-        return true;
+    if (!storedPaths.empty()) {
+        save(marks_.removingPaths({storedPaths.begin(), storedPaths.end()}));
     }
-    return save(marks_.removingPaths({storedPaths.begin(), storedPaths.end()}));
 }
 
-bool ReviewMarksModel::save(const ReviewMarksFile& file)
+void ReviewMarksModel::save(const ReviewMarksFile& file)
 {
-    try {
-        store_.save(file);
-    } catch (const std::exception&) {
-        return false;
-    }
-    publish(file);
-    return true;
-}
-
-void ReviewMarksModel::publish(ReviewMarksFile file)
-{
-    marks_ = std::move(file);
+    saves_.save([store = store_, file] { store->save(file); });
+    marks_ = file;
     index_ = ReviewIndex(marks_.marks, home_);
     ++generation_;
     emit marksChanged();
@@ -116,10 +106,37 @@ void ReviewMarksModel::prune()
     if (root == nullptr || marks_.marks.empty()) {
         return;
     }
-    ReviewMarksFile pruned
-        = marks_.pruning(root->path(), home_, [this](const std::string& path) { return isPathPresent(path); });
-    if (pruned.marks.size() != marks_.marks.size()) {
-        (void)save(pruned);
+    // What the scan holds is present; the rest is asked of the disk, off this thread.
+    std::vector<std::pair<std::string, std::string>> unknown; // stored, absolute
+    (void)marks_.pruning(root->path(), home_, [&](const std::string& path) {
+        if (session_.nodeForPath(path) == nullptr && !session_.fileMeta().contains(path)) {
+            unknown.emplace_back(abbreviateHome(path, home_), path);
+        }
+        return true;
+    });
+    if (unknown.empty()) {
+        return;
+    }
+    probes_.run(
+        [presence = presence_, unknown = std::move(unknown)] {
+            std::set<std::string, std::less<>> gone;
+            for (const auto& [stored, path] : unknown) {
+                // A path that cannot be tested (no permission, an unreachable mount) keeps its mark.
+                if (presence(path) == PathPresence::absent) {
+                    gone.insert(stored);
+                }
+            }
+            return gone;
+        },
+        [this](const std::set<std::string, std::less<>>& gone) { dropGone(gone); });
+}
+
+void ReviewMarksModel::dropGone(const std::set<std::string, std::less<>>& storedPaths)
+{
+    // Marks added or taken out meanwhile stay as they are: only the ones found gone go.
+    ReviewMarksFile kept = marks_.removingPaths(storedPaths);
+    if (kept.marks.size() != marks_.marks.size()) {
+        save(kept);
     }
 }
 
@@ -132,17 +149,8 @@ void ReviewMarksModel::forget(const std::function<bool(std::string_view)>& isRem
         }
     }
     if (!storedPaths.empty()) {
-        (void)save(marks_.removingPaths(storedPaths));
+        save(marks_.removingPaths(storedPaths));
     }
-}
-
-bool ReviewMarksModel::isPathPresent(const std::string& path) const
-{
-    if (session_.nodeForPath(path) != nullptr || session_.fileMeta().contains(path)) {
-        return true;
-    }
-    // A path that cannot be tested (no permission, an unreachable mount) keeps its mark.
-    return presence_(path) != PathPresence::absent;
 }
 
 } // namespace bytemere

@@ -1,7 +1,10 @@
 // The user's review marks: reviewed.json, the marks read from it and their index, marking and unmarking
-// items, and dropping the marks of items that are gone. Lives on the main thread.
+// items, and dropping the marks of items that are gone. A change is published at once and written on an
+// ordered worker; a failed write comes back as saveFailed. Lives on the main thread.
 #pragma once
 
+#include "app/model/common/LatestSave.h"
+#include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
 #include "core/decisions/ReviewIndex.h"
 #include "core/decisions/ReviewMarkStore.h"
@@ -13,6 +16,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +32,12 @@ class ReviewMarksModel final : public QObject {
 
 public:
     // Loads reviewed.json through `store`. Marks are stamped with `clock` (seconds since 1970) and
-    // stored with `home` as "~". `presence` answers for an item outside the scanned tree when pruning.
-    // `session` must outlive the model.
+    // stored with `home` as "~". The file is written on `saves`, an ordered worker. `presence` answers
+    // for an item outside the scanned tree when pruning, on `probes`. `session` and both pools must
+    // outlive the model.
     ReviewMarksModel(ReviewMarkStore store, std::string home, std::function<std::int64_t()> clock,
-        PresenceProbe presence, const ScanSessionModel& session, QObject* parent = nullptr);
+        PresenceProbe presence, const ScanSessionModel& session, WorkerPool& saves, WorkerPool& probes,
+        QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(ReviewMarksModel)
 
     [[nodiscard]] const ReviewMarksFile& marks() const noexcept { return marks_; }
@@ -50,34 +57,32 @@ public:
     // Marks an item the tree does not hold, with the size and date the caller knows.
     void markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec);
     void markInstance(const CategoryInstance& instance);
-    // Marks every instance as markInstance does, in one write. False, changing nothing, when it fails.
-    bool markInstances(const std::vector<CategoryInstance>& instances);
-    // Takes out the marks stored at exactly these paths ("~" form), in one write. False, changing
-    // nothing, when the write fails.
-    bool removeMarks(const std::vector<std::string>& storedPaths);
-    // Writes reviewed.json; on success publishes the marks and their index. False, changing nothing,
-    // when the write fails.
-    bool save(const ReviewMarksFile& file);
+    // Marks every instance as markInstance does, in one write.
+    void markInstances(const std::vector<CategoryInstance>& instances);
+    // Takes out the marks stored at exactly these paths ("~" form), in one write.
+    void removeMarks(const std::vector<std::string>& storedPaths);
+    // Publishes the marks and their index, and writes reviewed.json on the worker. A failed write keeps
+    // the marks in memory (the next change writes them all) and is told by saveFailed.
+    void save(const ReviewMarksFile& file);
 
-    // Drops the marks at or under the scanned root whose items are gone; saves only on a change.
+    // Drops the marks at or under the scanned root whose items are gone. The marks the tree does not
+    // hold are tested on the worker, and the answer applied when it comes back; saves only on a change.
     void prune();
     // Drops the marks at the paths for which `isRemoved`, asked with each mark's absolute path, answers
     // true; saves only on a change.
     void forget(const std::function<bool(std::string_view)>& isRemoved);
 
-    // The presence test of pruning: a scanned folder, a notable file of the scan, else the probe (where
-    // only a sure absence counts as gone).
-    [[nodiscard]] bool isPathPresent(const std::string& path) const;
-
 signals:
     void marksChanged();
     void indexChanged();
+    // reviewed.json could not be written; `reason` says why.
+    void saveFailed(const QString& reason);
 
 private:
     [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
-    void publish(ReviewMarksFile file);
+    void dropGone(const std::set<std::string, std::less<>>& storedPaths);
 
-    ReviewMarkStore store_;
+    std::shared_ptr<ReviewMarkStore> store_; // used only on the worker once loaded
     const std::string home_;
     const std::function<std::int64_t()> clock_;
     const PresenceProbe presence_;
@@ -86,6 +91,8 @@ private:
     bool foundUnusableFile_ = false;
     ReviewIndex index_;
     std::uint64_t generation_ = 0;
+    BackgroundWork probes_;
+    LatestSave saves_; // last, so no answer arrives while the rest goes
 };
 
 } // namespace bytemere

@@ -273,6 +273,7 @@ TEST_F(StagedItemsTest, ARecordedRemovalLeavesTheTreeTheListAndTheStoreInAgreeme
     EXPECT_EQ(app->session().nodeForPath(caches), nullptr);
     EXPECT_TRUE(model.isEmpty());
     EXPECT_TRUE(model.rows().empty());
+    app->waitForSaves();
     EXPECT_TRUE(StagingStore(app->stateFolder() + "/staged.json").load().items.empty());
 }
 
