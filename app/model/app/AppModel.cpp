@@ -127,7 +127,7 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
     staging_ = std::make_unique<StagingModel>(
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(assembly.remover), ruleHomePath_,
             std::move(assembly.trash), std::move(assembly.userFolders), clock_, std::move(assembly.presence)},
-        saves_, session_.get());
+        saves_, probes_, session_.get());
 
     // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
     if (!isDemonstration) {

@@ -88,7 +88,8 @@ struct StagingModel::Run {
     std::jthread thread; // declared last, so it is joined before the rest goes
 };
 
-StagingModel::StagingModel(Services services, WorkerPool& saves, ScanSessionModel* session, QObject* parent)
+StagingModel::StagingModel(
+    Services services, WorkerPool& saves, WorkerPool& probes, ScanSessionModel* session, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
     , session_(session)
@@ -96,6 +97,7 @@ StagingModel::StagingModel(Services services, WorkerPool& saves, ScanSessionMode
     , file_(store_->load())
     , storeFoundUnusableFile_(store_->foundUnusableFile())
     , index_(file_.items, services_.home)
+    , reconciler_(probes, this, services_.presence)
     , saves_(saves, this, [this](const QString& reason) {
         // The list on screen and the file would disagree without the user knowing: say so. The change
         // stays in memory and goes with the next save.
@@ -319,18 +321,25 @@ void StagingModel::reconcile()
     for (std::string& path : notableFilePaths()) {
         notable.insert(std::move(path));
     }
-    std::vector<std::string> dropped;
-    StagingFile pruned = file_.pruning(*root, services_.home, [&](const std::string& path) {
-        if (scannedBytes(path) || notable.contains(path) || !hasVanished(path, services_.presence)) {
-            return true;
+    // What the scan holds is present; the rest is asked of the disk.
+    std::vector<std::string> unknown;
+    (void)file_.pruning(*root, services_.home, [&](const std::string& path) {
+        if (!scannedBytes(path) && !notable.contains(path)) {
+            unknown.push_back(path);
         }
-        dropped.push_back(path);
-        return false;
+        return true;
     });
-    if (dropped.empty()) {
+    reconciler_.findVanished(
+        std::move(unknown), [this](const std::vector<std::string>& vanished) { dropReconciled(vanished); });
+}
+
+void StagingModel::dropReconciled(const std::vector<std::string>& vanished)
+{
+    const std::vector<std::string> dropped = stillStaged(vanished);
+    if (isRemoving() || dropped.empty()) {
         return;
     }
-    commitFile(pruned);
+    dropFromStaging(dropped);
     FailureTable failures = failures_;
     for (const std::string& path : dropped) {
         failures.erase(path);
@@ -343,14 +352,20 @@ void StagingModel::pruneVanished()
     if (isRemoving() || file_.items.empty()) {
         return;
     }
-    std::vector<std::string> vanished;
+    std::vector<std::string> paths;
+    paths.reserve(file_.items.size());
     for (const StagedItem& item : file_.items) {
-        std::string path = expandHome(item.path, services_.home);
-        if (hasVanished(path, services_.presence)) {
-            vanished.push_back(std::move(path));
-        }
+        paths.push_back(expandHome(item.path, services_.home));
     }
-    if (vanished.empty()) {
+    reconciler_.findVanished(
+        std::move(paths), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
+}
+
+void StagingModel::dropVanished(const std::vector<std::string>& found)
+{
+    // Items unstaged, or removed by a run, since the question was asked are no longer this answer's.
+    const std::vector<std::string> vanished = stillStaged(found);
+    if (isRemoving() || vanished.empty()) {
         return;
     }
     subtractFromTree(vanished);
@@ -365,6 +380,17 @@ void StagingModel::pruneVanished()
     if (notice_ == noticeBefore) {
         setNotice(vanishedNotice(vanished));
     }
+}
+
+std::vector<std::string> StagingModel::stillStaged(const std::vector<std::string>& paths) const
+{
+    std::vector<std::string> staged;
+    for (const std::string& path : paths) {
+        if (index_.item(path) != nullptr) {
+            staged.push_back(path);
+        }
+    }
+    return staged;
 }
 
 void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod method)

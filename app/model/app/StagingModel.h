@@ -3,6 +3,7 @@
 // removal run with its progress, failures and report. Lives on the main thread.
 #pragma once
 
+#include "app/model/app/StagingReconciler.h"
 #include "app/model/common/LatestSave.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
@@ -125,9 +126,11 @@ public:
         PresenceProbe presence; // diskPresence, or presenceIn(the demonstration's tree)
     };
 
-    // Loads staged.json through the store. The list is saved on `saves`, an ordered worker. `session` may
-    // be null (no tree to consult or edit); it and `saves` must outlive the model.
-    StagingModel(Services services, WorkerPool& saves, ScanSessionModel* session, QObject* parent = nullptr);
+    // Loads staged.json through the store. The list is saved on `saves`, an ordered worker; the disk is
+    // asked whether items are still there on `probes`. `session` may be null (no tree to consult or
+    // edit); it and both pools must outlive the model.
+    StagingModel(
+        Services services, WorkerPool& saves, WorkerPool& probes, ScanSessionModel* session, QObject* parent = nullptr);
     // Stops a removal run after its current item, waits for it, and saves the list without what it removed
     // (the pool's owner waits for that save).
     ~StagingModel() override;
@@ -182,13 +185,14 @@ public:
     [[nodiscard]] RemovalScript exportScript() const;
 
     // After a scan: drops the staged items at or under the scanned root that have vanished (see
-    // hasVanished; the scanned tree and its notable files count as present). Saves only when something
-    // was dropped. Does nothing while a removal runs.
+    // hasVanished; the scanned tree and its notable files count as present). The disk is asked on the
+    // worker and the answer applied when it comes back, to the items still staged. Saves only when
+    // something was dropped. Does nothing while a removal runs, nor does the answer.
     void reconcile();
 
     // Drops the staged items that have vanished anywhere, takes them out of the tree and forgets their
-    // failures, then emits pathsVanished and sets one notice naming them gone. Does nothing while a
-    // removal runs.
+    // failures, then emits pathsVanished and sets one notice naming them gone. Asks the disk on the
+    // worker as reconcile does. Does nothing while a removal runs, nor does the answer.
     void pruneVanished();
 
     // Removes the items at these absolute paths, one at a time on a worker thread, each re-checked at its
@@ -228,6 +232,9 @@ private:
     void setProgress(const std::optional<Progress>& progress);
     void drainRemoval();
     void finishRemoval();
+    void dropReconciled(const std::vector<std::string>& vanished);
+    void dropVanished(const std::vector<std::string>& vanished);
+    [[nodiscard]] std::vector<std::string> stillStaged(const std::vector<std::string>& paths) const;
 
     // What the model asks of the scanned tree.
     [[nodiscard]] bool sessionIsScanning() const;
@@ -250,6 +257,7 @@ private:
     std::optional<PendingRemoval> pendingRemoval_;
     FailureTable failures_;
     std::unique_ptr<Run> run_;
+    StagingReconciler reconciler_;
     LatestSave saves_;
 };
 

@@ -96,7 +96,8 @@ class StagingModelTest : public ::testing::Test {
 protected:
     StagingModelTest() { testing::qtApplication(); }
 
-    WorkerPool saves {QStringLiteral("test saves")}; // outlives the models of every test
+    WorkerPool saves {QStringLiteral("test saves")}; // both outlive the models of every test
+    WorkerPool probes {QStringLiteral("test presence")};
     TemporaryHome user;
     std::string home = user.home();
     std::string storePath = user.dataHome() + "/Bytemere/staged.json";
@@ -119,7 +120,7 @@ protected:
                 return found == presence.end() ? PathPresence::present : found->second;
             },
         };
-        return std::make_unique<StagingModel>(std::move(services), saves, nullptr);
+        return std::make_unique<StagingModel>(std::move(services), saves, probes, nullptr);
     }
 
     Candidate candidate(
@@ -139,9 +140,11 @@ protected:
         return paths;
     }
 
-    // Lets the saves started so far land and their answers arrive.
+    // Lets the presence checks and saves started so far end and their answers arrive.
     void settleSaves()
     {
+        probes.waitForDone();
+        QCoreApplication::processEvents();
         saves.waitForDone();
         QCoreApplication::processEvents();
     }
@@ -331,6 +334,8 @@ TEST_F(StagingModelTest, PruningDropsOnlyWhatSurelyVanished)
         model.get(), &StagingModel::pathsVanished, [&](const std::vector<std::string>& paths) { vanished = paths; });
 
     model->pruneVanished();
+    EXPECT_THAT(vanished, IsEmpty()); // the disk answers later
+    settleSaves();
 
     EXPECT_THAT(vanished, ElementsAre(home + "/gone.bin"));
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/here.bin", "~/locked/item", "~/volume/item"));
@@ -535,6 +540,7 @@ TEST_F(StagingModelTest, NothingChangesTheListWhileARunIsUnderWay)
     EXPECT_FALSE(model->commit(StagingFile::empty()));
     model->pruneVanished();
     model->reconcile();
+    settleSaves();
     EXPECT_EQ(model->file(), before);
     EXPECT_EQ(model->progress(), (StagingModel::Progress {0, 1}));
 
@@ -605,7 +611,7 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");
     StagingModel::Services services {
         StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    auto model = std::make_unique<StagingModel>(std::move(services), saves, nullptr);
+    auto model = std::make_unique<StagingModel>(std::move(services), saves, probes, nullptr);
     model->stage(
         {candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
     std::filesystem::remove(gone);
@@ -629,7 +635,7 @@ TEST_F(StagingModelTest, TheListOpenedAfterADeletionOnTheRealDiskTellsTheSame)
     user.folder().write("home/Downloads/kept.zip", "zip");
     StagingModel::Services services {
         StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    StagingModel model(std::move(services), saves, nullptr);
+    StagingModel model(std::move(services), saves, probes, nullptr);
     model.stage({candidate("Downloads/gone.zip", 3), candidate("Downloads/kept.zip", 3)});
     std::filesystem::remove(gone);
 
