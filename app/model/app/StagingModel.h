@@ -1,8 +1,10 @@
 // Staging and removal as the interface sees them: the staging list and its index, staging through the
-// policy and unstaging, the look-ups of menus and exports, reconciling the list with the disk, and the
-// removal run with its progress, failures and report. Lives on the main thread.
+// policy and unstaging, the look-ups of menus and exports, reconciling the list with the disk
+// (StagingReconciler), and the removal run (RemovalRun) with its progress, failures and report. Lives on
+// the main thread.
 #pragma once
 
+#include "app/model/app/RemovalRun.h"
 #include "app/model/app/StagingReconciler.h"
 #include "app/model/common/LatestSave.h"
 #include "app/model/common/WorkerPool.h"
@@ -84,23 +86,8 @@ public:
         bool operator==(const Failure&) const = default;
     };
 
-    struct ReportFailure {
-        std::string path;
-        QString message;
-
-        bool operator==(const ReportFailure&) const = default;
-    };
-
-    struct Report {
-        QUuid id;
-        RemovalMethod method = RemovalMethod::moveToTrash;
-        std::int64_t removedCount = 0;
-        std::int64_t removedBytes = 0;
-        std::int64_t emptiedFromTrash = 0; // items that were already in a Trash, deleted from it
-        std::vector<ReportFailure> failures;
-
-        bool operator==(const Report&) const = default;
-    };
+    using ReportFailure = RemovalReportFailure;
+    using Report = RemovalReport;
 
     // The removal the staged-items view asks the user to confirm.
     struct PendingRemoval {
@@ -222,8 +209,6 @@ signals:
     void removalFinished();
 
 private:
-    struct Run;
-
     void commitFile(const StagingFile& file);
     void save(const StagingFile& file);
     void addAccepted(const std::vector<Candidate>& accepted);
@@ -256,7 +241,8 @@ private:
     std::optional<Report> lastReport_;
     std::optional<PendingRemoval> pendingRemoval_;
     FailureTable failures_;
-    std::unique_ptr<Run> run_;
+    std::unique_ptr<RemovalRun> run_;
+    std::optional<quint64> runScanIdentity_; // the scan whose tree the run edits
     StagingReconciler reconciler_;
     LatestSave saves_;
 };
