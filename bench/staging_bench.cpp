@@ -68,7 +68,9 @@ std::unique_ptr<StagingModel> stagingModel(
         [] { return std::int64_t {1'700'000'000}; },
         presenceIn(*tree.fileSystem),
     };
-    return std::make_unique<StagingModel>(std::move(services), saves, session);
+    // Every item of the benchmarks is in the tree or on the in-memory disk: the saves pool serves for
+    // presence checks too.
+    return std::make_unique<StagingModel>(std::move(services), saves, saves, session);
 }
 
 void stageItems(benchmark::State& state)

@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -296,21 +295,11 @@ QWidget* RecognizerSettingsView::makeSwitch(const RecognizerSettingsRow& row, QW
     toggle->setObjectName(QStringLiteral("switch"));
     toggle->setAccessibleName(plainText::fromBytes(row.rule.title));
     toggle->setChecked(row.isEnabled);
-    const QPointer<ToggleSwitch> guard(toggle);
-    connect(toggle, &QAbstractButton::toggled, this, [this, id, guard](bool on) {
+    // The change is kept even when its save fails (the user is told by a notice), so the switch
+    // always shows the model's state.
+    connect(toggle, &QAbstractButton::toggled, this, [this, id](bool on) {
         QMetaObject::invokeMethod(
-            this,
-            [this, id, on, guard] {
-                app_.setRecognizerDisabled(id, on);
-                // A failed save keeps the stored state: the switch shows it again.
-                const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
-                const bool stored = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
-                if (guard && guard->isChecked() != stored) {
-                    const QSignalBlocker blocker(guard.data());
-                    guard->setChecked(stored);
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this, id, on] { app_.setRecognizerDisabled(id, on); }, Qt::QueuedConnection);
     });
     return toggle;
 }

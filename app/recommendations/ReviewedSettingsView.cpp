@@ -143,7 +143,7 @@ void ReviewedSettingsView::rebuild()
         // Queued: the list, and this button, are rebuilt when the save publishes the new marks.
         connect(remove, &QToolButton::clicked, this, [this, stored] {
             QMetaObject::invokeMethod(
-                this, [this, stored] { (void)removeReviewMark(app_, stored); }, Qt::QueuedConnection);
+                this, [this, stored] { removeReviewMark(app_, stored); }, Qt::QueuedConnection);
         });
         rowLayout->addWidget(remove);
         listLayout_->addWidget(row);

@@ -5,38 +5,20 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/CategorySafety.h"
 #include "app/model/common/SetAndNotify.h"
-#include "app/model/desktop/PathPresence.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
-#include "core/decisions/RealFileRemover.h"
-#include "core/decisions/RecordingFileRemover.h"
-#include "core/decisions/StagingPolicy.h"
 #include "core/decisions/StagingStore.h"
-#include "core/explain/HeuristicExplainProvider.h"
-#include "core/explain/MetadataExplainProvider.h"
-#include "core/explain/SystemLanguageModel.h"
 #include "core/platform/FileAccess.h"
-#include "core/platform/Trash.h"
-#include "core/platform/UserFolders.h"
-#include "core/scan/RealFileSystem.h"
 
-#include <QPointer>
 #include <QUuid>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 
 namespace bytemere {
 
 namespace {
-
-std::int64_t wallClockSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // "/a/b" gives "/a", "/a" gives "/", "/" stays "/"; a "/" at the end is ignored first.
 std::string deletingLastPathComponent(std::string path)
@@ -106,93 +88,53 @@ struct AppModel::RecommendationsCache {
 std::unique_ptr<AppModel> AppModel::makeFromEnvironment(
     const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading)
 {
-    AppPaths paths = AppPaths::fromEnvironment(environment);
-    if (const std::optional<std::string> name = environmentValue(environment, "BYTEMERE_FIXTURE")) {
-        if (std::optional<ScanFixture> fixture = Fixtures::named(*name)) {
-            std::shared_ptr<const FileSystem> fileSystem = fixture->fileSystem;
-            const std::int64_t referenceDateSec = fixture->referenceDateSec;
-            Demonstration demonstration {HeuristicsDatabase::builtIn(fixture->homePath), std::move(fixture),
-                environmentValue(environment, "BYTEMERE_VIEW"), environmentValue(environment, "BYTEMERE_SCOPE"),
-                environmentValue(environment, "BYTEMERE_STAGE")};
-            return std::make_unique<AppModel>(std::move(paths), std::move(fileSystem), referenceDateSec,
-                std::move(demonstration), std::move(iconLoading));
-        }
-    }
-    return std::make_unique<AppModel>(
-        std::move(paths), std::make_shared<RealFileSystem>(), wallClockSeconds(), std::nullopt, std::move(iconLoading));
+    return std::make_unique<AppModel>(AppAssembly::fromEnvironment(environment), std::move(iconLoading));
 }
 
 AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
     std::optional<Demonstration> demonstration, std::shared_ptr<const IconLoading> iconLoading, QObject* parent)
-    : QObject(parent)
-    , paths_(std::move(paths))
-    , icons_(std::make_unique<IconStore>(std::move(iconLoading)))
-    , explanationCache_(std::make_shared<ExplanationCache>(
-          paths_.applicationSupport + "/explanations.json", ExplanationCache::defaultCapacity))
-    , fileSystem_(std::move(fileSystem))
-    , bundleResolver_(std::make_shared<WorkspaceBundleResolver>(
-          WorkspaceBundleResolver::Locations::forDataFolders(paths_.dataHome, paths_.dataDirs)))
-    , modelProvider_(std::make_shared<FoundationModelExplainProvider>(std::make_shared<SystemLanguageModel>()))
-    , referenceNowSec_(referenceNowSec)
-    , recommendationsCache_(std::make_unique<RecommendationsCache>())
+    : AppModel(AppAssembly::make(std::move(paths), std::move(fileSystem), referenceNowSec, std::move(demonstration)),
+        std::move(iconLoading), parent)
 {
-    std::shared_ptr<FileRemover> remover;
-    std::optional<platform::Trash> trash;
-    bool recognizersUnusable = false;
-    std::vector<std::string> userFolders;
-    PresenceProbe presence;
-    if (demonstration) {
-        stateFolder_ = paths_.temporaryFolder + "/Bytemere-fixture-"
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-        userStore_.emplace(stateFolder_ + "/recognizers.json");
-        remover = std::make_shared<RecordingFileRemover>();
-        userRecognizers_ = UserRecognizersFile::empty();
-        builtInRules_ = demonstration->database.rules();
-        ruleHomePath_ = demonstration->fixture ? demonstration->fixture->homePath : paths_.home;
-        heuristics_ = demonstration->database.addingInUseRules(*fileSystem_);
-        // The demonstration's own Trash, so that staged items inside it are erased, never moved.
-        trash.emplace(ruleHomePath_ + "/.Trash", platform::currentUserID());
-        presence = presenceIn(*fileSystem_);
-        launchFixture_ = std::move(demonstration->fixture);
-        launchView_ = std::move(demonstration->launchView);
-        launchScope_ = std::move(demonstration->launchScope);
-        launchStage_ = std::move(demonstration->launchStage);
-    } else {
-        stateFolder_ = paths_.applicationSupport;
-        userStore_.emplace(stateFolder_ + "/recognizers.json");
-        userRecognizers_ = userStore_->load(recognizersUnusable);
-        ruleHomePath_ = paths_.home;
-        builtInRules_ = HeuristicsDatabase::loadBuiltInRules(ruleHomePath_);
-        heuristics_ = HeuristicsDatabase::merging(builtInRules_, userRecognizers_, ruleHomePath_)
-                          .addingInUseRules(*fileSystem_);
-        trash.emplace(paths_.dataHome + "/Trash", platform::currentUserID());
-        userFolders = StagingPolicy::protectedUserFolders(*trash);
-        remover = std::make_shared<RealFileRemover>(ruleHomePath_, *trash, userFolders);
-        presence = diskPresence;
-    }
+}
 
-    reviewStore_.emplace(stateFolder_ + "/reviewed.json");
-    reviewMarks_ = reviewStore_->load();
-    const bool reviewMarksUnusable = reviewStore_->foundUnusableFile();
-    reviewIndex_ = ReviewIndex(reviewMarks_.marks, ruleHomePath_);
-
-    session_ = std::make_unique<ScanSessionModel>(heuristics_, fileSystem_, referenceNowSec_);
-    explainService_ = makeExplainService(heuristics_);
-
-    std::function<std::int64_t()> clock = launchFixture_
-        ? std::function<std::int64_t()>([now = referenceNowSec_] { return now; })
-        : std::function<std::int64_t()>(wallClockSeconds);
+AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> iconLoading, QObject* parent)
+    : QObject(parent)
+    , paths_(assembly.paths)
+    , fileSystem_(assembly.fileSystem)
+    , referenceNowSec_(assembly.referenceNowSec)
+    , clock_(assembly.clock)
+    , stateFolder_(assembly.stateFolder)
+    , ruleHomePath_(assembly.ruleHomePath)
+    , launchFixture_(std::move(assembly.launchFixture))
+    , launchView_(std::move(assembly.launchView))
+    , launchScope_(std::move(assembly.launchScope))
+    , launchStage_(std::move(assembly.launchStage))
+    , explanationCache_(assembly.explanationCache)
+    , bundleResolver_(assembly.bundleResolver)
+    , modelProvider_(assembly.modelProvider)
+    , icons_(std::make_unique<IconStore>(std::move(iconLoading)))
+    , recommendationsCache_(std::make_unique<RecommendationsCache>())
+    , session_(std::make_unique<ScanSessionModel>(assembly.heuristics, fileSystem_, referenceNowSec_))
+{
+    const bool isDemonstration = launchFixture_.has_value();
+    recognizers_ = std::make_unique<RecognizersModel>(
+        RecognizersModel::Services {UserRecognizerStore(stateFolder_ + "/recognizers.json"),
+            std::move(assembly.builtInRules), ruleHomePath_, fileSystem_, assembly.explainServiceFactory()},
+        std::move(assembly.userRecognizers), std::move(assembly.heuristics), *session_, saves_);
+    reviewMarks_ = std::make_unique<ReviewMarksModel>(ReviewMarkStore(stateFolder_ + "/reviewed.json"), ruleHomePath_,
+        clock_, assembly.presence, *session_, saves_, probes_);
     staging_ = std::make_unique<StagingModel>(
-        StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(remover), ruleHomePath_,
-            std::move(*trash), std::move(userFolders), std::move(clock), std::move(presence)},
-        saves_, session_.get());
+        StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(assembly.remover), ruleHomePath_,
+            std::move(assembly.trash), std::move(assembly.userFolders), clock_, std::move(assembly.presence)},
+        saves_, probes_, session_.get());
 
     // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
-    if (!demonstration) {
+    if (!isDemonstration) {
         std::vector<std::string> unusable;
-        for (const auto& [name, found] :
-            {std::pair {"/recognizers.json", recognizersUnusable}, std::pair {"/reviewed.json", reviewMarksUnusable},
-                std::pair {"/staged.json", staging_->storeFoundUnusableFile()}}) {
+        for (const auto& [name, found] : {std::pair {"/recognizers.json", assembly.recognizersUnusable},
+                 std::pair {"/reviewed.json", reviewMarks_->foundUnusableFile()},
+                 std::pair {"/staged.json", staging_->storeFoundUnusableFile()}}) {
             if (found) {
                 unusable.push_back(stateFolder_ + name);
             }
@@ -200,6 +142,23 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
         storeNotice_ = storeNoticeFor(unusable, stateFolder_, paths_.home);
     }
 
+    // The app-wide signals of the parts, for the views that watch the app model.
+    connect(recognizers_.get(), &RecognizersModel::heuristicsChanged, this, &AppModel::heuristicsChanged);
+    connect(recognizers_.get(), &RecognizersModel::explainServiceChanged, this, &AppModel::explainServiceChanged);
+    connect(recognizers_.get(), &RecognizersModel::userRecognizersChanged, this, &AppModel::userRecognizersChanged);
+    connect(reviewMarks_.get(), &ReviewMarksModel::marksChanged, this, &AppModel::reviewMarksChanged);
+    connect(reviewMarks_.get(), &ReviewMarksModel::indexChanged, this, &AppModel::reviewIndexChanged);
+    // A store that could not be written keeps its change in memory; the user is told as for the staged list.
+    const auto tellSaveFailed = [this](const QString& title) {
+        return [this, title](const QString& reason) {
+            staging_->setNotice(StagingModel::Notice {QUuid::createUuid(), title,
+                QStringLiteral("The change stays as shown and Bytemere tries again with the next change. ") + reason});
+        };
+    };
+    connect(reviewMarks_.get(), &ReviewMarksModel::saveFailed, this,
+        tellSaveFailed(QStringLiteral("Couldn\u2019t save the review marks")));
+    connect(recognizers_.get(), &RecognizersModel::saveFailed, this,
+        tellSaveFailed(QStringLiteral("Couldn\u2019t save your recognizers")));
     // Connections end with this model, so neither model ever calls into a model that is gone.
     connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);
     connect(staging_.get(), &StagingModel::pathsRemoved, this, &AppModel::handleRemovedPaths);
@@ -214,45 +173,17 @@ AppModel::AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem,
 AppModel::~AppModel()
 {
     staging_.reset();
+    reviewMarks_.reset();
+    recognizers_.reset();
     session_->shutdown();
 }
 
 std::int64_t AppModel::nowSec() const
 {
-    return launchFixture_ ? referenceNowSec_ : wallClockSeconds();
-}
-
-std::shared_ptr<const ExplainService> AppModel::makeExplainService(const HeuristicsDatabase& database) const
-{
-    return std::make_shared<const ExplainService>(
-        std::make_shared<HeuristicExplainProvider>(database, fileSystem_, bundleResolver_), modelProvider_,
-        std::vector<std::shared_ptr<const ExplainProvider>> {
-            std::make_shared<MetadataExplainProvider>(paths_.dataHome + "/recently-used.xbel")},
-        explanationCache_);
+    return clock_();
 }
 
 // --- Observed state
-
-void AppModel::setHeuristics(HeuristicsDatabase database)
-{
-    heuristics_ = std::move(database);
-    ++heuristicsGeneration_;
-    emit heuristicsChanged();
-}
-
-void AppModel::setExplainService(std::shared_ptr<const ExplainService> service)
-{
-    setAndNotify(this, explainService_, std::move(service), &AppModel::explainServiceChanged);
-}
-
-void AppModel::setReviewMarks(ReviewMarksFile file)
-{
-    reviewMarks_ = std::move(file);
-    ++reviewGeneration_;
-    emit reviewMarksChanged();
-    reviewIndex_ = ReviewIndex(reviewMarks_.marks, ruleHomePath_);
-    emit reviewIndexChanged();
-}
 
 void AppModel::dismissStoreNotice()
 {
@@ -560,7 +491,7 @@ void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
             = countsNothing ? std::nullopt : dominantCategory(node->bytesByCategory());
         if (!candidate.ruleID) {
             candidate.safety = safetyWithoutRule(category);
-        } else if (const HeuristicRule* rule = heuristics_.rule(*candidate.ruleID)) {
+        } else if (const HeuristicRule* rule = heuristics().rule(*candidate.ruleID)) {
             candidate.safety = rule->safety;
         } else {
             candidate.safety = safetyForUnresolvedRule(category);
@@ -633,111 +564,31 @@ void AppModel::stageTarget(const InspectorTarget& target)
     candidate.isDirectory = target.isDirectory;
     candidate.ruleID = target.ruleID;
     candidate.isDataless = target.isDataless;
-    const HeuristicRule* rule = target.ruleID ? heuristics_.rule(*target.ruleID) : nullptr;
+    const HeuristicRule* rule = target.ruleID ? heuristics().rule(*target.ruleID) : nullptr;
     candidate.safety = rule != nullptr ? rule->safety : SafetyClass::unknown;
     staging_->stage({candidate});
 }
 
 ReviewState AppModel::isNodeReviewed(const DirNode& node) const
 {
-    if (reviewIndex_.isEmpty()) {
-        return ReviewState::notReviewed;
-    }
-    for (const DirNode* folder = &node; folder != nullptr; folder = folder->parent()) {
-        if (reviewIndex_.mark(folder->path()) != nullptr) {
-            return ReviewState::reviewed;
-        }
-    }
-    if (const DirNode* root = session_->root(); root != nullptr && reviewIndex_.coveringMark(root->path()) != nullptr) {
-        return ReviewState::reviewed;
-    }
-    return ReviewState::notReviewed;
+    return reviewMarks_->isNodeReviewed(node);
 }
 
 ReviewState AppModel::isTargetReviewed(const InspectorTarget& target) const
 {
     if (const DirNode* node = targetNode(target)) {
-        return isNodeReviewed(*node);
+        return reviewMarks_->isNodeReviewed(*node);
     }
-    return reviewIndex_.coveringMark(target.path) != nullptr ? ReviewState::reviewed : ReviewState::notReviewed;
-}
-
-void AppModel::upsertMark(ReviewMark mark)
-{
-    (void)saveReviewMarks(reviewMarks_.upserting(std::move(mark)));
-}
-
-void AppModel::markNodeReviewed(const DirNode& node)
-{
-    upsertMark(
-        {abbreviateHome(node.path(), ruleHomePath_), nowSec(), node.totalBytes(), node.newestMtimeSec(), std::nullopt});
+    return reviewMarks_->isPathReviewed(target.path);
 }
 
 void AppModel::markTargetReviewed(const InspectorTarget& target)
 {
     if (const DirNode* node = targetNode(target)) {
-        markNodeReviewed(*node);
+        reviewMarks_->markNode(*node);
         return;
     }
-    upsertMark({abbreviateHome(target.path, ruleHomePath_), nowSec(), target.bytes, target.modifiedSec, std::nullopt});
-}
-
-ReviewMark AppModel::instanceMark(const CategoryInstance& instance) const
-{
-    if (const DirNode* node = session_->nodeForPath(instance.path)) {
-        return {abbreviateHome(node->path(), ruleHomePath_), nowSec(), node->totalBytes(), node->newestMtimeSec(),
-            std::nullopt};
-    }
-    return {abbreviateHome(instance.path, ruleHomePath_), nowSec(), instance.bytes, 0, std::nullopt};
-}
-
-void AppModel::markInstanceReviewed(const CategoryInstance& instance)
-{
-    upsertMark(instanceMark(instance));
-}
-
-bool AppModel::markInstancesReviewed(const std::vector<CategoryInstance>& instances)
-{
-    if (instances.empty()) {
-        return true;
-    }
-    ReviewMarksFile file = reviewMarks_;
-    for (const CategoryInstance& instance : instances) {
-        file = file.upserting(instanceMark(instance));
-    }
-    return saveReviewMarks(file);
-}
-
-bool AppModel::removeReviewMarks(const std::vector<std::string>& storedPaths)
-{
-    if (storedPaths.empty()) {
-        return true;
-    }
-    return saveReviewMarks(reviewMarks_.removingPaths({storedPaths.begin(), storedPaths.end()}));
-}
-
-void AppModel::pruneReviewMarks()
-{
-    const DirNode* root = session_->root();
-    if (root == nullptr || reviewMarks_.marks.empty()) {
-        return;
-    }
-    ReviewMarksFile pruned = reviewMarks_.pruning(
-        root->path(), ruleHomePath_, [this](const std::string& path) { return isPathPresent(path); });
-    if (pruned.marks.size() != reviewMarks_.marks.size()) {
-        (void)saveReviewMarks(pruned);
-    }
-}
-
-bool AppModel::saveReviewMarks(const ReviewMarksFile& file)
-{
-    try {
-        reviewStore_->save(file);
-    } catch (const std::exception&) {
-        return false;
-    }
-    setReviewMarks(file);
-    return true;
+    reviewMarks_->markPath(target.path, target.bytes, target.modifiedSec);
 }
 
 // --- Recommendations
@@ -748,9 +599,10 @@ const std::vector<Recommendation>& AppModel::recommendations(bool includeReviewe
     const quint64 scanIdentity = session_->scanIdentity();
     const qint64 instancesVersion = session_->instancesVersion();
     if (cache.scanIdentity != scanIdentity || cache.instancesVersion != instancesVersion
-        || cache.reviewGeneration != reviewGeneration_ || cache.heuristicsGeneration != heuristicsGeneration_) {
-        cache = RecommendationsCache {
-            scanIdentity, instancesVersion, reviewGeneration_, heuristicsGeneration_, std::nullopt, std::nullopt};
+        || cache.reviewGeneration != reviewMarks_->generation()
+        || cache.heuristicsGeneration != recognizers_->generation()) {
+        cache = RecommendationsCache {scanIdentity, instancesVersion, reviewMarks_->generation(),
+            recognizers_->generation(), std::nullopt, std::nullopt};
     }
     std::optional<std::vector<Recommendation>>& slot = includeReviewed ? cache.withReviewed : cache.withoutReviewed;
     if (!slot) {
@@ -758,69 +610,16 @@ const std::vector<Recommendation>& AppModel::recommendations(bool includeReviewe
         // next scan, so its instances and rule texts must not be mixed into this one's.
         slot = makeRecommendations(
             session_->heuristics(), [this](const std::string& ruleID) { return session_->instancesForRule(ruleID); },
-            reviewIndex_, includeReviewed);
+            reviewMarks_->index(), includeReviewed);
     }
     return *slot;
-}
-
-// --- The user's recognizers
-
-std::vector<std::string> AppModel::allRuleIDs() const
-{
-    std::vector<std::string> ids;
-    ids.reserve(builtInRules_.size() + userRecognizers_.rules.size());
-    for (const HeuristicRule& rule : builtInRules_) {
-        ids.push_back(rule.id);
-    }
-    for (const HeuristicRule& rule : userRecognizers_.rules) {
-        ids.push_back(rule.id);
-    }
-    return ids;
-}
-
-void AppModel::deleteUserRecognizer(const std::string& ruleID)
-{
-    UserRecognizersFile file = userRecognizers_;
-    std::erase_if(file.rules, [&ruleID](const HeuristicRule& rule) { return rule.id == ruleID; });
-    (void)saveUserRecognizers(file);
-}
-
-void AppModel::setRecognizerDisabled(const std::string& ruleID, bool enabled)
-{
-    UserRecognizersFile file = userRecognizers_;
-    std::erase(file.disabled, ruleID);
-    if (!enabled) {
-        file.disabled.push_back(ruleID);
-    }
-    (void)saveUserRecognizers(file);
-}
-
-bool AppModel::saveUserRecognizers(const UserRecognizersFile& file)
-{
-    if (!userStore_) {
-        return false;
-    }
-    try {
-        userStore_->save(file);
-    } catch (const std::exception&) {
-        return false;
-    }
-    userRecognizers_ = file;
-    emit userRecognizersChanged();
-    HeuristicsDatabase database
-        = HeuristicsDatabase::merging(builtInRules_, userRecognizers_, ruleHomePath_).addingInUseRules(*fileSystem_);
-    setHeuristics(database);
-    // The tree on screen keeps its classification until the next scan takes the new rules up.
-    session_->setPendingHeuristics(database);
-    setExplainService(makeExplainService(heuristics_));
-    return true;
 }
 
 // --- Callbacks
 
 void AppModel::handleScanFinished()
 {
-    pruneReviewMarks();
+    reviewMarks_->prune();
     staging_->reconcile();
 }
 
@@ -854,27 +653,9 @@ void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropRevie
     if (scopeNodeID_ && session_->nodeForID(*scopeNodeID_) == nullptr) {
         setScopeNodeID(std::nullopt);
     }
-    if (!dropReviewMarks) {
-        return;
+    if (dropReviewMarks) {
+        reviewMarks_->forget(isRemoved);
     }
-    std::set<std::string, std::less<>> storedPaths;
-    for (const ReviewMark& mark : reviewMarks_.marks) {
-        if (isRemoved(expandHome(mark.path, ruleHomePath_))) {
-            storedPaths.insert(mark.path);
-        }
-    }
-    if (!storedPaths.empty()) {
-        (void)saveReviewMarks(reviewMarks_.removingPaths(storedPaths));
-    }
-}
-
-bool AppModel::isPathPresent(const std::string& path) const
-{
-    if (session_->nodeForPath(path) != nullptr || session_->fileMeta().contains(path)) {
-        return true;
-    }
-    // A path that cannot be tested (no permission, an unreachable mount) keeps its mark.
-    return diskPresence(path) != PathPresence::absent;
 }
 
 } // namespace bytemere

@@ -1,12 +1,14 @@
-// The one app-wide model: builds and owns every store and service the interface needs (recognizer
-// database, review marks, the user's recognizers, explanation service and cache, bundle resolver, file
-// system), the scan session and the staging model, and holds the main window's selection and
-// navigation state. Lives on the main thread.
+// The one app-wide model: owns the services of the launch (AppAssembly), the scan session and the models
+// of the recognizers, the review marks and the staging list, holds the main window's selection and
+// navigation state, and carries what one part's change means for the others. Lives on the main thread.
 #pragma once
 
+#include "app/model/app/AppAssembly.h"
 #include "app/model/app/InspectorTarget.h"
 #include "app/model/app/MainMode.h"
+#include "app/model/app/RecognizersModel.h"
 #include "app/model/app/Recommendation.h"
+#include "app/model/app/ReviewMarksModel.h"
 #include "app/model/app/SidebarItem.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/app/TreeOutlineMemory.h"
@@ -17,7 +19,6 @@
 #include "app/model/desktop/IconStore.h"
 #include "app/model/desktop/WorkspaceBundleResolver.h"
 #include "core/decisions/ReviewIndex.h"
-#include "core/decisions/ReviewMarkStore.h"
 #include "core/decisions/ReviewMarksFile.h"
 #include "core/decisions/ReviewState.h"
 #include "core/explain/ExplainService.h"
@@ -27,7 +28,6 @@
 #include "core/scan/ScanFixture.h"
 #include "core/taxonomy/CategoryInstance.h"
 #include "core/taxonomy/HeuristicsDatabase.h"
-#include "core/taxonomy/UserRecognizerStore.h"
 #include "core/taxonomy/UserRecognizersFile.h"
 
 #include <QObject>
@@ -67,15 +67,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(std::optional<bytemere::AppModel::StoreNotice> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 
 public:
-    // What a demonstration launch brings instead of the user's own data: the built-in rules alone
-    // ("~" expanded to the demonstration's home), the demonstration, and the launch options.
-    struct Demonstration {
-        HeuristicsDatabase database;
-        std::optional<ScanFixture> fixture;
-        std::optional<std::string> launchView; // BYTEMERE_VIEW
-        std::optional<std::string> launchScope; // BYTEMERE_SCOPE
-        std::optional<std::string> launchStage; // BYTEMERE_STAGE, comma-separated paths
-    };
+    using Demonstration = AppAssembly::Demonstration;
 
     // The state files that could not be read at start-up: the application started without them, and
     // each is set aside by the first save rather than overwritten.
@@ -87,21 +79,19 @@ public:
         bool operator==(const StoreNotice&) const = default;
     };
 
-    // Reads BYTEMERE_FIXTURE from `environment`: a known demonstration gives a demonstration launch over
-    // its in-memory tree and reference time, with BYTEMERE_VIEW, BYTEMERE_SCOPE and BYTEMERE_STAGE;
-    // anything else a normal launch over the real disk at the current time, the three options unread.
-    // `iconLoading` is the desktop's (app/platform); without it the icon store finds no icons. The
-    // caller owns the model (it has no QObject parent).
+    // The launch AppAssembly::fromEnvironment chooses. `iconLoading` is the desktop's (app/platform); without it the
+    // icon store finds no icons. The caller owns the model (it has no QObject parent).
     [[nodiscard]] static std::unique_ptr<AppModel> makeFromEnvironment(
         const EnvironmentMap& environment, std::shared_ptr<const IconLoading> iconLoading = nullptr);
 
-    // Builds every store and service in order, loading the state files before anything saves them. A
-    // demonstration keeps its state files in a new "Bytemere-fixture-<UUID>" folder under
-    // `paths.temporaryFolder` (created by the first save), never reads the user's recognizers, reads
-    // every clock as the reference time and only records removals.
+    // The launch AppAssembly::make chooses (see there for a demonstration's).
     AppModel(AppPaths paths, std::shared_ptr<const FileSystem> fileSystem, std::int64_t referenceNowSec,
         std::optional<Demonstration> demonstration = std::nullopt,
         std::shared_ptr<const IconLoading> iconLoading = nullptr, QObject* parent = nullptr);
+    // Builds the models over the services of `assembly`, loading the state files before anything saves
+    // them.
+    explicit AppModel(
+        AppAssembly assembly, std::shared_ptr<const IconLoading> iconLoading = nullptr, QObject* parent = nullptr);
     ~AppModel() override;
     Q_DISABLE_COPY_MOVE(AppModel)
 
@@ -110,6 +100,8 @@ public:
     [[nodiscard]] IconStore& icons() const noexcept { return *icons_; }
     [[nodiscard]] ScanSessionModel& session() const noexcept { return *session_; }
     [[nodiscard]] StagingModel& staging() const noexcept { return *staging_; }
+    [[nodiscard]] ReviewMarksModel& reviewMarksModel() const noexcept { return *reviewMarks_; }
+    [[nodiscard]] RecognizersModel& recognizers() const noexcept { return *recognizers_; }
     [[nodiscard]] const std::shared_ptr<const FileSystem>& fileSystem() const noexcept { return fileSystem_; }
     [[nodiscard]] const std::shared_ptr<WorkspaceBundleResolver>& bundleResolver() const noexcept
     {
@@ -124,7 +116,10 @@ public:
         return modelProvider_;
     }
     // The built-in rules as loaded at launch, "~" expanded, in file order.
-    [[nodiscard]] const std::vector<HeuristicRule>& builtInRules() const noexcept { return builtInRules_; }
+    [[nodiscard]] const std::vector<HeuristicRule>& builtInRules() const noexcept
+    {
+        return recognizers_->builtInRules();
+    }
     // The home folder of "~" in rules, review marks and staged items (the demonstration's in one).
     [[nodiscard]] const std::string& ruleHomePath() const noexcept { return ruleHomePath_; }
     [[nodiscard]] const AppPaths& paths() const noexcept { return paths_; }
@@ -142,19 +137,27 @@ public:
 
     // --- Observed state
 
-    [[nodiscard]] const HeuristicsDatabase& heuristics() const noexcept { return heuristics_; }
+    [[nodiscard]] const HeuristicsDatabase& heuristics() const noexcept { return recognizers_->heuristics(); }
     [[nodiscard]] const std::shared_ptr<const ExplainService>& explainService() const noexcept
     {
-        return explainService_;
+        return recognizers_->explainService();
     }
-    [[nodiscard]] const UserRecognizersFile& userRecognizers() const noexcept { return userRecognizers_; }
-    [[nodiscard]] const ReviewMarksFile& reviewMarks() const noexcept { return reviewMarks_; }
-    [[nodiscard]] const ReviewIndex& reviewIndex() const noexcept { return reviewIndex_; }
+    [[nodiscard]] const UserRecognizersFile& userRecognizers() const noexcept
+    {
+        return recognizers_->userRecognizers();
+    }
+    [[nodiscard]] const ReviewMarksFile& reviewMarks() const noexcept { return reviewMarks_->marks(); }
+    [[nodiscard]] const ReviewIndex& reviewIndex() const noexcept { return reviewMarks_->index(); }
     [[nodiscard]] const std::optional<StoreNotice>& storeNotice() const noexcept { return storeNotice_; }
     // The notice has been shown: it is never shown again in this run.
     void dismissStoreNotice();
-    // Waits for the stores' writes started so far (they run on an ordered worker); for checks of the files.
-    void waitForSaves() { saves_.waitForDone(); }
+    // Waits for the stores' writes and the presence checks started so far (they run on workers); for
+    // checks of the files. Their answers arrive with the next events.
+    void waitForSaves()
+    {
+        probes_.waitForDone();
+        saves_.waitForDone();
+    }
     // The worker the inspector's explanations run on. It lives as long as the model, so a view's
     // explanation that goes away never waits for it; quitting does.
     [[nodiscard]] WorkerPool& explanationWorkers() { return explanations_; }
@@ -229,16 +232,15 @@ public:
     [[nodiscard]] ReviewState isTargetReviewed(const InspectorTarget& target) const;
     [[nodiscard]] ReviewState isNodeReviewed(const DirNode& node) const;
     void markTargetReviewed(const InspectorTarget& target);
-    void markNodeReviewed(const DirNode& node);
-    void markInstanceReviewed(const CategoryInstance& instance);
-    // Marks every instance as markInstanceReviewed does, in one write of reviewed.json. False, changing
-    // nothing, when the write fails.
-    bool markInstancesReviewed(const std::vector<CategoryInstance>& instances);
-    // Takes out the marks stored at exactly these paths ("~" form, as in the marks file), in one write.
-    // False, changing nothing, when the write fails.
-    bool removeReviewMarks(const std::vector<std::string>& storedPaths);
-    // Drops the marks at or under the scanned root whose items are gone; saves only on a change.
-    void pruneReviewMarks();
+    // The review marks' own calls (see ReviewMarksModel).
+    void markNodeReviewed(const DirNode& node) { reviewMarks_->markNode(node); }
+    void markInstanceReviewed(const CategoryInstance& instance) { reviewMarks_->markInstance(instance); }
+    void markInstancesReviewed(const std::vector<CategoryInstance>& instances)
+    {
+        reviewMarks_->markInstances(instances);
+    }
+    void removeReviewMarks(const std::vector<std::string>& storedPaths) { reviewMarks_->removeMarks(storedPaths); }
+    void pruneReviewMarks() { reviewMarks_->prune(); }
 
     // --- Removal
 
@@ -253,9 +255,7 @@ public:
     // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
     // left it; the path it will scan, meanwhile.
     [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
-    // Writes reviewed.json; on success publishes the marks and their index. False, changing nothing,
-    // when the write fails.
-    bool saveReviewMarks(const ReviewMarksFile& file);
+    void saveReviewMarks(const ReviewMarksFile& file) { reviewMarks_->save(file); }
 
     // --- Recommendations
 
@@ -267,15 +267,14 @@ public:
 
     // --- The user's recognizers
 
-    // The ids of the built-in rules, then those of the user's rules (an overridden id twice).
-    [[nodiscard]] std::vector<std::string> allRuleIDs() const;
-    void deleteUserRecognizer(const std::string& ruleID);
-    // The recognizer's switch: off puts the id once at the end of `disabled`, on takes it out.
-    void setRecognizerDisabled(const std::string& ruleID, bool enabled);
-    // Writes recognizers.json; on success rebuilds the database (published now, handed to the session
-    // for its next scan) and the explanation service over it, keeping the explanation cache. False,
-    // changing nothing, when the write fails.
-    bool saveUserRecognizers(const UserRecognizersFile& file);
+    // The recognizers' own calls (see RecognizersModel).
+    [[nodiscard]] std::vector<std::string> allRuleIDs() const { return recognizers_->allRuleIDs(); }
+    void deleteUserRecognizer(const std::string& ruleID) { recognizers_->deleteUserRecognizer(ruleID); }
+    void setRecognizerDisabled(const std::string& ruleID, bool enabled)
+    {
+        recognizers_->setRecognizerDisabled(ruleID, enabled);
+    }
+    void saveUserRecognizers(const UserRecognizersFile& file) { recognizers_->save(file); }
 
     // --- Callbacks of the session and the staging model
 
@@ -284,9 +283,6 @@ public:
     // After a removal: drops the removed paths (and what was inside them) from the target, the multiple
     // selection and the review marks, and a scope whose folder left the tree.
     void handleRemovedPaths(const std::vector<std::string>& paths);
-    // The presence test of pruning: a scanned folder, a notable file of the scan, else the real disk
-    // (where only a sure absence counts as gone).
-    [[nodiscard]] bool isPathPresent(const std::string& path) const;
 
 signals:
     void heuristicsChanged();
@@ -307,14 +303,7 @@ signals:
 private:
     struct RecommendationsCache;
 
-    void setHeuristics(HeuristicsDatabase database);
-    void setExplainService(std::shared_ptr<const ExplainService> service);
-    void setReviewMarks(ReviewMarksFile file);
-    void notifyMultiSelection(std::vector<CategoryInstance> value);
-    [[nodiscard]] std::shared_ptr<const ExplainService> makeExplainService(const HeuristicsDatabase& database) const;
     [[nodiscard]] std::optional<std::string> nearestRuleID(const DirNode& node) const;
-    void upsertMark(ReviewMark mark);
-    [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
     void handleVanishedPaths(const std::vector<std::string>& paths);
     void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
     void clearScanSelection();
@@ -324,27 +313,22 @@ private:
     // The ordered worker that writes the stores; destroyed last, so quitting waits for the last save.
     WorkerPool saves_ {QStringLiteral("Bytemere saves")};
     WorkerPool explanations_ {QStringLiteral("Bytemere explain")};
+    // Where items are looked for on the disk, apart from the saves, which a stalled mount must not hold up.
+    WorkerPool probes_ {QStringLiteral("Bytemere presence")};
     const AppPaths paths_;
-    std::unique_ptr<IconStore> icons_;
-    std::string stateFolder_;
-    std::vector<HeuristicRule> builtInRules_;
-    std::optional<UserRecognizerStore> userStore_;
-    UserRecognizersFile userRecognizers_;
-    std::string ruleHomePath_;
-    std::shared_ptr<ExplanationCache> explanationCache_;
     const std::shared_ptr<const FileSystem> fileSystem_;
-    std::shared_ptr<WorkspaceBundleResolver> bundleResolver_;
-    std::shared_ptr<const FoundationModelExplainProvider> modelProvider_;
-    std::optional<ReviewMarkStore> reviewStore_; // always present after construction
-    ReviewMarksFile reviewMarks_;
-    ReviewIndex reviewIndex_;
-    HeuristicsDatabase heuristics_;
-    std::shared_ptr<const ExplainService> explainService_;
     const std::int64_t referenceNowSec_;
-    std::optional<ScanFixture> launchFixture_;
-    std::optional<std::string> launchView_;
-    std::optional<std::string> launchScope_;
-    std::optional<std::string> launchStage_;
+    const std::function<std::int64_t()> clock_;
+    const std::string stateFolder_;
+    const std::string ruleHomePath_;
+    const std::optional<ScanFixture> launchFixture_;
+    const std::optional<std::string> launchView_;
+    const std::optional<std::string> launchScope_;
+    const std::optional<std::string> launchStage_;
+    const std::shared_ptr<ExplanationCache> explanationCache_;
+    const std::shared_ptr<WorkspaceBundleResolver> bundleResolver_;
+    const std::shared_ptr<const FoundationModelExplainProvider> modelProvider_;
+    std::unique_ptr<IconStore> icons_;
     std::optional<StoreNotice> storeNotice_;
     std::optional<std::string> deferredScan_;
 
@@ -358,12 +342,11 @@ private:
     std::optional<TreeReveal> treeReveal_;
 
     std::unique_ptr<RecommendationsCache> recommendationsCache_;
-    // Bumped with every new review marks file and database: part of the recommendations' cache key.
-    std::uint64_t reviewGeneration_ = 0;
-    std::uint64_t heuristicsGeneration_ = 0;
 
-    // Declared in this order so that the staging model, which refers to the session, goes first.
+    // Declared in this order so that the models that refer to the session go first.
     std::unique_ptr<ScanSessionModel> session_;
+    std::unique_ptr<RecognizersModel> recognizers_;
+    std::unique_ptr<ReviewMarksModel> reviewMarks_;
     std::unique_ptr<StagingModel> staging_;
 };
 

@@ -4,20 +4,14 @@
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
-#include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingPolicy.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <exception>
-#include <mutex>
 #include <set>
-#include <stop_token>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -57,43 +51,16 @@ std::set<std::string, std::less<>> storedForms(const std::vector<std::string>& p
 
 } // namespace
 
-// One removal run. The worker thread reads `items` and hands outcomes over under `mutex`; everything
-// else belongs to the main thread.
-struct StagingModel::Run {
-    struct Item {
-        std::string path;
-        RemovalMethod method = RemovalMethod::moveToTrash;
-        bool fromTrash = false;
-        std::int64_t bytes = 0; // taken from the tree or the list before the item is removed
-    };
-
-    struct Outcome {
-        std::size_t position = 0;
-        std::optional<std::string> error; // absent: removed
-        bool permissionDenied = false;
-        bool vanished = false; // the removal failed because something else had already taken the item away
-    };
-
-    std::vector<Item> items;
-    std::optional<quint64> scanIdentity; // the scan whose tree the run edits
-    Report report;
-    std::vector<std::string> removed;
-    std::vector<std::string> vanished;
-
-    std::mutex mutex;
-    std::vector<Outcome> outcomes; // guarded by mutex
-    bool finished = false; // guarded by mutex
-    std::atomic<bool> wakePending {false};
-
-    std::jthread thread; // declared last, so it is joined before the rest goes
-};
-
-StagingModel::StagingModel(Services services, WorkerPool& saves, ScanSessionModel* session, QObject* parent)
+StagingModel::StagingModel(
+    Services services, WorkerPool& saves, WorkerPool& probes, ScanSessionModel* session, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
     , session_(session)
-    , file_(services_.store.load())
+    , store_(std::make_shared<StagingStore>(std::move(services_.store)))
+    , file_(store_->load())
+    , storeFoundUnusableFile_(store_->foundUnusableFile())
     , index_(file_.items, services_.home)
+    , reconciler_(probes, this, services_.presence)
     , saves_(saves, this, [this](const QString& reason) {
         // The list on screen and the file would disagree without the user knowing: say so. The change
         // stays in memory and goes with the next save.
@@ -108,16 +75,10 @@ StagingModel::~StagingModel()
     if (!run_) {
         return;
     }
-    run_->thread.request_stop();
-    run_->thread.join();
+    (void)run_->finishNow();
     // The items removed so far must not come back as staged at the next launch. Nobody is told: the
     // program is going away.
-    std::vector<std::string> removed = run_->removed;
-    for (const Run::Outcome& outcome : run_->outcomes) {
-        if (!outcome.error) {
-            removed.push_back(run_->items[outcome.position].path);
-        }
-    }
+    const std::vector<std::string>& removed = run_->removed();
     if (!removed.empty()) {
         // A failure has nobody left to be reported to; the next launch finds the items gone and drops them.
         save(file_.removing(storedForms(removed, services_.home)));
@@ -253,7 +214,7 @@ void StagingModel::commitFile(const StagingFile& file)
 
 void StagingModel::save(const StagingFile& file)
 {
-    saves_.save([store = services_.store, file]() mutable { store.save(file); });
+    saves_.save([store = store_, file] { store->save(file); });
 }
 
 void StagingModel::dropFromStaging(const std::vector<std::string>& paths)
@@ -317,18 +278,25 @@ void StagingModel::reconcile()
     for (std::string& path : notableFilePaths()) {
         notable.insert(std::move(path));
     }
-    std::vector<std::string> dropped;
-    StagingFile pruned = file_.pruning(*root, services_.home, [&](const std::string& path) {
-        if (scannedBytes(path) || notable.contains(path) || !hasVanished(path, services_.presence)) {
-            return true;
+    // What the scan holds is present; the rest is asked of the disk.
+    std::vector<std::string> unknown;
+    (void)file_.pruning(*root, services_.home, [&](const std::string& path) {
+        if (!scannedBytes(path) && !notable.contains(path)) {
+            unknown.push_back(path);
         }
-        dropped.push_back(path);
-        return false;
+        return true;
     });
-    if (dropped.empty()) {
+    reconciler_.findVanished(
+        std::move(unknown), [this](const std::vector<std::string>& vanished) { dropReconciled(vanished); });
+}
+
+void StagingModel::dropReconciled(const std::vector<std::string>& vanished)
+{
+    const std::vector<std::string> dropped = stillStaged(vanished);
+    if (isRemoving() || dropped.empty()) {
         return;
     }
-    commitFile(pruned);
+    dropFromStaging(dropped);
     FailureTable failures = failures_;
     for (const std::string& path : dropped) {
         failures.erase(path);
@@ -341,14 +309,20 @@ void StagingModel::pruneVanished()
     if (isRemoving() || file_.items.empty()) {
         return;
     }
-    std::vector<std::string> vanished;
+    std::vector<std::string> paths;
+    paths.reserve(file_.items.size());
     for (const StagedItem& item : file_.items) {
-        std::string path = expandHome(item.path, services_.home);
-        if (hasVanished(path, services_.presence)) {
-            vanished.push_back(std::move(path));
-        }
+        paths.push_back(expandHome(item.path, services_.home));
     }
-    if (vanished.empty()) {
+    reconciler_.findVanished(
+        std::move(paths), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
+}
+
+void StagingModel::dropVanished(const std::vector<std::string>& found)
+{
+    // Items unstaged, or removed by a run, since the question was asked are no longer this answer's.
+    const std::vector<std::string> vanished = stillStaged(found);
+    if (isRemoving() || vanished.empty()) {
         return;
     }
     subtractFromTree(vanished);
@@ -365,15 +339,26 @@ void StagingModel::pruneVanished()
     }
 }
 
+std::vector<std::string> StagingModel::stillStaged(const std::vector<std::string>& paths) const
+{
+    std::vector<std::string> staged;
+    for (const std::string& path : paths) {
+        if (index_.item(path) != nullptr) {
+            staged.push_back(path);
+        }
+    }
+    return staged;
+}
+
 void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod method)
 {
     if (isRemoving() || paths.empty() || sessionIsScanning()) {
         return;
     }
-    auto run = std::make_unique<Run>();
-    run->items.reserve(paths.size());
+    std::vector<RemovalRun::Item> items;
+    items.reserve(paths.size());
     for (const std::string& path : paths) {
-        Run::Item item;
+        RemovalRun::Item item;
         item.path = path;
         item.fromTrash = StagingPolicy::isInTrash(path, services_.trash);
         item.method = item.fromTrash ? RemovalMethod::deletePermanently : method;
@@ -382,67 +367,21 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
         } else if (const StagedItem* staged = index_.item(path)) {
             item.bytes = staged->bytesAtStaging;
         }
-        run->items.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
-    run->report = Report {QUuid::createUuid(), method, 0, 0, 0, {}};
-    if (session_ != nullptr) {
-        run->scanIdentity = session_->scanIdentity();
-    }
-
-    Run* state = run.get();
-    run_ = std::move(run);
+    runScanIdentity_ = session_ != nullptr ? std::optional<quint64>(session_->scanIdentity()) : std::nullopt;
     setProgress(Progress {0, static_cast<std::int64_t>(paths.size())});
-
-    // The worker gets its own copies: the list cannot change during the run (staging changes are refused
-    // while progress is present), so the snapshot is what every item is checked against at its turn.
-    auto wake = [this, state] {
-        if (!state->wakePending.exchange(true)) {
-            QMetaObject::invokeMethod(this, &StagingModel::drainRemoval, Qt::QueuedConnection);
-        }
-    };
-    state->thread
-        = std::jthread([state, wake, remover = services_.remover, index = index_, home = services_.home,
-                           userFolders = services_.userFolders, presence = services_.presence](std::stop_token stop) {
-              for (std::size_t position = 0; position < state->items.size() && !stop.stop_requested(); ++position) {
-                  const Run::Item& item = state->items[position];
-                  Run::Outcome outcome {position, std::nullopt, false};
-                  const StagedItem* staged = index.item(item.path);
-                  if (staged == nullptr) {
-                      outcome.error = "This item is no longer staged, so Bytemere left it in place.";
-                  } else if (StagingVerdict verdict
-                             = StagingPolicy::verdict(item.path, home, staged->safety, false, userFolders);
-                             !verdict.isAllowed()) {
-                      outcome.error = std::move(*verdict.refusal);
-                  } else {
-                      try {
-                          // Quitting stops a long permanent deletion between its entries.
-                          remover->remove(item.path, item.method, stop);
-                      } catch (const std::exception& error) {
-                          outcome.error = error.what();
-                          outcome.permissionDenied = RemovalError::isPermissionDenied(error);
-                      } catch (...) {
-                          outcome.error = "Couldn\u2019t remove this item.";
-                      }
-                      outcome.vanished = outcome.error && hasVanished(item.path, presence);
-                  }
-                  {
-                      const std::scoped_lock lock(state->mutex);
-                      state->outcomes.push_back(std::move(outcome));
-                  }
-                  wake();
-              }
-              {
-                  const std::scoped_lock lock(state->mutex);
-                  state->finished = true;
-              }
-              wake();
-          });
+    // The run checks every item against the list as it stands now: it cannot change during the run, as
+    // staging changes are refused while progress is present.
+    run_ = std::make_unique<RemovalRun>(std::move(items), method,
+        RemovalRun::Services {services_.remover, index_, services_.home, services_.userFolders, services_.presence},
+        [this] { QMetaObject::invokeMethod(this, &StagingModel::drainRemoval, Qt::QueuedConnection); });
 }
 
 void StagingModel::stopRemoval()
 {
     if (run_) {
-        run_->thread.request_stop();
+        run_->stop();
     }
 }
 
@@ -451,72 +390,50 @@ void StagingModel::drainRemoval()
     if (!run_) {
         return;
     }
-    std::vector<Run::Outcome> outcomes;
-    bool finished = false;
-    {
-        const std::scoped_lock lock(run_->mutex);
-        run_->wakePending = false;
-        outcomes.swap(run_->outcomes);
-        finished = run_->finished;
-    }
-    if (!outcomes.empty()) {
-        Report& report = run_->report;
+    RemovalRun::Slice slice = run_->take();
+    if (!slice.outcomes.empty()) {
         FailureTable failures = failures_;
         std::vector<std::string> gone;
-        for (Run::Outcome& outcome : outcomes) {
-            const Run::Item& item = run_->items[outcome.position];
-            if (outcome.vanished) {
-                gone.push_back(item.path);
-                run_->vanished.push_back(item.path);
-                failures.erase(item.path);
+        for (const RemovalRun::Outcome& outcome : slice.outcomes) {
+            if (outcome.vanished || !outcome.error) {
+                gone.push_back(outcome.path);
+                failures.erase(outcome.path);
                 continue;
             }
-            if (!outcome.error) {
-                gone.push_back(item.path);
-                run_->removed.push_back(item.path);
-                ++report.removedCount;
-                report.removedBytes += item.bytes;
-                report.emptiedFromTrash += item.fromTrash ? 1 : 0;
-                failures.erase(item.path);
-                continue;
-            }
-            const QString message = QString::fromUtf8(*outcome.error);
-            report.failures.push_back(ReportFailure {item.path, message});
-            failures.insert_or_assign(item.path,
-                Failure {
-                    outcome.permissionDenied ? QString::fromUtf8(platform::texts::removalPermissionDenied) : message,
+            failures.insert_or_assign(outcome.path,
+                Failure {outcome.permissionDenied ? QString::fromUtf8(platform::texts::removalPermissionDenied)
+                                                  : QString::fromUtf8(*outcome.error),
                     outcome.permissionDenied});
         }
         // The tree takes the whole slice at once: one change for its views, not one per item. A tree of a
         // later scan already shows the disk as it is.
-        if (session_ != nullptr && run_->scanIdentity == session_->scanIdentity()) {
+        if (session_ != nullptr && runScanIdentity_ == session_->scanIdentity()) {
             subtractFromTree(gone);
         }
         setFailures(std::move(failures));
-        setProgress(Progress {progress_->done + static_cast<std::int64_t>(outcomes.size()), progress_->total});
+        setProgress(Progress {progress_->done + static_cast<std::int64_t>(slice.outcomes.size()), progress_->total});
     }
-    if (finished) {
-        run_->thread.join();
+    if (slice.finished) {
         finishRemoval();
     }
 }
 
 void StagingModel::finishRemoval()
 {
-    const std::unique_ptr<Run> run = std::move(run_);
-    std::vector<std::string> dropped = run->removed;
-    dropped.insert(dropped.end(), run->vanished.begin(), run->vanished.end());
+    const std::unique_ptr<RemovalRun> run = std::move(run_);
+    std::vector<std::string> dropped = run->removed();
+    dropped.insert(dropped.end(), run->vanished().begin(), run->vanished().end());
     const auto noticeBefore = notice_;
     dropFromStaging(dropped);
     setProgress(std::nullopt);
-    lastReport_ = run->report;
+    lastReport_ = run->report();
     emit lastReportChanged();
-    emit pathsRemoved(run->removed);
-    if (!run->vanished.empty()) {
-        emit pathsVanished(run->vanished);
+    emit pathsRemoved(run->removed());
+    if (!run->vanished().empty()) {
+        emit pathsVanished(run->vanished());
         // A failed save has just set its own notice, which matters more.
         if (notice_ == noticeBefore) {
-            setNotice(vanishedNotice(run->vanished));
+            setNotice(vanishedNotice(run->vanished()));
         }
     }
     emit removalFinished();

@@ -1,8 +1,11 @@
 // Staging and removal as the interface sees them: the staging list and its index, staging through the
-// policy and unstaging, the look-ups of menus and exports, reconciling the list with the disk, and the
-// removal run with its progress, failures and report. Lives on the main thread.
+// policy and unstaging, the look-ups of menus and exports, reconciling the list with the disk
+// (StagingReconciler), and the removal run (RemovalRun) with its progress, failures and report. Lives on
+// the main thread.
 #pragma once
 
+#include "app/model/app/RemovalRun.h"
+#include "app/model/app/StagingReconciler.h"
 #include "app/model/common/LatestSave.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
@@ -57,7 +60,8 @@ public:
         bool operator==(const Candidate&) const = default;
     };
 
-    // What the user should read: why items were refused, or that the list could not be saved.
+    // What the user should read: why items were refused, or that the list (or another of the user's
+    // stores: review marks, recognizers) could not be saved.
     struct Notice {
         QUuid id;
         QString title;
@@ -82,23 +86,8 @@ public:
         bool operator==(const Failure&) const = default;
     };
 
-    struct ReportFailure {
-        std::string path;
-        QString message;
-
-        bool operator==(const ReportFailure&) const = default;
-    };
-
-    struct Report {
-        QUuid id;
-        RemovalMethod method = RemovalMethod::moveToTrash;
-        std::int64_t removedCount = 0;
-        std::int64_t removedBytes = 0;
-        std::int64_t emptiedFromTrash = 0; // items that were already in a Trash, deleted from it
-        std::vector<ReportFailure> failures;
-
-        bool operator==(const Report&) const = default;
-    };
+    using ReportFailure = RemovalReportFailure;
+    using Report = RemovalReport;
 
     // The removal the staged-items view asks the user to confirm.
     struct PendingRemoval {
@@ -124,9 +113,11 @@ public:
         PresenceProbe presence; // diskPresence, or presenceIn(the demonstration's tree)
     };
 
-    // Loads staged.json through the store. The list is saved on `saves`, an ordered worker. `session` may
-    // be null (no tree to consult or edit); it and `saves` must outlive the model.
-    StagingModel(Services services, WorkerPool& saves, ScanSessionModel* session, QObject* parent = nullptr);
+    // Loads staged.json through the store. The list is saved on `saves`, an ordered worker; the disk is
+    // asked whether items are still there on `probes`. `session` may be null (no tree to consult or
+    // edit); it and both pools must outlive the model.
+    StagingModel(
+        Services services, WorkerPool& saves, WorkerPool& probes, ScanSessionModel* session, QObject* parent = nullptr);
     // Stops a removal run after its current item, waits for it, and saves the list without what it removed
     // (the pool's owner waits for that save).
     ~StagingModel() override;
@@ -143,7 +134,7 @@ public:
     // The Trash whose items are deleted from it, never moved to it again.
     [[nodiscard]] const platform::Trash& trash() const noexcept { return services_.trash; }
     // Whether staged.json was there but unusable when the model loaded it and has not been set aside yet.
-    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return services_.store.foundUnusableFile(); }
+    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return storeFoundUnusableFile_; }
 
     // Whether a removal run is under way (progress is present). No staging change is accepted meanwhile.
     [[nodiscard]] bool isRemoving() const noexcept { return progress_.has_value(); }
@@ -181,13 +172,14 @@ public:
     [[nodiscard]] RemovalScript exportScript() const;
 
     // After a scan: drops the staged items at or under the scanned root that have vanished (see
-    // hasVanished; the scanned tree and its notable files count as present). Saves only when something
-    // was dropped. Does nothing while a removal runs.
+    // hasVanished; the scanned tree and its notable files count as present). The disk is asked on the
+    // worker and the answer applied when it comes back, to the items still staged. Saves only when
+    // something was dropped. Does nothing while a removal runs, nor does the answer.
     void reconcile();
 
     // Drops the staged items that have vanished anywhere, takes them out of the tree and forgets their
-    // failures, then emits pathsVanished and sets one notice naming them gone. Does nothing while a
-    // removal runs.
+    // failures, then emits pathsVanished and sets one notice naming them gone. Asks the disk on the
+    // worker as reconcile does. Does nothing while a removal runs, nor does the answer.
     void pruneVanished();
 
     // Removes the items at these absolute paths, one at a time on a worker thread, each re-checked at its
@@ -217,8 +209,6 @@ signals:
     void removalFinished();
 
 private:
-    struct Run;
-
     void commitFile(const StagingFile& file);
     void save(const StagingFile& file);
     void addAccepted(const std::vector<Candidate>& accepted);
@@ -227,6 +217,9 @@ private:
     void setProgress(const std::optional<Progress>& progress);
     void drainRemoval();
     void finishRemoval();
+    void dropReconciled(const std::vector<std::string>& vanished);
+    void dropVanished(const std::vector<std::string>& vanished);
+    [[nodiscard]] std::vector<std::string> stillStaged(const std::vector<std::string>& paths) const;
 
     // What the model asks of the scanned tree.
     [[nodiscard]] bool sessionIsScanning() const;
@@ -237,14 +230,20 @@ private:
 
     Services services_;
     ScanSessionModel* session_;
+    // One store for every save, so that an unusable file found at launch is set aside by the first save
+    // only. Used only on the worker once loaded.
+    std::shared_ptr<StagingStore> store_;
     StagingFile file_;
+    bool storeFoundUnusableFile_ = false;
     StagingIndex index_;
     std::optional<Notice> notice_;
     std::optional<Progress> progress_;
     std::optional<Report> lastReport_;
     std::optional<PendingRemoval> pendingRemoval_;
     FailureTable failures_;
-    std::unique_ptr<Run> run_;
+    std::unique_ptr<RemovalRun> run_;
+    std::optional<quint64> runScanIdentity_; // the scan whose tree the run edits
+    StagingReconciler reconciler_;
     LatestSave saves_;
 };
 

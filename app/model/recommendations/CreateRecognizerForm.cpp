@@ -294,9 +294,7 @@ RecognizerSaveOutcome saveRecognizer(AppModel& app, const CreateRecognizerForm& 
     }
     UserRecognizersFile file = app.userRecognizers();
     file.rules.push_back(*rule);
-    if (!app.saveUserRecognizers(file)) {
-        return {RecognizerSaveResult::writeFailed, std::nullopt};
-    }
+    app.saveUserRecognizers(file);
     return {RecognizerSaveResult::saved, std::move(rule)};
 }
 

@@ -94,7 +94,7 @@ struct RecognizerFooter {
 // A name and the current mode's text, both non-empty once trimmed.
 [[nodiscard]] bool canSave(const CreateRecognizerForm& form);
 
-// The text shown when a rule is refused or its file cannot be written.
+// The text shown when a rule is refused.
 [[nodiscard]] QString saveFailedText();
 
 // The rule the form describes, with an id free among `existingIDs`; nullopt when it must not be saved:
@@ -104,7 +104,7 @@ struct RecognizerFooter {
 [[nodiscard]] std::optional<HeuristicRule> buildRecognizerRule(
     const CreateRecognizerForm& form, bool isFile, std::string_view home, std::span<const std::string> existingIDs);
 
-enum class RecognizerSaveResult { saved, refused, writeFailed };
+enum class RecognizerSaveResult { saved, refused };
 
 struct RecognizerSaveOutcome {
     RecognizerSaveResult result = RecognizerSaveResult::refused;
@@ -114,8 +114,8 @@ struct RecognizerSaveOutcome {
 };
 
 // "Save": builds the rule against the app's home folder, file system and rule ids, appends it to the
-// user's recognizers and saves them through the app (atomically, by the core). Refused or failed, nothing
-// is written or changed.
+// user's recognizers and saves them through the app, which writes them on a worker and tells a failed
+// write as a notice. Refused, nothing is written or changed.
 [[nodiscard]] RecognizerSaveOutcome saveRecognizer(AppModel& app, const CreateRecognizerForm& form);
 
 } // namespace bytemere

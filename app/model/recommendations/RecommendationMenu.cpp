@@ -74,8 +74,8 @@ void perform(AppModel& app, const RecommendationMenuEntry& entry)
         return;
     case Action::stage: app.stageInstances(entry.instances); return;
     case Action::unstage: app.staging().unstage(entry.paths); return;
-    case Action::markReviewed: (void)app.markInstancesReviewed(entry.instances); return;
-    case Action::removeReviewedMarks: (void)app.removeReviewMarks(entry.paths); return;
+    case Action::markReviewed: app.markInstancesReviewed(entry.instances); return;
+    case Action::removeReviewedMarks: app.removeReviewMarks(entry.paths); return;
     }
 }
 

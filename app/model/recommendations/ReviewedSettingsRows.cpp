@@ -28,9 +28,9 @@ QString reviewedDetailLine(const ReviewMark& mark)
     return line;
 }
 
-bool removeReviewMark(AppModel& app, const std::string& storedPath)
+void removeReviewMark(AppModel& app, const std::string& storedPath)
 {
-    return app.saveReviewMarks(app.reviewMarks().removing(storedPath));
+    app.saveReviewMarks(app.reviewMarks().removing(storedPath));
 }
 
 } // namespace bytemere

@@ -22,7 +22,7 @@ class AppModel;
 // mark without a review time.
 [[nodiscard]] QString reviewedDetailLine(const ReviewMark& mark);
 
-// Removes every mark stored under `storedPath` and saves; false, changing nothing, when the write fails.
-bool removeReviewMark(AppModel& app, const std::string& storedPath);
+// Removes every mark stored under `storedPath` and saves.
+void removeReviewMark(AppModel& app, const std::string& storedPath);
 
 } // namespace bytemere

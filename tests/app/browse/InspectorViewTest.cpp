@@ -14,6 +14,7 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/AppWork.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -252,7 +254,7 @@ TEST_F(InspectorViewTest, AReviewMarkShowsItsDateOrADash)
     const InspectorTarget item = target("reviewed");
     ReviewMarksFile marks;
     marks.marks.push_back(ReviewMark {"~/reviewed", 0, 100, 0, std::nullopt});
-    ASSERT_TRUE(app_->saveReviewMarks(marks));
+    app_->saveReviewMarks(marks);
     app_->setTarget(item);
     ASSERT_NE(find<QLabel>("reviewedAt"), nullptr);
     EXPECT_EQ(find<QLabel>("reviewedAt")->text(), QStringLiteral("Reviewed —"));
@@ -352,11 +354,11 @@ TEST_F(InspectorViewTest, ARecognizerCreatedForTheTargetBecomesItsOwn)
     auto* sheet = view_->findChild<CreateRecognizerSheet*>();
     ASSERT_NE(sheet, nullptr);
     sheet->save();
+    testing::settle(*app_);
     ASSERT_TRUE(app_->target()->ruleID.has_value());
     EXPECT_NE(app_->heuristics().rule(*app_->target()->ruleID), nullptr);
-    settle();
-    // A target with a recognizer of its own offers no new one.
-    EXPECT_EQ(find<QToolButton>("createRecognizerMenu"), nullptr);
+    // A target with a recognizer of its own offers no new one, once its explanation is read again.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return find<QToolButton>("createRecognizerMenu") == nullptr; }, 5000));
 }
 
 TEST(SuggestedCategoryTest, WithoutAFolderNodeItIsOther)

@@ -454,6 +454,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     const DirNode* reviewedNode = session.nodeForPath(reviewed);
     ASSERT_NE(reviewedNode, nullptr);
     ASSERT_TRUE(waitUntil([&] { return app().isNodeReviewed(*reviewedNode) != ReviewState::notReviewed; }));
+    app().waitForSaves();
     const nlohmann::json marks = readJson(app().stateFolder() + "/reviewed.json");
     ASSERT_TRUE(marks.contains("marks")) << marks.dump();
     bool written = false;

@@ -109,7 +109,7 @@ TEST_F(RecommendationsViewTest, EverythingReviewedShowsTheEmptyStateWithTheSwitc
     for (const Recommendation& group : view.model().groups()) {
         everything.insert(everything.end(), group.instances.begin(), group.instances.end());
     }
-    ASSERT_TRUE(app().markInstancesReviewed(everything));
+    app().markInstancesReviewed(everything);
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_TRUE(view.showReviewedSwitch().isVisible());
     savePicture(view, QStringLiteral("recommendations-offscreen-all-reviewed"));
@@ -149,7 +149,7 @@ TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeade
     EXPECT_EQ(stagings_, 1);
 
     // Marking a row reviewed keeps it listed and adds the note.
-    ASSERT_TRUE(app().markInstancesReviewed({group.instances[0]}));
+    app().markInstancesReviewed({group.instances[0]});
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("reviewedNote"))->isVisible());
     EXPECT_EQ(view.model().rowCount(), static_cast<int>(group.instances.size()));
     savePicture(view, QStringLiteral("recommendation-offscreen-one-reviewed"));

@@ -8,6 +8,7 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/AppWork.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -122,7 +123,7 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     mine.title = "Mine";
     mine.explanation = "Mine.";
     mine.match.pathPrefixes = std::vector<std::string> {"~/mine"};
-    ASSERT_TRUE(app_->saveUserRecognizers(UserRecognizersFile {1, {}, {mine}}));
+    app_->saveUserRecognizers(UserRecognizersFile {1, {}, {mine}});
     settle();
     EXPECT_TRUE(showsLabel(view, QStringLiteral("Your Recognizers")));
     QWidget* userRow = row(view, "user.mine");
@@ -135,7 +136,7 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     EXPECT_EQ(row(view, "user.mine"), nullptr);
 }
 
-TEST_F(SettingsViewTest, AFailedSwitchShowsTheStoredStateAgain)
+TEST_F(SettingsViewTest, AFailedSwitchKeepsTheChangeAndTellsTheUser)
 {
     RecognizerSettingsView view(*app_);
     std::filesystem::remove_all(home_.dataHome());
@@ -144,8 +145,10 @@ TEST_F(SettingsViewTest, AFailedSwitchShowsTheStoredStateAgain)
     auto* toggle = row(view, builtIn)->findChild<ToggleSwitch*>(QStringLiteral("switch"));
     toggle->click();
     settle();
-    EXPECT_TRUE(app_->userRecognizers().disabled.empty());
-    EXPECT_TRUE(toggle->isChecked());
+    testing::settle(*app_);
+    EXPECT_EQ(app_->userRecognizers().disabled, std::vector<std::string> {builtIn});
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(app_->staging().notice());
 }
 
 TEST_F(SettingsViewTest, AddRecognizerOpensAnEmptySheet)
@@ -177,7 +180,7 @@ TEST_F(SettingsViewTest, ReviewedTabListsMarksAndRemovesThem)
     EXPECT_TRUE(empty->isVisible());
     EXPECT_TRUE(showsLabel(view, QStringLiteral("Nothing reviewed yet")));
 
-    ASSERT_TRUE(app_->saveReviewMarks(ReviewMarksFile {1, {{"~/photos", 1'700'000'000, 5'000'000, 0, "later"}}}));
+    app_->saveReviewMarks(ReviewMarksFile {1, {{"~/photos", 1'700'000'000, 5'000'000, 0, "later"}}});
     settle();
     EXPECT_FALSE(empty->isVisible());
     QWidget* mark = view.findChild<QWidget*>(QStringLiteral("~/photos"));

@@ -2,10 +2,13 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "core/decisions/ReviewMarkStore.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
+#include "core/taxonomy/UserRecognizerStore.h"
 
 #include "tests/app/model/browse/TreeTestSupport.h"
+#include "tests/support/AppWork.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -159,6 +162,7 @@ TEST_F(AppModelTest, EachDemonstrationLaunchStartsWithFreshStateFiles)
         const std::string root = first->launchFixture()->rootPath;
         first->markTargetReviewed(targetAt(root + "/Projects", "Projects", true, 10));
         EXPECT_EQ(first->reviewMarks().marks.size(), 1U);
+        first->waitForSaves();
         EXPECT_TRUE(std::filesystem::exists(firstFolder + "/reviewed.json"));
     }
     const std::unique_ptr<AppModel> second = AppModel::makeFromEnvironment(env);
@@ -207,6 +211,7 @@ TEST_F(AppModelTest, UnreadableStateFilesAreReportedOnceAndSetAsideByTheFirstSav
 
     model->markTargetReviewed(targetAt(home() + "/x", "x", true, 1));
     EXPECT_EQ(model->reviewMarks().marks.size(), 1U);
+    model->waitForSaves();
     EXPECT_EQ(home_.folder().read("home/.local/share/Bytemere/reviewed.json.unreadable"),
         R"({"version": 99, "marks": "newer"})");
 }
@@ -428,8 +433,8 @@ TEST_F(NavigationTest, RescanningStartsOverWithoutTheOldSelection)
 TEST_F(NavigationTest, RemovedPathsLeaveTheSelectionAndTheReviewMarks)
 {
     const std::string h = home();
-    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1,
-        {{"~/a/d", 1, 1, 1, std::nullopt}, {"~/a/dx", 1, 1, 1, std::nullopt}, {"/elsewhere", 1, 1, 1, std::nullopt}}}));
+    model_->saveReviewMarks(ReviewMarksFile {1,
+        {{"~/a/d", 1, 1, 1, std::nullopt}, {"~/a/dx", 1, 1, 1, std::nullopt}, {"/elsewhere", 1, 1, 1, std::nullopt}}});
     model_->setTarget(targetAt(h + "/a/d/inner", "inner"));
     model_->setMultiSelection({instanceAt(h + "/a/d", "d"), instanceAt(h + "/a/dx", "dx"), instanceAt(h + "/e", "e")});
     model_->setScopeNodeID(5);
@@ -558,7 +563,7 @@ TEST_F(StagingActionsTest, ReviewMarksCoverFoldersBelowThemAndAreReplacedNotRepe
     EXPECT_EQ(model_->isNodeReviewed(node(5)), ReviewState::notReviewed);
 
     // A mark above the scanned root covers every folder of the scan.
-    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1, {{home_.folder().path(), 1, 1, 1, std::nullopt}}}));
+    model_->saveReviewMarks(ReviewMarksFile {1, {{home_.folder().path(), 1, 1, 1, std::nullopt}}});
     EXPECT_EQ(model_->isNodeReviewed(node(5)), ReviewState::reviewed);
 
     const std::int64_t before = model_->nowSec();
@@ -574,10 +579,11 @@ TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
 {
     const std::string h = home();
     // The in-memory disk holds only the home folder; the real disk holds the temporary home.
-    ASSERT_TRUE(model_->saveReviewMarks(ReviewMarksFile {1,
+    model_->saveReviewMarks(ReviewMarksFile {1,
         {{"~/a", 1, 1, 1, std::nullopt}, {"~/e/g.bin", 1, 1, 1, std::nullopt}, {"~/gone", 1, 1, 1, std::nullopt},
-            {"~/.local", 1, 1, 1, std::nullopt}, {"/nowhere/at/all", 1, 1, 1, std::nullopt}}}));
+            {"~/.local", 1, 1, 1, std::nullopt}, {"/nowhere/at/all", 1, 1, 1, std::nullopt}}});
     model_->pruneReviewMarks();
+    testing::settle(*model_);
     std::vector<std::string> kept;
     for (const ReviewMark& mark : model_->reviewMarks().marks) {
         kept.push_back(mark.path);
@@ -585,22 +591,52 @@ TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
     EXPECT_EQ(kept, (std::vector<std::string> {"~/a", "~/e/g.bin", "~/.local", "/nowhere/at/all"}));
 }
 
-TEST_F(StagingActionsTest, AFailedSaveChangesNothing)
+TEST_F(StagingActionsTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
 {
     std::filesystem::remove_all(home_.dataHome() + "/Bytemere");
     home_.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
-    const SignalCount marks(model_.get(), &AppModel::reviewMarksChanged);
-    EXPECT_FALSE(model_->saveReviewMarks(ReviewMarksFile {1, {{"~/a", 1, 1, 1, std::nullopt}}}));
-    model_->markNodeReviewed(node(1));
-    EXPECT_TRUE(model_->reviewMarks().marks.empty());
-    EXPECT_EQ(marks.count(), 0);
+    model_->saveReviewMarks(ReviewMarksFile {1, {{"~/a", 1, 1, 1, std::nullopt}}});
+    model_->markTargetReviewed(targetAt(home() + "/b", "b"));
+    EXPECT_EQ(model_->reviewMarks().marks.size(), 2U);
+    testing::settle(*model_);
+    ASSERT_TRUE(model_->staging().notice());
+    EXPECT_EQ(model_->staging().notice()->title, QStringLiteral("Couldn\u2019t save the review marks"));
+    model_->staging().clearNotice();
 
-    const HeuristicsDatabase before = model_->heuristics();
     const auto service = model_->explainService();
-    EXPECT_FALSE(model_->saveUserRecognizers(UserRecognizersFile {1, {"x"}, {}}));
-    EXPECT_TRUE(model_->userRecognizers().disabled.empty());
-    EXPECT_EQ(model_->explainService(), service);
-    EXPECT_EQ(model_->heuristics().rules().size(), before.rules().size());
+    model_->saveUserRecognizers(UserRecognizersFile {1, {"x"}, {}});
+    EXPECT_EQ(model_->userRecognizers().disabled, std::vector<std::string> {"x"});
+    testing::settle(*model_);
+    EXPECT_NE(model_->explainService(), service); // the database follows the recognizers shown
+    ASSERT_TRUE(model_->staging().notice());
+    EXPECT_EQ(model_->staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
+
+    // The next change, once the folder can be made, writes everything kept in memory.
+    std::filesystem::remove(home_.dataHome() + "/Bytemere");
+    model_->markInstanceReviewed(instanceAt(home() + "/e/g.bin", "g.bin", 42));
+    model_->setRecognizerDisabled("y", false);
+    testing::settle(*model_);
+    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load().marks.size(), 3U);
+    EXPECT_EQ(
+        UserRecognizerStore(stateFile("recognizers.json")).load().disabled, (std::vector<std::string> {"x", "y"}));
+}
+
+TEST_F(AppModelTest, TheNewestStateOfEachStoreIsWrittenBeforeTheModelGoes)
+{
+    {
+        const std::unique_ptr<AppModel> model = makeModel();
+        for (int round = 1; round <= 3; ++round) {
+            model->saveReviewMarks(ReviewMarksFile {1, {{"~/m" + std::to_string(round), 1, 1, 1, std::nullopt}}});
+            model->saveUserRecognizers(UserRecognizersFile {1, {"r" + std::to_string(round)}, {}});
+        }
+        model->session().scanWithCompletion(home());
+        ASSERT_TRUE(testing::waitForSignal(&model->session(), &ScanSessionModel::scanFinished));
+        // Gone with the pruning's presence check and the database's rebuild still in flight.
+    }
+    const ReviewMarksFile marks = ReviewMarkStore(stateFile("reviewed.json")).load();
+    ASSERT_EQ(marks.marks.size(), 1U);
+    EXPECT_EQ(marks.marks.front().path, "~/m3");
+    EXPECT_EQ(UserRecognizerStore(stateFile("recognizers.json")).load().disabled, std::vector<std::string> {"r3"});
 }
 
 // --- The user's recognizers
@@ -614,8 +650,10 @@ TEST_F(AppModelTest, SavingRecognizersRebuildsTheRulesForTheNextScanAndTheExplan
     const SignalCount explain(model.get(), &AppModel::explainServiceChanged);
     UserRecognizersFile file = UserRecognizersFile::empty();
     file.rules.push_back(testing::ruleOf("user.caches", SafetyClass::regenerable, "~/caches"));
-    ASSERT_TRUE(model->saveUserRecognizers(file));
+    model->saveUserRecognizers(file);
     EXPECT_EQ(model->userRecognizers().rules, file.rules);
+    EXPECT_EQ(heuristics.count(), 0); // the database is rebuilt off the interface thread
+    testing::settle(*model);
     EXPECT_EQ(model->heuristics().rules().front().id, "user.caches");
     EXPECT_EQ(model->heuristics().rules().front().match.pathPrefixes->front(), home() + "/caches");
     ASSERT_TRUE(model->session().pendingHeuristics().has_value());
@@ -634,9 +672,11 @@ TEST_F(AppModelTest, SwitchingDeletingAndListingRecognizers)
     const std::string builtIn = model->builtInRules().front().id;
     model->setRecognizerDisabled(builtIn, false);
     model->setRecognizerDisabled(builtIn, false);
+    testing::settle(*model);
     EXPECT_EQ(model->userRecognizers().disabled, std::vector<std::string> {builtIn});
     EXPECT_EQ(model->heuristics().rule(builtIn), nullptr);
     model->setRecognizerDisabled(builtIn, true);
+    testing::settle(*model);
     EXPECT_TRUE(model->userRecognizers().disabled.empty());
     EXPECT_NE(model->heuristics().rule(builtIn), nullptr);
 
@@ -644,7 +684,7 @@ TEST_F(AppModelTest, SwitchingDeletingAndListingRecognizers)
     file.rules = {testing::ruleOf("user.a", SafetyClass::regenerable, "/a"),
         testing::ruleOf(builtIn, SafetyClass::disposable, "/b"),
         testing::ruleOf("user.a", SafetyClass::regenerable, "/c")};
-    ASSERT_TRUE(model->saveUserRecognizers(file));
+    model->saveUserRecognizers(file);
     const std::vector<std::string> ids = model->allRuleIDs();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), builtIn), 2);
     EXPECT_EQ(ids.size(), model->builtInRules().size() + 3);
@@ -661,10 +701,11 @@ TEST_F(AppModelTest, ADemonstrationScanGivesCachedRecommendationsAndPrunesAfterw
     env["BYTEMERE_FIXTURE"] = "busy-developer";
     const std::unique_ptr<AppModel> model = AppModel::makeFromEnvironment(env);
     const std::string root = model->launchFixture()->rootPath;
-    ASSERT_TRUE(model->saveReviewMarks(
-        ReviewMarksFile {1, {{"~/no/such/folder", 1, 1, 1, std::nullopt}, {"/outside", 1, 1, 1, std::nullopt}}}));
+    model->saveReviewMarks(
+        ReviewMarksFile {1, {{"~/no/such/folder", 1, 1, 1, std::nullopt}, {"/outside", 1, 1, 1, std::nullopt}}});
     model->session().scanWithCompletion(root);
     ASSERT_TRUE(testing::waitForSignal(&model->session(), &ScanSessionModel::scanFinished));
+    testing::settle(*model);
 
     ASSERT_EQ(model->reviewMarks().marks.size(), 1U);
     EXPECT_EQ(model->reviewMarks().marks.front().path, "/outside");

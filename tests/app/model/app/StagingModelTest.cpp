@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <set>
@@ -95,7 +96,8 @@ class StagingModelTest : public ::testing::Test {
 protected:
     StagingModelTest() { testing::qtApplication(); }
 
-    WorkerPool saves {QStringLiteral("test saves")}; // outlives the models of every test
+    WorkerPool saves {QStringLiteral("test saves")}; // both outlive the models of every test
+    WorkerPool probes {QStringLiteral("test presence")};
     TemporaryHome user;
     std::string home = user.home();
     std::string storePath = user.dataHome() + "/Bytemere/staged.json";
@@ -118,7 +120,7 @@ protected:
                 return found == presence.end() ? PathPresence::present : found->second;
             },
         };
-        return std::make_unique<StagingModel>(std::move(services), saves, nullptr);
+        return std::make_unique<StagingModel>(std::move(services), saves, probes, nullptr);
     }
 
     Candidate candidate(
@@ -138,9 +140,11 @@ protected:
         return paths;
     }
 
-    // Lets the saves started so far land and their answers arrive.
+    // Lets the presence checks and saves started so far end and their answers arrive.
     void settleSaves()
     {
+        probes.waitForDone();
+        QCoreApplication::processEvents();
         saves.waitForDone();
         QCoreApplication::processEvents();
     }
@@ -279,6 +283,24 @@ TEST_F(StagingModelTest, SavesRunInOrderTheNewestStateWinsAndOutliveTheModel)
     QCoreApplication::processEvents();
 }
 
+TEST_F(StagingModelTest, AnUnusableListIsSetAsideOnceNotAtEverySave)
+{
+    std::filesystem::create_directories(std::filesystem::path(storePath).parent_path());
+    std::ofstream(storePath) << "not json";
+    auto model = makeModel();
+    ASSERT_TRUE(model->storeFoundUnusableFile());
+    model->stage({candidate("a.bin")});
+    settleSaves();
+    model->stage({candidate("b.bin")});
+    EXPECT_THAT(savedPaths(), ElementsAre("~/a.bin", "~/b.bin"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(storePath).parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    EXPECT_THAT(names, ElementsAre("staged.json", "staged.json.unreadable"));
+}
+
 TEST_F(StagingModelTest, LookUpsForMenusAndCopies)
 {
     auto model = makeModel();
@@ -312,6 +334,8 @@ TEST_F(StagingModelTest, PruningDropsOnlyWhatSurelyVanished)
         model.get(), &StagingModel::pathsVanished, [&](const std::vector<std::string>& paths) { vanished = paths; });
 
     model->pruneVanished();
+    EXPECT_THAT(vanished, IsEmpty()); // the disk answers later
+    settleSaves();
 
     EXPECT_THAT(vanished, ElementsAre(home + "/gone.bin"));
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/here.bin", "~/locked/item", "~/volume/item"));
@@ -516,6 +540,7 @@ TEST_F(StagingModelTest, NothingChangesTheListWhileARunIsUnderWay)
     EXPECT_FALSE(model->commit(StagingFile::empty()));
     model->pruneVanished();
     model->reconcile();
+    settleSaves();
     EXPECT_EQ(model->file(), before);
     EXPECT_EQ(model->progress(), (StagingModel::Progress {0, 1}));
 
@@ -586,7 +611,7 @@ TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
     const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");
     StagingModel::Services services {
         StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    auto model = std::make_unique<StagingModel>(std::move(services), saves, nullptr);
+    auto model = std::make_unique<StagingModel>(std::move(services), saves, probes, nullptr);
     model->stage(
         {candidate("Downloads/big.iso", 3), candidate("Downloads/gone.zip", 3), candidate(".cache/thumbs", 3)});
     std::filesystem::remove(gone);
@@ -610,7 +635,7 @@ TEST_F(StagingModelTest, TheListOpenedAfterADeletionOnTheRealDiskTellsTheSame)
     user.folder().write("home/Downloads/kept.zip", "zip");
     StagingModel::Services services {
         StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
-    StagingModel model(std::move(services), saves, nullptr);
+    StagingModel model(std::move(services), saves, probes, nullptr);
     model.stage({candidate("Downloads/gone.zip", 3), candidate("Downloads/kept.zip", 3)});
     std::filesystem::remove(gone);
 

@@ -39,7 +39,8 @@ class StagingSessionTest : public ::testing::Test {
 protected:
     StagingSessionTest() { testing::qtApplication(); }
 
-    WorkerPool saves {QStringLiteral("test saves")}; // outlives the staging model
+    WorkerPool saves {QStringLiteral("test saves")}; // both outlive the staging model
+    WorkerPool probes {QStringLiteral("test presence")};
     TemporaryFolder folder;
     std::string storePath = folder / "Bytemere/staged.json";
     std::shared_ptr<RecordingFileRemover> remover = std::make_shared<RecordingFileRemover>();
@@ -47,6 +48,15 @@ protected:
     std::shared_ptr<const InMemoryFileSystem> fileSystem;
     std::unique_ptr<ScanSessionModel> session;
     std::unique_ptr<StagingModel> staging;
+
+    // Lets the presence checks and saves started so far end and their answers arrive.
+    void settle()
+    {
+        probes.waitForDone();
+        QCoreApplication::processEvents();
+        saves.waitForDone();
+        QCoreApplication::processEvents();
+    }
 
     void scanTree(VirtualFSBuilder builder)
     {
@@ -65,7 +75,7 @@ protected:
                 return found == presenceOverrides.end() ? probe(path) : found->second;
             },
         };
-        staging = std::make_unique<StagingModel>(std::move(services), saves, session.get());
+        staging = std::make_unique<StagingModel>(std::move(services), saves, probes, session.get());
         session->scan(home);
         ASSERT_TRUE(waitUntilIdle(*session));
         ASSERT_NE(session->root(), nullptr);
@@ -104,6 +114,7 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
         candidate(home + "/Unmounted/disk/x", 1), candidate("/srv/elsewhere/gone", 1)});
 
     staging->reconcile();
+    settle();
 
     // The folder is in the tree, the large file a notable one, the small file on disk; gone.zip's folder is
     // there without it. Unmounted's folder is missing too, and /srv lies outside the scan.
@@ -117,8 +128,8 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
     int changes = 0;
     QObject::connect(staging.get(), &StagingModel::fileChanged, [&] { ++changes; });
     staging->reconcile();
+    settle();
     EXPECT_EQ(changes, 0);
-    saves.waitForDone();
     EXPECT_FALSE(std::filesystem::exists(storePath)); // nothing dropped, nothing saved
 }
 
@@ -209,6 +220,7 @@ TEST_F(StagingSessionTest, PruningTakesVanishedItemsOutOfTheTree)
     QObject::connect(staging.get(), &StagingModel::pathsRemoved, [&](const auto& paths) { removed = paths; });
 
     staging->pruneVanished();
+    settle();
 
     EXPECT_THAT(vanished, ElementsAre(iso));
     EXPECT_TRUE(removed.empty()); // nothing the program removed itself
@@ -232,6 +244,7 @@ TEST_F(StagingSessionTest, TenThousandItemsStagedReconciledAndRemoved)
     staging->stage(candidates);
     ASSERT_EQ(staging->file().items.size(), 10000u);
     staging->reconcile();
+    settle();
     ASSERT_EQ(staging->file().items.size(), 10000u);
 
     std::vector<std::string> paths;

@@ -7,6 +7,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 #include "core/taxonomy/UserRecognizerStore.h"
 
+#include "tests/support/AppWork.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -288,7 +289,7 @@ protected:
     testing::TemporaryHome home_;
 };
 
-TEST_F(SaveRecognizerTest, AFailedOrRefusedSaveKeepsEverything)
+TEST_F(SaveRecognizerTest, ARefusedSaveKeepsEverythingAFailedWriteIsANotice)
 {
     AppModel app(AppPaths::fromEnvironment(environment(home)), diskWith(), 1'700'000'000);
     CreateRecognizerForm form;
@@ -300,10 +301,14 @@ TEST_F(SaveRecognizerTest, AFailedOrRefusedSaveKeepsEverything)
     form.location = "~/build";
     std::filesystem::remove_all(home_.dataHome());
     home_.folder().write("home/.local/share", "a file where the data folder should be");
+    // The write fails on the worker: the rule stays in memory and the user is told.
     const RecognizerSaveOutcome failed = saveRecognizer(app, form);
-    EXPECT_EQ(failed.result, RecognizerSaveResult::writeFailed);
-    EXPECT_FALSE(failed.rule);
-    EXPECT_TRUE(app.userRecognizers().rules.empty());
+    EXPECT_EQ(failed.result, RecognizerSaveResult::saved);
+    EXPECT_EQ(app.userRecognizers().rules.size(), 1U);
+    testing::settle(app);
+    EXPECT_FALSE(std::filesystem::exists(recognizersFile()));
+    ASSERT_TRUE(app.staging().notice());
+    EXPECT_EQ(app.staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
 }
 
 TEST_F(SaveRecognizerTest, TwoRecognizersOfOneNameGetTheirOwnIds)
@@ -354,6 +359,7 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
         = CreateRecognizerForm::make(RecognizerTarget {recording, "Screen Recording 2026-03-21 at 10.14.02.mov", false},
             std::nullopt, FileCategory::screenshots, app.ruleHomePath());
     ASSERT_TRUE(saveRecognizer(app, file).succeeded());
+    testing::settle(app);
 
     const UserRecognizersFile stored = UserRecognizerStore(recognizersFile()).load();
     ASSERT_EQ(stored.rules.size(), 3U);

@@ -4,6 +4,7 @@
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/model/session/ScanSessionModel.h"
 
+#include "tests/support/AppWork.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -53,7 +54,8 @@ protected:
             "~/old-projects/todo-app", "~/old-projects/rust-cli", "~/old-projects/homepage"};
         UserRecognizersFile file = UserRecognizersFile::empty();
         file.rules.push_back(projects);
-        EXPECT_TRUE(app_->saveUserRecognizers(file));
+        app_->saveUserRecognizers(file);
+        testing::settle(*app_);
         scan();
     }
 
@@ -216,7 +218,7 @@ TEST_F(RecommendationPaneTest, AllReviewedShowsTheEmptyStateUntilReviewedOnesAre
     }
     const SignalCount writes(app_.get(), &AppModel::reviewMarksChanged);
     const SignalCount empty(&model, &RecommendationsModel::emptyStateChanged);
-    ASSERT_TRUE(app_->markInstancesReviewed(everything));
+    app_->markInstancesReviewed(everything);
     EXPECT_EQ(writes.count(), 1);
     EXPECT_TRUE(model.isEmpty());
     EXPECT_EQ(empty.count(), 1);
@@ -230,7 +232,8 @@ TEST_F(RecommendationPaneTest, RecommendationsKeepTheScansRulesUntilTheNextScan)
     const Recommendation top = groupWith(1);
     UserRecognizersFile file = app_->userRecognizers();
     file.disabled.push_back(top.rule.id);
-    ASSERT_TRUE(app_->saveUserRecognizers(file));
+    app_->saveUserRecognizers(file);
+    testing::settle(*app_);
     const auto listed = [this](const std::string& id) {
         const std::vector<Recommendation>& groups = app_->recommendations(false);
         return std::any_of(
@@ -256,7 +259,7 @@ TEST_F(RecommendationPaneTest, SummaryHeaderSaysWhatCleaningUpFrees)
     EXPECT_TRUE(header->sentence.endsWith(QStringLiteral(" of the space scanned.")));
     EXPECT_EQ(header->reviewedNote, std::nullopt);
 
-    ASSERT_TRUE(app_->markInstancesReviewed({group.instances.front()}));
+    app_->markInstancesReviewed({group.instances.front()});
     header = model.header();
     ASSERT_TRUE(header->reviewedNote);
     EXPECT_TRUE(header->reviewedNote->contains(QStringLiteral(" in 1 item you've marked reviewed.")));

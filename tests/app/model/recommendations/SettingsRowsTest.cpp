@@ -4,6 +4,7 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/AppWork.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -123,7 +124,7 @@ TEST(ReviewedSettingsRows, OrderAndDetailLine)
     EXPECT_FALSE(reviewedDetailLine(emptyNote).contains(QStringLiteral("—")));
 }
 
-TEST(ReviewedSettingsRows, RemovingAMarkSavesOrChangesNothing)
+TEST(ReviewedSettingsRows, RemovingAMarkSavesOrTellsTheFailure)
 {
     testing::qtApplication();
     testing::TemporaryHome home;
@@ -133,16 +134,18 @@ TEST(ReviewedSettingsRows, RemovingAMarkSavesOrChangesNothing)
     auto disk
         = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home.home(), 1).directory(home.home()).build());
     AppModel app(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
-    ASSERT_TRUE(app.saveReviewMarks(ReviewMarksFile {
-        1, {{"~/a", 1, 1, 1, std::nullopt}, {"~/b", 1, 1, 1, std::nullopt}, {"~/a", 2, 1, 1, std::nullopt}}}));
-    EXPECT_TRUE(removeReviewMark(app, "~/a"));
+    app.saveReviewMarks(ReviewMarksFile {
+        1, {{"~/a", 1, 1, 1, std::nullopt}, {"~/b", 1, 1, 1, std::nullopt}, {"~/a", 2, 1, 1, std::nullopt}}});
+    removeReviewMark(app, "~/a");
     ASSERT_EQ(app.reviewMarks().marks.size(), 1U);
     EXPECT_FALSE(app.reviewIndex().mark(home.home() + "/a"));
 
     std::filesystem::remove_all(home.dataHome() + "/Bytemere");
     home.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
-    EXPECT_FALSE(removeReviewMark(app, "~/b"));
-    EXPECT_EQ(app.reviewMarks().marks.size(), 1U);
+    removeReviewMark(app, "~/b");
+    EXPECT_TRUE(app.reviewMarks().marks.empty());
+    testing::settle(app);
+    EXPECT_TRUE(app.staging().notice());
 }
 
 } // namespace

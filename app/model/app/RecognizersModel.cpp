@@ -1,0 +1,97 @@
+#include "app/model/app/RecognizersModel.h"
+
+#include "app/model/common/SetAndNotify.h"
+#include "app/model/session/ScanSessionModel.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace bytemere {
+
+RecognizersModel::RecognizersModel(Services services, UserRecognizersFile userRecognizers, HeuristicsDatabase database,
+    ScanSessionModel& session, WorkerPool& saves, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , builtInRules_(std::make_shared<const std::vector<HeuristicRule>>(std::move(services_.builtInRules)))
+    , session_(session)
+    , userRecognizers_(std::move(userRecognizers))
+    , heuristics_(std::move(database))
+    , explainService_(services_.makeExplainService(heuristics_))
+    , saves_(saves, this)
+{
+}
+
+std::vector<std::string> RecognizersModel::allRuleIDs() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(builtInRules_->size() + userRecognizers_.rules.size());
+    for (const HeuristicRule& rule : *builtInRules_) {
+        ids.push_back(rule.id);
+    }
+    for (const HeuristicRule& rule : userRecognizers_.rules) {
+        ids.push_back(rule.id);
+    }
+    return ids;
+}
+
+void RecognizersModel::deleteUserRecognizer(const std::string& ruleID)
+{
+    UserRecognizersFile file = userRecognizers_;
+    std::erase_if(file.rules, [&ruleID](const HeuristicRule& rule) { return rule.id == ruleID; });
+    save(file);
+}
+
+void RecognizersModel::setRecognizerDisabled(const std::string& ruleID, bool enabled)
+{
+    UserRecognizersFile file = userRecognizers_;
+    std::erase(file.disabled, ruleID);
+    if (!enabled) {
+        file.disabled.push_back(ruleID);
+    }
+    save(file);
+}
+
+void RecognizersModel::save(const UserRecognizersFile& file)
+{
+    userRecognizers_ = file;
+    emit userRecognizersChanged();
+    struct Saved {
+        std::optional<QString> failure;
+        HeuristicsDatabase database;
+    };
+    // Every save is written, in order, so the file ends with the newest; only the newest database is
+    // published.
+    saves_.supersede();
+    saves_.runToEnd(
+        [store = services_.store, builtInRules = builtInRules_, home = services_.home,
+            fileSystem = services_.fileSystem, file] {
+            Saved saved;
+            try {
+                store.save(file);
+            } catch (const std::exception& error) {
+                saved.failure = QString::fromUtf8(error.what());
+            }
+            saved.database = HeuristicsDatabase::merging(*builtInRules, file, home).addingInUseRules(*fileSystem);
+            return saved;
+        },
+        [this](Saved saved) {
+            publishDatabase(std::move(saved.database));
+            if (saved.failure) {
+                emit saveFailed(*saved.failure);
+            }
+        });
+}
+
+void RecognizersModel::publishDatabase(HeuristicsDatabase database)
+{
+    heuristics_ = std::move(database);
+    ++generation_;
+    emit heuristicsChanged();
+    // The tree on screen keeps its classification until the next scan takes the new rules up.
+    session_.setPendingHeuristics(heuristics_);
+    setAndNotify(
+        this, explainService_, services_.makeExplainService(heuristics_), &RecognizersModel::explainServiceChanged);
+}
+
+} // namespace bytemere

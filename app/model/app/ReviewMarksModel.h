@@ -1,0 +1,98 @@
+// The user's review marks: reviewed.json, the marks read from it and their index, marking and unmarking
+// items, and dropping the marks of items that are gone. A change is published at once and written on an
+// ordered worker; a failed write comes back as saveFailed. Lives on the main thread.
+#pragma once
+
+#include "app/model/common/LatestSave.h"
+#include "app/model/common/WorkerPool.h"
+#include "app/model/desktop/PathPresence.h"
+#include "core/decisions/ReviewIndex.h"
+#include "core/decisions/ReviewMarkStore.h"
+#include "core/decisions/ReviewMarksFile.h"
+#include "core/decisions/ReviewState.h"
+#include "core/taxonomy/CategoryInstance.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bytemere {
+
+class DirNode;
+class ScanSessionModel;
+
+class ReviewMarksModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // Loads reviewed.json through `store`. Marks are stamped with `clock` (seconds since 1970) and
+    // stored with `home` as "~". The file is written on `saves`, an ordered worker. `presence` answers
+    // for an item outside the scanned tree when pruning, on `probes`. `session` and both pools must
+    // outlive the model.
+    ReviewMarksModel(ReviewMarkStore store, std::string home, std::function<std::int64_t()> clock,
+        PresenceProbe presence, const ScanSessionModel& session, WorkerPool& saves, WorkerPool& probes,
+        QObject* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(ReviewMarksModel)
+
+    [[nodiscard]] const ReviewMarksFile& marks() const noexcept { return marks_; }
+    [[nodiscard]] const ReviewIndex& index() const noexcept { return index_; }
+    // Bumped with every new marks file; part of cache keys built over the marks.
+    [[nodiscard]] std::uint64_t generation() const noexcept { return generation_; }
+    // Whether reviewed.json was there but unusable when the model loaded it.
+    [[nodiscard]] bool foundUnusableFile() const noexcept { return foundUnusableFile_; }
+
+    // A scanned folder is reviewed when it or a folder above it in the tree carries a mark, or a mark
+    // covers the scanned root.
+    [[nodiscard]] ReviewState isNodeReviewed(const DirNode& node) const;
+    // An item outside the tree: reviewed when a mark covers its path.
+    [[nodiscard]] ReviewState isPathReviewed(const std::string& path) const;
+
+    void markNode(const DirNode& node);
+    // Marks an item the tree does not hold, with the size and date the caller knows.
+    void markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec);
+    void markInstance(const CategoryInstance& instance);
+    // Marks every instance as markInstance does, in one write.
+    void markInstances(const std::vector<CategoryInstance>& instances);
+    // Takes out the marks stored at exactly these paths ("~" form), in one write.
+    void removeMarks(const std::vector<std::string>& storedPaths);
+    // Publishes the marks and their index, and writes reviewed.json on the worker. A failed write keeps
+    // the marks in memory (the next change writes them all) and is told by saveFailed.
+    void save(const ReviewMarksFile& file);
+
+    // Drops the marks at or under the scanned root whose items are gone. The marks the tree does not
+    // hold are tested on the worker, and the answer applied when it comes back; saves only on a change.
+    void prune();
+    // Drops the marks at the paths for which `isRemoved`, asked with each mark's absolute path, answers
+    // true; saves only on a change.
+    void forget(const std::function<bool(std::string_view)>& isRemoved);
+
+signals:
+    void marksChanged();
+    void indexChanged();
+    // reviewed.json could not be written; `reason` says why.
+    void saveFailed(const QString& reason);
+
+private:
+    [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
+    void dropGone(const std::set<std::string, std::less<>>& storedPaths);
+
+    std::shared_ptr<ReviewMarkStore> store_; // used only on the worker once loaded
+    const std::string home_;
+    const std::function<std::int64_t()> clock_;
+    const PresenceProbe presence_;
+    const ScanSessionModel& session_;
+    ReviewMarksFile marks_;
+    bool foundUnusableFile_ = false;
+    ReviewIndex index_;
+    std::uint64_t generation_ = 0;
+    BackgroundWork probes_;
+    LatestSave saves_; // last, so no answer arrives while the rest goes
+};
+
+} // namespace bytemere
