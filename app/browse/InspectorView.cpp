@@ -448,7 +448,7 @@ QWidget* InspectorView::reviewBox(const InspectorTarget& target, QWidget* parent
     QPushButton* remove = linkButton(QStringLiteral("Remove"), box);
     remove->setObjectName(QStringLiteral("removeMarkButton"));
     connect(remove, &QPushButton::clicked, this,
-        [this, storedPath = mark.path] { (void)app_.saveReviewMarks(app_.reviewMarks().removing(storedPath)); });
+        [this, storedPath = mark.path] { app_.saveReviewMarks(app_.reviewMarks().removing(storedPath)); });
     line->addWidget(remove);
     boxColumn->addLayout(line);
     if (ReviewMark::sizeChangedSignificantly(mark, target.bytes)) {

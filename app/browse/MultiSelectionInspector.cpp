@@ -165,7 +165,7 @@ void MultiSelectionInspector::addButtons(const SelectionSummary& summary, QVBoxL
         mark_ = wideButton(text, QStringLiteral("checkmark.circle"), content_);
         // One write of the review marks for the whole selection, not one per item.
         connect(mark_, &QPushButton::clicked, this,
-            [this, items = summary.unreviewed] { (void)app_.markInstancesReviewed(items); });
+            [this, items = summary.unreviewed] { app_.markInstancesReviewed(items); });
         column.addWidget(mark_);
     }
     reveal_ = wideButton(
