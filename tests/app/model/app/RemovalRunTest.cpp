@@ -2,6 +2,7 @@
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RecordingFileRemover.h"
 
+#include "tests/support/GateRemover.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <atomic>
@@ -22,55 +23,10 @@ namespace bytemere {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::GateRemover;
 using ::testing::IsEmpty;
 
 const std::string home = "/home/user";
-
-// Holds each item until the test lets it through; some paths fail with a given error.
-class GateRemover final : public FileRemover {
-public:
-    explicit GateRemover(std::map<std::string, std::function<void()>> throwers = {})
-        : throwers_(std::move(throwers))
-    {
-    }
-
-    void remove(const std::string& path, RemovalMethod method) override
-    {
-        {
-            std::unique_lock lock(mutex_);
-            const int turn = ++entered_;
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return allowed_ >= turn; });
-        }
-        if (auto found = throwers_.find(path); found != throwers_.end()) {
-            found->second();
-        }
-        recording_.remove(path, method);
-    }
-
-    void waitUntilEntered(int count)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return entered_ >= count; });
-    }
-
-    void allow(int count)
-    {
-        const std::scoped_lock lock(mutex_);
-        allowed_ = count;
-        changed_.notify_all();
-    }
-
-    [[nodiscard]] std::vector<RecordingFileRemover::Removal> removals() const { return recording_.removals(); }
-
-private:
-    std::map<std::string, std::function<void()>> throwers_;
-    RecordingFileRemover recording_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int entered_ = 0;
-    int allowed_ = 0;
-};
 
 StagedItem staged(const std::string& path, SafetyClass safety = SafetyClass::disposable)
 {

@@ -5,6 +5,7 @@
 #include "core/decisions/RemovalError.h"
 #include "core/platform/PlatformTexts.h"
 
+#include "tests/support/GateRemover.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -26,6 +27,7 @@ namespace bytemere {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::GateRemover;
 using ::testing::IsEmpty;
 using testing::TemporaryHome;
 using Candidate = StagingModel::Candidate;
@@ -51,45 +53,6 @@ public:
 private:
     std::map<std::string, std::function<void()>> throwers_;
     RecordingFileRemover recording_;
-};
-
-// A remover that holds each item until the test lets it through, so a run can be caught halfway.
-class GateRemover final : public FileRemover {
-public:
-    void remove(const std::string& path, RemovalMethod /*method*/) override
-    {
-        std::unique_lock lock(mutex_);
-        const int turn = ++entered_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return allowed_ >= turn; });
-        removed_.push_back(path);
-    }
-
-    void waitUntilEntered(int count)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return entered_ >= count; });
-    }
-
-    void allow(int count)
-    {
-        const std::scoped_lock lock(mutex_);
-        allowed_ = count;
-        changed_.notify_all();
-    }
-
-    [[nodiscard]] std::vector<std::string> removed()
-    {
-        const std::scoped_lock lock(mutex_);
-        return removed_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int entered_ = 0;
-    int allowed_ = 0;
-    std::vector<std::string> removed_;
 };
 
 class StagingModelTest : public ::testing::Test {
@@ -546,7 +509,7 @@ TEST_F(StagingModelTest, NothingChangesTheListWhileARunIsUnderWay)
 
     gate->allow(1);
     ASSERT_TRUE(testing::waitForSignal(model.get(), &StagingModel::removalFinished));
-    EXPECT_THAT(gate->removed(), ElementsAre(home + "/a"));
+    EXPECT_THAT(gate->removedPaths(), ElementsAre(home + "/a"));
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/b", "~/gone"));
 }
 
@@ -599,7 +562,7 @@ TEST_F(StagingModelTest, QuittingHalfwayKeepsTheStoreTrueToTheDisk)
     gate->allow(2);
     model.reset(); // joins the worker; nothing ran the event loop, so no result reached the model
 
-    EXPECT_THAT(gate->removed(), ElementsAre(home + "/1", home + "/2"));
+    EXPECT_THAT(gate->removedPaths(), ElementsAre(home + "/1", home + "/2"));
     EXPECT_THAT(savedPaths(), ElementsAre("~/3", "~/4"));
 }
 
