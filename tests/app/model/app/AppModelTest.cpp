@@ -593,6 +593,8 @@ TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
 
 TEST_F(StagingActionsTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
 {
+    // Nothing saved before lands after the state folder is replaced by a file.
+    testing::settle(*model_);
     std::filesystem::remove_all(home_.dataHome() + "/Bytemere");
     home_.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
     model_->saveReviewMarks(ReviewMarksFile {1, {{"~/a", 1, 1, 1, std::nullopt}}});

@@ -140,6 +140,8 @@ TEST(ReviewedSettingsRows, RemovingAMarkSavesOrTellsTheFailure)
     ASSERT_EQ(app.reviewMarks().marks.size(), 1U);
     EXPECT_FALSE(app.reviewIndex().mark(home.home() + "/a"));
 
+    // The saves so far land before the state folder is replaced by a file.
+    testing::settle(app);
     std::filesystem::remove_all(home.dataHome() + "/Bytemere");
     home.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
     removeReviewMark(app, "~/b");
