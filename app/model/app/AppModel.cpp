@@ -247,7 +247,7 @@ DirNode* AppModel::targetNode(const InspectorTarget& target) const
         return nullptr;
     }
     DirNode* node = session_->nodeForID(*target.nodeID);
-    return node != nullptr && node->path() == target.path ? node : nullptr;
+    return node != nullptr && node->hasPath(target.path) ? node : nullptr;
 }
 
 void AppModel::clearScanSelection()

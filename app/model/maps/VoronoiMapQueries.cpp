@@ -41,7 +41,7 @@ DirNode* nodeForCell(const VoronoiMapCell& cell, const ScanSessionModel& session
         return nullptr;
     }
     DirNode* node = session.nodeForID(*cell.info.nodeID);
-    return node != nullptr && node->path() == *cell.info.path ? node : nullptr;
+    return node != nullptr && node->hasPath(*cell.info.path) ? node : nullptr;
 }
 
 std::vector<std::size_t> labelOrder(const std::vector<VoronoiMapCell>& cells)
