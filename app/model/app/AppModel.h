@@ -314,7 +314,7 @@ private:
     WorkerPool saves_ {QStringLiteral("Bytemere saves")};
     WorkerPool explanations_ {QStringLiteral("Bytemere explain")};
     // Where items are looked for on the disk, apart from the saves, which a stalled mount must not hold up.
-    WorkerPool probes_ {QStringLiteral("Bytemere presence")};
+    WorkerPool probes_ {QStringLiteral("Bytemere presence"), 1, WorkerPool::Teardown::leaveWorkInFlight};
     const AppPaths paths_;
     const std::shared_ptr<const FileSystem> fileSystem_;
     const std::int64_t referenceNowSec_;

@@ -1,8 +1,9 @@
 // Worker threads under one name, and the way their results come back: work runs on the pool, and its
 // result is applied on a context object's thread only if that object still exists and no newer round
-// of work has superseded it. Whoever owns a pool must outlive every object that runs work on it: the
-// pool waits for its work when it is destroyed, so its owner decides where that wait happens (at quit
-// for the application's pools), while the objects using it never wait.
+// of work has superseded it. Whoever owns a pool must outlive every object that runs work on it. A pool
+// of writes waits for its work when it is destroyed, so its owner decides where that wait happens (at
+// quit for the application's pools), while the objects using it never wait. A pool of reads does not
+// wait: a read stuck on a stalled mount must not hold up quitting, so it is left to finish on its own.
 #pragma once
 
 #include <QMetaObject>
@@ -22,9 +23,16 @@ namespace bytemere {
 
 class WorkerPool {
 public:
+    enum class Teardown {
+        // Destruction waits for the work in flight and the work queued (saves the user expects on disk).
+        waitForWork,
+        // Destruction drops the work queued and leaves the work in flight running on threads of their
+        // own, which outlive the pool. Such work must own everything it touches.
+        leaveWorkInFlight,
+    };
+
     // `threads` of 1 makes an ordered worker: work runs one at a time in the order it was started.
-    explicit WorkerPool(const QString& name, int threads = 1);
-    // Waits for the work in flight and the work queued.
+    explicit WorkerPool(const QString& name, int threads = 1, Teardown teardown = Teardown::waitForWork);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -35,7 +43,10 @@ public:
     void start(std::function<void()> work);
 
 private:
-    QThreadPool pool_;
+    Teardown teardown_;
+    // Owned, except when work is left in flight at destruction: then it is kept for the rest of the
+    // process, since destroying a pool waits for its threads.
+    QThreadPool* pool_;
 };
 
 // Work of one context object on a pool; a member of that object. Its destruction does not wait: the

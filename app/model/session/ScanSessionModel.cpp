@@ -261,7 +261,6 @@ void ScanSessionModel::shutdown()
     const QSignalBlocker blocker(this);
     cancel();
     listingWork_.supersede();
-    listingWorkers_.waitForDone();
     for (const auto& retired : retiredEngines_) {
         retired->cancel();
     }

@@ -392,7 +392,7 @@ private:
 
     // Folder listings are read here, never on the interface thread: a huge folder or a stalled mount
     // must not stop the window. Several threads, so one stalled folder does not hold up the others.
-    WorkerPool listingWorkers_ {QStringLiteral("Bytemere listings"), 4};
+    WorkerPool listingWorkers_ {QStringLiteral("Bytemere listings"), 4, WorkerPool::Teardown::leaveWorkInFlight};
     BackgroundWork listingWork_ {listingWorkers_, this}; // after the pool, so it goes first
 };
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
@@ -139,6 +140,33 @@ TEST_F(WorkerPoolTest, DestroyingThePoolWaitsForItsWork)
         std::jthread opener([&gate] { gate.set_value(); });
     }
     EXPECT_TRUE(finished);
+}
+
+TEST_F(WorkerPoolTest, APoolOfReadsLeavesStuckWorkRunningAndDropsWhatWasQueued)
+{
+    std::promise<void> started;
+    std::promise<void> gate;
+    auto stuckDone = std::make_shared<std::promise<void>>();
+    auto queuedRan = std::make_shared<std::atomic<bool>>(false);
+    {
+        WorkerPool pool(QStringLiteral("test reads"), 1, WorkerPool::Teardown::leaveWorkInFlight);
+        pool.start([&started, shared = gate.get_future().share(), stuckDone] {
+            started.set_value();
+            shared.wait();
+            stuckDone->set_value();
+        });
+        pool.start([queuedRan] { *queuedRan = true; });
+        started.get_future().wait();
+        // Destroyed while its only thread is stuck: this returns at once.
+    }
+    gate.set_value();
+    stuckDone->get_future().wait();
+    EXPECT_FALSE(*queuedRan);
+
+    // An idle pool of reads goes away like any other.
+    {
+        WorkerPool idle(QStringLiteral("test idle reads"), 1, WorkerPool::Teardown::leaveWorkInFlight);
+    }
 }
 
 } // namespace
