@@ -142,6 +142,8 @@ TEST_F(RemovalRunTest, FinishingNowTakesWhatIsLeftAndGoingAwayMidItemWaitsForIt)
             services(remover, {staged(paths[0]), staged(paths[1]), staged(paths[2])}), [] {});
         remover->allow(1);
         remover->waitUntilEntered(2); // the first removed, the second held
+        // Asked before the second is let through, so the run never starts the third.
+        run.stop();
         std::thread release([&remover] { remover->allow(2); });
         // The first outcome was never taken: finishing now brings it and the second in.
         const RemovalRun::Slice rest = run.finishNow();
@@ -159,6 +161,9 @@ TEST_F(RemovalRunTest, FinishingNowTakesWhatIsLeftAndGoingAwayMidItemWaitsForIt)
         RemovalRun run({item(paths[0]), item(paths[1])}, RemovalMethod::moveToTrash,
             services(held, {staged(paths[0]), staged(paths[1])}), [] {});
         held->waitUntilEntered(1);
+        // The stop is asked here, not left to the destructor, so a slow machine cannot let the held item
+        // through before the destructor asks it and have the run wait on the second for ever.
+        run.stop();
         release = std::thread([&held] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             held->allow(1);
