@@ -65,7 +65,7 @@ ScanRunner::~ScanRunner()
 
 std::unique_ptr<ScanEngine> ScanRunner::makeEngine(std::shared_ptr<const PathClassifier> classifier) const
 {
-    return std::make_unique<ScanEngine>(fileSystem_, std::move(classifier));
+    return std::make_unique<ScanEngine>(fileSystem_, std::move(classifier), ScanEngine::Teardown::leaveRunning);
 }
 
 std::shared_ptr<ScanRunner::Waker> ScanRunner::makeWaker()
@@ -136,7 +136,7 @@ void ScanRunner::reapWorkers()
 void ScanRunner::shutdown()
 {
     endScans();
-    // Destroying an engine joins its scan threads.
+    // The engines stop their scans and leave those still running to end on their own.
     std::shared_ptr<const PathClassifier> classifier = engine_->classifier();
     retiredEngines_.clear();
     engine_ = makeEngine(std::move(classifier));
@@ -148,8 +148,11 @@ void ScanRunner::endScans()
     for (const auto& retired : retiredEngines_) {
         retired->cancel();
     }
+    reapWorkers();
+    // A worker still folding waits for a scan that may be stuck in a read: it owns its stream and
+    // waker, and the waker no longer posts anywhere.
     for (Worker& worker : workers_) {
-        worker.thread.join();
+        worker.thread.detach();
     }
     workers_.clear();
 }

@@ -24,7 +24,9 @@
 
 namespace bytemere {
 
-// Lives on the main thread, as a member of `context`, on whose thread every handler runs.
+// Lives on the main thread, as a member of `context`, on whose thread every handler runs. Tearing it
+// down never waits for a scan: a scan's threads own what they touch, so one stuck in a read on a
+// stalled mount is stopped and left to end on its own, and whatever it sends later reaches nobody.
 class ScanRunner final {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -66,8 +68,8 @@ public:
     void replaceEngine(std::shared_ptr<const PathClassifier> classifier);
     // Joins the workers that have ended; never waits.
     void reapWorkers();
-    // Stops every scan and joins every thread the scans started. The runner keeps a fresh engine,
-    // which has started nothing, so engine() stays valid.
+    // Stops every scan and lets go of every thread without waiting for one still running. The runner
+    // keeps a fresh engine, which has started nothing, so engine() stays valid.
     void shutdown();
 
 private:
@@ -79,7 +81,7 @@ private:
     };
 
     [[nodiscard]] std::shared_ptr<Waker> makeWaker();
-    // Stops every scan and joins the workers.
+    // Stops every scan and lets go of the workers, joining only those that have ended.
     void endScans();
     void drain(std::int64_t tag);
     void finishOneShot(std::int64_t tag, ScanResult result);
@@ -91,8 +93,7 @@ private:
     const std::chrono::milliseconds sliceBudget_;
     const Handlers handlers_;
     std::unique_ptr<ScanEngine> engine_;
-    // Engines replaced while their walks may still run; destroying one joins its threads, which
-    // happens only at shutdown so the main thread never waits for a walk.
+    // Engines replaced while their walks may still run, kept until shutdown.
     std::vector<std::unique_ptr<ScanEngine>> retiredEngines_;
     std::shared_ptr<StreamingRun> run_;
     std::shared_ptr<Waker> oneShotWaker_;

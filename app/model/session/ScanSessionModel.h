@@ -77,7 +77,7 @@ public:
     // `clock` is read for the throttles and the drain budget (the steady clock when empty).
     ScanSessionModel(HeuristicsDatabase heuristics, std::shared_ptr<const FileSystem> fileSystem,
         std::int64_t referenceDateSec, Clock clock = {}, QObject* parent = nullptr);
-    // Stops and joins every thread a scan started (see shutdown).
+    // Stops every scan without waiting for one (see shutdown).
     ~ScanSessionModel() override;
     Q_DISABLE_COPY_MOVE(ScanSessionModel)
 
@@ -97,8 +97,10 @@ public:
     void cancel();
     // Empties the tree and everything derived from it; bumps scanIdentity.
     void reset();
-    // Stops every scan and joins every thread the session's scans started. Called at exit before the
-    // model goes away; the session is empty afterwards and starts no scan any more.
+    // Stops every scan and drops everything it would still deliver. Never waits for a scan: threads
+    // stuck in a read (a stalled mount) are left to end on their own, owning what they touch; threads
+    // that have ended are joined. Called at exit before the model goes away; the session is empty
+    // afterwards and starts no scan any more.
     void shutdown();
 
     // --- Observed state
