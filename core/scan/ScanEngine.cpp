@@ -25,9 +25,11 @@ int niceIncrement(TaskPriority priority)
 
 } // namespace
 
-ScanEngine::ScanEngine(std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier)
+ScanEngine::ScanEngine(
+    std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier, Teardown teardown)
     : fileSystem_(std::move(fileSystem))
     , classifier_(std::move(classifier))
+    , teardown_(teardown)
 {
 }
 
@@ -42,7 +44,11 @@ ScanEngine::~ScanEngine()
         task.stop.request_stop();
     }
     for (Task& task : tasks) {
-        task.thread.join();
+        if (teardown_ == Teardown::leaveRunning && !task.ended->load(std::memory_order_acquire)) {
+            task.thread.detach();
+        } else {
+            task.thread.join();
+        }
     }
 }
 

@@ -19,11 +19,21 @@ namespace bytemere {
 
 // Each scan runs on its own thread, which holds shared ownership of the file system and classifier.
 // Starting a scan does not stop the one before it (cancel first); the old thread is never joined on
-// the caller's thread while it runs. Destroying the engine cancels every scan it started and joins
-// their threads.
+// the caller's thread while it runs. Destroying the engine cancels every scan it started and, as its
+// teardown says, joins their threads or leaves those still running to end on their own.
 class ScanEngine {
 public:
-    ScanEngine(std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier);
+    enum class Teardown {
+        // Destruction waits for every scan's thread to end.
+        join,
+        // Destruction joins only the threads that have already ended. A scan still running (perhaps
+        // stuck in a read on a stalled mount) is left to end on its own: its thread owns everything it
+        // touches, its readers included, and what it sends after the stop reaches nobody who waits.
+        leaveRunning,
+    };
+
+    ScanEngine(std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const PathClassifier> classifier,
+        Teardown teardown = Teardown::join);
     ~ScanEngine();
     ScanEngine(const ScanEngine&) = delete;
     ScanEngine& operator=(const ScanEngine&) = delete;
@@ -56,6 +66,7 @@ private:
 
     const std::shared_ptr<const FileSystem> fileSystem_;
     const std::shared_ptr<const PathClassifier> classifier_;
+    const Teardown teardown_;
 
     std::mutex lock_; // guards tasks_, whose last element is the current task
     std::vector<Task> tasks_;

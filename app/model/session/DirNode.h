@@ -16,9 +16,9 @@
 
 namespace bytemere {
 
-class ScanSessionModel;
+class SessionTree;
 
-// Owned by the ScanSessionModel, which alone changes it, on the main thread. A node is freed by a
+// Owned by the SessionTree, which alone changes it, on the main thread. A node is freed by a
 // reset or by the removal of its folder: views and caches keep folder ids (together with the session's
 // scan identity), never node pointers, across those.
 class DirNode final {
@@ -72,7 +72,7 @@ public:
     void removeChild(DirNode* child);
 
 private:
-    friend class ScanSessionModel;
+    friend class SessionTree;
 
     void setBytesByCategory(const std::array<std::int64_t, fileCategoryCount>& bytes);
     // Links the node under `parent` (not null), whose path its own continues.

@@ -3,13 +3,14 @@
 // views' lookups on that tree.
 #pragma once
 
-#include "app/model/common/WorkerPool.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/FileList.h"
-#include "app/model/session/NodePathIndex.h"
-#include "core/scan/EventStream.h"
+#include "app/model/session/FolderListingCache.h"
+#include "app/model/session/InstanceIndex.h"
+#include "app/model/session/ScanRunner.h"
+#include "app/model/session/SessionTree.h"
+#include "app/model/session/ThrottledCounter.h"
 #include "core/scan/FileSystem.h"
-#include "core/scan/InternedTexts.h"
 #include "core/scan/ScanEngine.h"
 #include "core/scan/ScanEvent.h"
 #include "core/scan/ScanOptions.h"
@@ -20,10 +21,8 @@
 #include "core/taxonomy/Stratum.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,14 +32,16 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace bytemere {
 
-// Lives on the main thread, like every DirNode it owns; no member is called from another thread.
+// Lives on the main thread, like every DirNode of its tree; no member is called from another thread.
+// A facade over the pieces that do the work: the ScanRunner (threads, draining, generation), the
+// SessionTree (the folders and their edits), the InstanceIndex (recognizer and notable-file lookups)
+// and the FolderListingCache (files read on demand); it keeps the observed state and its signals.
 //
 // Two counters announce changes: `version` (the tree) and `instancesVersion` (recognizer folder and
 // notable-file instances). Snapshots bump them at most every 0.25 s and 1 s, read from the injected
@@ -60,22 +61,9 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using CategoryTotals = std::array<std::int64_t, fileCategoryCount>;
 
-    // Folder, age band and modification time of a notable file.
-    struct FileMeta {
-        std::uint32_t parentID = 0;
-        Stratum stratum = Stratum::active;
-        std::int64_t modifiedSec = 0;
-
-        bool operator==(const FileMeta&) const = default;
-    };
-
-    // A folder's files as far as a listing has read them.
-    struct FolderListingAnswer {
-        SharedFileList files; // null while the listing is pending and when the folder cannot be read
-        bool isPending = false; // a worker is reading the folder; listingsArrived() follows
-
-        bool operator==(const FolderListingAnswer&) const = default;
-    };
+    using FileMeta = InstanceIndex::FileMeta;
+    // A folder's files as far as a listing has read them; listingsArrived() follows a pending answer.
+    using FolderListingAnswer = FolderListingCache::Answer;
 
     // Minimum spacing of snapshot-driven bumps of `version` and `instancesVersion`.
     static constexpr std::chrono::milliseconds versionInterval {250};
@@ -89,7 +77,7 @@ public:
     // `clock` is read for the throttles and the drain budget (the steady clock when empty).
     ScanSessionModel(HeuristicsDatabase heuristics, std::shared_ptr<const FileSystem> fileSystem,
         std::int64_t referenceDateSec, Clock clock = {}, QObject* parent = nullptr);
-    // Stops and joins every thread a scan started (see shutdown).
+    // Stops every scan without waiting for one (see shutdown).
     ~ScanSessionModel() override;
     Q_DISABLE_COPY_MOVE(ScanSessionModel)
 
@@ -109,42 +97,40 @@ public:
     void cancel();
     // Empties the tree and everything derived from it; bumps scanIdentity.
     void reset();
-    // Stops every scan and joins every thread the session's scans started. Called at exit before the
-    // model goes away; the session is empty afterwards and starts no scan any more.
+    // Stops every scan and drops everything it would still deliver. Never waits for a scan: threads
+    // stuck in a read (a stalled mount) are left to end on their own, owning what they touch; threads
+    // that have ended are joined. Called at exit before the model goes away; the session is empty
+    // afterwards and starts no scan any more.
     void shutdown();
 
     // --- Observed state
 
-    [[nodiscard]] DirNode* root() const noexcept { return root_; }
-    [[nodiscard]] bool hasRoot() const noexcept { return root_ != nullptr; }
+    [[nodiscard]] DirNode* root() const noexcept { return tree_.root(); }
+    [[nodiscard]] bool hasRoot() const noexcept { return tree_.root() != nullptr; }
     [[nodiscard]] bool isScanning() const noexcept { return isScanning_; }
     [[nodiscard]] const std::optional<ScanProgress>& progress() const noexcept { return progress_; }
     [[nodiscard]] const std::optional<ScanSummary>& summary() const noexcept { return summary_; }
-    [[nodiscard]] qint64 version() const noexcept { return version_; }
+    [[nodiscard]] qint64 version() const noexcept { return version_.value(); }
     // Where the walk was working at the last snapshot-driven tree bump.
     [[nodiscard]] const std::optional<std::string>& scanPosition() const noexcept { return scanPosition_; }
-    [[nodiscard]] qint64 instancesVersion() const noexcept { return instancesVersion_; }
+    [[nodiscard]] qint64 instancesVersion() const noexcept { return instancesVersion_.value(); }
     [[nodiscard]] const CategoryTotals& categoryTotals() const noexcept { return categoryTotals_; }
     [[nodiscard]] qint64 inaccessibleCount() const noexcept { return inaccessibleCount_; }
     [[nodiscard]] quint64 scanIdentity() const noexcept { return scanIdentity_; }
     // How many nodes the tree holds, unlinked ones included.
-    [[nodiscard]] std::size_t nodeCount() const noexcept { return nodeCount_; }
+    [[nodiscard]] std::size_t nodeCount() const noexcept { return tree_.nodeCount(); }
     // Calls `visit` with every node of the tree, unlinked ones included, in the order of their ids.
     template <typename Visit>
     void forEachNode(Visit&& visit) const
     {
-        for (const std::unique_ptr<DirNode>& node : nodesByID_) {
-            if (node) {
-                visit(*node);
-            }
-        }
+        tree_.forEachNode(std::forward<Visit>(visit));
     }
     // The node with this id; nullptr when there is none.
-    [[nodiscard]] DirNode* nodeForID(std::uint32_t id) const;
+    [[nodiscard]] DirNode* nodeForID(std::uint32_t id) const { return tree_.nodeForID(id); }
     [[nodiscard]] const HeuristicsDatabase& heuristics() const noexcept { return heuristics_; }
     // The engine of the current scans; its cancel() stops the walk and lets the scan finish with its
     // partial tree (the status footer's "Stop").
-    [[nodiscard]] ScanEngine& engine() const noexcept { return *engine_; }
+    [[nodiscard]] ScanEngine& engine() const noexcept { return runner_.engine(); }
     [[nodiscard]] const std::optional<HeuristicsDatabase>& pendingHeuristics() const noexcept
     {
         return pendingHeuristics_;
@@ -163,20 +149,29 @@ public:
     // Derived records (read-only).
     [[nodiscard]] const std::map<std::uint32_t, CategoryInstance>& ruleDirInstances() const noexcept
     {
-        return ruleDirInstances_;
+        return instances_.ruleDirInstances();
     }
-    [[nodiscard]] const std::vector<CategoryInstance>& fileInstances() const noexcept { return fileInstances_; }
-    [[nodiscard]] const std::unordered_map<std::string, FileMeta>& fileMeta() const noexcept { return fileMeta_; }
-    [[nodiscard]] const std::set<std::uint32_t>& inaccessibleIDs() const noexcept { return inaccessibleIDs_; }
-    [[nodiscard]] const std::set<std::string, std::less<>>& removedPaths() const noexcept { return removedPaths_; }
+    [[nodiscard]] const std::vector<CategoryInstance>& fileInstances() const noexcept
+    {
+        return instances_.fileInstances();
+    }
+    [[nodiscard]] const std::unordered_map<std::string, FileMeta>& fileMeta() const noexcept
+    {
+        return instances_.fileMeta();
+    }
+    [[nodiscard]] const std::set<std::uint32_t>& inaccessibleIDs() const noexcept { return tree_.inaccessibleIDs(); }
+    [[nodiscard]] const std::set<std::string, std::less<>>& removedPaths() const noexcept
+    {
+        return tree_.removedPaths();
+    }
 
     // The longest stretch of event handling done in one turn of the event loop since construction.
-    [[nodiscard]] std::chrono::nanoseconds longestDrainSlice() const noexcept { return longestDrainSlice_; }
+    [[nodiscard]] std::chrono::nanoseconds longestDrainSlice() const noexcept { return runner_.longestDrainSlice(); }
 
     // --- Queries
 
     // The folder node at exactly `path`, reachable from the root; nullptr when none.
-    [[nodiscard]] DirNode* nodeForPath(std::string_view path) const;
+    [[nodiscard]] DirNode* nodeForPath(std::string_view path) const { return tree_.nodeForPath(path); }
     // The notable file at `path`, else the file of an on-demand listing at `path`.
     [[nodiscard]] std::optional<CategoryInstance> fileInstanceForPath(std::string_view path) const;
     // The modification time the scan or a listing read for the file at `path`; 0 when it knows none.
@@ -188,14 +183,14 @@ public:
     // The outermost folder instances of a category and its files outside them, largest first.
     [[nodiscard]] std::vector<CategoryInstance> instancesInCategory(FileCategory category) const;
     // The nodes of the folders that could not be read, by path.
-    [[nodiscard]] std::vector<DirNode*> unreadableFolders() const;
+    [[nodiscard]] std::vector<DirNode*> unreadableFolders() const { return tree_.unreadableFolders(); }
     // The files directly in `node`, largest first, as a worker read them; never waits for the disk. A
     // listing is kept while the folder's own bytes stay the same; a folder without a valid one is read
     // now and answers pending until it is in. A folder the running scan has not measured is not read:
     // its own bytes change with every snapshot. An unreadable folder answers null files, not pending.
     [[nodiscard]] FolderListingAnswer folderListing(const DirNode& node);
     // Whether listings asked for are still being read or not yet announced.
-    [[nodiscard]] bool isListing() const noexcept { return !listingsInFlight_.empty() || listingsAnnouncePosted_; }
+    [[nodiscard]] bool isListing() const noexcept { return listings_.isListing(); }
     // Whether the scan holds strictly more bytes of `first` than of `second`.
     [[nodiscard]] bool isLargerCategory(FileCategory first, FileCategory second) const;
 
@@ -238,39 +233,12 @@ signals:
     void listingsArrived();
 
 private:
-    struct Waker;
-    struct StreamingRun;
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> ended;
-    };
-    // A folder's listing, and its files' paths and modification times for the lookups by path.
-    struct FolderListingEntry {
-        std::int64_t ownBytes = 0; // the folder's own bytes when it was asked for
-        SharedFileList files; // null: the folder cannot be read
-        std::vector<std::int64_t> modifiedSec; // by position in `files`
-        std::unordered_map<std::string_view, std::size_t> positions; // by path, viewing into `files`
-    };
-    // A cache is valid for one scan and one value of the counter it keys on.
-    struct CacheKey {
-        quint64 scanIdentity = 0;
-        qint64 counter = -1;
-
-        bool operator==(const CacheKey&) const = default;
-    };
-
     void startScan(const std::string& path);
-    void drain(std::int64_t tag);
-    void streamEnded(std::int64_t tag);
-    void finishOneShot(std::int64_t tag, ScanResult result);
+    void finishOneShot(ScanResult result);
     void applyPendingHeuristics();
     void applyFailure(const ScanError& error);
-    void reapWorkers();
-    [[nodiscard]] std::shared_ptr<Waker> makeWaker();
-    void detachWakers();
 
-    // Setters that notify only on change, and the counter bumps.
-    void setRoot(DirNode* root);
+    // Setters that notify only on change.
     void setIsScanning(bool value);
     void setProgress(std::optional<ScanProgress> value);
     void setSummary(std::optional<ScanSummary> value);
@@ -279,51 +247,17 @@ private:
     void setInaccessibleCount(qint64 value);
     void setRequestedPath(std::optional<std::string> value);
     void setFailureMessage(std::optional<std::string> value);
-    void bumpVersion();
-    void bumpInstancesVersion();
-    void announceVersionFromSnapshot(std::chrono::steady_clock::time_point now);
-    void announceInstancesFromSnapshot(std::chrono::steady_clock::time_point now);
 
-    // Reads a folder's listing; runs on a listing worker, so it touches nothing of the session.
-    [[nodiscard]] static FolderListingEntry readListing(const std::string& folderPath, const FileSystem& fileSystem,
-        const HeuristicsDatabase& heuristics, const Classification& folderClassification,
-        const std::unordered_set<std::string>& removedFiles);
-    void applyListing(std::uint32_t folderID, FolderListingEntry entry);
-    // The listing that read the file at `path`, the file's position in it and its folder; no listing
-    // when none read it or the file was taken out of the tree.
-    struct FileInListing {
-        const FolderListingEntry* listing = nullptr;
-        std::size_t position = 0;
-        std::uint32_t folderID = 0;
-    };
-    [[nodiscard]] FileInListing listedFile(std::string_view path) const;
-    // Drops the listings of folders no longer in the tree.
-    void forgetRemovedListings();
-
-    void linkNode(DirNode* node);
-    void indexSubtree(DirNode* node);
-    void updateRuleInstance(const DirAggregate& aggregate);
-    void rebuildFileIndex();
-    void removeFolder(DirNode* node);
     // removePath without announcing the change.
     [[nodiscard]] bool takeOutOfTree(const std::string& path);
-    void afterTreeEdit();
-    // Ends a removePaths batch: drops the files it marked and those inside its folders in one sweep.
-    void sweepRemovedFiles();
     [[nodiscard]] bool removeFile(const std::string& path);
-    void subtractUpwards(DirNode* from, std::int64_t bytes, std::int32_t count, const CategoryTotals& categories,
-        const std::array<std::int64_t, stratumCount>& strata, bool ownFolderFirst);
+    void afterTreeEdit();
 
     // Observed state.
-    DirNode* root_ = nullptr;
     bool isScanning_ = false;
     std::optional<ScanProgress> progress_;
     std::optional<ScanSummary> summary_;
-    qint64 version_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> lastVersionBump_;
     std::optional<std::string> scanPosition_;
-    qint64 instancesVersion_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> lastInstancesBump_;
     std::function<void()> onScanFinished_;
     CategoryTotals categoryTotals_ {};
     qint64 inaccessibleCount_ = 0;
@@ -331,69 +265,19 @@ private:
     std::optional<std::string> requestedPath_;
     std::optional<std::string> failureMessage_;
 
-    // The tree and what is derived from it.
-    std::set<std::uint32_t> inaccessibleIDs_;
-    // Indexed by folder id: a scan numbers its folders from 0 without gaps. Empty slots are folders
-    // taken out of the tree.
-    std::vector<std::unique_ptr<DirNode>> nodesByID_;
-    std::size_t nodeCount_ = 0;
-    NodePathIndex nodesByPath_;
-    // The recognizer ids the nodes point to; cleared only once no node is left.
-    InternedTexts ruleIDs_;
-    std::map<std::uint32_t, CategoryInstance> ruleDirInstances_;
-    std::vector<CategoryInstance> fileInstances_;
-    // Position in fileInstances of the first instance of each path.
-    std::unordered_map<std::string, std::size_t> fileIndex_;
-    std::unordered_map<std::string, FileMeta> fileMeta_;
-    std::optional<std::unordered_map<std::uint32_t, std::vector<CategoryInstance>>> filesByParent_;
-    CacheKey filesByParentKey_;
-    std::unordered_map<std::uint32_t, FolderListingEntry> folderListings_;
-    // Folders being read, with the own bytes each was asked for at.
-    std::unordered_map<std::uint32_t, std::int64_t> listingsInFlight_;
-    bool listingsAnnouncePosted_ = false;
-    std::set<std::string, std::less<>> removedPaths_;
-    // While removePaths runs: files and folders taken out, whose instances go in one sweep at its end
-    // instead of one pass over every notable file per item.
-    struct RemovalBatch {
-        std::unordered_set<std::size_t> fileInstancePositions;
-        std::unordered_set<std::string> folderPaths;
-        std::unordered_set<std::uint64_t> folderHashes;
-    };
-    std::optional<RemovalBatch> removalBatch_;
-    std::unordered_map<std::string, std::vector<CategoryInstance>> ruleInstancesCache_;
-    CacheKey ruleInstancesCacheKey_;
-    std::unordered_map<std::string, std::vector<CategoryInstance>> dirInstancesByRule_;
-    std::unordered_map<std::string, std::vector<CategoryInstance>> fileInstancesByRule_;
-
-    // Scanning.
     HeuristicsDatabase heuristics_;
     std::optional<HeuristicsDatabase> pendingHeuristics_;
-    const std::shared_ptr<const FileSystem> fileSystem_;
     const std::int64_t referenceDateSec_;
     const Clock clock_;
-    std::unique_ptr<ScanEngine> engine_;
-    // Engines replaced while their walks may still run; destroying one joins its threads, which
-    // happens only at shutdown so the main thread never waits for a walk.
-    std::vector<std::unique_ptr<ScanEngine>> retiredEngines_;
-    std::shared_ptr<StreamingRun> run_;
-    std::shared_ptr<Waker> oneShotWaker_;
     std::function<void()> oneShotCompletion_;
-    std::vector<Worker> workers_;
-    std::int64_t generation_ = 0;
     bool isShutDown_ = false;
 
-    // Announce a change a snapshot made inside a throttle window at the window's end.
-    QTimer versionTimer_;
-    QTimer instancesTimer_;
-    bool versionPending_ = false;
-    bool instancesPending_ = false;
-
-    std::chrono::nanoseconds longestDrainSlice_ {};
-
-    // Folder listings are read here, never on the interface thread: a huge folder or a stalled mount
-    // must not stop the window. Several threads, so one stalled folder does not hold up the others.
-    WorkerPool listingWorkers_ {QStringLiteral("Bytemere listings"), 4, WorkerPool::Teardown::leaveWorkInFlight};
-    BackgroundWork listingWork_ {listingWorkers_, this}; // after the pool, so it goes first
+    SessionTree tree_;
+    InstanceIndex instances_ {notableFileThreshold};
+    FolderListingCache listings_;
+    ThrottledCounter version_;
+    ThrottledCounter instancesVersion_;
+    ScanRunner runner_;
 };
 
 } // namespace bytemere

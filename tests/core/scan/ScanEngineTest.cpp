@@ -8,9 +8,11 @@
 #include "tests/core/scan/ScanTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -758,6 +760,29 @@ TEST(ScanEngineTest, DroppingTheStreamCancelsTheScan)
         fs->releaseAll();
     } // the engine joins the scan's thread
     EXPECT_EQ(fs->reads().size(), 2u);
+}
+
+TEST(ScanEngineTest, LeavingTeardownReturnsWhileAReadIsStuckAndTheScanEndsOnItsOwn)
+{
+    const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).file("/r/a/f", 1).file("/r/b/g", 2).build();
+    for (int readers : {0, 8}) {
+        auto fs = std::make_shared<testing::RecordingFileSystem>(tree, true);
+        const std::weak_ptr<const FileSystem> held = fs;
+        {
+            ScanEngine engine(fs, std::make_shared<DefaultClassifier>(), ScanEngine::Teardown::leaveRunning);
+            EventStream stream = engine.events("/r", testOptions(readers));
+            fs->waitForReads(1); // stuck, as on a stalled mount
+        } // returns with the read still held
+        EXPECT_EQ(fs->reads().size(), 1u);
+
+        // Once the read returns, the scan ends by itself and lets go of what it owned.
+        fs->releaseAll();
+        fs.reset();
+        for (int waited = 0; !held.expired() && waited < 30000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(held.expired()) << readers << " readers";
+    }
 }
 
 TEST(ScanEngineTest, ANewScanDoesNotStopTheRunningOneAndCancelReachesTheNewest)

@@ -211,7 +211,7 @@ TEST_F(ScanSessionLifecycleTest, ACancelledOneShotScanNeverCompletes)
     EXPECT_TRUE(session.isScanning());
     session.cancel();
     gated->open();
-    session.shutdown(); // joins the worker, so its answer, if any, is queued by now
+    session.shutdown(); // drops whatever the worker still delivers
     drainEventQueue();
     EXPECT_FALSE(completed);
     EXPECT_EQ(session.root(), nullptr);
@@ -326,7 +326,7 @@ TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothing
     expectTree(session, engineScan(fixture, fixture.rootPath, session.scanOptions()));
 }
 
-TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanJoinsItsThreads)
+TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanStopsIt)
 {
     for (const bool oneShot : {false, true}) {
         auto session = std::make_unique<ScanSessionModel>(heuristics, fixture.fileSystem, fixture.referenceDateSec);
@@ -337,6 +337,49 @@ TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanJoinsItsT
         }
         session.reset();
         drainEventQueue();
+    }
+}
+
+// Quitting, closing the session or starting another scan never waits for a scan stuck in a read, as on
+// a stalled network mount: its threads are left to end on their own once the read returns, and they
+// deliver nothing more.
+TEST_F(ScanSessionLifecycleTest, TeardownNeverWaitsForAReadStuckOnAStalledMount)
+{
+    enum class Teardown { destroy, shutdown, replace };
+    for (const Teardown teardown : {Teardown::destroy, Teardown::shutdown, Teardown::replace}) {
+        for (const bool oneShot : {false, true}) {
+            auto gated = std::make_shared<testing::GatedFileSystem>(fixture.fileSystem, fixture.rootPath + "/src");
+            const std::weak_ptr<const FileSystem> held = gated;
+            auto session = std::make_unique<ScanSessionModel>(heuristics, gated, fixture.referenceDateSec);
+            if (oneShot) {
+                session->scanWithCompletion(fixture.rootPath, [] { ADD_FAILURE() << "a stopped scan completed"; });
+            } else {
+                session->scan(fixture.rootPath);
+            }
+            ASSERT_TRUE(gated->waitForHeldRead());
+            switch (teardown) {
+            case Teardown::destroy: session.reset(); break;
+            case Teardown::shutdown:
+                session->shutdown();
+                EXPECT_FALSE(session->isScanning());
+                break;
+            case Teardown::replace:
+                session->scan(fixture.rootPath + "/Library");
+                ASSERT_TRUE(waitUntilIdle(*session));
+                break;
+            }
+            EXPECT_GT(gated->heldReads(), 0) << "returned while the read is still stuck";
+
+            gated->open();
+            drainEventQueue();
+            if (session) {
+                const std::string root = session->root() != nullptr ? session->root()->path() : std::string();
+                EXPECT_NE(root, fixture.rootPath) << "the stopped scan delivered nothing";
+                session.reset();
+            }
+            gated.reset();
+            EXPECT_TRUE(testing::runEventsUntil([&held] { return held.expired(); })) << "the scan's threads ended";
+        }
     }
 }
 

@@ -74,7 +74,10 @@ public:
     {
         if (path.starts_with(prefix_)) {
             std::unique_lock lock(mutex_);
+            ++heldReads_;
+            held_.notify_all();
             opened_.wait(lock, [&] { return open_; });
+            --heldReads_;
         }
         return inner_->readDirectory(path);
     }
@@ -96,16 +99,29 @@ public:
         std::lock_guard lock(mutex_);
         open_ = false;
     }
+    // Waits until a read is held at the gate; false when none is within a generous guard.
+    [[nodiscard]] bool waitForHeldRead() const
+    {
+        std::unique_lock lock(mutex_);
+        return held_.wait_for(lock, std::chrono::seconds(30), [&] { return heldReads_ > 0; });
+    }
+    [[nodiscard]] int heldReads() const
+    {
+        std::lock_guard lock(mutex_);
+        return heldReads_;
+    }
 
 private:
     std::shared_ptr<const FileSystem> inner_;
     std::string prefix_;
     mutable std::mutex mutex_;
     mutable std::condition_variable opened_;
+    mutable std::condition_variable held_;
     mutable bool open_ = false;
+    mutable int heldReads_ = 0;
 };
 
-// Opens the gate when the test ends, before the session it outlives joins the held threads.
+// Opens the gate when the test ends, so the threads it holds end too.
 struct GateOpener {
     const GatedFileSystem& fileSystem;
     ~GateOpener() { fileSystem.open(); }
