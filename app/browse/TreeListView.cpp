@@ -186,10 +186,9 @@ void TreeList::contextMenuEvent(QContextMenuEvent* event)
 void TreeList::findScanningRows()
 {
     scanningRows_.clear();
-    const std::vector<TreeRowItem>& items = model_.rows().items;
-    for (std::size_t row = 0; row < items.size(); ++row) {
-        if (items[row].isScanningHere) {
-            scanningRows_.push_back(static_cast<int>(row));
+    for (const TreeRowRun& run : model_.rows().runs) {
+        if (run.first.isScanningHere) {
+            scanningRows_.push_back(static_cast<int>(run.start));
         }
     }
     if (scanningRows_.empty()) {

@@ -67,7 +67,7 @@ TreeOutlineModel::~TreeOutlineModel() = default;
 
 int TreeOutlineModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.items.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant TreeOutlineModel::data(const QModelIndex& index, int role) const
@@ -84,13 +84,20 @@ QVariant TreeOutlineModel::data(const QModelIndex& index, int role) const
 
 int TreeOutlineModel::rowOf(const TreeRowID& id) const
 {
-    const std::optional<std::size_t> found = rows_.find(id);
+    // A file's size lets it be found among a huge folder's files by halving.
+    std::optional<std::int64_t> fileBytes;
+    if (id.kind == TreeRowID::Kind::file) {
+        if (const std::optional<CategoryInstance> file = app_.session().fileInstanceForPath(id.path)) {
+            fileBytes = file->bytes;
+        }
+    }
+    const std::optional<std::size_t> found = rows_.find(id, fileBytes);
     return found ? static_cast<int>(*found) : -1;
 }
 
 TreeRowPresentation TreeOutlineModel::presentation(int row) const
 {
-    const TreeRowItem& shown = item(row);
+    const TreeRowItem shown = item(row);
     const std::int64_t scope = scopeBytes();
     switch (shown.kind) {
     case TreeRowItem::Kind::folder: {
@@ -121,7 +128,7 @@ void TreeOutlineModel::setActive(bool active)
     }
     // Resting, the model holds no rows: they would point into a tree that goes on changing.
     stale_ = true;
-    if (!rows_.items.empty()) {
+    if (!rows_.empty()) {
         beginResetModel();
         rows_ = {};
         endResetModel();
@@ -150,7 +157,7 @@ void TreeOutlineModel::rebuild(bool reset)
     if (!active_) {
         stale_ = true;
         // The rows point into the tree: drop them now, while the nodes still exist.
-        if (!rows_.items.empty()) {
+        if (!rows_.empty()) {
             beginResetModel();
             rows_ = {};
             endResetModel();
@@ -175,41 +182,25 @@ void TreeOutlineModel::rebuild(bool reset)
     } else {
         // The old rows' node pointers may already be dangling: only their ids are compared, and every
         // row left in place in between is taken from the new list.
-        const std::vector<TreeRowItem>& before = rows_.items;
-        const std::vector<TreeRowItem>& after = fresh.items;
-        const std::size_t oldCount = before.size();
-        const std::size_t newCount = after.size();
-        std::size_t prefix = 0;
-        while (prefix < oldCount && prefix < newCount && before[prefix].sameRow(after[prefix])) {
-            ++prefix;
-        }
-        std::size_t suffix = 0;
-        while (suffix < oldCount - prefix && suffix < newCount - prefix
-            && before[oldCount - 1 - suffix].sameRow(after[newCount - 1 - suffix])) {
-            ++suffix;
-        }
-        const std::size_t removed = oldCount - prefix - suffix;
-        const std::size_t inserted = newCount - prefix - suffix;
-        TreeRows previous = std::move(rows_);
+        const CommonRows common = treeRows::commonRows(rows_, fresh);
+        const std::size_t removed = rows_.size() - common.prefix - common.suffix;
+        const std::size_t inserted = fresh.size() - common.prefix - common.suffix;
+        const TreeRows previous = std::move(rows_); // keeps the old files alive while the view lets go of them
         if (removed > 0) {
-            beginRemoveRows({}, static_cast<int>(prefix), static_cast<int>(prefix + removed - 1));
-            rows_.listings = fresh.listings;
-            rows_.items.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(prefix));
-            rows_.items.insert(rows_.items.end(), after.end() - static_cast<std::ptrdiff_t>(suffix), after.end());
+            beginRemoveRows({}, static_cast<int>(common.prefix), static_cast<int>(common.prefix + removed - 1));
+            rows_ = fresh.without(common.prefix, inserted);
             endRemoveRows();
-        } else {
-            rows_.listings = fresh.listings;
-            rows_.items.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(prefix));
-            rows_.items.insert(rows_.items.end(), after.end() - static_cast<std::ptrdiff_t>(suffix), after.end());
+        } else if (inserted > 0) {
+            rows_ = fresh.without(common.prefix, inserted);
         }
         if (inserted > 0) {
-            beginInsertRows({}, static_cast<int>(prefix), static_cast<int>(prefix + inserted - 1));
+            beginInsertRows({}, static_cast<int>(common.prefix), static_cast<int>(common.prefix + inserted - 1));
             rows_ = std::move(fresh);
             endInsertRows();
         } else {
             rows_ = std::move(fresh);
         }
-        if (!rows_.items.empty()) {
+        if (!rows_.empty()) {
             emit dataChanged(index(0), index(rowCount() - 1));
         }
     }
@@ -222,7 +213,7 @@ void TreeOutlineModel::rebuild(bool reset)
 
 void TreeOutlineModel::announceChangedData()
 {
-    if (!rows_.items.empty()) {
+    if (!rows_.empty()) {
         emit dataChanged(index(0), index(rowCount() - 1));
     }
 }
@@ -529,7 +520,7 @@ void TreeOutlineModel::revealPath(TreeReveal request)
     rebuild();
     setSelection(shown);
     emit focusRequested();
-    if (rows_.find(shown) || shown.kind != TreeRowID::Kind::file) {
+    if (rowOf(shown) >= 0 || shown.kind != TreeRowID::Kind::file) {
         pendingReveal_.reset();
         emit scrollRequested(shown);
     } else {
@@ -540,7 +531,7 @@ void TreeOutlineModel::revealPath(TreeReveal request)
 void TreeOutlineModel::listingsArrived()
 {
     rebuild();
-    if (!pendingReveal_ || !rows_.find(*pendingReveal_)) {
+    if (!pendingReveal_ || rowOf(*pendingReveal_) < 0) {
         return;
     }
     const TreeRowID shown = *std::exchange(pendingReveal_, std::nullopt);

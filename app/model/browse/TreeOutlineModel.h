@@ -59,8 +59,9 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const TreeRows& rows() const noexcept { return rows_; }
-    [[nodiscard]] const TreeRowItem& item(int row) const { return rows_.items.at(static_cast<std::size_t>(row)); }
-    // The row with this id; -1 when it is not shown.
+    // The row at `row` (0 to rowCount() - 1), made now.
+    [[nodiscard]] TreeRowItem item(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    // The row with this id; -1 when it is not shown. Takes time in the number of runs of rows, not of rows.
     [[nodiscard]] int rowOf(const TreeRowID& id) const;
     // What row `row` shows, computed now from the models.
     [[nodiscard]] TreeRowPresentation presentation(int row) const;
@@ -126,7 +127,8 @@ signals:
 
 private:
     // Recomputes the rows and announces the difference as removed, inserted and changed rows; `reset`
-    // announces a new list instead (a new scope or scan).
+    // announces a new list instead (a new scope or scan). Costs time in the number of runs of rows
+    // (folders shown and opened), not in the number of files shown.
     void rebuild(bool reset = false);
     void announceChangedData();
     // Keeps the open folders in the application model for the next outline of the same scan.

@@ -21,6 +21,15 @@ using testing::TreeFolder;
 
 constexpr std::int64_t MiB = 1048576;
 
+std::vector<TreeRowItem> itemsOf(const TreeRows& rows)
+{
+    std::vector<TreeRowItem> items;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        items.push_back(rows.at(row));
+    }
+    return items;
+}
+
 // One line per row: "folder /r/a 0", "file /r/x 1", "smaller 3 count 100 0".
 std::vector<std::string> describe(const std::vector<TreeRowItem>& items)
 {
@@ -41,6 +50,11 @@ std::vector<std::string> describe(const std::vector<TreeRowItem>& items)
         }
     }
     return lines;
+}
+
+std::vector<std::string> describe(const TreeRows& rows)
+{
+    return describe(itemsOf(rows));
 }
 
 FileList smallFiles(const std::string& folder, int count, std::int64_t bytes = 1000)
@@ -66,7 +80,6 @@ protected:
 
     ScanSessionModel session_;
     FakeRowSource source_;
-    std::vector<SharedFileList> listings_;
 };
 
 TEST_F(TreeRowsTest, SmallFilesAreFoldedFromTheHundredthOnUnlessTheFolderHoldsNothingElse)
@@ -106,7 +119,7 @@ TEST_F(TreeRowsTest, SmallFilesAreFoldedFromTheHundredthOnUnlessTheFolderHoldsNo
         }
         source_.setListing(id, files);
 
-        const std::vector<TreeRowItem> items = treeRows::childItems(node(id), 0, source_, listings_);
+        const std::vector<TreeRowItem> items = itemsOf(treeRows::childItems(node(id), 0, source_));
         std::size_t fileRows = 0;
         std::optional<std::int32_t> aggregate;
         for (const TreeRowItem& item : items) {
@@ -132,7 +145,7 @@ TEST_F(TreeRowsTest, ItemsAreSortedLargestFirstStablyWithTheAggregateLast)
         files.push_back(file);
     }
     source_.setListing(1, files);
-    const std::vector<std::string> lines = describe(treeRows::childItems(node(1), 0, source_, listings_));
+    const std::vector<std::string> lines = describe(treeRows::childItems(node(1), 0, source_));
     const std::vector<std::string> expected {"folder /r/big 0", "folder /r/same 0", "file /r/b-file 0",
         "file /r/a-file 0", "folder /r/tiny 0",
         "smaller 1 count 200 " + std::to_string(200 * (250 * MiB / 1000)) + " 0"};
@@ -146,15 +159,14 @@ TEST_F(TreeRowsTest, AFolderThatCannotBeListedShowsItsNotableFilesAndTheRestAsOn
     source_.setNotable(2, {fileAt("/r/locked/three", 3 * MiB), fileAt("/r/locked/two", 2 * MiB)});
     source_.setNotable(3, {fileAt("/r/full/five", 5 * MiB)});
 
-    EXPECT_EQ(describe(treeRows::childItems(node(2), 1, source_, listings_)),
+    EXPECT_EQ(describe(treeRows::childItems(node(2), 1, source_)),
         (std::vector<std::string> {
             "file /r/locked/three 1", "file /r/locked/two 1", "smaller 2 count 0 " + std::to_string(5 * MiB) + " 1"}));
-    EXPECT_EQ(describe(treeRows::childItems(node(3), 1, source_, listings_)),
-        (std::vector<std::string> {"file /r/full/five 1"}));
+    EXPECT_EQ(describe(treeRows::childItems(node(3), 1, source_)), (std::vector<std::string> {"file /r/full/five 1"}));
 
     // An aggregate row of count 0 never opens, whatever the expansion sets say.
     const TreeRows rows = treeRows::flattenRows(node(1), {2}, {2}, std::nullopt, source_);
-    EXPECT_EQ(describe(rows.items),
+    EXPECT_EQ(describe(rows),
         (std::vector<std::string> {"folder /r/locked 0", "file /r/locked/three 1", "file /r/locked/two 1",
             "smaller 2 count 0 " + std::to_string(5 * MiB) + " 1", "folder /r/full 0"}));
 }
@@ -170,15 +182,16 @@ TEST_F(TreeRowsTest, FlatteningFollowsOpenFoldersAndAggregatesButNeverOpensAPack
     source_.setListing(1, {});
 
     const FolderIDSet closed;
-    EXPECT_EQ(describe(treeRows::flattenRows(node(1), closed, closed, std::nullopt, source_).items),
+    EXPECT_EQ(describe(treeRows::flattenRows(node(1), closed, closed, std::nullopt, source_)),
         (std::vector<std::string> {"folder /r/a 0", "folder /r/App.app 0"}));
 
     const TreeRows open = treeRows::flattenRows(node(1), {2, 4}, {2}, std::nullopt, source_);
-    ASSERT_EQ(open.items.size(), 2U + 1U + 1U + 100U);
-    EXPECT_EQ(describe({open.items.begin(), open.items.begin() + 4}),
+    ASSERT_EQ(open.size(), 2U + 1U + 1U + 100U);
+    const std::vector<TreeRowItem> items = itemsOf(open);
+    EXPECT_EQ(describe({items.begin(), items.begin() + 4}),
         (std::vector<std::string> {
             "folder /r/a 0", "folder /r/a/deep 1", "smaller 2 count 100 100000 1", "file /r/a/s10000 2"}));
-    EXPECT_EQ(describe({open.items.back()}), (std::vector<std::string> {"folder /r/App.app 0"}));
+    EXPECT_EQ(describe({items.back()}), (std::vector<std::string> {"folder /r/App.app 0"}));
     EXPECT_EQ(open.find(TreeRowID::file("/r/a/s10099")), 102U);
     EXPECT_EQ(open.find(TreeRowID::smaller(2)), 2U);
     EXPECT_FALSE(open.find(TreeRowID::node(5)));
@@ -192,7 +205,7 @@ TEST_F(TreeRowsTest, TheScanMarkerStandsOnAClosedFolderAboveTheScanOrOnTheFolder
     source_.setListing(2, {});
     const auto marks = [&](const FolderIDSet& expanded, const std::string& position) {
         std::vector<std::string> marked;
-        for (const TreeRowItem& item : treeRows::flattenRows(node(1), expanded, {}, position, source_).items) {
+        for (const TreeRowItem& item : itemsOf(treeRows::flattenRows(node(1), expanded, {}, position, source_))) {
             if (item.isScanningHere) {
                 marked.push_back(item.node->path());
             }
