@@ -241,7 +241,18 @@ struct HugeFolder {
     }
 
     [[nodiscard]] TreeOutlineModel& model() const { return view->model(); }
-    [[nodiscard]] bool isOpen() const { return model().rowCount() > hugeFileCount(); }
+    // The rows of the open folder's files are all there (the list is shown them as it scrolls).
+    [[nodiscard]] bool isOpen() const { return model().rows().size() > static_cast<std::size_t>(hugeFileCount()); }
+    // The open folder's smallest file, far down the outline.
+    [[nodiscard]] const CategoryInstance& lastFile() const
+    {
+        const TreeRows& rows = model().rows();
+        std::size_t row = rows.size() - 1;
+        while (rows.at(row).kind != TreeRowItem::Kind::file) {
+            --row;
+        }
+        return *rows.at(row).file;
+    }
 };
 
 HugeFolder& hugeFolder()
@@ -254,7 +265,8 @@ void reportStretch(benchmark::State& state, const Stretch& longest)
 {
     state.counters["longestWallMs"] = longest.wallMs;
     state.counters["longestCpuMs"] = longest.cpuMs;
-    state.counters["rows"] = static_cast<double>(hugeFolder().model().rowCount());
+    state.counters["rows"] = static_cast<double>(hugeFolder().model().rows().size());
+    state.counters["rowsShown"] = static_cast<double>(hugeFolder().model().rowCount());
 }
 
 // The first opening: the listing is read on a worker (not timed) and the rows come in when it arrives.
@@ -289,6 +301,31 @@ void BM_HugeFolderCloseAndReopen(benchmark::State& state)
 }
 BENCHMARK(BM_HugeFolderCloseAndReopen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// Revealing the folder's last file, with the folder closed: every row down to it is shown to the list.
+void BM_HugeFolderRevealLastFile(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    std::string last;
+    {
+        if (!huge.isOpen()) {
+            huge.model().toggleFolder(huge.manyID);
+            measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
+        }
+        last = huge.lastFile().path;
+    }
+    Stretch longest;
+    for (auto _ : state) {
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return !huge.isOpen(); }, 50);
+        const Stretch stretch = measureStretches(
+            [&] { huge.app->revealInTree(last); }, [&] { return huge.model().rowOf(TreeRowID::file(last)) >= 0; }, 100);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderRevealLastFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // A change of the tree elsewhere with the folder open and its last file selected.
 void BM_HugeFolderVersionBump(benchmark::State& state)
 {
@@ -297,8 +334,8 @@ void BM_HugeFolderVersionBump(benchmark::State& state)
         huge.model().toggleFolder(huge.manyID);
         measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
     }
-    const int last = huge.model().rowCount() - 1;
-    huge.model().setSelection(huge.model().item(last).id());
+    // The last file: the list is shown every row down to it.
+    huge.model().setSelection(TreeRowID::file(huge.lastFile().path));
     Stretch longest;
     for (auto _ : state) {
         const std::string removed = "/huge/other/o" + std::to_string(1000 + huge.nextOther++ % otherFileCount);

@@ -74,6 +74,7 @@ TreeList::TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* p
         findScanningRows();
     });
     connect(&model_, &TreeOutlineModel::selectionChanged, this, &TreeList::showModelSelection);
+    connect(&model_, &TreeOutlineModel::rowContentsChanged, viewport(), qOverload<>(&QWidget::update));
 
     spinner_.setInterval(spinnerIntervalMs);
     connect(&spinner_, &QTimer::timeout, this, &TreeList::advanceSpinner);
@@ -187,6 +188,9 @@ void TreeList::findScanningRows()
 {
     scanningRows_.clear();
     for (const TreeRowRun& run : model_.rows().runs) {
+        if (run.start >= static_cast<std::size_t>(model_.rowCount())) {
+            break;
+        }
         if (run.first.isScanningHere) {
             scanningRows_.push_back(static_cast<int>(run.start));
         }

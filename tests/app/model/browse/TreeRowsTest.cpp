@@ -8,6 +8,7 @@
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,88 @@ TEST_F(TreeRowsTest, FlatteningFollowsOpenFoldersAndAggregatesButNeverOpensAPack
     EXPECT_EQ(open.find(TreeRowID::file("/r/a/s10099")), 102U);
     EXPECT_EQ(open.find(TreeRowID::smaller(2)), 2U);
     EXPECT_FALSE(open.find(TreeRowID::node(5)));
+}
+
+TEST_F(TreeRowsTest, FilesOfAListingAreFoundByTheirSizeAndNameAmongThousandsOfTheSameSize)
+{
+    feed({{1, std::nullopt, "/r", 100 * MiB, 100 * MiB, 20000}});
+    // Largest first, then by name, as a listing comes: 3 large files, then 20,000 of two small sizes.
+    FileList files {fileAt("/r/big-c", 9 * MiB), fileAt("/r/big-a", 5 * MiB), fileAt("/r/big-b", 5 * MiB)};
+    for (const std::int64_t bytes : {8192, 4096}) {
+        for (int index = 0; index < 10000; ++index) {
+            files.push_back(fileAt("/r/" + std::to_string(bytes) + "-" + std::to_string(10000 + index), bytes));
+        }
+    }
+    source_.setListing(1, files);
+    // The large files, the aggregate row, opened, and its files.
+    const TreeRows rows = treeRows::flattenRows(node(1), {}, {1}, std::nullopt, source_);
+    ASSERT_EQ(rows.size(), files.size() + 1);
+    EXPECT_EQ(rows.runs.size(), 3U) << "a listing's neighbouring files are one run";
+    for (const std::size_t position : {0UL, 2UL, 3UL, 7777UL, 10002UL, 10003UL, 20002UL}) {
+        const CategoryInstance& file = files[position];
+        const std::size_t row = position < 3 ? position : position + 1;
+        EXPECT_EQ(rows.find(TreeRowID::file(file.path), file.bytes), row) << file.path;
+        EXPECT_EQ(rows.find(TreeRowID::file(file.path)), row) << file.path;
+        EXPECT_EQ(rows.at(row).file->path, file.path);
+    }
+    EXPECT_FALSE(rows.find(TreeRowID::file("/r/4096-10000"), 1234)) << "a size it doesn't have";
+    EXPECT_FALSE(rows.find(TreeRowID::file("/r/4096-99999"), 4096));
+    EXPECT_FALSE(rows.find(TreeRowID::file("/elsewhere/4096-10000"), 4096));
+}
+
+TEST_F(TreeRowsTest, TwoOutlinesShareTheirEndsRowByRowWhateverListsTheirFilesComeFrom)
+{
+    // /r: a/ (150 small files), b/ (one 2 MiB file and 150 small files), each file a row once opened.
+    feed({{1, std::nullopt, "/r", 100 * MiB, 0, 400}, {2, 1, "/r/a", 60 * MiB, 60 * MiB, 150},
+        {3, 1, "/r/b", 30 * MiB, 30 * MiB, 151}});
+    const FileList aFiles = smallFiles("/r/a", 150);
+    FileList bFiles {fileAt("/r/b/large", 2 * MiB)};
+    for (const CategoryInstance& file : smallFiles("/r/b", 150)) {
+        bFiles.push_back(file);
+    }
+    source_.setListing(1, {});
+    source_.setListing(2, aFiles);
+    source_.setListing(3, bFiles);
+    const FolderIDSet open {2, 3};
+    const TreeRows before = treeRows::flattenRows(node(1), open, {3}, std::nullopt, source_);
+    ASSERT_EQ(before.size(), 1U + 150U + 1U + 1U + 1U + 150U);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        FolderIDSet expanded;
+        FolderIDSet expandedSmaller;
+        std::size_t prefix;
+        std::size_t suffix;
+    };
+    FileList aWithoutOne = aFiles;
+    aWithoutOne.erase(aWithoutOne.begin() + 70);
+    const std::vector<Case> cases {
+        {"nothing changed", [] {}, open, {3}, before.size(), 0},
+        // A listing read again holds equal files in another list: they are matched by path.
+        {"a listing read again", [&] { source_.setListing(2, aFiles); }, open, {3}, before.size(), 0},
+        {"one file gone", [&] { source_.setListing(2, aWithoutOne); }, open, {3}, 71, before.size() - 72},
+        {"a folder closed", [] {}, {3}, {3}, 1, before.size() - 151},
+        {"an aggregate closed", [] {}, open, {}, 1 + 150 + 1 + 1 + 1, 0},
+    };
+    for (const Case& test : cases) {
+        source_.setListing(2, aFiles);
+        test.change();
+        const TreeRows after
+            = treeRows::flattenRows(node(1), test.expanded, test.expandedSmaller, std::nullopt, source_);
+        EXPECT_EQ(treeRows::commonRows(before, after), (CommonRows {test.prefix, test.suffix})) << test.name;
+        // What lies between goes: the rest is the same rows.
+        const TreeRows kept = after.without(test.prefix, after.size() - test.prefix - test.suffix);
+        ASSERT_EQ(kept.size(), test.prefix + test.suffix) << test.name;
+        for (std::size_t row = 0; row < kept.size(); ++row) {
+            const std::size_t old = row < test.prefix ? row : before.size() - kept.size() + row;
+            ASSERT_TRUE(kept.at(row).sameRow(before.at(old))) << test.name << " row " << row;
+        }
+    }
+    // Different lists are compared for at most so many paths; the rest counts as changed.
+    source_.setListing(2, aFiles);
+    EXPECT_EQ(
+        treeRows::commonRows(before, treeRows::flattenRows(node(1), open, {3}, std::nullopt, source_), 10).prefix, 11U);
 }
 
 TEST_F(TreeRowsTest, TheScanMarkerStandsOnAClosedFolderAboveTheScanOrOnTheFolderItself)
