@@ -548,7 +548,11 @@ void TreeOutlineModel::perform(const TreeRowMenu& menu, TreeMenuAction action)
 
 void TreeOutlineModel::appeared()
 {
-    setSelection(treeRows::targetRowID(app_.target()));
+    const std::optional<TreeRowID> target = treeRows::targetRowID(app_.target());
+    if (target) {
+        showRow(*target); // the rows were just made again, the list shown the first ones
+    }
+    setSelection(target);
     if (app_.treeReveal()) {
         revealPath(*app_.treeReveal());
     }
