@@ -157,11 +157,13 @@ double threadCpuMs()
 struct Stretch {
     double wallMs = 0;
     double cpuMs = 0;
+    double actionCpuMs = 0; // of it, the call an input event makes, before the event loop runs
 
     void include(const Stretch& other)
     {
         wallMs = std::max(wallMs, other.wallMs);
         cpuMs = std::max(cpuMs, other.cpuMs);
+        actionCpuMs = std::max(actionCpuMs, other.actionCpuMs);
     }
 };
 
@@ -175,7 +177,8 @@ Stretch measureStretches(const std::function<void()>& action, const std::functio
     wall.start();
     double cpuStart = threadCpuMs();
     action();
-    longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart});
+    const double actionCpu = threadCpuMs() - cpuStart;
+    longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6, actionCpu, actionCpu});
 
     QEventLoop loop;
     QTimer probe;
@@ -187,7 +190,7 @@ Stretch measureStretches(const std::function<void()>& action, const std::functio
     cpuStart = threadCpuMs();
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         const double cpuNow = threadCpuMs();
-        longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6 - intervalMs, cpuNow - cpuStart});
+        longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6 - intervalMs, cpuNow - cpuStart, 0});
         if (!finished && done()) {
             finished = true;
             settling.start();
@@ -265,6 +268,7 @@ void reportStretch(benchmark::State& state, const Stretch& longest)
 {
     state.counters["longestWallMs"] = longest.wallMs;
     state.counters["longestCpuMs"] = longest.cpuMs;
+    state.counters["actionCpuMs"] = longest.actionCpuMs;
     state.counters["rows"] = static_cast<double>(hugeFolder().model().rows().size());
     state.counters["rowsShown"] = static_cast<double>(hugeFolder().model().rowCount());
 }
