@@ -1,6 +1,12 @@
 // The tree outline at 100,000 visible rows (1,000 open folders of 99 files each under the scope):
 // rebuilding the rows after a tree version bump, and the whole update of the list view when a version
 // bump takes one row away (the rows announced as removed and changed, not a reset, and the view's layout).
+//
+// A folder of 1,000,000 small files (BYTEMERE_BENCH_HUGE_FILES sets another count), each shown as a
+// row: the longest stretch the interface thread goes without returning to its event loop when the
+// folder's listing arrives, when it is opened and closed again, and when the tree version changes with
+// it open and one of its files selected. Stretches are read by wall clock (a 1 ms timer's late firings,
+// which include waiting for a core on a busy machine) and by the thread's own CPU time.
 #include "app/browse/TreeListView.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/browse/SessionTreeRowSource.h"
@@ -11,9 +17,15 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -93,14 +105,16 @@ void BM_TreeRowsRebuild(benchmark::State& state)
     const DirNode& scope = *tree.app->session().root();
     const FolderIDSet& expanded = tree.view->model().expanded();
     std::size_t rows = 0;
+    std::size_t runs = 0;
     for (auto _ : state) {
         TreeRows built = treeRows::flattenRows(scope, expanded, {}, std::nullopt, source);
-        rows = built.items.size();
+        rows = built.size();
+        runs = built.runs.size();
         benchmark::DoNotOptimize(built);
     }
     state.counters["rows"] = static_cast<double>(rows);
-    // The list's own cost per row; file records are shared with the session's listings, not copied.
-    state.counters["bytesPerRow"] = static_cast<double>(sizeof(TreeRowItem));
+    // The list keeps runs of neighbouring rows; file records are shared with the session's listings.
+    state.counters["runs"] = static_cast<double>(runs);
 }
 BENCHMARK(BM_TreeRowsRebuild)->Unit(benchmark::kMillisecond);
 
@@ -120,5 +134,223 @@ void BM_TreeViewUpdateAfterVersionBump(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(tree.view->model().rowCount());
 }
 BENCHMARK(BM_TreeViewUpdateAfterVersionBump)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// --- One folder of very many files
+
+int hugeFileCount()
+{
+    bool valid = false;
+    const int count = qEnvironmentVariableIntValue("BYTEMERE_BENCH_HUGE_FILES", &valid);
+    return valid && count > 0 ? count : 1'000'000;
+}
+
+constexpr int otherFileCount = 200;
+
+double threadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The longest time the interface thread spent away from its event loop.
+struct Stretch {
+    double wallMs = 0;
+    double cpuMs = 0;
+    double actionCpuMs = 0; // of it, the call an input event makes, before the event loop runs
+
+    void include(const Stretch& other)
+    {
+        wallMs = std::max(wallMs, other.wallMs);
+        cpuMs = std::max(cpuMs, other.cpuMs);
+        actionCpuMs = std::max(actionCpuMs, other.actionCpuMs);
+    }
+};
+
+// Runs `action` (as an input event would), then the event loop until `done` holds and `settleMs` more
+// (layout and painting come in later turns), timing every turn by a 1 ms timer's firings.
+Stretch measureStretches(const std::function<void()>& action, const std::function<bool()>& done, int settleMs)
+{
+    constexpr double intervalMs = 1;
+    Stretch longest;
+    QElapsedTimer wall;
+    wall.start();
+    double cpuStart = threadCpuMs();
+    action();
+    const double actionCpu = threadCpuMs() - cpuStart;
+    longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6, actionCpu, actionCpu});
+
+    QEventLoop loop;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(static_cast<int>(intervalMs));
+    bool finished = false;
+    QElapsedTimer settling;
+    wall.restart();
+    cpuStart = threadCpuMs();
+    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+        const double cpuNow = threadCpuMs();
+        longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6 - intervalMs, cpuNow - cpuStart, 0});
+        if (!finished && done()) {
+            finished = true;
+            settling.start();
+        }
+        if (finished && settling.elapsed() >= settleMs) {
+            loop.quit();
+        }
+        wall.restart();
+        cpuStart = threadCpuMs();
+    });
+    probe.start();
+    loop.exec();
+    return longest;
+}
+
+// /huge/many: hugeFileCount() files of 4 to 52 KiB and no subfolder, so each file is a row once open;
+// /huge/other: a few notable files whose removal changes the tree's version without touching the big listing.
+struct HugeFolder {
+    QTemporaryDir home;
+    std::unique_ptr<AppModel> app;
+    std::unique_ptr<TreeListView> view;
+    std::uint32_t manyID = 0;
+    int nextOther = 0;
+
+    HugeFolder()
+    {
+        application();
+        VirtualFSBuilder builder("/huge", 1);
+        const int count = hugeFileCount();
+        char name[32];
+        for (int file = 0; file < count; ++file) {
+            std::snprintf(name, sizeof name, "/huge/many/f%07d", file);
+            builder.addFile(name, 4096 * (1 + file % 13));
+        }
+        for (int file = 0; file < otherFileCount; ++file) {
+            builder.addFile("/huge/other/o" + std::to_string(1000 + file), 2 * 1048576);
+        }
+        auto disk = std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
+        const std::string folder = home.path().toStdString();
+        const EnvironmentMap environment {{"HOME", folder}, {"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder}};
+        app = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
+        app->session().scanWithCompletion("/huge");
+        QEventLoop loop;
+        QObject::connect(&app->session(), &ScanSessionModel::scanFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+        manyID = app->session().nodeForPath("/huge/many")->id();
+        view = std::make_unique<TreeListView>(*app);
+        view->resize(800, 600);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+
+    [[nodiscard]] TreeOutlineModel& model() const { return view->model(); }
+    // The rows of the open folder's files are all there (the list is shown them as it scrolls).
+    [[nodiscard]] bool isOpen() const { return model().rows().size() > static_cast<std::size_t>(hugeFileCount()); }
+    // The open folder's smallest file, far down the outline.
+    [[nodiscard]] const CategoryInstance& lastFile() const
+    {
+        const TreeRows& rows = model().rows();
+        std::size_t row = rows.size() - 1;
+        while (rows.at(row).kind != TreeRowItem::Kind::file) {
+            --row;
+        }
+        return *rows.at(row).file;
+    }
+};
+
+HugeFolder& hugeFolder()
+{
+    static HugeFolder shared;
+    return shared;
+}
+
+void reportStretch(benchmark::State& state, const Stretch& longest)
+{
+    state.counters["longestWallMs"] = longest.wallMs;
+    state.counters["longestCpuMs"] = longest.cpuMs;
+    state.counters["actionCpuMs"] = longest.actionCpuMs;
+    state.counters["rows"] = static_cast<double>(hugeFolder().model().rows().size());
+    state.counters["rowsShown"] = static_cast<double>(hugeFolder().model().rowCount());
+}
+
+// The first opening: the listing is read on a worker (not timed) and the rows come in when it arrives.
+void BM_HugeFolderListingArrives(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    Stretch longest;
+    for (auto _ : state) {
+        const Stretch stretch = measureStretches([&] { huge.model().toggleFolder(huge.manyID); },
+            [&] { return !huge.app->session().isListing() && huge.isOpen(); }, 300);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderListingArrives)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Closing and opening again, the listing already read.
+void BM_HugeFolderCloseAndReopen(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    Stretch longest;
+    for (auto _ : state) {
+        Stretch stretch
+            = measureStretches([&] { huge.model().toggleFolder(huge.manyID); }, [&] { return !huge.isOpen(); }, 100);
+        stretch.include(
+            measureStretches([&] { huge.model().toggleFolder(huge.manyID); }, [&] { return huge.isOpen(); }, 100));
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderCloseAndReopen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Revealing the folder's last file, with the folder closed: every row down to it is shown to the list.
+void BM_HugeFolderRevealLastFile(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    std::string last;
+    {
+        if (!huge.isOpen()) {
+            huge.model().toggleFolder(huge.manyID);
+            measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
+        }
+        last = huge.lastFile().path;
+    }
+    Stretch longest;
+    for (auto _ : state) {
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return !huge.isOpen(); }, 50);
+        const Stretch stretch = measureStretches(
+            [&] { huge.app->revealInTree(last); }, [&] { return huge.model().rowOf(TreeRowID::file(last)) >= 0; }, 100);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderRevealLastFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A change of the tree elsewhere with the folder open and its last file selected.
+void BM_HugeFolderVersionBump(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    if (!huge.isOpen()) {
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
+    }
+    // The last file: the list is shown every row down to it.
+    huge.model().setSelection(TreeRowID::file(huge.lastFile().path));
+    Stretch longest;
+    for (auto _ : state) {
+        const std::string removed = "/huge/other/o" + std::to_string(1000 + huge.nextOther++ % otherFileCount);
+        const qint64 version = huge.app->session().version();
+        const Stretch stretch = measureStretches([&] { huge.app->session().removePath(removed); },
+            [&] { return huge.app->session().version() != version; }, 50);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderVersionBump)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -74,6 +74,7 @@ TreeList::TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* p
         findScanningRows();
     });
     connect(&model_, &TreeOutlineModel::selectionChanged, this, &TreeList::showModelSelection);
+    connect(&model_, &TreeOutlineModel::rowContentsChanged, viewport(), qOverload<>(&QWidget::update));
 
     spinner_.setInterval(spinnerIntervalMs);
     connect(&spinner_, &QTimer::timeout, this, &TreeList::advanceSpinner);
@@ -186,10 +187,12 @@ void TreeList::contextMenuEvent(QContextMenuEvent* event)
 void TreeList::findScanningRows()
 {
     scanningRows_.clear();
-    const std::vector<TreeRowItem>& items = model_.rows().items;
-    for (std::size_t row = 0; row < items.size(); ++row) {
-        if (items[row].isScanningHere) {
-            scanningRows_.push_back(static_cast<int>(row));
+    for (const TreeRowRun& run : model_.rows().runs) {
+        if (run.start >= static_cast<std::size_t>(model_.rowCount())) {
+            break;
+        }
+        if (run.first.isScanningHere) {
+            scanningRows_.push_back(static_cast<int>(run.start));
         }
     }
     if (scanningRows_.empty()) {

@@ -1,12 +1,15 @@
 // The tree outline's files taken from the scan session: listings as the session keeps them (read on a
-// worker, shared with every other view), notable files kept here until the tree version changes.
+// worker, sorted there and shared with every other view), notable files kept here until the tree
+// version changes, and the bytes of each listing's small files for as long as the listing lives.
 #pragma once
 
 #include "app/model/browse/TreeRows.h"
 
 #include <QtGlobal>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace bytemere {
@@ -22,6 +25,7 @@ public:
     // such a folder shows its notable files and an aggregate of the rest meanwhile.
     [[nodiscard]] SharedFileList listing(const DirNode& folder) override;
     [[nodiscard]] SharedFileList notableFiles(const DirNode& folder) override;
+    [[nodiscard]] std::int64_t bytesFrom(const SharedFileList& listing, std::size_t first) override;
 
 private:
     // Drops everything kept for an earlier scan (folder ids restart with every scan).
@@ -31,6 +35,13 @@ private:
     quint64 scanIdentity_ = 0;
     qint64 notableVersion_ = -1;
     std::unordered_map<std::uint32_t, SharedFileList> notable_;
+    // By listing; a listing no longer alive can't be asked about, and its address may be taken again.
+    struct Tail {
+        std::weak_ptr<const FileList> listing;
+        std::size_t first = 0;
+        std::int64_t bytes = 0;
+    };
+    std::unordered_map<const FileList*, Tail> tails_;
 };
 
 } // namespace bytemere

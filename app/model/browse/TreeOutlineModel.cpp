@@ -42,8 +42,8 @@ TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
     connect(session, &ScanSessionModel::listingsArrived, this, &TreeOutlineModel::listingsArrived);
     connect(session, &ScanSessionModel::scanIdentityChanged, this, &TreeOutlineModel::scanIdentityChanged);
     connect(&app_, &AppModel::scopeNodeIDChanged, this, [this] { rebuild(true); });
-    connect(&app_, &AppModel::reviewIndexChanged, this, &TreeOutlineModel::announceChangedData);
-    connect(&app_.staging(), &StagingModel::fileChanged, this, &TreeOutlineModel::announceChangedData);
+    connect(&app_, &AppModel::reviewIndexChanged, this, &TreeOutlineModel::rowContentsChanged);
+    connect(&app_.staging(), &StagingModel::fileChanged, this, &TreeOutlineModel::rowContentsChanged);
     connect(&app_, &AppModel::targetChanged, this, &TreeOutlineModel::targetChanged);
     connect(&app_, &AppModel::treeRevealChanged, this, [this] {
         if (app_.treeReveal()) {
@@ -67,7 +67,31 @@ TreeOutlineModel::~TreeOutlineModel() = default;
 
 int TreeOutlineModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.items.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
+}
+
+bool TreeOutlineModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && shown_ < rows_.size();
+}
+
+void TreeOutlineModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid()) {
+        showRows(shown_ + rowsPerFetch);
+    }
+}
+
+void TreeOutlineModel::showRows(std::size_t count)
+{
+    count = std::min(count, rows_.size());
+    if (count <= shown_) {
+        return;
+    }
+    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(count - 1));
+    shown_ = count;
+    endInsertRows();
+    emit rowsRebuilt();
 }
 
 QVariant TreeOutlineModel::data(const QModelIndex& index, int role) const
@@ -84,13 +108,25 @@ QVariant TreeOutlineModel::data(const QModelIndex& index, int role) const
 
 int TreeOutlineModel::rowOf(const TreeRowID& id) const
 {
-    const std::optional<std::size_t> found = rows_.find(id);
-    return found ? static_cast<int>(*found) : -1;
+    const std::optional<std::size_t> found = find(id);
+    return found && *found < shown_ ? static_cast<int>(*found) : -1;
+}
+
+std::optional<std::size_t> TreeOutlineModel::find(const TreeRowID& id) const
+{
+    // A file's size lets it be found among a huge folder's files by halving.
+    std::optional<std::int64_t> fileBytes;
+    if (id.kind == TreeRowID::Kind::file) {
+        if (const std::optional<CategoryInstance> file = app_.session().fileInstanceForPath(id.path)) {
+            fileBytes = file->bytes;
+        }
+    }
+    return rows_.find(id, fileBytes);
 }
 
 TreeRowPresentation TreeOutlineModel::presentation(int row) const
 {
-    const TreeRowItem& shown = item(row);
+    const TreeRowItem shown = item(row);
     const std::int64_t scope = scopeBytes();
     switch (shown.kind) {
     case TreeRowItem::Kind::folder: {
@@ -121,9 +157,10 @@ void TreeOutlineModel::setActive(bool active)
     }
     // Resting, the model holds no rows: they would point into a tree that goes on changing.
     stale_ = true;
-    if (!rows_.items.empty()) {
+    if (!rows_.empty()) {
         beginResetModel();
         rows_ = {};
+        shown_ = 0;
         endResetModel();
         emit rowsRebuilt();
     }
@@ -150,9 +187,10 @@ void TreeOutlineModel::rebuild(bool reset)
     if (!active_) {
         stale_ = true;
         // The rows point into the tree: drop them now, while the nodes still exist.
-        if (!rows_.items.empty()) {
+        if (!rows_.empty()) {
             beginResetModel();
             rows_ = {};
+            shown_ = 0;
             endResetModel();
         }
         return;
@@ -171,47 +209,10 @@ void TreeOutlineModel::rebuild(bool reset)
     if (wasReset) {
         beginResetModel();
         rows_ = std::move(fresh);
+        shown_ = std::min(rows_.size(), rowsPerFetch);
         endResetModel();
     } else {
-        // The old rows' node pointers may already be dangling: only their ids are compared, and every
-        // row left in place in between is taken from the new list.
-        const std::vector<TreeRowItem>& before = rows_.items;
-        const std::vector<TreeRowItem>& after = fresh.items;
-        const std::size_t oldCount = before.size();
-        const std::size_t newCount = after.size();
-        std::size_t prefix = 0;
-        while (prefix < oldCount && prefix < newCount && before[prefix].sameRow(after[prefix])) {
-            ++prefix;
-        }
-        std::size_t suffix = 0;
-        while (suffix < oldCount - prefix && suffix < newCount - prefix
-            && before[oldCount - 1 - suffix].sameRow(after[newCount - 1 - suffix])) {
-            ++suffix;
-        }
-        const std::size_t removed = oldCount - prefix - suffix;
-        const std::size_t inserted = newCount - prefix - suffix;
-        TreeRows previous = std::move(rows_);
-        if (removed > 0) {
-            beginRemoveRows({}, static_cast<int>(prefix), static_cast<int>(prefix + removed - 1));
-            rows_.listings = fresh.listings;
-            rows_.items.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(prefix));
-            rows_.items.insert(rows_.items.end(), after.end() - static_cast<std::ptrdiff_t>(suffix), after.end());
-            endRemoveRows();
-        } else {
-            rows_.listings = fresh.listings;
-            rows_.items.assign(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(prefix));
-            rows_.items.insert(rows_.items.end(), after.end() - static_cast<std::ptrdiff_t>(suffix), after.end());
-        }
-        if (inserted > 0) {
-            beginInsertRows({}, static_cast<int>(prefix), static_cast<int>(prefix + inserted - 1));
-            rows_ = std::move(fresh);
-            endInsertRows();
-        } else {
-            rows_ = std::move(fresh);
-        }
-        if (!rows_.items.empty()) {
-            emit dataChanged(index(0), index(rowCount() - 1));
-        }
+        announceDifference(std::move(fresh));
     }
     if (showsEmptyState_ != empty) {
         showsEmptyState_ = empty;
@@ -220,10 +221,61 @@ void TreeOutlineModel::rebuild(bool reset)
     emit rowsRebuilt();
 }
 
-void TreeOutlineModel::announceChangedData()
+void TreeOutlineModel::announceDifference(TreeRows fresh)
 {
-    if (!rows_.items.empty()) {
-        emit dataChanged(index(0), index(rowCount() - 1));
+    // The old rows' node pointers may already be dangling: only their ids are compared, and every row
+    // left in place in between is taken from the new list.
+    const CommonRows common = treeRows::commonRows(rows_, fresh);
+    const std::size_t at = common.prefix;
+    const std::size_t removed = rows_.size() - at - common.suffix;
+    const std::size_t inserted = fresh.size() - at - common.suffix;
+    // Of the rows the list shows, those that go and those that come. Rows that come in great number
+    // are shown as the list is scrolled to them, as are the rows after them.
+    std::size_t shownRemoved = 0;
+    std::size_t shownInserted = 0;
+    std::size_t shownAfter = shown_;
+    if (at < shown_) {
+        if (removed <= shown_ - at && inserted <= rowsPerFetch) {
+            shownRemoved = removed;
+            shownInserted = inserted;
+            shownAfter = shown_ - removed + inserted;
+        } else {
+            shownRemoved = shown_ - at;
+            shownInserted = std::min(fresh.size() - at, rowsPerFetch);
+            shownAfter = at + shownInserted;
+        }
+    }
+    // Keeps the old files alive while the view lets go of them; until the rows between are in place the
+    // model shows no row, as the old ones may point at nodes already gone.
+    const TreeRows previous = std::move(rows_);
+    const std::size_t shownBefore = std::exchange(shown_, 0);
+    if (shownRemoved > 0) {
+        beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at + shownRemoved - 1));
+        rows_ = fresh.without(at, inserted);
+        shown_ = shownBefore - shownRemoved;
+        endRemoveRows();
+    } else if (shownInserted > 0) {
+        rows_ = fresh.without(at, inserted);
+        shown_ = shownBefore;
+    }
+    if (shownInserted > 0) {
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + shownInserted - 1));
+        rows_ = std::move(fresh);
+        shown_ = shownAfter;
+        endInsertRows();
+    } else {
+        rows_ = std::move(fresh);
+        shown_ = shownAfter;
+    }
+    showRows(rowsPerFetch);
+    emit rowContentsChanged();
+}
+
+void TreeOutlineModel::showRow(const TreeRowID& id)
+{
+    // With rows below it, so that it can stand in the middle of the list.
+    if (const std::optional<std::size_t> found = find(id); found && *found >= shown_) {
+        showRows(*found + rowsPerFetch);
     }
 }
 
@@ -307,6 +359,9 @@ void TreeOutlineModel::toggleRow(const TreeRowID& id)
 
 void TreeOutlineModel::setSelection(const std::optional<TreeRowID>& selection)
 {
+    if (selection && selection != selection_) {
+        showRow(*selection);
+    }
     if (setAndNotify(this, selection_, selection, &TreeOutlineModel::selectionChanged)) {
         selectionDidChange();
     }
@@ -493,7 +548,11 @@ void TreeOutlineModel::perform(const TreeRowMenu& menu, TreeMenuAction action)
 
 void TreeOutlineModel::appeared()
 {
-    setSelection(treeRows::targetRowID(app_.target()));
+    const std::optional<TreeRowID> target = treeRows::targetRowID(app_.target());
+    if (target) {
+        showRow(*target); // the rows were just made again, the list shown the first ones
+    }
+    setSelection(target);
     if (app_.treeReveal()) {
         revealPath(*app_.treeReveal());
     }
@@ -527,9 +586,10 @@ void TreeOutlineModel::revealPath(TreeReveal request)
         expanded_.insert(folder->id());
     }
     rebuild();
+    showRow(shown);
     setSelection(shown);
     emit focusRequested();
-    if (rows_.find(shown) || shown.kind != TreeRowID::Kind::file) {
+    if (find(shown) || shown.kind != TreeRowID::Kind::file) {
         pendingReveal_.reset();
         emit scrollRequested(shown);
     } else {
@@ -540,11 +600,12 @@ void TreeOutlineModel::revealPath(TreeReveal request)
 void TreeOutlineModel::listingsArrived()
 {
     rebuild();
-    if (!pendingReveal_ || !rows_.find(*pendingReveal_)) {
+    if (!pendingReveal_ || !find(*pendingReveal_)) {
         return;
     }
     const TreeRowID shown = *std::exchange(pendingReveal_, std::nullopt);
     if (selection_ == shown) {
+        showRow(shown);
         selectionDidChange(); // the file is known now: it becomes the inspector's target
         emit scrollRequested(shown);
     }

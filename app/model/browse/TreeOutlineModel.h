@@ -54,13 +54,24 @@ public:
 
     // --- The list
 
+    // Rows are shown to the list a few thousand at a time, more as it is scrolled to its end (and down to
+    // a row that is selected or revealed): a list lays out every row it is shown each time rows come
+    // or go, which for a folder of a million files would take longer than a frame.
+    static constexpr std::size_t rowsPerFetch = 10000;
+
+    // The rows shown so far.
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // Display: the row's name; Qt::UserRole: its depth.
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // Every row of the outline, those not shown yet included.
     [[nodiscard]] const TreeRows& rows() const noexcept { return rows_; }
-    [[nodiscard]] const TreeRowItem& item(int row) const { return rows_.items.at(static_cast<std::size_t>(row)); }
-    // The row with this id; -1 when it is not shown.
+    // The row at `row` (0 to rowCount() - 1), made now.
+    [[nodiscard]] TreeRowItem item(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    // The row with this id; -1 when it is not shown (yet). Takes time in the number of runs of rows, not
+    // of rows.
     [[nodiscard]] int rowOf(const TreeRowID& id) const;
     // What row `row` shows, computed now from the models.
     [[nodiscard]] TreeRowPresentation presentation(int row) const;
@@ -118,17 +129,30 @@ signals:
     // Scroll `id`'s row to the centre, once the rows just opened are laid out.
     void scrollRequested(const bytemere::TreeRowID& id);
     void selectionChanged();
-    // The rows were rebuilt (after the row announcements): the view re-applies the selection.
+    // The rows were rebuilt, or more were shown (after the row announcements): the view re-applies the
+    // selection.
     void rowsRebuilt();
     void emptyStateChanged();
+    // What rows show may have changed (sizes, badges, markers) while they stayed in place: the view
+    // repaints them. Not announced as dataChanged: a list view lays every row it holds out again on a
+    // change of more than one row.
+    void rowContentsChanged();
     // The Quick Look menu entry: preview these paths.
     void quickLookRequested(const std::vector<std::string>& paths);
 
 private:
     // Recomputes the rows and announces the difference as removed, inserted and changed rows; `reset`
-    // announces a new list instead (a new scope or scan).
+    // announces a new list instead (a new scope or scan). Costs time in the number of runs of rows
+    // (folders shown and opened), not in the number of files shown.
     void rebuild(bool reset = false);
-    void announceChangedData();
+    // Announces the rows the list shows that go and come when `fresh` replaces the rows.
+    void announceDifference(TreeRows fresh);
+    // Shows the rows up to `count`.
+    void showRows(std::size_t count);
+    // Shows the rows down to the row with this id and a screenful and more after it.
+    void showRow(const TreeRowID& id);
+    // The position of the row with this id among all rows, shown or not.
+    [[nodiscard]] std::optional<std::size_t> find(const TreeRowID& id) const;
     // Keeps the open folders in the application model for the next outline of the same scan.
     void remember();
     void scanIdentityChanged();
@@ -143,6 +167,7 @@ private:
     AppModel& app_;
     SessionTreeRowSource source_;
     TreeRows rows_;
+    std::size_t shown_ = 0; // rows_ from the first on shown to the list
     FolderIDSet expanded_;
     FolderIDSet expandedSmaller_;
     std::optional<TreeRowID> selection_;

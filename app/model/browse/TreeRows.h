@@ -39,10 +39,10 @@ struct TreeRowID {
     bool operator==(const TreeRowID&) const = default;
 };
 
-// One row of the flattened outline. Small on purpose (an outline may hold 100,000 rows): a folder row
-// points at its node, a file row at its entry in a shared listing that the TreeRows holding it keeps
-// alive. Node pointers are valid only until the tree changes; the ids (`folderID`, the file's path) are
-// what outlives that, and all a comparison of rows reads.
+// One row of the flattened outline, made when it is asked for: a folder row points at its node, a file
+// row at its entry in a shared listing that the TreeRows holding it keeps alive. Node pointers are valid
+// only until the tree changes; the ids (`folderID`, the file's path) are what outlives that, and all a
+// comparison of rows reads.
 struct TreeRowItem {
     enum class Kind : std::uint8_t { folder, file, smallerFiles };
 
@@ -70,15 +70,57 @@ public:
     [[nodiscard]] virtual SharedFileList listing(const DirNode& folder) = 0;
     // The files of at least 1 MiB the scan reported directly in the folder, largest first; never null.
     [[nodiscard]] virtual SharedFileList notableFiles(const DirNode& folder) = 0;
+    // The bytes of the listing's files from position `first` on. A source may keep the answer with the
+    // listing: summing a folder of a million files every time the rows are rebuilt would cost frames.
+    [[nodiscard]] virtual std::int64_t bytesFrom(const SharedFileList& listing, std::size_t first);
 };
 
-// The rows of one outline and the listings they point into.
+// Rows that follow each other, kept as one: a folder row, an aggregate row, or files that are neighbours
+// in one list of files. A listing is sorted largest first, so the files a folder shows one by one lie
+// between its child folders in runs, and the small files of its aggregate row are its tail: a folder
+// of a million files costs a run, not a million rows.
+struct TreeRowRun {
+    TreeRowItem first; // file runs: the other rows are the files after `first.file` in its list
+    std::size_t length = 1;
+    std::size_t start = 0; // the outline row of `first`
+    bool namesOrdered = false; // file runs: files of one size follow each other by name (a listing)
+
+    // The row `offset` rows into the run.
+    [[nodiscard]] TreeRowItem row(std::size_t offset) const;
+};
+
+// The rows of one outline and the lists of files they point into.
 struct TreeRows {
-    std::vector<TreeRowItem> items;
+    std::vector<TreeRowRun> runs;
     std::vector<SharedFileList> listings;
 
-    // The position of the row with this id; nullopt when absent.
-    [[nodiscard]] std::optional<std::size_t> find(const TreeRowID& id) const;
+    [[nodiscard]] std::size_t size() const noexcept
+    {
+        return runs.empty() ? 0 : runs.back().start + runs.back().length;
+    }
+    [[nodiscard]] bool empty() const noexcept { return runs.empty(); }
+    // The row at `row`, which must be below size().
+    [[nodiscard]] TreeRowItem at(std::size_t row) const;
+    // The position of the row with this id; nullopt when absent. Given its size, a file is found among
+    // the files of a listing by halving; without, one file after the other.
+    [[nodiscard]] std::optional<std::size_t> find(
+        const TreeRowID& id, std::optional<std::int64_t> fileBytes = std::nullopt) const;
+
+    // Appends one row, or for a file run `length` neighbouring files starting at `item.file`.
+    void append(const TreeRowItem& item, std::size_t length = 1, bool namesOrdered = false);
+    // Appends every run of `other` and takes its lists of files.
+    void append(TreeRows&& other);
+    // These rows with the `count` rows from `from` on taken out.
+    [[nodiscard]] TreeRows without(std::size_t from, std::size_t count) const;
+};
+
+// The rows two outlines share at their start and at their end (no more together than the shorter has),
+// compared by id; `after` replaces `before`, whose node pointers may already be dangling.
+struct CommonRows {
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
+
+    bool operator==(const CommonRows&) const = default;
 };
 
 using FolderIDSet = std::unordered_set<std::uint32_t>;
@@ -97,14 +139,12 @@ inline constexpr std::size_t mostUnfoldedSmallFiles = 99;
 
 // The items under `folder` at `depth` (isScanningHere left false): child folders and the files shown one
 // by one, largest first (stable: a folder before a file of its size, files in listing order), then the
-// aggregate row when there is one. Listings used are appended to `listings`.
-[[nodiscard]] std::vector<TreeRowItem> childItems(
-    const DirNode& folder, std::int32_t depth, TreeRowSource& source, std::vector<SharedFileList>& listings);
+// aggregate row when there is one. The source's lists of files must come largest first, as it promises:
+// files are placed between the folders by halving, never sorted here.
+[[nodiscard]] TreeRows childItems(const DirNode& folder, std::int32_t depth, TreeRowSource& source);
 
-// The small files of the folder's aggregate row, in listing order; empty when it can't be listed. The
-// listing they point into is appended to `listings`.
-[[nodiscard]] std::vector<const CategoryInstance*> smallerFileItems(
-    const DirNode& folder, TreeRowSource& source, std::vector<SharedFileList>& listings);
+// The small files of the folder's aggregate row at `depth`, in listing order; empty when it can't be listed.
+[[nodiscard]] TreeRows smallerFileItems(const DirNode& folder, std::int32_t depth, TreeRowSource& source);
 
 // Whether the scan marker stands on `folder`: the scan works in it, or below it while it is closed.
 [[nodiscard]] bool isScanningHere(
@@ -115,6 +155,10 @@ inline constexpr std::size_t mostUnfoldedSmallFiles = 99;
 // `expandedSmaller`) by its files. The scope itself has no row.
 [[nodiscard]] TreeRows flattenRows(const DirNode& scope, const FolderIDSet& expanded,
     const FolderIDSet& expandedSmaller, const std::optional<std::string>& scanPosition, TreeRowSource& source);
+
+// The rows `before` and `after` share at both ends. Files of two different lists are compared by path for
+// at most `pathComparisons` rows, after which they count as different (announced as removed and inserted).
+[[nodiscard]] CommonRows commonRows(const TreeRows& before, const TreeRows& after, std::size_t pathComparisons = 4096);
 
 // The path a row stands for: a folder's (looked up by id, nullptr-safe), a file's; none for aggregate rows.
 [[nodiscard]] std::optional<std::string> rowPath(

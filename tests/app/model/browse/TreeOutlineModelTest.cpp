@@ -324,5 +324,108 @@ TEST_F(TreeOutlineModelTest, AnInactiveModelHoldsNoRowsAndCatchesUpWhenShown)
         (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files", "App.app", "mid", "empty"}));
 }
 
+// /data/many: more small files than the list is shown at once, and nothing else; /data/later: one
+// small file, so its row comes after all of many's.
+class TreeOutlineModelManyFilesTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t fileCount = TreeOutlineModel::rowsPerFetch + 500;
+
+    TreeOutlineModelManyFilesTest()
+    {
+        testing::qtApplication();
+        VirtualFSBuilder builder("/data", 1);
+        for (std::size_t index = 0; index < fileCount; ++index) {
+            builder.addFile(filePath(index), 4096 * static_cast<std::int64_t>(1 + index % 3));
+        }
+        builder.addFile("/data/later/one", 4096);
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
+        app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment),
+            std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), 1'700'000'000);
+        app_->session().scanWithCompletion("/data");
+        EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+        model_ = std::make_unique<TreeOutlineModel>(*app_);
+        settle();
+    }
+
+    [[nodiscard]] static std::string filePath(std::size_t index)
+    {
+        return "/data/many/f" + std::to_string(100000 + index);
+    }
+    void settle() { EXPECT_TRUE(testing::settleListings(app_->session())); }
+    [[nodiscard]] std::uint32_t idOf(const std::string& path) const { return app_->session().nodeForPath(path)->id(); }
+    // Every row the list has been shown, by id.
+    [[nodiscard]] std::vector<TreeRowID> shownRows() const
+    {
+        std::vector<TreeRowID> ids;
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            ids.push_back(model_->item(row).id());
+        }
+        return ids;
+    }
+
+    testing::TemporaryHome home_;
+    std::unique_ptr<AppModel> app_;
+    std::unique_ptr<TreeOutlineModel> model_;
+};
+
+TEST_F(TreeOutlineModelManyFilesTest, AnArrivingListingBringsItsRowsInAndTheListIsShownThemAsItScrolls)
+{
+    const TreeRowID later = TreeRowID::node(idOf("/data/later"));
+    model_->setSelection(later);
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+
+    model_->toggleFolder(idOf("/data/many"));
+    // While its listing is read: an aggregate of its files.
+    EXPECT_EQ(model_->rowCount(), 3);
+    EXPECT_EQ(model_->item(1).kind, TreeRowItem::Kind::smallerFiles);
+    settle();
+    // Every file is a row (largest first, then by name); the list is shown the first ones.
+    ASSERT_EQ(model_->rows().size(), fileCount + 2);
+    EXPECT_EQ(static_cast<std::size_t>(model_->rowCount()), TreeOutlineModel::rowsPerFetch + 1);
+    EXPECT_EQ(model_->item(1).file->path, filePath(2));
+    EXPECT_EQ(model_->item(2).file->path, filePath(5));
+    EXPECT_EQ(model_->selection(), later) << "the selection stays, shown or not";
+    EXPECT_EQ(model_->rowOf(later), -1);
+
+    ASSERT_TRUE(model_->canFetchMore({}));
+    model_->fetchMore({});
+    EXPECT_FALSE(model_->canFetchMore({}));
+    EXPECT_EQ(static_cast<std::size_t>(model_->rowCount()), fileCount + 2);
+    EXPECT_EQ(model_->rowOf(later), static_cast<int>(fileCount + 1));
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST_F(TreeOutlineModelManyFilesTest, RevealingAFarFileShowsItAndARemovedFileLeavesItsRow)
+{
+    const std::string last = filePath(fileCount - 3); // the smallest size, last by name
+    app_->revealInTree(last);
+    settle();
+    const TreeRowID revealed = TreeRowID::file(last);
+    ASSERT_EQ(model_->selection(), revealed);
+    EXPECT_EQ(model_->rowOf(revealed), static_cast<int>(fileCount));
+    ASSERT_TRUE(app_->target());
+    EXPECT_EQ(app_->target()->path, last);
+
+    // Taking a file out: the folder is read again, and its rows come back without it. Nothing else changes.
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+    const std::vector<TreeRowID> before = shownRows();
+    const std::string gone = filePath(3);
+    ASSERT_TRUE(app_->session().removePath(gone));
+    settle();
+    std::vector<TreeRowID> expected = before;
+    std::erase(expected, TreeRowID::file(gone));
+    EXPECT_EQ(model_->rows().size(), fileCount + 1);
+    EXPECT_FALSE(model_->rows().find(TreeRowID::file(gone)));
+    while (model_->canFetchMore({})) {
+        model_->fetchMore({});
+    }
+    EXPECT_EQ(shownRows(), expected);
+    EXPECT_EQ(model_->selection(), revealed);
+    EXPECT_TRUE(model_->expanded().contains(idOf("/data/many")));
+    EXPECT_EQ(reset.count(), 0);
+}
+
 } // namespace
 } // namespace bytemere

@@ -8,6 +8,7 @@
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,15 @@ using testing::fileAt;
 using testing::TreeFolder;
 
 constexpr std::int64_t MiB = 1048576;
+
+std::vector<TreeRowItem> itemsOf(const TreeRows& rows)
+{
+    std::vector<TreeRowItem> items;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        items.push_back(rows.at(row));
+    }
+    return items;
+}
 
 // One line per row: "folder /r/a 0", "file /r/x 1", "smaller 3 count 100 0".
 std::vector<std::string> describe(const std::vector<TreeRowItem>& items)
@@ -41,6 +51,11 @@ std::vector<std::string> describe(const std::vector<TreeRowItem>& items)
         }
     }
     return lines;
+}
+
+std::vector<std::string> describe(const TreeRows& rows)
+{
+    return describe(itemsOf(rows));
 }
 
 FileList smallFiles(const std::string& folder, int count, std::int64_t bytes = 1000)
@@ -66,7 +81,6 @@ protected:
 
     ScanSessionModel session_;
     FakeRowSource source_;
-    std::vector<SharedFileList> listings_;
 };
 
 TEST_F(TreeRowsTest, SmallFilesAreFoldedFromTheHundredthOnUnlessTheFolderHoldsNothingElse)
@@ -106,7 +120,7 @@ TEST_F(TreeRowsTest, SmallFilesAreFoldedFromTheHundredthOnUnlessTheFolderHoldsNo
         }
         source_.setListing(id, files);
 
-        const std::vector<TreeRowItem> items = treeRows::childItems(node(id), 0, source_, listings_);
+        const std::vector<TreeRowItem> items = itemsOf(treeRows::childItems(node(id), 0, source_));
         std::size_t fileRows = 0;
         std::optional<std::int32_t> aggregate;
         for (const TreeRowItem& item : items) {
@@ -132,7 +146,7 @@ TEST_F(TreeRowsTest, ItemsAreSortedLargestFirstStablyWithTheAggregateLast)
         files.push_back(file);
     }
     source_.setListing(1, files);
-    const std::vector<std::string> lines = describe(treeRows::childItems(node(1), 0, source_, listings_));
+    const std::vector<std::string> lines = describe(treeRows::childItems(node(1), 0, source_));
     const std::vector<std::string> expected {"folder /r/big 0", "folder /r/same 0", "file /r/b-file 0",
         "file /r/a-file 0", "folder /r/tiny 0",
         "smaller 1 count 200 " + std::to_string(200 * (250 * MiB / 1000)) + " 0"};
@@ -146,15 +160,14 @@ TEST_F(TreeRowsTest, AFolderThatCannotBeListedShowsItsNotableFilesAndTheRestAsOn
     source_.setNotable(2, {fileAt("/r/locked/three", 3 * MiB), fileAt("/r/locked/two", 2 * MiB)});
     source_.setNotable(3, {fileAt("/r/full/five", 5 * MiB)});
 
-    EXPECT_EQ(describe(treeRows::childItems(node(2), 1, source_, listings_)),
+    EXPECT_EQ(describe(treeRows::childItems(node(2), 1, source_)),
         (std::vector<std::string> {
             "file /r/locked/three 1", "file /r/locked/two 1", "smaller 2 count 0 " + std::to_string(5 * MiB) + " 1"}));
-    EXPECT_EQ(describe(treeRows::childItems(node(3), 1, source_, listings_)),
-        (std::vector<std::string> {"file /r/full/five 1"}));
+    EXPECT_EQ(describe(treeRows::childItems(node(3), 1, source_)), (std::vector<std::string> {"file /r/full/five 1"}));
 
     // An aggregate row of count 0 never opens, whatever the expansion sets say.
     const TreeRows rows = treeRows::flattenRows(node(1), {2}, {2}, std::nullopt, source_);
-    EXPECT_EQ(describe(rows.items),
+    EXPECT_EQ(describe(rows),
         (std::vector<std::string> {"folder /r/locked 0", "file /r/locked/three 1", "file /r/locked/two 1",
             "smaller 2 count 0 " + std::to_string(5 * MiB) + " 1", "folder /r/full 0"}));
 }
@@ -170,18 +183,101 @@ TEST_F(TreeRowsTest, FlatteningFollowsOpenFoldersAndAggregatesButNeverOpensAPack
     source_.setListing(1, {});
 
     const FolderIDSet closed;
-    EXPECT_EQ(describe(treeRows::flattenRows(node(1), closed, closed, std::nullopt, source_).items),
+    EXPECT_EQ(describe(treeRows::flattenRows(node(1), closed, closed, std::nullopt, source_)),
         (std::vector<std::string> {"folder /r/a 0", "folder /r/App.app 0"}));
 
     const TreeRows open = treeRows::flattenRows(node(1), {2, 4}, {2}, std::nullopt, source_);
-    ASSERT_EQ(open.items.size(), 2U + 1U + 1U + 100U);
-    EXPECT_EQ(describe({open.items.begin(), open.items.begin() + 4}),
+    ASSERT_EQ(open.size(), 2U + 1U + 1U + 100U);
+    const std::vector<TreeRowItem> items = itemsOf(open);
+    EXPECT_EQ(describe({items.begin(), items.begin() + 4}),
         (std::vector<std::string> {
             "folder /r/a 0", "folder /r/a/deep 1", "smaller 2 count 100 100000 1", "file /r/a/s10000 2"}));
-    EXPECT_EQ(describe({open.items.back()}), (std::vector<std::string> {"folder /r/App.app 0"}));
+    EXPECT_EQ(describe({items.back()}), (std::vector<std::string> {"folder /r/App.app 0"}));
     EXPECT_EQ(open.find(TreeRowID::file("/r/a/s10099")), 102U);
     EXPECT_EQ(open.find(TreeRowID::smaller(2)), 2U);
     EXPECT_FALSE(open.find(TreeRowID::node(5)));
+}
+
+TEST_F(TreeRowsTest, FilesOfAListingAreFoundByTheirSizeAndNameAmongThousandsOfTheSameSize)
+{
+    feed({{1, std::nullopt, "/r", 100 * MiB, 100 * MiB, 20000}});
+    // Largest first, then by name, as a listing comes: 3 large files, then 20,000 of two small sizes.
+    FileList files {fileAt("/r/big-c", 9 * MiB), fileAt("/r/big-a", 5 * MiB), fileAt("/r/big-b", 5 * MiB)};
+    for (const std::int64_t bytes : {8192, 4096}) {
+        for (int index = 0; index < 10000; ++index) {
+            files.push_back(fileAt("/r/" + std::to_string(bytes) + "-" + std::to_string(10000 + index), bytes));
+        }
+    }
+    source_.setListing(1, files);
+    // The large files, the aggregate row, opened, and its files.
+    const TreeRows rows = treeRows::flattenRows(node(1), {}, {1}, std::nullopt, source_);
+    ASSERT_EQ(rows.size(), files.size() + 1);
+    EXPECT_EQ(rows.runs.size(), 3U) << "a listing's neighbouring files are one run";
+    for (const std::size_t position : {0UL, 2UL, 3UL, 7777UL, 10002UL, 10003UL, 20002UL}) {
+        const CategoryInstance& file = files[position];
+        const std::size_t row = position < 3 ? position : position + 1;
+        EXPECT_EQ(rows.find(TreeRowID::file(file.path), file.bytes), row) << file.path;
+        EXPECT_EQ(rows.find(TreeRowID::file(file.path)), row) << file.path;
+        EXPECT_EQ(rows.at(row).file->path, file.path);
+    }
+    EXPECT_FALSE(rows.find(TreeRowID::file("/r/4096-10000"), 1234)) << "a size it doesn't have";
+    EXPECT_FALSE(rows.find(TreeRowID::file("/r/4096-99999"), 4096));
+    EXPECT_FALSE(rows.find(TreeRowID::file("/elsewhere/4096-10000"), 4096));
+}
+
+TEST_F(TreeRowsTest, TwoOutlinesShareTheirEndsRowByRowWhateverListsTheirFilesComeFrom)
+{
+    // /r: a/ (150 small files), b/ (one 2 MiB file and 150 small files), each file a row once opened.
+    feed({{1, std::nullopt, "/r", 100 * MiB, 0, 400}, {2, 1, "/r/a", 60 * MiB, 60 * MiB, 150},
+        {3, 1, "/r/b", 30 * MiB, 30 * MiB, 151}});
+    const FileList aFiles = smallFiles("/r/a", 150);
+    FileList bFiles {fileAt("/r/b/large", 2 * MiB)};
+    for (const CategoryInstance& file : smallFiles("/r/b", 150)) {
+        bFiles.push_back(file);
+    }
+    source_.setListing(1, {});
+    source_.setListing(2, aFiles);
+    source_.setListing(3, bFiles);
+    const FolderIDSet open {2, 3};
+    const TreeRows before = treeRows::flattenRows(node(1), open, {3}, std::nullopt, source_);
+    ASSERT_EQ(before.size(), 1U + 150U + 1U + 1U + 1U + 150U);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        FolderIDSet expanded;
+        FolderIDSet expandedSmaller;
+        std::size_t prefix;
+        std::size_t suffix;
+    };
+    FileList aWithoutOne = aFiles;
+    aWithoutOne.erase(aWithoutOne.begin() + 70);
+    const std::vector<Case> cases {
+        {"nothing changed", [] {}, open, {3}, before.size(), 0},
+        // A listing read again holds equal files in another list: they are matched by path.
+        {"a listing read again", [&] { source_.setListing(2, aFiles); }, open, {3}, before.size(), 0},
+        {"one file gone", [&] { source_.setListing(2, aWithoutOne); }, open, {3}, 71, before.size() - 72},
+        {"a folder closed", [] {}, {3}, {3}, 1, before.size() - 151},
+        {"an aggregate closed", [] {}, open, {}, 1 + 150 + 1 + 1 + 1, 0},
+    };
+    for (const Case& test : cases) {
+        source_.setListing(2, aFiles);
+        test.change();
+        const TreeRows after
+            = treeRows::flattenRows(node(1), test.expanded, test.expandedSmaller, std::nullopt, source_);
+        EXPECT_EQ(treeRows::commonRows(before, after), (CommonRows {test.prefix, test.suffix})) << test.name;
+        // What lies between goes: the rest is the same rows.
+        const TreeRows kept = after.without(test.prefix, after.size() - test.prefix - test.suffix);
+        ASSERT_EQ(kept.size(), test.prefix + test.suffix) << test.name;
+        for (std::size_t row = 0; row < kept.size(); ++row) {
+            const std::size_t old = row < test.prefix ? row : before.size() - kept.size() + row;
+            ASSERT_TRUE(kept.at(row).sameRow(before.at(old))) << test.name << " row " << row;
+        }
+    }
+    // Different lists are compared for at most so many paths; the rest counts as changed.
+    source_.setListing(2, aFiles);
+    EXPECT_EQ(
+        treeRows::commonRows(before, treeRows::flattenRows(node(1), open, {3}, std::nullopt, source_), 10).prefix, 11U);
 }
 
 TEST_F(TreeRowsTest, TheScanMarkerStandsOnAClosedFolderAboveTheScanOrOnTheFolderItself)
@@ -192,7 +288,7 @@ TEST_F(TreeRowsTest, TheScanMarkerStandsOnAClosedFolderAboveTheScanOrOnTheFolder
     source_.setListing(2, {});
     const auto marks = [&](const FolderIDSet& expanded, const std::string& position) {
         std::vector<std::string> marked;
-        for (const TreeRowItem& item : treeRows::flattenRows(node(1), expanded, {}, position, source_).items) {
+        for (const TreeRowItem& item : itemsOf(treeRows::flattenRows(node(1), expanded, {}, position, source_))) {
             if (item.isScanningHere) {
                 marked.push_back(item.node->path());
             }
