@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace bytemere {
 
@@ -78,8 +77,6 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
             request(*folder);
         }
     });
-    connect(&volumeWatcher_, &QFutureWatcher<std::vector<platform::MountedVolume>>::finished, this,
-        [this] { setTargets(ScanTargets::available(home_, volumeWatcher_.result())); });
 
     setTargets({ScanTargets::home(home_)});
 
@@ -104,12 +101,6 @@ void WelcomeWindow::setMenuBar(QMenuBar* bar)
     centreOnScreen();
 }
 
-WelcomeWindow::~WelcomeWindow()
-{
-    // The listing may still be waiting on a stalled mount: leave it behind rather than wait.
-    volumeWatcher_.disconnect(this);
-}
-
 std::vector<ScanTargetButton*> WelcomeWindow::targetButtons() const
 {
     std::vector<ScanTargetButton*> buttons;
@@ -124,9 +115,15 @@ std::vector<ScanTargetButton*> WelcomeWindow::targetButtons() const
 void WelcomeWindow::refreshTargets()
 {
     setTargets({ScanTargets::home(home_)});
-    if (listVolumes_ && !volumeWatcher_.isRunning()) {
-        volumeWatcher_.setFuture(QtConcurrent::run(listVolumes_));
+    if (!listVolumes_ || listingVolumes_) {
+        return;
     }
+    listingVolumes_ = true;
+    listingWork_.run([listVolumes = listVolumes_] { return listVolumes(); },
+        [this](std::vector<platform::MountedVolume> volumes) {
+            listingVolumes_ = false;
+            setTargets(ScanTargets::available(home_, volumes));
+        });
 }
 
 void WelcomeWindow::showEvent(QShowEvent* event)

@@ -3,10 +3,10 @@
 // the navigation, starts the scan and swaps the windows.
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/MountedVolumes.h"
 #include "app/model/windows/ScanTarget.h"
 
-#include <QFutureWatcher>
 #include <QWidget>
 
 #include <functional>
@@ -29,10 +29,11 @@ public:
     using VolumeLister = std::function<std::vector<platform::MountedVolume>()>;
     using FolderChooser = std::function<std::optional<std::string>(QWidget* parent)>;
 
-    // `listVolumes` runs on a worker thread (a stalled mount must not freeze the window);
-    // `chooseFolder` runs the folder dialog.
+    // `listVolumes` runs on a worker thread (a stalled mount must not freeze the window) and may
+    // outlive the window, so it holds what it uses; `chooseFolder` runs the folder dialog.
     WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder, QWidget* parent = nullptr);
-    ~WelcomeWindow() override;
+    // A listing stuck on a stalled mount is not waited for: it ends on its own and its answer is dropped.
+    ~WelcomeWindow() override = default;
 
     [[nodiscard]] const std::vector<ScanTarget>& targets() const { return targets_; }
     [[nodiscard]] std::vector<ScanTargetButton*> targetButtons() const;
@@ -73,7 +74,10 @@ private:
     QVBoxLayout* targetsLayout_;
     QPushButton* chooseButton_;
     QMenuBar* menuBar_ = nullptr;
-    QFutureWatcher<std::vector<platform::MountedVolume>> volumeWatcher_;
+    // One listing at a time: while one is stuck, asking again would only stall another thread.
+    bool listingVolumes_ = false;
+    WorkerPool listing_ {QStringLiteral("Bytemere volumes"), 1, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork listingWork_ {listing_, this}; // after the pool, so it goes first
 };
 
 } // namespace bytemere

@@ -159,7 +159,9 @@ public:
         saves_.waitForDone();
     }
     // The worker the inspector's explanations run on. It lives as long as the model, so a view's
-    // explanation that goes away never waits for it; quitting does.
+    // explanation that goes away never waits for it, and neither does quitting: an explanation reads
+    // facts from the disk and holds its service, and its one write (a model answer kept in the cache)
+    // replaces the cache file whole, so leaving it unfinished loses at most that answer.
     [[nodiscard]] WorkerPool& explanationWorkers() { return explanations_; }
 
     // Selection and navigation. Every setter notifies only when the value changes.
@@ -312,7 +314,7 @@ private:
 
     // The ordered worker that writes the stores; destroyed last, so quitting waits for the last save.
     WorkerPool saves_ {QStringLiteral("Bytemere saves")};
-    WorkerPool explanations_ {QStringLiteral("Bytemere explain")};
+    WorkerPool explanations_ {QStringLiteral("Bytemere explain"), 1, WorkerPool::Teardown::leaveWorkInFlight};
     // Where items are looked for on the disk, apart from the saves, which a stalled mount must not hold up.
     WorkerPool probes_ {QStringLiteral("Bytemere presence"), 1, WorkerPool::Teardown::leaveWorkInFlight};
     const AppPaths paths_;

@@ -1,8 +1,5 @@
 #include "app/model/desktop/IconStore.h"
 
-#include <QMetaObject>
-#include <QThread>
-
 #include <algorithm>
 #include <string_view>
 
@@ -30,15 +27,6 @@ IconStore::IconStore(
     , findSource_(std::move(findSource))
     , entries_(static_cast<qsizetype>(std::max<std::size_t>(capacity, 1)))
 {
-    // Icons are a nicety: two low-priority workers never compete with the scan's readers.
-    workers_.setMaxThreadCount(2);
-    workers_.setThreadPriority(QThread::LowPriority);
-}
-
-IconStore::~IconStore()
-{
-    workers_.clear();
-    workers_.waitForDone();
 }
 
 QVariant IconStore::icon(const std::string& path, bool isDirectory)
@@ -62,24 +50,25 @@ void IconStore::waitForWorkers()
 
 void IconStore::startLookUp(const QByteArray& key, const std::string& path, bool isDirectory)
 {
-    // The destructor waits for every worker, so `this` outlives the task; a queued call still pending
-    // when the store goes is dropped with it.
-    workers_.start([this, loading = loading_, findSource = findSource_, key, path, isDirectory] {
+    struct Found {
         std::optional<IconSource> source;
         QVariant read;
-        try {
-            source = findSource(path, isDirectory);
-            if (source) {
-                read = loading->read(*source);
+    };
+    lookUps_.run(
+        [loading = loading_, findSource = findSource_, path, isDirectory] {
+            Found found;
+            try {
+                found.source = findSource(path, isDirectory);
+                if (found.source) {
+                    found.read = loading->read(*found.source);
+                }
+            } catch (...) {
+                // Out of memory or a broken finder: this item keeps its symbol; nothing may leave the worker.
+                found = Found {};
             }
-        } catch (...) {
-            // Out of memory or a broken finder: this item keeps its symbol; nothing may leave the worker.
-            source.reset();
-            read = QVariant();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, key, source, read] { storeIcon(key, source, read); }, Qt::QueuedConnection);
-    });
+            return found;
+        },
+        [this, key](const Found& found) { storeIcon(key, found.source, found.read); });
 }
 
 void IconStore::storeIcon(const QByteArray& key, const std::optional<IconSource>& source, const QVariant& read)

@@ -4,12 +4,12 @@
 // Lives on the interface thread; bounded: the least recently asked paths are forgotten past `capacity`.
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/IconLoading.h"
 
 #include <QByteArray>
 #include <QCache>
 #include <QObject>
-#include <QThreadPool>
 #include <QVariant>
 
 #include <cstddef>
@@ -24,7 +24,8 @@ class IconStore final : public QObject {
     Q_OBJECT
 
 public:
-    // Which source stands for a path; runs on a worker. Tests replace the disk with their own answer.
+    // Which source stands for a path; runs on a worker and may outlive the store, so it holds what it
+    // uses. Tests replace the disk with their own answer.
     using SourceFinder = std::function<std::optional<IconSource>(const std::string& path, bool isDirectory)>;
 
     static constexpr std::size_t defaultCapacity = 4096;
@@ -32,8 +33,9 @@ public:
     explicit IconStore(std::shared_ptr<const IconLoading> loading, QObject* parent = nullptr);
     IconStore(std::shared_ptr<const IconLoading> loading, SourceFinder findSource, std::size_t capacity,
         QObject* parent = nullptr);
-    // Waits for the look-ups under way (each reads one small file or folder), so no worker outlives it.
-    ~IconStore() override;
+    // Drops the look-ups not yet started and does not wait for those under way: a folder on a stalled
+    // mount must not hold up quitting. They end on their own, holding only their own copies.
+    ~IconStore() override = default;
     Q_DISABLE_COPY_MOVE(IconStore)
 
     // The icon found for `path`, or an invalid QVariant: none yet (a look-up starts on the first ask and
@@ -45,7 +47,7 @@ public:
     [[nodiscard]] std::size_t rememberedCount() const { return static_cast<std::size_t>(entries_.size()); }
 
     // Blocks until the look-ups started so far have finished on their workers (their results still
-    // arrive as queued calls). For tests and shutdown.
+    // arrive as queued calls). For tests.
     void waitForWorkers();
 
 Q_SIGNALS:
@@ -67,7 +69,9 @@ private:
     std::shared_ptr<const IconLoading> loading_;
     SourceFinder findSource_;
     QCache<QByteArray, Entry> entries_;
-    QThreadPool workers_;
+    // Icons are a nicety: two workers of their own never hold up the scan's readers or other work.
+    WorkerPool workers_ {QStringLiteral("Bytemere icons"), 2, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork lookUps_ {workers_, this}; // after the pool, so it goes first
 };
 
 } // namespace bytemere

@@ -22,6 +22,13 @@ VoronoiModel::VoronoiModel(QObject* parent)
     connect(&relaxer_, &VoronoiRelaxer::finished, this, &VoronoiModel::finishBackgroundRelax);
 }
 
+VoronoiModel::VoronoiModel(WorkerPool& relaxations, QObject* parent)
+    : QObject(parent)
+    , relaxer_(&relaxations)
+{
+    connect(&relaxer_, &VoronoiRelaxer::finished, this, &VoronoiModel::finishBackgroundRelax);
+}
+
 // --- Setters: each notifies only when the value changes.
 
 void VoronoiModel::setRenderCells(std::vector<VoronoiMapCell> cells)
@@ -190,9 +197,6 @@ void VoronoiModel::finishBackgroundRelax()
 {
     if (std::optional<VoronoiRelaxer::Result> result = relaxer_.takeResult()) {
         apply(std::move(*result));
-    } else {
-        // The map changed while the worker relaxed an older one.
-        relaxInBackground();
     }
 }
 

@@ -32,7 +32,8 @@ namespace bytemere {
 // Relaxing the largest map takes longer than a frame (a fresh top level of 43 sites and some thirty
 // nested layouts of 17), so with `setRelaxOnWorker(true)` a round only reads the tree on the main
 // thread and the relaxer works on a copy of the map on a pool thread; the result is applied on the main
-// thread when it comes back, or dropped (and the work started again) when the map changed meanwhile.
+// thread when it comes back, or dropped when the map changed meanwhile (the next round starts afresh).
+// Destroying the model never waits for a relaxation under way.
 //
 // The model holds pointers to the DirNodes of the scope's children between `update` and `relax`; both
 // run in one round, and a new scan (a changed scan identity in `round`) clears the model, so it never
@@ -59,7 +60,9 @@ public:
     static constexpr int nestTopM = 16; // folders shown inside a nested cell
     static constexpr double minimumCanvas = 40; // a canvas this small or smaller in either direction is ignored
 
+    // Relaxes on a worker of its own; or on `relaxations`, which must outlive the model.
     explicit VoronoiModel(QObject* parent = nullptr);
+    explicit VoronoiModel(WorkerPool& relaxations, QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(VoronoiModel)
 
     // --- Observed state
@@ -92,7 +95,7 @@ public:
     void update(const DirNode* scope, const HeuristicsDatabase& heuristics, double width, double height);
     // When the map changed, relaxes it and rebuilds topCells and renderCells; otherwise does nothing.
     void relax();
-    // As `relax`, on a pool thread; does nothing while a relaxation is already under way.
+    // As `relax`, on a pool thread; does nothing while a relaxation of the map as it stands is under way.
     void relaxInBackground();
     [[nodiscard]] bool isRelaxing() const noexcept { return relaxer_.isRelaxing(); }
     // Whether `round` relaxes on a pool thread; off at first.

@@ -2,37 +2,42 @@
 
 #include "app/model/common/CategoryPalette.h"
 
-#include <QPromise>
-#include <QThreadPool>
-
 #include <iterator>
 #include <utility>
 
 namespace bytemere {
 
-VoronoiRelaxer::VoronoiRelaxer(QObject* parent)
+namespace {
+
+std::unique_ptr<WorkerPool> poolUnlessGiven(WorkerPool* given)
+{
+    return given != nullptr
+        ? nullptr
+        : std::make_unique<WorkerPool>(QStringLiteral("Bytemere relax"), 1, WorkerPool::Teardown::leaveWorkInFlight);
+}
+
+} // namespace
+
+VoronoiRelaxer::VoronoiRelaxer(WorkerPool* pool, QObject* parent)
     : QObject(parent)
+    , ownPool_(poolUnlessGiven(pool))
+    , work_(pool != nullptr ? *pool : *ownPool_, this)
 {
-    connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] {
-        relaxing_ = false;
-        emit finished();
-    });
 }
 
-VoronoiRelaxer::~VoronoiRelaxer()
+VoronoiRelaxer::Result VoronoiRelaxer::relax(Job job, const std::function<bool()>& wanted)
 {
-    watcher_.disconnect(this);
-    if (relaxing_) {
-        watcher_.waitForFinished();
-    }
-}
-
-VoronoiRelaxer::Result VoronoiRelaxer::relax(Job job)
-{
+    const auto givenUp = [&wanted] { return wanted && !wanted(); };
     for (int step = 0; step < topIterations; ++step) {
+        if (givenUp()) {
+            return Result {};
+        }
         if (job.map.iterate(1.0).error < topTolerance) {
             break;
         }
+    }
+    if (givenUp()) {
+        return Result {};
     }
     Result result {std::move(job.map), {}, {}, std::move(job.nestCache)};
     result.topCells = result.map.cells();
@@ -74,30 +79,28 @@ bool VoronoiRelaxer::start(Job job)
         return false;
     }
     relaxing_ = true;
-    startedGeneration_ = generation_;
-    auto shared = std::make_shared<Job>(std::move(job));
-    auto outcome = std::make_shared<std::optional<Result>>();
-    outcome_ = outcome;
-    auto promise = std::make_shared<QPromise<void>>();
-    watcher_.setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([shared, outcome, promise] {
-        *outcome = relax(std::move(*shared));
-        promise->finish();
-    });
+    result_.reset();
+    work_.run(
+        [job = std::move(job)](const BackgroundWork::Ticket& ticket) mutable {
+            return relax(std::move(job), [&ticket] { return ticket.isCurrent(); });
+        },
+        [this](Result result) {
+            relaxing_ = false;
+            result_ = std::move(result);
+            emit finished();
+        });
     return true;
+}
+
+void VoronoiRelaxer::mapChanged()
+{
+    work_.supersede();
+    relaxing_ = false;
 }
 
 std::optional<VoronoiRelaxer::Result> VoronoiRelaxer::takeResult()
 {
-    if (relaxing_) {
-        return std::nullopt;
-    }
-    const std::shared_ptr<std::optional<Result>> outcome = std::move(outcome_);
-    if (!outcome || !*outcome || startedGeneration_ != generation_) {
-        return std::nullopt;
-    }
-    return std::move(**outcome);
+    return std::exchange(result_, std::nullopt);
 }
 
 } // namespace bytemere

@@ -5,6 +5,7 @@
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorkGate.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -167,21 +168,22 @@ TEST_F(PeekViewTest, FolderShowsItsScannedEntries)
 
 TEST_F(PeekViewTest, DestroyingTheLoaderNeverWaitsForAStalledRead)
 {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> started;
+    testing::WorkGate stalledMount;
     bool delivered = false;
     {
-        PeekLoader loader([&, released](const PeekItem& item) {
-            started.set_value();
-            released.wait();
+        // Two reads stall, a third waits its turn: the loader goes while all are in flight.
+        PeekLoader loader([pass = stalledMount.pass()](const PeekItem& item) {
+            pass.wait();
             return scannedPeekFacts(item);
         });
         QObject receiver;
-        loader.load(fileItem("/stalled/mount/file"), &receiver, [&](PeekFacts) { delivered = true; });
-        started.get_future().wait();
+        for (int i = 0; i < 3; ++i) {
+            loader.load(fileItem("/stalled/mount/file" + std::to_string(i)), &receiver,
+                [&delivered](PeekFacts) { delivered = true; });
+        }
+        ASSERT_TRUE(stalledMount.waitUntilReached(2));
     }
-    release.set_value();
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
 }

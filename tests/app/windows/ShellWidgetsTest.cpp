@@ -8,6 +8,7 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorkGate.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -349,6 +350,26 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     welcome.chooseButton()->click();
     EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(requested.size(), 2U);
+}
+
+TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledVolumeListing)
+{
+    testing::WorkGate stalledMount;
+    {
+        WelcomeWindow welcome(
+            "/home/me",
+            [pass = stalledMount.pass()] {
+                pass.wait();
+                return std::vector<platform::MountedVolume> {{.rootPath = "/", .name = "System", .isRoot = true}};
+            },
+            [](QWidget*) { return std::optional<std::string>(); });
+        welcome.show();
+        ASSERT_TRUE(stalledMount.waitUntilReached());
+        ASSERT_EQ(welcome.targets().size(), 1U);
+        EXPECT_EQ(welcome.targets().front().name, "Home Folder");
+    }
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/scan/InMemoryFileSystem.h"
 
 #include "tests/app/model/session/SessionTestSupport.h"
+#include "tests/support/WorkGate.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -256,6 +257,29 @@ TEST_F(InspectorExplanationTest, GoingAwayWithARunInFlightWaitsForNothing)
     EXPECT_TRUE(goneWhileHeld);
     // The run ends on the worker and nothing comes back to the flow that is gone.
     workers.waitForDone();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(InspectorExplanationTest, ThePoolOfExplanationsGoesAwayWithoutWaitingForARunStuckOnTheDisk)
+{
+    testing::WorkGate stalledMount;
+    {
+        // As the application's pool: it and the flow go while a run reads a stalled mount.
+        WorkerPool reads(QStringLiteral("test explain reads"), 1, WorkerPool::Teardown::leaveWorkInFlight);
+        const auto stalledCalls = [pass = stalledMount.pass()] {
+            ExplainCalls calls = explainCallsFor(nullptr, nullptr);
+            calls.quickExplanation = [pass, quick = calls.quickExplanation](const ExplainRequest& request) {
+                pass.wait();
+                return quick(request);
+            };
+            return calls;
+        };
+        InspectorExplanation leaving {reads, stalledCalls};
+        const InspectorTarget target = folderTarget("/mnt/stalled/a");
+        leaving.explain(target, makeExplainRequest(target, nullptr, "/home/u"));
+        ASSERT_TRUE(stalledMount.waitUntilReached());
+    }
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
     QCoreApplication::processEvents();
 }
 

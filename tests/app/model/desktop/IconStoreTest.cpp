@@ -2,6 +2,7 @@
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorkGate.h"
 
 #include <QCoreApplication>
 
@@ -132,19 +133,26 @@ TEST_F(IconStoreTest, TheCacheForgetsTheLeastRecentlyAskedPathPastItsCapacity)
     EXPECT_EQ(store.icon("/b", true).toString(), "/b!");
 }
 
-TEST_F(IconStoreTest, AStoreDestroyedDuringLookUpsReceivesNothing)
+TEST_F(IconStoreTest, AStoreDestroyedDuringLookUpsNeitherWaitsNorReceivesAnything)
 {
-    for (int i = 0; i < 8; ++i) {
-        folder.write("F" + std::to_string(i) + "/a.desktop", "[Desktop Entry]\nIcon=a\n");
-    }
+    testing::WorkGate stalledMount;
     {
-        IconStore store(loading);
+        IconStore store(
+            loading,
+            [pass = stalledMount.pass()](const std::string& path, bool) {
+                pass.wait();
+                return std::optional<IconSource>(IconSource {IconSource::Kind::themeName, path});
+            },
+            16);
         for (int i = 0; i < 8; ++i) {
-            (void)store.icon(folder / ("F" + std::to_string(i)), true);
+            (void)store.icon("/stalled/F" + std::to_string(i), true);
         }
+        // Both workers are stuck; the store goes with six look-ups still queued.
+        ASSERT_TRUE(stalledMount.waitUntilReached(2));
     }
-    QCoreApplication::processEvents(); // queued stores of the destroyed store are dropped, not run
-    SUCCEED();
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
+    QCoreApplication::processEvents(); // nothing was posted for the destroyed store
+    EXPECT_EQ(loading->reads, 2); // the queued look-ups never ran
 }
 
 struct EntryCase {

@@ -10,6 +10,7 @@
 
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/support/QtEvents.h"
+#include "tests/support/WorkGate.h"
 
 #include <cmath>
 #include <functional>
@@ -526,7 +527,7 @@ TEST_F(VoronoiModelTest, AWorkerResultForAMapThatChangedMeanwhileIsDroppedAndThe
     model_.relaxInBackground();
     folder(3, 0, "/r/c3", 45000);
     model_.update(root(), heuristics_, 900, 700);
-    model_.relaxInBackground(); // already under way: nothing more starts
+    model_.relaxInBackground(); // the relaxation under way gives up; this one starts
     SignalCount cellsChanged(&model_, &VoronoiModel::renderCellsChanged);
     ASSERT_TRUE(testing::waitForSignal(&model_, &VoronoiModel::dirtyChanged));
     EXPECT_FALSE(model_.dirty());
@@ -545,12 +546,25 @@ TEST_F(VoronoiModelTest, ARoundCanRelaxOnAWorker)
     ASSERT_TRUE(testing::waitForSignal(&model_, &VoronoiModel::renderCellsChanged));
     EXPECT_EQ(model_.renderCells().size(), 2U);
     EXPECT_FALSE(model_.dirty());
+}
 
-    // A model that goes away while its worker runs waits for it.
-    auto leaving = std::make_unique<VoronoiModel>();
-    leaving->update(root(), heuristics_, 900, 700);
-    leaving->relaxInBackground();
-    leaving.reset();
+TEST_F(VoronoiModelTest, AModelGoingAwayNeverWaitsForItsRelaxation)
+{
+    children({60000, 30000, 20000});
+    WorkerPool relaxations(QStringLiteral("test relax"), 1, WorkerPool::Teardown::leaveWorkInFlight);
+    // The pool's only thread is busy, so the relaxation waits its turn behind the gate.
+    testing::WorkGate busy;
+    relaxations.start([pass = busy.pass()] { pass.wait(); });
+    ASSERT_TRUE(busy.waitUntilReached());
+    {
+        VoronoiModel leaving(relaxations);
+        leaving.update(root(), heuristics_, 900, 700);
+        leaving.relaxInBackground();
+        ASSERT_TRUE(leaving.isRelaxing());
+    }
+    EXPECT_TRUE(busy.openAndWaitUntilReleased());
+    relaxations.waitForDone();
+    QCoreApplication::processEvents(); // nothing comes back to the model that is gone
 }
 
 } // namespace
