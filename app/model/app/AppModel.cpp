@@ -1,9 +1,6 @@
 #include "app/model/app/AppModel.h"
 
-#include "app/model/app/RemovalRequest.h"
-#include "app/model/app/StagedEntry.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/common/CategorySafety.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
@@ -12,7 +9,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <set>
 
 namespace bytemere {
 
@@ -233,141 +229,7 @@ void AppModel::runDeferredScan()
     startScan(path);
 }
 
-// --- Removal
-
-void AppModel::requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method)
-{
-    std::vector<StagedEntry> entries = stagedEntries(*this);
-    if (paths) {
-        const std::set<std::string, std::less<>> wanted(paths->begin(), paths->end());
-        std::erase_if(entries, [&](const StagedEntry& entry) { return !wanted.contains(entry.path); });
-    }
-    if (entries.empty() || session_->isScanning() || staging_->isRemoving()) {
-        return;
-    }
-    staging_->setPendingRemoval(makePendingRemoval(entries, method));
-}
-
-bool AppModel::confirmRemoval(const StagingModel::PendingRemoval& pending)
-{
-    if (session_->isScanning() || staging_->isRemoving()) {
-        return false;
-    }
-    // Only what the dialog named, less what stopped being staged while it was open.
-    std::vector<std::string> paths;
-    for (const std::string& path : pending.paths) {
-        if (staging_->index().item(path) != nullptr) {
-            paths.push_back(path);
-        }
-    }
-    if (paths.empty()) {
-        return false;
-    }
-    staging_->remove(paths, pending.method);
-    return staging_->isRemoving();
-}
-
-// --- Staging and review
-
-void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
-{
-    std::vector<StagingModel::Candidate> candidates;
-    candidates.reserve(nodes.size());
-    for (const DirNode* node : nodes) {
-        StagingModel::Candidate candidate;
-        candidate.path = node->path();
-        candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
-        candidate.bytes = node->totalBytes();
-        candidate.isDirectory = true;
-        candidate.isDataless = node->flags().contains(NodeFlags::dataless);
-        candidate.ruleID = nearestRuleID(*node);
-        // The category is always the staged folder's own, not that of the folder carrying the rule id.
-        // A folder with no bytes counted yet (unmeasured, unreadable, reached twice) has no category to
-        // vouch for it: without a rule its safety is unknown.
-        const auto bytes = node->bytesByCategory();
-        const bool countsNothing
-            = std::all_of(bytes.begin(), bytes.end(), [](std::int64_t value) { return value == 0; });
-        const std::optional<FileCategory> category
-            = countsNothing ? std::nullopt : dominantCategory(node->bytesByCategory());
-        if (!candidate.ruleID) {
-            candidate.safety = safetyWithoutRule(category);
-        } else if (const HeuristicRule* rule = heuristics().rule(*candidate.ruleID)) {
-            candidate.safety = rule->safety;
-        } else {
-            candidate.safety = safetyForUnresolvedRule(category);
-        }
-        candidates.push_back(std::move(candidate));
-    }
-    staging_->stage(candidates);
-}
-
-void AppModel::stageInstances(const std::vector<CategoryInstance>& instances)
-{
-    std::vector<StagingModel::Candidate> candidates;
-    candidates.reserve(instances.size());
-    for (const CategoryInstance& instance : instances) {
-        StagingModel::Candidate candidate;
-        if (const DirNode* node = session_->nodeForPath(instance.path)) {
-            candidate.path = node->path();
-            candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
-            candidate.bytes = node->totalBytes();
-            candidate.isDirectory = true;
-            candidate.isDataless = node->flags().contains(NodeFlags::dataless);
-            candidate.ruleID = instance.ruleID ? instance.ruleID : nearestRuleID(*node);
-        } else {
-            candidate.path = instance.path;
-            candidate.name = QString::fromStdString(instance.name.empty() ? instance.path : instance.name);
-            candidate.bytes = instance.bytes;
-            candidate.isDirectory = instance.isDirectory;
-            candidate.ruleID = instance.ruleID;
-        }
-        candidate.safety = instance.safety;
-        candidates.push_back(std::move(candidate));
-    }
-    staging_->stage(candidates);
-}
-
-void AppModel::toggleStaging(const std::vector<CategoryInstance>& instances)
-{
-    const StagingIndex& index = staging_->index();
-    std::vector<CategoryInstance> notStaged;
-    std::size_t staged = 0;
-    for (const CategoryInstance& instance : instances) {
-        switch (index.state(instance.path)) {
-        case StagedState::staged: ++staged; break;
-        case StagedState::notStaged: notStaged.push_back(instance); break;
-        case StagedState::coveredByAncestor: break;
-        }
-    }
-    if (staged == instances.size()) {
-        std::vector<std::string> paths;
-        paths.reserve(instances.size());
-        for (const CategoryInstance& instance : instances) {
-            paths.push_back(instance.path);
-        }
-        staging_->unstage(paths);
-    } else {
-        stageInstances(notStaged);
-    }
-}
-
-void AppModel::stageTarget(const InspectorTarget& target)
-{
-    if (const DirNode* node = targetNode(target)) {
-        stageNodes({node});
-        return;
-    }
-    StagingModel::Candidate candidate;
-    candidate.path = target.path;
-    candidate.name = QString::fromStdString(target.name.empty() ? target.path : target.name);
-    candidate.bytes = target.bytes;
-    candidate.isDirectory = target.isDirectory;
-    candidate.ruleID = target.ruleID;
-    candidate.isDataless = target.isDataless;
-    const HeuristicRule* rule = target.ruleID ? heuristics().rule(*target.ruleID) : nullptr;
-    candidate.safety = rule != nullptr ? rule->safety : SafetyClass::unknown;
-    staging_->stage({candidate});
-}
+// --- Review marks
 
 ReviewState AppModel::isNodeReviewed(const DirNode& node) const
 {

@@ -8,6 +8,7 @@
 #include "app/model/app/RecognizersModel.h"
 #include "app/model/app/Recommendation.h"
 #include "app/model/app/ReviewMarksModel.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/AppEnvironment.h"
@@ -204,13 +205,26 @@ public:
     // was asked for. Waits for a running removal.
     void rescan();
 
-    // --- Staging and review
+    // --- Staging and removal: StagingCommands' calls, for the views that hold only this model.
 
-    // Unstages all when every instance is staged, else stages those neither staged nor inside a staged folder.
-    void toggleStaging(const std::vector<CategoryInstance>& instances);
-    void stageTarget(const InspectorTarget& target);
-    void stageInstances(const std::vector<CategoryInstance>& instances);
-    void stageNodes(const std::vector<const DirNode*>& nodes);
+    void toggleStaging(const std::vector<CategoryInstance>& instances) { bytemere::toggleStaging(*this, instances); }
+    void stageTarget(const InspectorTarget& target) { bytemere::stageTarget(*this, target); }
+    void stageInstances(const std::vector<CategoryInstance>& instances) { bytemere::stageInstances(*this, instances); }
+    void stageNodes(const std::vector<const DirNode*>& nodes) { bytemere::stageNodes(*this, nodes); }
+    void requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method)
+    {
+        bytemere::requestRemoval(*this, paths, method);
+    }
+    bool confirmRemoval(const StagingModel::PendingRemoval& pending)
+    {
+        return bytemere::confirmRemoval(*this, pending);
+    }
+    // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
+    // left it; the path it will scan, meanwhile.
+    [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
+
+    // --- Review marks
+
     [[nodiscard]] ReviewState isTargetReviewed(const InspectorTarget& target) const;
     [[nodiscard]] ReviewState isNodeReviewed(const DirNode& node) const;
     void markTargetReviewed(const InspectorTarget& target);
@@ -224,19 +238,6 @@ public:
     void removeReviewMarks(const std::vector<std::string>& storedPaths) { reviewMarks_->removeMarks(storedPaths); }
     void pruneReviewMarks() { reviewMarks_->prune(); }
 
-    // --- Removal
-
-    // Prepares the confirmation of removing the staged items at `paths` (all staged items when absent):
-    // the staging model's pending removal, built from their entries in staging-list order. Nothing when
-    // none of the paths is staged, while a scan runs or while a removal runs.
-    void requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method);
-    // The user confirmed `pending`: removes the paths that are still staged, in its order, unless a scan
-    // or a removal runs by now. The staging model checks each item again at its turn. False when nothing
-    // was started.
-    bool confirmRemoval(const StagingModel::PendingRemoval& pending);
-    // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
-    // left it; the path it will scan, meanwhile.
-    [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
     void saveReviewMarks(const ReviewMarksFile& file) { reviewMarks_->save(file); }
 
     // --- Recommendations
