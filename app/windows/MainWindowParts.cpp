@@ -9,6 +9,7 @@
 #include "app/maps/VoronoiMapView.h"
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/Settings.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/common/PlainText.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"

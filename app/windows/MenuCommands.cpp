@@ -4,6 +4,7 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/desktop/AppEnvironment.h"
@@ -139,7 +140,7 @@ void keepMenuCommandsCurrent(const MenuCommandActions& commands, MainWindow& win
 {
     ScanSessionModel& session = app.session();
     StagingModel& staging = app.staging();
-    const auto refresh = [&app, &session, &staging, commands] {
+    const auto refresh = [&app, &session, commands] {
         const bool hasScan = session.hasRoot() || session.isScanning();
         // A scan that could not start leaves no root, and the user must still be able to leave it.
         commands.newScan->setEnabled(hasScan || session.failureMessage().has_value());
@@ -149,7 +150,7 @@ void keepMenuCommandsCurrent(const MenuCommandActions& commands, MainWindow& win
         commands.recommendations->setChecked(hasScan && app.sidebarSelection() == SidebarItem::recommendations());
         commands.preview->setEnabled(!quickLookItems(app).empty());
         commands.stage->setText(stagingTitle(app));
-        commands.stage->setEnabled(stagingSubject(app).has_value() && !staging.isRemoving());
+        commands.stage->setEnabled(canToggleStagingSubject(app));
     };
     for (auto signal : {&AppModel::sidebarSelectionChanged, &AppModel::targetChanged, &AppModel::multiSelectionChanged,
              &AppModel::selectedRecommendationGroupChanged, &AppModel::reviewIndexChanged,

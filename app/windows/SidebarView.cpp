@@ -1,6 +1,7 @@
 #include "app/windows/SidebarView.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/common/PlainText.h"

@@ -25,18 +25,6 @@ QString fromStd(const std::string& value)
     return QString::fromStdString(value);
 }
 
-std::vector<std::string> selectedPaths(const AppModel& app)
-{
-    std::vector<std::string> paths;
-    for (const CategoryInstance& instance : app.multiSelection()) {
-        paths.push_back(instance.path);
-    }
-    if (paths.empty() && app.target()) {
-        paths.push_back(app.target()->path);
-    }
-    return paths;
-}
-
 } // namespace
 
 std::optional<PeekItem> peekItem(const AppModel& app, const std::string& path)
@@ -120,83 +108,6 @@ std::optional<Recommendation> recommendationForRule(AppModel& app, const std::st
     return std::nullopt;
 }
 
-std::optional<StagingSubject> stagingSubject(AppModel& app)
-{
-    const std::optional<SidebarItem>& sidebar = app.sidebarSelection();
-    if (sidebar && sidebar->kind == SidebarItem::Kind::staged) {
-        std::vector<std::string> owners = app.staging().stagedOwners(selectedPaths(app));
-        if (owners.empty()) {
-            return std::nullopt;
-        }
-        return StagingSubject {StagingSubject::StagedOwners {std::move(owners)}};
-    }
-    if (app.multiSelection().size() >= 2) {
-        return StagingSubject {StagingSubject::Instances {app.multiSelection()}};
-    }
-    if (sidebar && sidebar->kind == SidebarItem::Kind::recommendations && app.selectedRecommendationGroup()) {
-        if (std::optional<Recommendation> found = recommendationForRule(app, *app.selectedRecommendationGroup())) {
-            return StagingSubject {StagingSubject::Instances {std::move(found->instances)}};
-        }
-    }
-    if (const std::optional<InspectorTarget>& target = app.target()) {
-        if (app.staging().index().state(target->path) == StagedState::coveredByAncestor) {
-            return std::nullopt;
-        }
-        return StagingSubject {StagingSubject::Target {*target}};
-    }
-    if (sidebar && sidebar->kind == SidebarItem::Kind::recommendation) {
-        if (std::optional<Recommendation> found = recommendationForRule(app, sidebar->ruleID)) {
-            return StagingSubject {StagingSubject::Instances {std::move(found->instances)}};
-        }
-    }
-    return std::nullopt;
-}
-
-bool toggleStagingSubject(AppModel& app)
-{
-    const std::optional<StagingSubject> subject = stagingSubject(app);
-    if (!subject) {
-        return false;
-    }
-    if (const auto* instances = std::get_if<StagingSubject::Instances>(&subject->value)) {
-        app.toggleStaging(instances->instances);
-    } else if (const auto* target = std::get_if<StagingSubject::Target>(&subject->value)) {
-        if (app.staging().index().state(target->target.path) == StagedState::staged) {
-            app.staging().unstage({target->target.path});
-        } else {
-            app.stageTarget(target->target);
-        }
-    } else if (const auto* owners = std::get_if<StagingSubject::StagedOwners>(&subject->value)) {
-        app.staging().unstage(owners->paths);
-    }
-    return true;
-}
-
-QString stagingTitle(AppModel& app)
-{
-    const QString stage = QStringLiteral("Stage for Deletion");
-    const QString unstage = QStringLiteral("Unstage");
-    const std::optional<StagingSubject> subject = stagingSubject(app);
-    if (!subject) {
-        return stage;
-    }
-    const StagingIndex& index = app.staging().index();
-    if (const auto* instances = std::get_if<StagingSubject::Instances>(&subject->value)) {
-        const auto n = static_cast<qsizetype>(instances->instances.size());
-        const bool allStaged = std::all_of(instances->instances.begin(), instances->instances.end(),
-            [&](const CategoryInstance& instance) { return index.state(instance.path) == StagedState::staged; });
-        if (allStaged) {
-            return n == 1 ? unstage : QStringLiteral("Unstage %1 Items").arg(n);
-        }
-        return n == 1 ? stage : QStringLiteral("Stage %1 Items for Deletion").arg(n);
-    }
-    if (const auto* target = std::get_if<StagingSubject::Target>(&subject->value)) {
-        return index.state(target->target.path) == StagedState::staged ? unstage : stage;
-    }
-    const auto n = static_cast<qsizetype>(std::get<StagingSubject::StagedOwners>(subject->value).paths.size());
-    return n == 1 ? unstage : QStringLiteral("Unstage %1 Items").arg(n);
-}
-
 std::int64_t stagedTotal(const AppModel& app)
 {
     std::int64_t total = 0;
@@ -255,20 +166,6 @@ std::vector<SidebarSection> sidebarSections(AppModel& app)
         sections.push_back(std::move(categorySection));
     }
     return sections;
-}
-
-bool sidebarDeleteAction(AppModel& app)
-{
-    const std::optional<SidebarItem>& sidebar = app.sidebarSelection();
-    if (!sidebar || sidebar->kind != SidebarItem::Kind::recommendation) {
-        return false;
-    }
-    const std::optional<Recommendation> found = recommendationForRule(app, sidebar->ruleID);
-    if (!found) {
-        return false;
-    }
-    app.toggleStaging(found->instances);
-    return true;
 }
 
 } // namespace bytemere

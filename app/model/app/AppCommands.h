@@ -1,9 +1,8 @@
-// What the menu commands, the Delete and Space keys and the sidebar act on, as plain functions of the
-// app-wide model: the items to preview, what "Stage for Deletion" stages or unstages and its title, and
-// the rows of the sidebar. Main thread only, like the model.
+// What the menu commands, the Space key and the sidebar show and act on, as plain functions of the
+// app-wide model: the items to preview, the recommendation of a rule, and the rows of the sidebar. What
+// "Stage for Deletion" and the Delete key act on is in StagingCommands. Main thread only, like the model.
 #pragma once
 
-#include "app/model/app/InspectorTarget.h"
 #include "app/model/app/PeekItem.h"
 #include "app/model/app/Recommendation.h"
 #include "app/model/app/SidebarItem.h"
@@ -14,7 +13,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace bytemere {
@@ -47,38 +45,10 @@ struct PreviewMenuItem {
 [[nodiscard]] std::optional<PreviewMenuItem> previewMenuItem(
     const AppModel& app, const std::vector<std::string>& paths);
 
-// --- Staging
+// --- Recommendations
 
 // The first recommendation (reviewed items left out) whose rule has this id.
 [[nodiscard]] std::optional<Recommendation> recommendationForRule(AppModel& app, const std::string& ruleID);
-
-struct StagingSubject {
-    struct Instances {
-        std::vector<CategoryInstance> instances;
-        bool operator==(const Instances&) const = default;
-    };
-    struct Target {
-        InspectorTarget target;
-        bool operator==(const Target&) const = default;
-    };
-    struct StagedOwners {
-        std::vector<std::string> paths;
-        bool operator==(const StagedOwners&) const = default;
-    };
-
-    std::variant<Instances, Target, StagedOwners> value;
-
-    bool operator==(const StagingSubject&) const = default;
-};
-
-// What the staging command acts on now, worked out afresh from the selection.
-[[nodiscard]] std::optional<StagingSubject> stagingSubject(AppModel& app);
-
-// Stages or unstages the subject; false, doing nothing, when there is none.
-bool toggleStagingSubject(AppModel& app);
-
-// The staging command's title for the current subject ("Stage 2 Items for Deletion", "Unstage").
-[[nodiscard]] QString stagingTitle(AppModel& app);
 
 // --- Sidebar
 
@@ -105,9 +75,5 @@ struct SidebarSection {
 
 // The staging list's size now: scanned folders at their current size, everything else as staged.
 [[nodiscard]] std::int64_t stagedTotal(const AppModel& app);
-
-// The sidebar's Delete key: a selected recommendation's instances are staged, or unstaged when all are.
-// False when the selection is anything else.
-bool sidebarDeleteAction(AppModel& app);
 
 } // namespace bytemere

@@ -1,44 +1,18 @@
 #include "app/model/app/AppModel.h"
 
-#include "app/model/app/RemovalRequest.h"
-#include "app/model/app/StagedEntry.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/common/CategorySafety.h"
-#include "app/model/common/SetAndNotify.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingStore.h"
-#include "core/platform/FileAccess.h"
 
 #include <QUuid>
 
 #include <algorithm>
-#include <set>
 
 namespace bytemere {
 
 namespace {
-
-// "/a/b" gives "/a", "/a" gives "/", "/" stays "/"; a "/" at the end is ignored first.
-std::string deletingLastPathComponent(std::string path)
-{
-    path = platform::withoutTrailingSlashes(std::move(path));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {};
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Whether `path` lies below `folder`, not at it. Every other absolute path lies below "/".
-bool isStrictlyInside(std::string_view path, std::string_view folder)
-{
-    if (folder == "/") {
-        return path.size() > 1 && path.front() == '/';
-    }
-    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
-}
 
 QString quoted(const QString& text)
 {
@@ -164,10 +138,18 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
     connect(staging_.get(), &StagingModel::pathsRemoved, this, &AppModel::handleRemovedPaths);
     connect(staging_.get(), &StagingModel::pathsVanished, this, &AppModel::handleVanishedPaths);
     connect(staging_.get(), &StagingModel::removalFinished, this, &AppModel::runDeferredScan);
-    // A new or closed scan makes every selected instance stale: the Delete key must never stage an
-    // item of the previous scan.
-    connect(session_.get(), &ScanSessionModel::scanIdentityChanged, this, &AppModel::clearScanSelection);
-    connect(session_.get(), &ScanSessionModel::versionChanged, this, &AppModel::refreshTargetFromTree);
+    // The navigation follows the session itself (it comes after the models above, as its connections do).
+    navigation_ = std::make_unique<NavigationModel>(*session_);
+    for (auto [from, to] : {std::pair {&NavigationModel::sidebarSelectionChanged, &AppModel::sidebarSelectionChanged},
+             std::pair {&NavigationModel::mainModeChanged, &AppModel::mainModeChanged},
+             std::pair {&NavigationModel::scopeNodeIDChanged, &AppModel::scopeNodeIDChanged},
+             std::pair {&NavigationModel::targetChanged, &AppModel::targetChanged},
+             std::pair {&NavigationModel::multiSelectionChanged, &AppModel::multiSelectionChanged},
+             std::pair {
+                 &NavigationModel::selectedRecommendationGroupChanged, &AppModel::selectedRecommendationGroupChanged},
+             std::pair {&NavigationModel::treeRevealChanged, &AppModel::treeRevealChanged}}) {
+        connect(navigation_.get(), from, this, to);
+    }
 }
 
 AppModel::~AppModel()
@@ -193,166 +175,7 @@ void AppModel::dismissStoreNotice()
     }
 }
 
-void AppModel::setSidebarSelection(const std::optional<SidebarItem>& value)
-{
-    setAndNotify(this, sidebarSelection_, value, &AppModel::sidebarSelectionChanged);
-}
-
-void AppModel::setMainMode(MainMode value)
-{
-    setAndNotify(this, mainMode_, value, &AppModel::mainModeChanged);
-}
-
-void AppModel::setScopeNodeID(const std::optional<std::uint32_t>& value)
-{
-    setAndNotify(this, scopeNodeID_, value, &AppModel::scopeNodeIDChanged);
-}
-
-void AppModel::setTarget(const std::optional<InspectorTarget>& value)
-{
-    setAndNotify(this, target_, value, &AppModel::targetChanged);
-}
-
-void AppModel::updateTarget(const std::function<void(InspectorTarget&)>& change)
-{
-    if (target_) {
-        change(*target_);
-        emit targetChanged();
-    }
-}
-
-void AppModel::setMultiSelection(const std::vector<CategoryInstance>& value)
-{
-    setAndNotify(this, multiSelection_, value, &AppModel::multiSelectionChanged);
-}
-
-void AppModel::setSelectedRecommendationGroup(const std::optional<std::string>& value)
-{
-    setAndNotify(this, selectedRecommendationGroup_, value, &AppModel::selectedRecommendationGroupChanged);
-}
-
-void AppModel::setTreeReveal(const std::optional<TreeReveal>& value)
-{
-    setAndNotify(this, treeReveal_, value, &AppModel::treeRevealChanged);
-}
-
-DirNode* AppModel::scopeNode() const
-{
-    return scopeNodeID_ ? session_->nodeForID(*scopeNodeID_) : session_->root();
-}
-
-DirNode* AppModel::targetNode(const InspectorTarget& target) const
-{
-    if (!target.nodeID) {
-        return nullptr;
-    }
-    DirNode* node = session_->nodeForID(*target.nodeID);
-    return node != nullptr && node->hasPath(target.path) ? node : nullptr;
-}
-
-void AppModel::clearScanSelection()
-{
-    setMultiSelection({});
-    setSelectedRecommendationGroup(std::nullopt);
-}
-
-// --- Navigation
-
-std::optional<std::string> AppModel::nearestRuleID(const DirNode& node) const
-{
-    for (const DirNode* folder = &node; folder != nullptr; folder = folder->parent()) {
-        if (const std::string* ruleID = folder->ruleID()) {
-            return *ruleID;
-        }
-    }
-    return std::nullopt;
-}
-
-InspectorTarget AppModel::targetForNode(const DirNode& node) const
-{
-    InspectorTarget target;
-    target.path = node.path();
-    target.name = node.name();
-    target.isDirectory = true;
-    target.bytes = node.totalBytes();
-    target.modifiedSec = node.newestMtimeSec();
-    target.ruleID = nearestRuleID(node);
-    target.nodeID = node.id();
-    target.isMeasured = node.flags().contains(NodeFlags::measured);
-    target.isDataless = node.flags().contains(NodeFlags::dataless);
-    target.isAlreadyCounted = node.flags().contains(NodeFlags::alreadyCounted);
-    target.isUnreadable = node.flags().contains(NodeFlags::inaccessible);
-    return target;
-}
-
-void AppModel::refreshTargetFromTree()
-{
-    if (!target_) {
-        return;
-    }
-    const DirNode* node = targetNode(*target_);
-    if (node == nullptr) {
-        return;
-    }
-    const InspectorTarget current = targetForNode(*node);
-    InspectorTarget refreshed = *target_;
-    refreshed.bytes = current.bytes;
-    refreshed.modifiedSec = current.modifiedSec;
-    refreshed.isMeasured = current.isMeasured;
-    refreshed.isDataless = current.isDataless;
-    refreshed.isAlreadyCounted = current.isAlreadyCounted;
-    refreshed.isUnreadable = current.isUnreadable;
-    setTarget(refreshed);
-}
-
-void AppModel::revealInTree(const std::string& path)
-{
-    DirNode* node = session_->nodeForPath(path);
-    DirNode* holding = node != nullptr && node->parent() != nullptr
-        ? node->parent()
-        : session_->nodeForPath(deletingLastPathComponent(path));
-    if (node == nullptr && holding == nullptr) {
-        return;
-    }
-    DirNode* candidate = scopeNode();
-    if (candidate != nullptr && !isStrictlyInside(path, candidate->path())) {
-        candidate = nullptr;
-    }
-    for (DirNode* folder = holding; folder != nullptr; folder = folder->parent()) {
-        if (candidate != nullptr && folder->id() == candidate->id()) {
-            break;
-        }
-        if (folder->flags().contains(NodeFlags::package)) {
-            candidate = folder;
-            break;
-        }
-    }
-    setScopeNodeID(candidate != nullptr ? std::optional<std::uint32_t>(candidate->id()) : std::nullopt);
-    setSidebarSelection(SidebarItem::places());
-    setMainMode(MainMode::tree);
-    setMultiSelection({});
-    if (node != nullptr) {
-        setTarget(targetForNode(*node));
-    } else if (const std::optional<CategoryInstance> file = session_->fileInstanceForPath(path)) {
-        selectInstance(*file);
-    }
-    setTreeReveal(TreeReveal {QUuid::createUuid(), path});
-}
-
-void AppModel::selectInstance(const CategoryInstance& instance)
-{
-    const DirNode* node = session_->nodeForPath(instance.path);
-    InspectorTarget target;
-    target.path = instance.path;
-    target.name = instance.name;
-    target.isDirectory = instance.isDirectory;
-    target.bytes = instance.bytes;
-    target.modifiedSec = node != nullptr ? node->newestMtimeSec() : session_->fileModifiedSec(instance.path);
-    target.ruleID = instance.ruleID;
-    target.nodeID = node != nullptr ? std::optional<std::uint32_t>(node->id()) : std::nullopt;
-    target.isMeasured = node == nullptr || node->flags().contains(NodeFlags::measured);
-    setTarget(target);
-}
+// --- Scans
 
 void AppModel::startScan(const std::string& path)
 {
@@ -368,10 +191,7 @@ void AppModel::startScan(const std::string& path)
 
 void AppModel::beginScan(const std::string& path)
 {
-    setScopeNodeID(std::nullopt);
-    setTarget(std::nullopt);
-    setSidebarSelection(SidebarItem::places());
-    clearScanSelection();
+    navigation_->reset();
     session_->scan(path);
 }
 
@@ -383,31 +203,7 @@ void AppModel::closeScan()
     }
     session_->cancel();
     session_->reset();
-    setScopeNodeID(std::nullopt);
-    setTarget(std::nullopt);
-    setSidebarSelection(SidebarItem::places());
-    clearScanSelection();
-}
-
-void AppModel::scopeInto(const DirNode& node)
-{
-    if (node.children().empty() && (mainMode_ != MainMode::tree || session_->filesInFolder(node).empty())) {
-        return;
-    }
-    if (node.flags().contains(NodeFlags::package)) {
-        return;
-    }
-    setScopeNodeID(node.id());
-}
-
-void AppModel::scopeUp()
-{
-    const DirNode* scope = scopeNode();
-    if (scope == nullptr || scope->parent() == nullptr) {
-        setScopeNodeID(std::nullopt);
-    } else {
-        setScopeNodeID(scope->parent()->id());
-    }
+    navigation_->reset();
 }
 
 void AppModel::rescan()
@@ -433,141 +229,7 @@ void AppModel::runDeferredScan()
     startScan(path);
 }
 
-// --- Removal
-
-void AppModel::requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method)
-{
-    std::vector<StagedEntry> entries = stagedEntries(*this);
-    if (paths) {
-        const std::set<std::string, std::less<>> wanted(paths->begin(), paths->end());
-        std::erase_if(entries, [&](const StagedEntry& entry) { return !wanted.contains(entry.path); });
-    }
-    if (entries.empty() || session_->isScanning() || staging_->isRemoving()) {
-        return;
-    }
-    staging_->setPendingRemoval(makePendingRemoval(entries, method));
-}
-
-bool AppModel::confirmRemoval(const StagingModel::PendingRemoval& pending)
-{
-    if (session_->isScanning() || staging_->isRemoving()) {
-        return false;
-    }
-    // Only what the dialog named, less what stopped being staged while it was open.
-    std::vector<std::string> paths;
-    for (const std::string& path : pending.paths) {
-        if (staging_->index().item(path) != nullptr) {
-            paths.push_back(path);
-        }
-    }
-    if (paths.empty()) {
-        return false;
-    }
-    staging_->remove(paths, pending.method);
-    return staging_->isRemoving();
-}
-
-// --- Staging and review
-
-void AppModel::stageNodes(const std::vector<const DirNode*>& nodes)
-{
-    std::vector<StagingModel::Candidate> candidates;
-    candidates.reserve(nodes.size());
-    for (const DirNode* node : nodes) {
-        StagingModel::Candidate candidate;
-        candidate.path = node->path();
-        candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
-        candidate.bytes = node->totalBytes();
-        candidate.isDirectory = true;
-        candidate.isDataless = node->flags().contains(NodeFlags::dataless);
-        candidate.ruleID = nearestRuleID(*node);
-        // The category is always the staged folder's own, not that of the folder carrying the rule id.
-        // A folder with no bytes counted yet (unmeasured, unreadable, reached twice) has no category to
-        // vouch for it: without a rule its safety is unknown.
-        const auto bytes = node->bytesByCategory();
-        const bool countsNothing
-            = std::all_of(bytes.begin(), bytes.end(), [](std::int64_t value) { return value == 0; });
-        const std::optional<FileCategory> category
-            = countsNothing ? std::nullopt : dominantCategory(node->bytesByCategory());
-        if (!candidate.ruleID) {
-            candidate.safety = safetyWithoutRule(category);
-        } else if (const HeuristicRule* rule = heuristics().rule(*candidate.ruleID)) {
-            candidate.safety = rule->safety;
-        } else {
-            candidate.safety = safetyForUnresolvedRule(category);
-        }
-        candidates.push_back(std::move(candidate));
-    }
-    staging_->stage(candidates);
-}
-
-void AppModel::stageInstances(const std::vector<CategoryInstance>& instances)
-{
-    std::vector<StagingModel::Candidate> candidates;
-    candidates.reserve(instances.size());
-    for (const CategoryInstance& instance : instances) {
-        StagingModel::Candidate candidate;
-        if (const DirNode* node = session_->nodeForPath(instance.path)) {
-            candidate.path = node->path();
-            candidate.name = QString::fromUtf8(node->name().empty() ? std::string_view(node->path()) : node->name());
-            candidate.bytes = node->totalBytes();
-            candidate.isDirectory = true;
-            candidate.isDataless = node->flags().contains(NodeFlags::dataless);
-            candidate.ruleID = instance.ruleID ? instance.ruleID : nearestRuleID(*node);
-        } else {
-            candidate.path = instance.path;
-            candidate.name = QString::fromStdString(instance.name.empty() ? instance.path : instance.name);
-            candidate.bytes = instance.bytes;
-            candidate.isDirectory = instance.isDirectory;
-            candidate.ruleID = instance.ruleID;
-        }
-        candidate.safety = instance.safety;
-        candidates.push_back(std::move(candidate));
-    }
-    staging_->stage(candidates);
-}
-
-void AppModel::toggleStaging(const std::vector<CategoryInstance>& instances)
-{
-    const StagingIndex& index = staging_->index();
-    std::vector<CategoryInstance> notStaged;
-    std::size_t staged = 0;
-    for (const CategoryInstance& instance : instances) {
-        switch (index.state(instance.path)) {
-        case StagedState::staged: ++staged; break;
-        case StagedState::notStaged: notStaged.push_back(instance); break;
-        case StagedState::coveredByAncestor: break;
-        }
-    }
-    if (staged == instances.size()) {
-        std::vector<std::string> paths;
-        paths.reserve(instances.size());
-        for (const CategoryInstance& instance : instances) {
-            paths.push_back(instance.path);
-        }
-        staging_->unstage(paths);
-    } else {
-        stageInstances(notStaged);
-    }
-}
-
-void AppModel::stageTarget(const InspectorTarget& target)
-{
-    if (const DirNode* node = targetNode(target)) {
-        stageNodes({node});
-        return;
-    }
-    StagingModel::Candidate candidate;
-    candidate.path = target.path;
-    candidate.name = QString::fromStdString(target.name.empty() ? target.path : target.name);
-    candidate.bytes = target.bytes;
-    candidate.isDirectory = target.isDirectory;
-    candidate.ruleID = target.ruleID;
-    candidate.isDataless = target.isDataless;
-    const HeuristicRule* rule = target.ruleID ? heuristics().rule(*target.ruleID) : nullptr;
-    candidate.safety = rule != nullptr ? rule->safety : SafetyClass::unknown;
-    staging_->stage({candidate});
-}
+// --- Review marks
 
 ReviewState AppModel::isNodeReviewed(const DirNode& node) const
 {
@@ -641,18 +303,10 @@ void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropRevie
         return;
     }
     const auto isRemoved = [&paths](std::string_view path) {
-        return std::any_of(paths.begin(), paths.end(),
-            [path](const std::string& removed) { return path == removed || isStrictlyInside(path, removed); });
+        return std::any_of(
+            paths.begin(), paths.end(), [path](const std::string& removed) { return isAtOrInside(path, removed); });
     };
-    if (target_ && isRemoved(target_->path)) {
-        setTarget(std::nullopt);
-    }
-    std::vector<CategoryInstance> kept = multiSelection_;
-    std::erase_if(kept, [&isRemoved](const CategoryInstance& instance) { return isRemoved(instance.path); });
-    setMultiSelection(kept);
-    if (scopeNodeID_ && session_->nodeForID(*scopeNodeID_) == nullptr) {
-        setScopeNodeID(std::nullopt);
-    }
+    navigation_->forget(isRemoved);
     if (dropReviewMarks) {
         reviewMarks_->forget(isRemoved);
     }

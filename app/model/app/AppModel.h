@@ -1,18 +1,15 @@
 // The one app-wide model: owns the services of the launch (AppAssembly), the scan session and the models
-// of the recognizers, the review marks and the staging list, holds the main window's selection and
-// navigation state, and carries what one part's change means for the others. Lives on the main thread.
+// of the main window's navigation, the recognizers, the review marks and the staging list, and carries
+// what one part's change means for the others. Lives on the main thread.
 #pragma once
 
 #include "app/model/app/AppAssembly.h"
-#include "app/model/app/InspectorTarget.h"
-#include "app/model/app/MainMode.h"
+#include "app/model/app/NavigationModel.h"
 #include "app/model/app/RecognizersModel.h"
 #include "app/model/app/Recommendation.h"
 #include "app/model/app/ReviewMarksModel.h"
-#include "app/model/app/SidebarItem.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/app/TreeOutlineMemory.h"
-#include "app/model/app/TreeReveal.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/model/desktop/IconLoading.h"
@@ -53,17 +50,6 @@ class AppModel final : public QObject {
     Q_PROPERTY(bytemere::UserRecognizersFile userRecognizers READ userRecognizers NOTIFY userRecognizersChanged)
     Q_PROPERTY(bytemere::ReviewMarksFile reviewMarks READ reviewMarks NOTIFY reviewMarksChanged)
     Q_PROPERTY(bytemere::ReviewIndex reviewIndex READ reviewIndex NOTIFY reviewIndexChanged)
-    Q_PROPERTY(std::optional<bytemere::SidebarItem> sidebarSelection READ sidebarSelection WRITE setSidebarSelection
-            NOTIFY sidebarSelectionChanged)
-    Q_PROPERTY(bytemere::MainMode mainMode READ mainMode WRITE setMainMode NOTIFY mainModeChanged)
-    Q_PROPERTY(std::optional<std::uint32_t> scopeNodeID READ scopeNodeID WRITE setScopeNodeID NOTIFY scopeNodeIDChanged)
-    Q_PROPERTY(std::optional<bytemere::InspectorTarget> target READ target WRITE setTarget NOTIFY targetChanged)
-    Q_PROPERTY(std::vector<bytemere::CategoryInstance> multiSelection READ multiSelection WRITE setMultiSelection NOTIFY
-            multiSelectionChanged)
-    Q_PROPERTY(std::optional<std::string> selectedRecommendationGroup READ selectedRecommendationGroup WRITE
-            setSelectedRecommendationGroup NOTIFY selectedRecommendationGroupChanged)
-    Q_PROPERTY(
-        std::optional<bytemere::TreeReveal> treeReveal READ treeReveal WRITE setTreeReveal NOTIFY treeRevealChanged)
     Q_PROPERTY(std::optional<bytemere::AppModel::StoreNotice> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 
 public:
@@ -164,73 +150,83 @@ public:
     // replaces the cache file whole, so leaving it unfinished loses at most that answer.
     [[nodiscard]] WorkerPool& explanationWorkers() { return explanations_; }
 
-    // Selection and navigation. Every setter notifies only when the value changes.
-    [[nodiscard]] const std::optional<SidebarItem>& sidebarSelection() const noexcept { return sidebarSelection_; }
-    void setSidebarSelection(const std::optional<SidebarItem>& value);
-    [[nodiscard]] MainMode mainMode() const noexcept { return mainMode_; }
-    void setMainMode(MainMode value);
-    // The folder the views are zoomed into; absent means the scan's root.
-    [[nodiscard]] const std::optional<std::uint32_t>& scopeNodeID() const noexcept { return scopeNodeID_; }
-    void setScopeNodeID(const std::optional<std::uint32_t>& value);
-    [[nodiscard]] const std::optional<InspectorTarget>& target() const noexcept { return target_; }
-    void setTarget(const std::optional<InspectorTarget>& value);
-    // Changes the present target in place and always notifies; nothing without a target.
-    void updateTarget(const std::function<void(InspectorTarget&)>& change);
-    [[nodiscard]] const std::vector<CategoryInstance>& multiSelection() const noexcept { return multiSelection_; }
-    void setMultiSelection(const std::vector<CategoryInstance>& value);
+    // --- Selection and navigation: the navigation model's, which these forward to so that the views keep
+    // one model to read and watch. Its signals are this model's signals of the same names.
+
+    [[nodiscard]] NavigationModel& navigation() const noexcept { return *navigation_; }
+    [[nodiscard]] const std::optional<SidebarItem>& sidebarSelection() const noexcept
+    {
+        return navigation_->sidebarSelection();
+    }
+    void setSidebarSelection(const std::optional<SidebarItem>& value) { navigation_->setSidebarSelection(value); }
+    [[nodiscard]] MainMode mainMode() const noexcept { return navigation_->mainMode(); }
+    void setMainMode(MainMode value) { navigation_->setMainMode(value); }
+    [[nodiscard]] const std::optional<std::uint32_t>& scopeNodeID() const noexcept
+    {
+        return navigation_->scopeNodeID();
+    }
+    void setScopeNodeID(const std::optional<std::uint32_t>& value) { navigation_->setScopeNodeID(value); }
+    [[nodiscard]] const std::optional<InspectorTarget>& target() const noexcept { return navigation_->target(); }
+    void setTarget(const std::optional<InspectorTarget>& value) { navigation_->setTarget(value); }
+    void updateTarget(const std::function<void(InspectorTarget&)>& change) { navigation_->updateTarget(change); }
+    [[nodiscard]] const std::vector<CategoryInstance>& multiSelection() const noexcept
+    {
+        return navigation_->multiSelection();
+    }
+    void setMultiSelection(const std::vector<CategoryInstance>& value) { navigation_->setMultiSelection(value); }
     [[nodiscard]] const std::optional<std::string>& selectedRecommendationGroup() const noexcept
     {
-        return selectedRecommendationGroup_;
+        return navigation_->selectedRecommendationGroup();
     }
-    void setSelectedRecommendationGroup(const std::optional<std::string>& value);
-    [[nodiscard]] const std::optional<TreeReveal>& treeReveal() const noexcept { return treeReveal_; }
-    // Kept by the tree outline for the next outline of the same scan; nobody else reads it.
-    [[nodiscard]] TreeOutlineMemory& treeOutlineMemory() noexcept { return treeOutlineMemory_; }
-    void setTreeReveal(const std::optional<TreeReveal>& value);
+    void setSelectedRecommendationGroup(const std::optional<std::string>& value)
+    {
+        navigation_->setSelectedRecommendationGroup(value);
+    }
+    [[nodiscard]] const std::optional<TreeReveal>& treeReveal() const noexcept { return navigation_->treeReveal(); }
+    void setTreeReveal(const std::optional<TreeReveal>& value) { navigation_->setTreeReveal(value); }
+    [[nodiscard]] TreeOutlineMemory& treeOutlineMemory() noexcept { return navigation_->treeOutlineMemory(); }
+    [[nodiscard]] DirNode* scopeNode() const { return navigation_->scopeNode(); }
+    [[nodiscard]] DirNode* targetNode(const InspectorTarget& target) const { return navigation_->targetNode(target); }
+    [[nodiscard]] static InspectorTarget targetForNode(const DirNode& node)
+    {
+        return NavigationModel::targetForNode(node);
+    }
+    void revealInTree(const std::string& path) { navigation_->revealInTree(path); }
+    void selectInstance(const CategoryInstance& instance) { navigation_->selectInstance(instance); }
+    void scopeInto(const DirNode& node) { navigation_->scopeInto(node); }
+    void scopeUp() { navigation_->scopeUp(); }
 
-    // The scope folder: the node of scopeNodeID, else the root; nullptr without either.
-    [[nodiscard]] DirNode* scopeNode() const;
-    // The scanned folder the target stands for: the node with its nodeID, only while that node still
-    // has the target's path (ids restart with every scan); else nullptr.
-    [[nodiscard]] DirNode* targetNode(const InspectorTarget& target) const;
-    // The inspector target of a scanned folder, as every view builds it: its totals and flags, the
-    // recognizer of the folder or its nearest ancestor.
-    [[nodiscard]] InspectorTarget targetForNode(const DirNode& node) const;
-    // Brings a folder target's sizes, date and flags up to date with its node while that node still
-    // has the target's path; notifies only on a change. Runs on every change of the tree, so a folder
-    // selected during the scan stops measuring once measured and follows removals inside it.
-    void refreshTargetFromTree();
+    // --- Scans
 
-    // --- Navigation
-
-    // Shows the path in the tree outline and the inspector: scope kept while it holds the path (else
-    // the innermost package holding it, else the root), sidebar places, mode tree, multiple selection
-    // emptied, target from the folder or file at the path, a new reveal request. Nothing changes when
-    // neither the path nor the folder holding it is scanned.
-    void revealInTree(const std::string& path);
-    // Makes the instance the inspector target.
-    void selectInstance(const CategoryInstance& instance);
     // Starts a scan of `path` the way the welcome window does: scope, target and sidebar reset first.
     // While a removal runs, the scan waits for its end (see deferredScan).
     void startScan(const std::string& path);
     // Cancels and resets the scan, then resets scope, target and sidebar.
     void closeScan();
-    // Zooms into a folder: never into a package, into a folder without child folders only in the tree
-    // mode and only when it lists large files.
-    void scopeInto(const DirNode& node);
-    // Zooms out by one folder (to the root's id from a child of the root, then to absent).
-    void scopeUp();
     // Scans the current root again, or the folder of a scan that could not start; nothing when no scan
     // was asked for. Waits for a running removal.
     void rescan();
 
-    // --- Staging and review
+    // --- Staging and removal: StagingCommands' calls, for the views that hold only this model.
 
-    // Unstages all when every instance is staged, else stages those neither staged nor inside a staged folder.
-    void toggleStaging(const std::vector<CategoryInstance>& instances);
-    void stageTarget(const InspectorTarget& target);
-    void stageInstances(const std::vector<CategoryInstance>& instances);
-    void stageNodes(const std::vector<const DirNode*>& nodes);
+    void toggleStaging(const std::vector<CategoryInstance>& instances) { bytemere::toggleStaging(*this, instances); }
+    void stageTarget(const InspectorTarget& target) { bytemere::stageTarget(*this, target); }
+    void stageInstances(const std::vector<CategoryInstance>& instances) { bytemere::stageInstances(*this, instances); }
+    void stageNodes(const std::vector<const DirNode*>& nodes) { bytemere::stageNodes(*this, nodes); }
+    void requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method)
+    {
+        bytemere::requestRemoval(*this, paths, method);
+    }
+    bool confirmRemoval(const StagingModel::PendingRemoval& pending)
+    {
+        return bytemere::confirmRemoval(*this, pending);
+    }
+    // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
+    // left it; the path it will scan, meanwhile.
+    [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
+
+    // --- Review marks
+
     [[nodiscard]] ReviewState isTargetReviewed(const InspectorTarget& target) const;
     [[nodiscard]] ReviewState isNodeReviewed(const DirNode& node) const;
     void markTargetReviewed(const InspectorTarget& target);
@@ -244,19 +240,6 @@ public:
     void removeReviewMarks(const std::vector<std::string>& storedPaths) { reviewMarks_->removeMarks(storedPaths); }
     void pruneReviewMarks() { reviewMarks_->prune(); }
 
-    // --- Removal
-
-    // Prepares the confirmation of removing the staged items at `paths` (all staged items when absent):
-    // the staging model's pending removal, built from their entries in staging-list order. Nothing when
-    // none of the paths is staged, while a scan runs or while a removal runs.
-    void requestRemoval(const std::optional<std::vector<std::string>>& paths, RemovalMethod method);
-    // The user confirmed `pending`: removes the paths that are still staged, in its order, unless a scan
-    // or a removal runs by now. The staging model checks each item again at its turn. False when nothing
-    // was started.
-    bool confirmRemoval(const StagingModel::PendingRemoval& pending);
-    // A scan asked for while a removal runs starts when the run ends, so that it sees the disk as the run
-    // left it; the path it will scan, meanwhile.
-    [[nodiscard]] const std::optional<std::string>& deferredScan() const noexcept { return deferredScan_; }
     void saveReviewMarks(const ReviewMarksFile& file) { reviewMarks_->save(file); }
 
     // --- Recommendations
@@ -293,6 +276,7 @@ signals:
     void reviewMarksChanged();
     void reviewIndexChanged();
     void storeNoticeChanged();
+    // Sent as the navigation model sends them.
     void sidebarSelectionChanged();
     void mainModeChanged();
     void scopeNodeIDChanged();
@@ -305,10 +289,8 @@ signals:
 private:
     struct RecommendationsCache;
 
-    [[nodiscard]] std::optional<std::string> nearestRuleID(const DirNode& node) const;
     void handleVanishedPaths(const std::vector<std::string>& paths);
     void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
-    void clearScanSelection();
     void beginScan(const std::string& path);
     void runDeferredScan();
 
@@ -334,19 +316,11 @@ private:
     std::optional<StoreNotice> storeNotice_;
     std::optional<std::string> deferredScan_;
 
-    std::optional<SidebarItem> sidebarSelection_ = SidebarItem::places();
-    MainMode mainMode_ = MainMode::tree;
-    std::optional<std::uint32_t> scopeNodeID_;
-    TreeOutlineMemory treeOutlineMemory_;
-    std::optional<InspectorTarget> target_;
-    std::vector<CategoryInstance> multiSelection_;
-    std::optional<std::string> selectedRecommendationGroup_;
-    std::optional<TreeReveal> treeReveal_;
-
     std::unique_ptr<RecommendationsCache> recommendationsCache_;
 
     // Declared in this order so that the models that refer to the session go first.
     std::unique_ptr<ScanSessionModel> session_;
+    std::unique_ptr<NavigationModel> navigation_;
     std::unique_ptr<RecognizersModel> recognizers_;
     std::unique_ptr<ReviewMarksModel> reviewMarks_;
     std::unique_ptr<StagingModel> staging_;

@@ -11,63 +11,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <unordered_set>
 #include <utility>
 
 namespace bytemere {
-
-namespace {
-
-// Curly quotation marks around a name, as every staging message writes it.
-QString quotedName(const QString& name)
-{
-    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
-}
-
-// Items something else deleted or moved: gone, not failed, and told once for the whole batch.
-StagingModel::Notice vanishedNotice(const std::vector<std::string>& paths)
-{
-    namespace texts = platform::texts;
-    if (paths.size() == 1) {
-        const std::string& path = paths.front();
-        return {QUuid::createUuid(),
-            quotedName(QString::fromStdString(path.substr(path.rfind('/') + 1)))
-                + QString::fromUtf8(texts::vanishedOneTitle),
-            QString::fromUtf8(texts::vanishedOneMessage)};
-    }
-    return {QUuid::createUuid(), QString::number(paths.size()) + QString::fromUtf8(texts::vanishedManyTitle),
-        QString::fromUtf8(texts::vanishedManyMessage)};
-}
-
-std::set<std::string, std::less<>> storedForms(const std::vector<std::string>& paths, std::string_view home)
-{
-    std::set<std::string, std::less<>> stored;
-    for (const std::string& path : paths) {
-        stored.insert(abbreviateHome(path, home));
-    }
-    return stored;
-}
-
-} // namespace
 
 StagingModel::StagingModel(
     Services services, WorkerPool& saves, WorkerPool& probes, ScanSessionModel* session, QObject* parent)
     : QObject(parent)
     , services_(std::move(services))
     , session_(session)
-    , store_(std::make_shared<StagingStore>(std::move(services_.store)))
-    , file_(store_->load())
-    , storeFoundUnusableFile_(store_->foundUnusableFile())
-    , index_(file_.items, services_.home)
+    , list_(std::make_unique<StagingList>(
+          std::move(services_.store), services_.home, services_.userFolders, services_.clock, saves))
     , reconciler_(probes, this, services_.presence)
-    , saves_(saves, this, [this](const QString& reason) {
-        // The list on screen and the file would disagree without the user knowing: say so. The change
-        // stays in memory and goes with the next save.
-        setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
-            QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ") + reason});
-    })
 {
+    connect(list_.get(), &StagingList::fileChanged, this, &StagingModel::fileChanged);
+    connect(list_.get(), &StagingList::noticeChanged, this, &StagingModel::noticeChanged);
 }
 
 StagingModel::~StagingModel()
@@ -77,17 +36,11 @@ StagingModel::~StagingModel()
     }
     (void)run_->finishNow();
     // The items removed so far must not come back as staged at the next launch. Nobody is told: the
-    // program is going away.
-    const std::vector<std::string>& removed = run_->removed();
-    if (!removed.empty()) {
-        // A failure has nobody left to be reported to; the next launch finds the items gone and drops them.
-        save(file_.removing(storedForms(removed, services_.home)));
+    // program is going away. A failure has nobody left to be reported to; the next launch finds the items
+    // gone and drops them.
+    if (!run_->removed().empty()) {
+        list_->saveWithout(run_->removed());
     }
-}
-
-void StagingModel::setNotice(const std::optional<Notice>& notice)
-{
-    setAndNotify(this, notice_, notice, &StagingModel::noticeChanged);
 }
 
 void StagingModel::setPendingRemoval(const std::optional<PendingRemoval>& pending)
@@ -119,54 +72,8 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
     if (isRemoving()) {
         return false;
     }
-    std::vector<Candidate> accepted;
-    std::vector<std::pair<const Candidate*, std::string>> refused;
-    for (const Candidate& candidate : candidates) {
-        if (index_.state(candidate.path) != StagedState::notStaged) {
-            continue;
-        }
-        StagingVerdict verdict = StagingPolicy::verdict(
-            candidate.path, services_.home, candidate.safety, candidate.isDataless, services_.userFolders);
-        if (verdict.isAllowed()) {
-            accepted.push_back(candidate);
-        } else {
-            refused.emplace_back(&candidate, std::move(*verdict.refusal));
-        }
-    }
-    addAccepted(accepted);
-    // Should the save fail, its notice arrives later and replaces this one: it matters more than the
-    // refusals, which the list shows.
-    if (refused.empty()) {
-        return true;
-    }
-    Notice notice {QUuid::createUuid(), {}, {}};
-    const QString firstName = quotedName(refused.front().first->name);
-    const QString firstMessage = QString::fromUtf8(refused.front().second);
-    if (refused.size() == 1) {
-        notice.title = QStringLiteral("Can\u2019t stage ") + firstName;
-        notice.message = firstMessage;
-    } else {
-        notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
-        notice.message = firstName + QStringLiteral(": ") + firstMessage
-            + QStringLiteral(" The others were refused for similar reasons.");
-    }
-    setNotice(notice);
+    list_->stage(candidates);
     return true;
-}
-
-void StagingModel::addAccepted(const std::vector<Candidate>& accepted)
-{
-    if (accepted.empty()) {
-        return;
-    }
-    const std::int64_t now = services_.clock();
-    std::vector<StagedItem> items;
-    items.reserve(accepted.size());
-    for (const Candidate& candidate : accepted) {
-        items.push_back(StagedItem {abbreviateHome(candidate.path, services_.home), now, candidate.bytes,
-            candidate.isDirectory, candidate.ruleID, candidate.safety});
-    }
-    commitFile(file_.adding(items));
 }
 
 bool StagingModel::unstage(const std::vector<std::string>& paths)
@@ -174,12 +81,8 @@ bool StagingModel::unstage(const std::vector<std::string>& paths)
     if (isRemoving()) {
         return false;
     }
-    commitFile(file_.removing(storedForms(paths, services_.home)));
-    FailureTable failures = failures_;
-    for (const std::string& path : paths) {
-        failures.erase(path);
-    }
-    setFailures(std::move(failures));
+    list_->unstage(paths);
+    forgetFailures(paths);
     return true;
 }
 
@@ -188,7 +91,7 @@ bool StagingModel::unstageAll()
     if (isRemoving()) {
         return false;
     }
-    commitFile(StagingFile::empty());
+    list_->commit(StagingFile::empty());
     setFailures({});
     return true;
 }
@@ -198,64 +101,24 @@ bool StagingModel::commit(const StagingFile& file)
     if (isRemoving()) {
         return false;
     }
-    commitFile(file);
+    list_->commit(file);
     return true;
 }
 
-void StagingModel::commitFile(const StagingFile& file)
+void StagingModel::forgetFailures(const std::vector<std::string>& paths)
 {
-    save(file);
-    if (file_ != file) {
-        file_ = file;
-        index_ = StagingIndex(file_.items, services_.home);
-        emit fileChanged();
-    }
-}
-
-void StagingModel::save(const StagingFile& file)
-{
-    saves_.save([store = store_, file] { store->save(file); });
-}
-
-void StagingModel::dropFromStaging(const std::vector<std::string>& paths)
-{
-    if (paths.empty()) {
-        return;
-    }
-    commitFile(file_.removing(storedForms(paths, services_.home)));
-}
-
-std::vector<std::string> StagingModel::stagedOwners(const std::vector<std::string>& paths) const
-{
-    std::vector<std::string> owners;
-    std::unordered_set<std::string> seen;
+    FailureTable failures = failures_;
     for (const std::string& path : paths) {
-        if (const StagedItem* item = index_.coveringItem(path)) {
-            std::string owner = expandHome(item->path, services_.home);
-            if (seen.insert(owner).second) {
-                owners.push_back(std::move(owner));
-            }
-        }
+        failures.erase(path);
     }
-    return owners;
-}
-
-std::vector<std::string> StagingModel::sortedStagedPaths() const
-{
-    std::vector<std::string> paths;
-    paths.reserve(file_.items.size());
-    for (const StagedItem& item : file_.items) {
-        paths.push_back(expandHome(item.path, services_.home));
-    }
-    std::ranges::sort(paths);
-    return paths;
+    setFailures(std::move(failures));
 }
 
 RemovalScript StagingModel::exportScript() const
 {
     std::vector<std::pair<std::string, std::int64_t>> items;
-    items.reserve(file_.items.size());
-    for (const StagedItem& item : file_.items) {
+    items.reserve(file().items.size());
+    for (const StagedItem& item : file().items) {
         std::string path = expandHome(item.path, services_.home);
         const std::int64_t bytes = scannedBytes(path).value_or(item.bytesAtStaging);
         items.emplace_back(std::move(path), bytes);
@@ -267,7 +130,7 @@ RemovalScript StagingModel::exportScript() const
 
 void StagingModel::reconcile()
 {
-    if (isRemoving() || file_.items.empty()) {
+    if (isRemoving() || file().items.empty()) {
         return;
     }
     const std::optional<std::string> root = scannedRoot();
@@ -280,7 +143,7 @@ void StagingModel::reconcile()
     }
     // What the scan holds is present; the rest is asked of the disk.
     std::vector<std::string> unknown;
-    (void)file_.pruning(*root, services_.home, [&](const std::string& path) {
+    (void)file().pruning(*root, services_.home, [&](const std::string& path) {
         if (!scannedBytes(path) && !notable.contains(path)) {
             unknown.push_back(path);
         }
@@ -292,62 +155,38 @@ void StagingModel::reconcile()
 
 void StagingModel::dropReconciled(const std::vector<std::string>& vanished)
 {
-    const std::vector<std::string> dropped = stillStaged(vanished);
+    const std::vector<std::string> dropped = list_->stillStaged(vanished);
     if (isRemoving() || dropped.empty()) {
         return;
     }
-    dropFromStaging(dropped);
-    FailureTable failures = failures_;
-    for (const std::string& path : dropped) {
-        failures.erase(path);
-    }
-    setFailures(std::move(failures));
+    list_->unstage(dropped);
+    forgetFailures(dropped);
 }
 
 void StagingModel::pruneVanished()
 {
-    if (isRemoving() || file_.items.empty()) {
+    if (isRemoving() || file().items.empty()) {
         return;
     }
-    std::vector<std::string> paths;
-    paths.reserve(file_.items.size());
-    for (const StagedItem& item : file_.items) {
-        paths.push_back(expandHome(item.path, services_.home));
-    }
     reconciler_.findVanished(
-        std::move(paths), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
+        list_->paths(), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
 }
 
 void StagingModel::dropVanished(const std::vector<std::string>& found)
 {
     // Items unstaged, or removed by a run, since the question was asked are no longer this answer's.
-    const std::vector<std::string> vanished = stillStaged(found);
+    const std::vector<std::string> vanished = list_->stillStaged(found);
     if (isRemoving() || vanished.empty()) {
         return;
     }
     subtractFromTree(vanished);
-    FailureTable failures = failures_;
-    for (const std::string& path : vanished) {
-        failures.erase(path);
-    }
-    setFailures(std::move(failures));
-    const auto noticeBefore = notice_;
-    dropFromStaging(vanished);
+    forgetFailures(vanished);
+    const auto noticeBefore = notice();
+    list_->unstage(vanished);
     emit pathsVanished(vanished);
-    if (notice_ == noticeBefore) {
-        setNotice(vanishedNotice(vanished));
+    if (notice() == noticeBefore) {
+        setNotice(StagingList::vanishedNotice(vanished));
     }
-}
-
-std::vector<std::string> StagingModel::stillStaged(const std::vector<std::string>& paths) const
-{
-    std::vector<std::string> staged;
-    for (const std::string& path : paths) {
-        if (index_.item(path) != nullptr) {
-            staged.push_back(path);
-        }
-    }
-    return staged;
 }
 
 void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod method)
@@ -364,7 +203,7 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
         item.method = item.fromTrash ? RemovalMethod::deletePermanently : method;
         if (const auto bytes = scannedBytes(path)) {
             item.bytes = *bytes;
-        } else if (const StagedItem* staged = index_.item(path)) {
+        } else if (const StagedItem* staged = index().item(path)) {
             item.bytes = staged->bytesAtStaging;
         }
         items.push_back(std::move(item));
@@ -374,7 +213,7 @@ void StagingModel::remove(const std::vector<std::string>& paths, RemovalMethod m
     // The run checks every item against the list as it stands now: it cannot change during the run, as
     // staging changes are refused while progress is present.
     run_ = std::make_unique<RemovalRun>(std::move(items), method,
-        RemovalRun::Services {services_.remover, index_, services_.home, services_.userFolders, services_.presence},
+        RemovalRun::Services {services_.remover, index(), services_.home, services_.userFolders, services_.presence},
         [this] { QMetaObject::invokeMethod(this, &StagingModel::drainRemoval, Qt::QueuedConnection); });
 }
 
@@ -423,8 +262,10 @@ void StagingModel::finishRemoval()
     const std::unique_ptr<RemovalRun> run = std::move(run_);
     std::vector<std::string> dropped = run->removed();
     dropped.insert(dropped.end(), run->vanished().begin(), run->vanished().end());
-    const auto noticeBefore = notice_;
-    dropFromStaging(dropped);
+    const auto noticeBefore = notice();
+    if (!dropped.empty()) {
+        list_->unstage(dropped);
+    }
     setProgress(std::nullopt);
     lastReport_ = run->report();
     emit lastReportChanged();
@@ -432,8 +273,8 @@ void StagingModel::finishRemoval()
     if (!run->vanished().empty()) {
         emit pathsVanished(run->vanished());
         // A failed save has just set its own notice, which matters more.
-        if (notice_ == noticeBefore) {
-            setNotice(vanishedNotice(run->vanished()));
+        if (notice() == noticeBefore) {
+            setNotice(StagingList::vanishedNotice(run->vanished()));
         }
     }
     emit removalFinished();

@@ -1,12 +1,13 @@
-// Staging and removal as the interface sees them: the staging list and its index, staging through the
-// policy and unstaging, the look-ups of menus and exports, reconciling the list with the disk
-// (StagingReconciler), and the removal run (RemovalRun) with its progress, failures and report. Lives on
-// the main thread.
+// Staging and removal as the interface sees them, composed of the staging list with its store and notices
+// (StagingList), reconciling the list with the disk (StagingReconciler) and the removal run (RemovalRun):
+// this model holds the run's progress, failures and report, keeps the list still while a run is under way,
+// and takes what a run removed or a check found gone out of the list and the scanned tree. Lives on the
+// main thread.
 #pragma once
 
 #include "app/model/app/RemovalRun.h"
+#include "app/model/app/StagingList.h"
 #include "app/model/app/StagingReconciler.h"
-#include "app/model/common/LatestSave.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
 #include "core/decisions/FileRemover.h"
@@ -20,7 +21,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QUuid>
 
 #include <cstdint>
 #include <functional>
@@ -46,29 +46,8 @@ class StagingModel : public QObject {
     Q_PROPERTY(bytemere::StagingModel::FailureTable failures READ failures NOTIFY failuresChanged)
 
 public:
-    // An item offered for staging. `name` is only shown in messages; `isDataless` marks a cloud
-    // placeholder, which the policy refuses.
-    struct Candidate {
-        std::string path; // absolute
-        QString name;
-        std::int64_t bytes = 0;
-        bool isDirectory = false;
-        std::optional<std::string> ruleID;
-        SafetyClass safety = SafetyClass::unknown;
-        bool isDataless = false;
-
-        bool operator==(const Candidate&) const = default;
-    };
-
-    // What the user should read: why items were refused, or that the list (or another of the user's
-    // stores: review marks, recognizers) could not be saved.
-    struct Notice {
-        QUuid id;
-        QString title;
-        QString message;
-
-        bool operator==(const Notice&) const = default;
-    };
+    using Candidate = StagingList::Candidate;
+    using Notice = StagingList::Notice;
 
     struct Progress {
         std::int64_t done = 0;
@@ -123,30 +102,33 @@ public:
     ~StagingModel() override;
     Q_DISABLE_COPY_MOVE(StagingModel)
 
-    [[nodiscard]] const StagingFile& file() const noexcept { return file_; }
-    [[nodiscard]] const StagingIndex& index() const noexcept { return index_; }
-    [[nodiscard]] const std::optional<Notice>& notice() const noexcept { return notice_; }
+    // The list itself; the calls below that read or change it forward to it, and its signals are this
+    // model's signals of the same names.
+    [[nodiscard]] StagingList& list() const noexcept { return *list_; }
+    [[nodiscard]] const StagingFile& file() const noexcept { return list_->file(); }
+    [[nodiscard]] const StagingIndex& index() const noexcept { return list_->index(); }
+    [[nodiscard]] const std::optional<Notice>& notice() const noexcept { return list_->notice(); }
     [[nodiscard]] const std::optional<Progress>& progress() const noexcept { return progress_; }
     [[nodiscard]] const std::optional<Report>& lastReport() const noexcept { return lastReport_; }
     [[nodiscard]] const std::optional<PendingRemoval>& pendingRemoval() const noexcept { return pendingRemoval_; }
     [[nodiscard]] const FailureTable& failures() const noexcept { return failures_; }
-    [[nodiscard]] const std::string& home() const noexcept { return services_.home; }
+    [[nodiscard]] const std::string& home() const noexcept { return list_->home(); }
     // The Trash whose items are deleted from it, never moved to it again.
     [[nodiscard]] const platform::Trash& trash() const noexcept { return services_.trash; }
     // Whether staged.json was there but unusable when the model loaded it and has not been set aside yet.
-    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return storeFoundUnusableFile_; }
+    [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return list_->storeFoundUnusableFile(); }
 
     // Whether a removal run is under way (progress is present). No staging change is accepted meanwhile.
     [[nodiscard]] bool isRemoving() const noexcept { return progress_.has_value(); }
 
-    void setNotice(const std::optional<Notice>& notice);
+    void setNotice(const std::optional<Notice>& notice) { list_->setNotice(notice); }
     void clearNotice() { setNotice(std::nullopt); }
     void setPendingRemoval(const std::optional<PendingRemoval>& pending);
     // Puts the last run's report away (the staged-items screen does when it leaves).
     void clearLastReport();
 
-    // Stages every candidate the policy allows, skipping those already staged or inside a staged folder;
-    // refusals become one notice. Returns false, changing nothing, while a removal runs.
+    // Stages every candidate the policy allows (see StagingList::stage). Returns false, changing nothing,
+    // while a removal runs.
     bool stage(const std::vector<Candidate>& candidates);
 
     // Takes the absolute paths off the list and forgets their failures. False while a removal runs.
@@ -155,17 +137,15 @@ public:
     // Empties the list and forgets every failure. False while a removal runs.
     bool unstageAll();
 
-    // Publishes `file` with its index and saves it on the worker; a failed save keeps it in memory and
-    // sets a notice when its answer arrives.
-    // False, changing nothing, while a removal runs.
+    // Publishes `file` with its index and saves it on the worker (see StagingList::commit). False, changing
+    // nothing, while a removal runs.
     bool commit(const StagingFile& file);
 
-    // For each absolute path, the absolute path of the staged item that holds it (the item at the path or
-    // the staged folder above it), each once, in the order of the input.
-    [[nodiscard]] std::vector<std::string> stagedOwners(const std::vector<std::string>& paths) const;
-
-    // Every staged path, absolute, in ascending byte order.
-    [[nodiscard]] std::vector<std::string> sortedStagedPaths() const;
+    [[nodiscard]] std::vector<std::string> stagedOwners(const std::vector<std::string>& paths) const
+    {
+        return list_->stagedOwners(paths);
+    }
+    [[nodiscard]] std::vector<std::string> sortedStagedPaths() const { return list_->sortedStagedPaths(); }
 
     // The removal script of every staged item, sized from the scanned tree where it holds the item; items
     // the script refuses to name are listed with the reason.
@@ -209,17 +189,13 @@ signals:
     void removalFinished();
 
 private:
-    void commitFile(const StagingFile& file);
-    void save(const StagingFile& file);
-    void addAccepted(const std::vector<Candidate>& accepted);
-    void dropFromStaging(const std::vector<std::string>& paths);
+    void forgetFailures(const std::vector<std::string>& paths);
     void setFailures(FailureTable failures);
     void setProgress(const std::optional<Progress>& progress);
     void drainRemoval();
     void finishRemoval();
     void dropReconciled(const std::vector<std::string>& vanished);
     void dropVanished(const std::vector<std::string>& vanished);
-    [[nodiscard]] std::vector<std::string> stillStaged(const std::vector<std::string>& paths) const;
 
     // What the model asks of the scanned tree.
     [[nodiscard]] bool sessionIsScanning() const;
@@ -230,13 +206,7 @@ private:
 
     Services services_;
     ScanSessionModel* session_;
-    // One store for every save, so that an unusable file found at launch is set aside by the first save
-    // only. Used only on the worker once loaded.
-    std::shared_ptr<StagingStore> store_;
-    StagingFile file_;
-    bool storeFoundUnusableFile_ = false;
-    StagingIndex index_;
-    std::optional<Notice> notice_;
+    std::unique_ptr<StagingList> list_;
     std::optional<Progress> progress_;
     std::optional<Report> lastReport_;
     std::optional<PendingRemoval> pendingRemoval_;
@@ -244,7 +214,6 @@ private:
     std::unique_ptr<RemovalRun> run_;
     std::optional<quint64> runScanIdentity_; // the scan whose tree the run edits
     StagingReconciler reconciler_;
-    LatestSave saves_;
 };
 
 } // namespace bytemere

@@ -1,6 +1,7 @@
 #include "app/browse/CategoryListView.h"
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
 

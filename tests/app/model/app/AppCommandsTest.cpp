@@ -1,5 +1,6 @@
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"

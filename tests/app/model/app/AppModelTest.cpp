@@ -326,7 +326,7 @@ TEST_F(NavigationTest, AFolderTargetFollowsItsNodeWhileTheNodeKeepsItsPath)
     model_->setTarget(model_->targetForNode(node(1)));
     model_->updateTarget([](InspectorTarget& target) { target.ruleID = "kept"; });
     const SignalCount targetSpy(model_.get(), &AppModel::targetChanged);
-    model_->refreshTargetFromTree();
+    model_->navigation().refreshTargetFromTree();
     EXPECT_EQ(targetSpy.count(), 0); // nothing changed
 
     ASSERT_EQ(model_->session().removePaths({home() + "/a/d"}), 1U);
@@ -339,7 +339,7 @@ TEST_F(NavigationTest, AFolderTargetFollowsItsNodeWhileTheNodeKeepsItsPath)
     InspectorTarget stale = model_->targetForNode(node(5));
     stale.path = home() + "/gone";
     model_->setTarget(stale);
-    model_->refreshTargetFromTree();
+    model_->navigation().refreshTargetFromTree();
     EXPECT_EQ(model_->target(), stale);
 }
 

@@ -1,0 +1,179 @@
+#include "app/model/app/StagingList.h"
+
+#include "app/model/common/SetAndNotify.h"
+#include "core/decisions/HomePath.h"
+#include "core/decisions/StagingPolicy.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+namespace bytemere {
+namespace {
+
+// Curly quotation marks around a name, as every staging message writes it.
+QString quotedName(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+std::set<std::string, std::less<>> storedForms(const std::vector<std::string>& paths, std::string_view home)
+{
+    std::set<std::string, std::less<>> stored;
+    for (const std::string& path : paths) {
+        stored.insert(abbreviateHome(path, home));
+    }
+    return stored;
+}
+
+} // namespace
+
+StagingList::Notice StagingList::vanishedNotice(const std::vector<std::string>& paths)
+{
+    namespace texts = platform::texts;
+    if (paths.size() == 1) {
+        const std::string& path = paths.front();
+        return {QUuid::createUuid(),
+            quotedName(QString::fromStdString(path.substr(path.rfind('/') + 1)))
+                + QString::fromUtf8(texts::vanishedOneTitle),
+            QString::fromUtf8(texts::vanishedOneMessage)};
+    }
+    return {QUuid::createUuid(), QString::number(paths.size()) + QString::fromUtf8(texts::vanishedManyTitle),
+        QString::fromUtf8(texts::vanishedManyMessage)};
+}
+
+StagingList::StagingList(StagingStore store, std::string home, std::vector<std::string> userFolders,
+    std::function<std::int64_t()> clock, WorkerPool& saves, QObject* parent)
+    : QObject(parent)
+    , home_(std::move(home))
+    , userFolders_(std::move(userFolders))
+    , clock_(std::move(clock))
+    , store_(std::make_shared<StagingStore>(std::move(store)))
+    , file_(store_->load())
+    , storeFoundUnusableFile_(store_->foundUnusableFile())
+    , index_(file_.items, home_)
+    , saves_(saves, this, [this](const QString& reason) {
+        // The list on screen and the file would disagree without the user knowing: say so. The change
+        // stays in memory and goes with the next save.
+        setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
+            QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ") + reason});
+    })
+{
+}
+
+void StagingList::setNotice(const std::optional<Notice>& notice)
+{
+    setAndNotify(this, notice_, notice, &StagingList::noticeChanged);
+}
+
+void StagingList::stage(const std::vector<Candidate>& candidates)
+{
+    std::vector<StagedItem> accepted;
+    std::vector<std::pair<const Candidate*, std::string>> refused;
+    const std::int64_t now = clock_();
+    for (const Candidate& candidate : candidates) {
+        if (index_.state(candidate.path) != StagedState::notStaged) {
+            continue;
+        }
+        StagingVerdict verdict
+            = StagingPolicy::verdict(candidate.path, home_, candidate.safety, candidate.isDataless, userFolders_);
+        if (verdict.isAllowed()) {
+            accepted.push_back(StagedItem {abbreviateHome(candidate.path, home_), now, candidate.bytes,
+                candidate.isDirectory, candidate.ruleID, candidate.safety});
+        } else {
+            refused.emplace_back(&candidate, std::move(*verdict.refusal));
+        }
+    }
+    if (!accepted.empty()) {
+        commit(file_.adding(accepted));
+    }
+    // Should the save fail, its notice arrives later and replaces this one: it matters more than the
+    // refusals, which the list shows.
+    if (refused.empty()) {
+        return;
+    }
+    Notice notice {QUuid::createUuid(), {}, {}};
+    const QString firstName = quotedName(refused.front().first->name);
+    const QString firstMessage = QString::fromUtf8(refused.front().second);
+    if (refused.size() == 1) {
+        notice.title = QStringLiteral("Can\u2019t stage ") + firstName;
+        notice.message = firstMessage;
+    } else {
+        notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
+        notice.message = firstName + QStringLiteral(": ") + firstMessage
+            + QStringLiteral(" The others were refused for similar reasons.");
+    }
+    setNotice(notice);
+}
+
+void StagingList::unstage(const std::vector<std::string>& paths)
+{
+    commit(file_.removing(storedForms(paths, home_)));
+}
+
+void StagingList::commit(const StagingFile& file)
+{
+    save(file);
+    if (file_ != file) {
+        file_ = file;
+        index_ = StagingIndex(file_.items, home_);
+        emit fileChanged();
+    }
+}
+
+void StagingList::saveWithout(const std::vector<std::string>& paths)
+{
+    save(file_.removing(storedForms(paths, home_)));
+}
+
+void StagingList::save(const StagingFile& file)
+{
+    saves_.save([store = store_, file] { store->save(file); });
+}
+
+std::vector<std::string> StagingList::paths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(file_.items.size());
+    for (const StagedItem& item : file_.items) {
+        paths.push_back(expandHome(item.path, home_));
+    }
+    return paths;
+}
+
+std::vector<std::string> StagingList::stillStaged(const std::vector<std::string>& paths) const
+{
+    std::vector<std::string> staged;
+    for (const std::string& path : paths) {
+        if (index_.item(path) != nullptr) {
+            staged.push_back(path);
+        }
+    }
+    return staged;
+}
+
+std::vector<std::string> StagingList::stagedOwners(const std::vector<std::string>& paths) const
+{
+    std::vector<std::string> owners;
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : paths) {
+        if (const StagedItem* item = index_.coveringItem(path)) {
+            std::string owner = expandHome(item->path, home_);
+            if (seen.insert(owner).second) {
+                owners.push_back(std::move(owner));
+            }
+        }
+    }
+    return owners;
+}
+
+std::vector<std::string> StagingList::sortedStagedPaths() const
+{
+    std::vector<std::string> sorted = paths();
+    std::ranges::sort(sorted);
+    return sorted;
+}
+
+} // namespace bytemere
