@@ -1,7 +1,8 @@
 // The inspector column: the item panel of the target with its "Why is this here?" box, the inspector
-// of a multiple selection, the staged items' summary, or "No selection". Rebuilt from the app-wide
-// model whenever the selection, the target, the staged items, the review marks or the explanation
-// change; the details sheet opens from its "Learn More…" button.
+// of a multiple selection, the staged items' summary, or "No selection". Built again from the app-wide
+// model when what it shows changes (another item, kind of item or selection, the Staged sidebar item);
+// every other change of the target, the staged items, the review marks or the explanation updates the
+// item panel in place. The details sheet opens from its "Learn More…" button.
 #pragma once
 
 #include "app/browse/DetailsSheet.h"
@@ -12,11 +13,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-class QGridLayout;
 class QScrollArea;
 
 namespace bytemere {
@@ -25,6 +26,7 @@ class AppModel;
 class DirNode;
 class FileRevealer;
 class InspectorExplanation;
+class InspectorItemPanel;
 struct HeuristicRule;
 struct RecognizerTarget;
 
@@ -65,16 +67,12 @@ public:
     void showCreateRecognizer();
 
 private:
-    void rebuild();
+    // What the body shows: its kind and its item or selection.
+    [[nodiscard]] std::string bodyKey() const;
+    void refresh();
     [[nodiscard]] QWidget* itemPanel(QWidget* parent);
-    // Size on disk, last touched and, once explained, the safety.
-    [[nodiscard]] QGridLayout* facts(const InspectorTarget& target, QWidget* panel);
-    [[nodiscard]] QWidget* explanationBox(QWidget* parent);
-    [[nodiscard]] QWidget* stagingBox(const InspectorTarget& target, QWidget* parent);
-    [[nodiscard]] QWidget* reviewBox(const InspectorTarget& target, QWidget* parent);
     [[nodiscard]] QWidget* stagedContent();
     [[nodiscard]] QWidget* emptyState();
-    [[nodiscard]] const HeuristicRule* targetRule() const;
 
     AppModel& app_;
     FileRevealer& revealer_;
@@ -82,8 +80,10 @@ private:
     InspectorExplanation* explanation_;
     QScrollArea* scroll_;
     QPointer<DetailsSheet> details_;
-    // What the body shows (its kind and item): a rebuild of the same keeps the scroll position.
     std::string bodyKey_;
+    // Counts the changes of the multiple selection, each of which shows a new one.
+    std::uint64_t selectionVersion_ = 0;
+    QPointer<InspectorItemPanel> itemPanel_;
 };
 
 } // namespace bytemere

@@ -5,12 +5,14 @@
 #include "app/platform/SymbolIcon.h"
 #include "core/platform/LocaleFormat.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace bytemere::inspector {
 namespace {
@@ -111,6 +113,68 @@ QColor quaternaryFill(const QPalette& palette)
     QColor fill = typography::foreground(Emphasis::quaternary, palette);
     fill.setAlphaF(fill.alphaF() * 0.5F);
     return fill;
+}
+
+Slot::Slot(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    hide();
+}
+
+namespace {
+
+// The widget of `content` (itself or one under it) to give the focus that a widget named `lost` had:
+// the one of the same name, else the first that takes focus by tab; null for none.
+QWidget* focusHeir(QWidget& content, const QString& lost)
+{
+    QList<QWidget*> candidates = content.findChildren<QWidget*>();
+    candidates.prepend(&content);
+    auto takesFocus = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
+    if (!lost.isEmpty()) {
+        for (QWidget* widget : candidates) {
+            if (widget->objectName() == lost && takesFocus(widget)) {
+                return widget;
+            }
+        }
+    }
+    for (QWidget* widget : candidates) {
+        if (takesFocus(widget) && !widget->isHidden()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Slot::replace(const std::function<QWidget*(QWidget* parent)>& build)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused != nullptr && content_ != nullptr && content_->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
+    if (content_ != nullptr) {
+        // A button of the old content may be the sender of this change: it goes once its handler is done.
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = build(this);
+    if (content_ == nullptr) {
+        hide();
+        return;
+    }
+    layout()->addWidget(content_);
+    setSizePolicy(content_->sizePolicy());
+    // Shown now rather than on the layout's next turn, so the focus can land in it at once.
+    content_->show();
+    show();
+    if (hadFocus) {
+        if (QWidget* heir = focusHeir(*content_, focusedName)) {
+            heir->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 } // namespace bytemere::inspector

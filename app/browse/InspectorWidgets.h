@@ -1,20 +1,22 @@
 // The small widgets the inspector, the multiple-selection inspector and the details sheet build from:
-// bold values, symbols beside text, full-width and link buttons, rounded boxes.
+// bold values, symbols beside text, full-width and link buttons, rounded boxes, and the slots the
+// inspector replaces one part of a panel through.
 #pragma once
 
 #include "app/widgets/Typography.h"
 
 #include <QColor>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class QFrame;
 class QLabel;
 class QPalette;
 class QPushButton;
-class QWidget;
 
 namespace bytemere::inspector {
 
@@ -37,5 +39,23 @@ namespace bytemere::inspector {
 [[nodiscard]] QFrame* roundedBox(const QColor& fill, QWidget* parent);
 // The quaternary fill at half opacity, behind the explanation and review boxes.
 [[nodiscard]] QColor quaternaryFill(const QPalette& palette);
+
+// A place in a panel holding one widget that is built again when what it shows changes. It takes no
+// room of its own (no margins, the content's size policy) and hides while it holds nothing.
+class Slot final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Slot(QWidget* parent);
+
+    [[nodiscard]] QWidget* content() const noexcept { return content_; }
+    // Puts what `build` makes (given the slot as parent; null for nothing) in place of the content.
+    // Keyboard focus inside the old content goes to the new content's widget of the same name, else
+    // to its first that takes focus by tab.
+    void replace(const std::function<QWidget*(QWidget* parent)>& build);
+
+private:
+    QWidget* content_ = nullptr;
+};
 
 } // namespace bytemere::inspector

@@ -50,31 +50,22 @@ QHBoxLayout* header(std::int64_t totalBytes, std::int64_t count, QWidget& conten
     return header;
 }
 
-// The largest item and how many are reviewed, each only when there is something to say.
-QGridLayout* facts(const SelectionSummary& summary, std::int64_t count, QWidget* content)
+// The largest item, when there is one.
+QGridLayout* facts(const SelectionSummary& summary, QWidget* content)
 {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
-    int row = 0;
     if (summary.largest) {
         grid->addWidget(
-            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content), row, 0,
+            typography::plainLabel(QStringLiteral("Largest"), TextStyle::callout, Emphasis::secondary, content), 0, 0,
             Qt::AlignLeft | Qt::AlignTop);
         auto* largest = new ElidingLabel(content);
         typography::apply(largest, TextStyle::callout);
         largest->setObjectName(QStringLiteral("largest"));
         largest->setFullText(
             plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + sizeText(summary.largest->bytes));
-        grid->addWidget(largest, row++, 1);
-    }
-    if (summary.reviewedCount > 0) {
-        grid->addWidget(
-            typography::plainLabel(QStringLiteral("Reviewed"), TextStyle::callout, Emphasis::secondary, content), row,
-            0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(typography::plainLabel(QStringLiteral("%1 of %2").arg(summary.reviewedCount).arg(count),
-                            TextStyle::callout, Emphasis::primary, content),
-            row++, 1);
+        grid->addWidget(largest, 0, 1);
     }
     grid->setColumnStretch(1, 1);
     return grid;
@@ -113,63 +104,91 @@ MultiSelectionInspector::MultiSelectionInspector(AppModel& app, FileRevealer& re
     , instances_(std::move(instances))
     , listedLimit_(listedLimit)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(&app_, &AppModel::reviewIndexChanged, this, &MultiSelectionInspector::rebuild);
-    connect(&app_.staging(), &StagingModel::fileChanged, this, &MultiSelectionInspector::rebuild);
-    rebuild();
-}
-
-void MultiSelectionInspector::rebuild()
-{
-    if (content_ != nullptr) {
-        // A button of the old content may be the sender of this change: delete it later.
-        content_->hide();
-        content_->deleteLater();
-    }
-    stage_ = mark_ = reveal_ = nullptr;
-    content_ = new QWidget(this);
-    layout()->addWidget(content_);
-
     const SelectionSummary summary
         = summarizeSelection(instances_, app_.reviewIndex(), app_.staging().index(), listedLimit_);
     const auto count = static_cast<std::int64_t>(instances_.size());
 
-    auto* column = new QVBoxLayout(content_);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
-
-    column->addLayout(header(summary.totalBytes, count, *content_));
-    column->addWidget(divider(content_));
-    column->addLayout(facts(summary, count, content_));
-    column->addWidget(divider(content_));
-    column->addLayout(listedItems(summary, content_));
+    column->addLayout(header(summary.totalBytes, count, *this));
+    column->addWidget(divider(this));
+    QGridLayout* grid = facts(summary, this);
+    // How many are reviewed: the one fact that follows the review marks, shown while there are some.
+    reviewedTitle_ = typography::plainLabel(QStringLiteral("Reviewed"), TextStyle::callout, Emphasis::secondary, this);
+    reviewedCount_ = typography::plainLabel({}, TextStyle::callout, Emphasis::primary, this);
+    grid->addWidget(reviewedTitle_, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(reviewedCount_, 1, 1);
+    column->addLayout(grid);
+    column->addWidget(divider(this));
+    column->addLayout(listedItems(summary, this));
     column->addStretch(1);
     addButtons(summary, *column);
+
+    connect(&app_, &AppModel::reviewIndexChanged, this, &MultiSelectionInspector::refresh);
+    connect(&app_.staging(), &StagingModel::fileChanged, this, &MultiSelectionInspector::refresh);
+    refresh();
+}
+
+QPushButton* MultiSelectionInspector::stageButton() const
+{
+    return stage_->isHidden() ? nullptr : stage_;
+}
+
+QPushButton* MultiSelectionInspector::markButton() const
+{
+    return mark_->isHidden() ? nullptr : mark_;
+}
+
+void MultiSelectionInspector::refresh()
+{
+    const SelectionSummary summary
+        = summarizeSelection(instances_, app_.reviewIndex(), app_.staging().index(), listedLimit_);
+    const auto count = static_cast<std::int64_t>(instances_.size());
+    reviewedCount_->setText(QStringLiteral("%1 of %2").arg(summary.reviewedCount).arg(count));
+    reviewedTitle_->setVisible(summary.reviewedCount > 0);
+    reviewedCount_->setVisible(summary.reviewedCount > 0);
+
+    unstaged_ = summary.unstaged;
+    stage_->setText(stageText(unstaged_.size()));
+    stage_->setVisible(!unstaged_.empty());
+    unreviewed_ = summary.unreviewed;
+    mark_->setText(markText(unreviewed_.size()));
+    mark_->setVisible(!unreviewed_.empty());
+}
+
+QString MultiSelectionInspector::stageText(std::size_t unstaged) const
+{
+    return unstaged == instances_.size() ? QStringLiteral("Stage All for Deletion")
+                                         : QStringLiteral("Stage %1 for Deletion").arg(static_cast<qint64>(unstaged));
+}
+
+QString MultiSelectionInspector::markText(std::size_t unreviewed) const
+{
+    return unreviewed == instances_.size() ? QStringLiteral("Mark All as Reviewed")
+                                           : QStringLiteral("Mark %1 as Reviewed").arg(static_cast<qint64>(unreviewed));
 }
 
 void MultiSelectionInspector::addButtons(const SelectionSummary& summary, QVBoxLayout& column)
 {
-    if (!summary.unstaged.empty()) {
-        const QString text = summary.unstaged.size() == instances_.size()
-            ? QStringLiteral("Stage All for Deletion")
-            : QStringLiteral("Stage %1 for Deletion").arg(static_cast<qint64>(summary.unstaged.size()));
-        stage_ = wideButton(text, QStringLiteral("trash"), content_);
-        connect(stage_, &QPushButton::clicked, this, [this, items = summary.unstaged] { app_.stageInstances(items); });
-        column.addWidget(stage_);
-    }
-    if (!summary.unreviewed.empty()) {
-        const QString text = summary.unreviewed.size() == instances_.size()
-            ? QStringLiteral("Mark All as Reviewed")
-            : QStringLiteral("Mark %1 as Reviewed").arg(static_cast<qint64>(summary.unreviewed.size()));
-        mark_ = wideButton(text, QStringLiteral("checkmark.circle"), content_);
-        // One write of the review marks for the whole selection, not one per item.
-        connect(mark_, &QPushButton::clicked, this,
-            [this, items = summary.unreviewed] { app_.markInstancesReviewed(items); });
-        column.addWidget(mark_);
-    }
+    // Made with their first texts: a button's height follows its text.
+    stage_ = wideButton(stageText(summary.unstaged.size()), QStringLiteral("trash"), this);
+    connect(stage_, &QPushButton::clicked, this, [this] {
+        if (!unstaged_.empty()) {
+            app_.stageInstances(unstaged_);
+        }
+    });
+    column.addWidget(stage_);
+    mark_ = wideButton(markText(summary.unreviewed.size()), QStringLiteral("checkmark.circle"), this);
+    // One write of the review marks for the whole selection, not one per item.
+    connect(mark_, &QPushButton::clicked, this, [this] {
+        if (!unreviewed_.empty()) {
+            app_.markInstancesReviewed(unreviewed_);
+        }
+    });
+    column.addWidget(mark_);
     reveal_ = wideButton(
-        plainText::fromBytes(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), content_);
+        plainText::fromBytes(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), this);
     connect(reveal_, &QPushButton::clicked, this, [this] {
         std::vector<std::string> paths;
         for (const CategoryInstance& item : instances_) {

@@ -106,7 +106,20 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(topLeft, size_);
+    paintPlate(painter, card, palette);
 
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const Row row {card.left() + horizontalPadding, card.width() - 2 * horizontalPadding, ratio};
+    painter.setClipRect(card.adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::IntersectClip);
+    double y = card.top() + verticalPadding;
+    y = paintNameRow(painter, row, y, palette);
+    y = paintDetailRow(painter, row, y, palette);
+    paintPathLines(painter, row, y, palette);
+    painter.restore();
+}
+
+void HoverCard::paintPlate(QPainter& painter, const QRectF& card, const QPalette& palette)
+{
     // A soft shadow (black, radius 7, 2 points down) as rings of falling opacity.
     painter.setPen(Qt::NoPen);
     constexpr int shadowSteps = 7;
@@ -127,30 +140,29 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(separator, 0.5));
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+}
 
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const double left = card.left() + horizontalPadding;
-    const double innerWidth = card.width() - 2 * horizontalPadding;
-    double y = card.top() + verticalPadding;
-    painter.setClipRect(card.adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::IntersectClip);
-
-    // Name row: the category's symbol in its colour, then the name on one line.
+double HoverCard::paintNameRow(QPainter& painter, const Row& row, double y, const QPalette& palette) const
+{
+    // The category's symbol in its colour, then the name on one line.
     const QPixmap categoryIcon = symbolPixmap(categorySymbol(content_.category), static_cast<int>(iconSize_),
-        toQColor(categoryColor(content_.category)), ratio);
-    painter.drawPixmap(QPointF(left, y + (nameRowHeight_ - iconSize_) / 2), categoryIcon);
-    const double nameLeft = left + iconSize_ + nameSpacing;
+        toQColor(categoryColor(content_.category)), row.ratio);
+    painter.drawPixmap(QPointF(row.left, y + (nameRowHeight_ - iconSize_) / 2), categoryIcon);
+    const double nameLeft = row.left + iconSize_ + nameSpacing;
+    const double nameWidth = row.left + row.width - nameLeft;
     const QFontMetricsF nameMetrics(nameFont_);
     painter.setFont(nameFont_);
     painter.setPen(typography::foreground(Emphasis::primary, palette));
-    painter.drawText(QRectF(nameLeft, y, left + innerWidth - nameLeft, nameRowHeight_),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        nameMetrics.elidedText(fromStd(content_.name), Qt::ElideRight, left + innerWidth - nameLeft));
-    y += nameRowHeight_ + rowSpacing;
+    painter.drawText(QRectF(nameLeft, y, nameWidth, nameRowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+        nameMetrics.elidedText(fromStd(content_.name), Qt::ElideRight, nameWidth));
+    return y + nameRowHeight_ + rowSpacing;
+}
 
-    // Size row, with category and safety when the cell has one.
+double HoverCard::paintDetailRow(QPainter& painter, const Row& row, double y, const QPalette& palette) const
+{
+    // The size, with the category and the safety's symbol when the cell has one.
     const QColor secondary = typography::foreground(Emphasis::secondary, palette);
-    const QFontMetricsF captionMetrics(captionFont_);
-    double x = left;
+    double x = row.left;
     auto drawItem = [&](const QString& text, const QFont& font, const QColor& color) {
         const QFontMetricsF metrics(font);
         painter.setFont(font);
@@ -165,23 +177,26 @@ void HoverCard::paint(QPainter& painter, QPointF topLeft, const QPalette& palett
         drawItem(categoryText(), captionFont_, secondary);
         const SafetyBadgeStyle style = safetyBadgeStyle(*content_.safety);
         const QPixmap safetyIcon
-            = symbolPixmap(style.symbol, static_cast<int>(safetyIconSize_), toQColor(style.color), ratio);
+            = symbolPixmap(style.symbol, static_cast<int>(safetyIconSize_), toQColor(style.color), row.ratio);
         painter.drawPixmap(QPointF(x, y + (detailRowHeight_ - safetyIconSize_) / 2), safetyIcon);
     }
-    y += detailRowHeight_;
+    return y + detailRowHeight_;
+}
 
-    if (!pathLines_.empty()) {
-        y += rowSpacing + pathExtraSpace;
-        const QFontMetricsF pathMetrics(caption2Font_);
-        painter.setFont(caption2Font_);
-        painter.setPen(secondary);
-        for (const QString& line : pathLines_) {
-            painter.drawText(QRectF(left, y, innerWidth, pathLineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                pathMetrics.elidedText(line, Qt::ElideRight, innerWidth));
-            y += pathLineHeight_ + pathLineSpacing;
-        }
+void HoverCard::paintPathLines(QPainter& painter, const Row& row, double y, const QPalette& palette) const
+{
+    if (pathLines_.empty()) {
+        return;
     }
-    painter.restore();
+    y += rowSpacing + pathExtraSpace;
+    const QFontMetricsF pathMetrics(caption2Font_);
+    painter.setFont(caption2Font_);
+    painter.setPen(typography::foreground(Emphasis::secondary, palette));
+    for (const QString& line : pathLines_) {
+        painter.drawText(QRectF(row.left, y, row.width, pathLineHeight_), Qt::AlignLeft | Qt::AlignVCenter,
+            pathMetrics.elidedText(line, Qt::ElideRight, row.width));
+        y += pathLineHeight_ + pathLineSpacing;
+    }
 }
 
 QPointF hoverCardPosition(QPointF pointer, QSizeF canvas, QSizeF card)

@@ -65,6 +65,20 @@ public:
     void paint(QPainter& painter, QPointF topLeft, const QPalette& palette) const;
 
 private:
+    // Where the rows go across the card, and the pixel ratio their symbols are drawn at.
+    struct Row {
+        double left = 0;
+        double width = 0;
+        qreal ratio = 1;
+    };
+
+    // The shadow, the opaque rounded plate and its edge.
+    static void paintPlate(QPainter& painter, const QRectF& card, const QPalette& palette);
+    // Each row from its top `y`; returns where the next one starts.
+    double paintNameRow(QPainter& painter, const Row& row, double y, const QPalette& palette) const;
+    double paintDetailRow(QPainter& painter, const Row& row, double y, const QPalette& palette) const;
+    void paintPathLines(QPainter& painter, const Row& row, double y, const QPalette& palette) const;
+
     HoverCardContent content_;
     std::vector<QString> pathLines_;
     QFont nameFont_;

@@ -1,10 +1,12 @@
 #include "app/platform/SymbolIcon.h"
 
+#include <QCache>
 #include <QDir>
 #include <QHash>
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <mutex>
 
 namespace bytemere {
@@ -84,6 +86,50 @@ const QHash<QString, QString>& symbolTable()
     return table;
 }
 
+// What a tinted symbol's picture depends on.
+struct SymbolKey {
+    QString name;
+    int size = 0;
+    QRgb color = 0;
+    qreal ratio = 1;
+    QString theme;
+
+    bool operator==(const SymbolKey&) const = default;
+};
+
+size_t qHash(const SymbolKey& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.name, key.size, key.color, key.ratio, key.theme);
+}
+
+// About 4 MiB of pictures: every symbol of every list at two ratios, many times over.
+constexpr qsizetype symbolCacheKiB = 4096;
+
+QCache<SymbolKey, QPixmap>& symbolCache()
+{
+    static QCache<SymbolKey, QPixmap> cache(symbolCacheKiB);
+    return cache;
+}
+
+QPixmap renderSymbol(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio)
+{
+    const int side = qRound(size * devicePixelRatio);
+    QPixmap shape = icon.pixmap(QSize(side, side));
+    if (shape.isNull()) {
+        return {};
+    }
+    QPixmap tinted(shape.size());
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawPixmap(0, 0, shape);
+    // Keep the symbol's coverage, replace its colours: a monochrome symbol in the caller's colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), color);
+    painter.end();
+    tinted.setDevicePixelRatio(devicePixelRatio);
+    return tinted;
+}
+
 bool isUsableThemeName(const QString& name)
 {
     // hicolor holds only application icons: a platform naming it has named no real theme.
@@ -130,24 +176,21 @@ QIcon symbolIcon(const QString& name)
 
 QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio)
 {
+    if (size <= 0) {
+        return {};
+    }
+    installIconTheme();
+    SymbolKey key {name, size, color.rgba(), devicePixelRatio, QIcon::themeName()};
+    if (const QPixmap* cached = symbolCache().object(key)) {
+        return *cached;
+    }
     const QIcon icon = symbolIcon(name);
-    if (icon.isNull() || size <= 0) {
+    if (icon.isNull()) {
         return {};
     }
-    const int side = qRound(size * devicePixelRatio);
-    QPixmap shape = icon.pixmap(QSize(side, side));
-    if (shape.isNull()) {
-        return {};
-    }
-    QPixmap tinted(shape.size());
-    tinted.fill(Qt::transparent);
-    QPainter painter(&tinted);
-    painter.drawPixmap(0, 0, shape);
-    // Keep the symbol's coverage, replace its colours: a monochrome symbol in the caller's colour.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(tinted.rect(), color);
-    painter.end();
-    tinted.setDevicePixelRatio(devicePixelRatio);
+    QPixmap tinted = renderSymbol(icon, size, color, devicePixelRatio);
+    const auto cost = std::max<qsizetype>(1, qsizetype(tinted.width()) * tinted.height() * 4 / 1024);
+    symbolCache().insert(std::move(key), new QPixmap(tinted), cost);
     return tinted;
 }
 

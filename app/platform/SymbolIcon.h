@@ -20,7 +20,9 @@ void installIconTheme();
 [[nodiscard]] QIcon symbolIcon(const QString& name);
 
 // The symbol drawn in one colour (its shapes filled with `color`), `size` device-independent pixels
-// square; a null pixmap for an unknown name.
+// square; a null pixmap for an unknown name. Interface thread only: the pictures come from one small
+// cache shared by every view, keyed by everything the picture depends on (the name, the size, the
+// colour, the pixel ratio and the icon theme), so painting a row never renders an SVG again.
 [[nodiscard]] QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1);
 
 // Every symbol name the table holds, in no particular order.

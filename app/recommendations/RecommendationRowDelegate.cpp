@@ -90,9 +90,36 @@ int RecommendationRowDelegate::explanationWidth() const
     return width - 2 * horizontalMargin - explanationIndent;
 }
 
-int RecommendationRowDelegate::explanationLines(const QString& explanation) const
+const QStringList& RecommendationRowDelegate::explanationLines(const QString& explanation) const
 {
-    return static_cast<int>(wrapped(explanation, typography::font(TextStyle::caption), explanationWidth(), 2).size());
+    // Wrapping lays the text out: once per text, width and font, not for every row on every relayout.
+    constexpr qsizetype wrappedCapacity = 1024;
+    const QFont font = typography::font(TextStyle::caption);
+    if (font != wrapFont_ || wrapped_.size() >= wrappedCapacity) {
+        wrapped_.clear();
+        wrapFont_ = font;
+    }
+    const int width = explanationWidth();
+    std::pair<QString, int> key {explanation, width};
+    if (const auto found = wrapped_.constFind(key); found != wrapped_.constEnd()) {
+        return *found;
+    }
+    return *wrapped_.insert(std::move(key), wrapped(explanation, font, width, 2));
+}
+
+bool RecommendationRowDelegate::isHeader(const QModelIndex& index) const
+{
+    return rows_.isHeader && isHeader_.get(index, rows_.isHeader);
+}
+
+const RecommendationHeader& RecommendationRowDelegate::header(const QModelIndex& index) const
+{
+    return headers_.get(index, rows_.header);
+}
+
+const RecommendationRow& RecommendationRowDelegate::instance(const QModelIndex& index) const
+{
+    return instances_.get(index, rows_.instance);
 }
 
 QSize RecommendationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -101,8 +128,8 @@ QSize RecommendationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMo
     if (!index.isValid()) {
         return {width, instanceHeight()};
     }
-    if (rows_.isHeader && rows_.isHeader(index.row())) {
-        const int lines = explanationLines(rows_.header(index.row()).explanation);
+    if (isHeader(index)) {
+        const auto lines = static_cast<int>(explanationLines(header(index).explanation).size());
         const int explanation = lines > 0 ? headerSpacing + lines * typography::lineHeight(TextStyle::caption) : 0;
         return {width, 2 * rowPadding + headerTop + headerLineHeight() + explanation + headerBottom};
     }
@@ -119,10 +146,10 @@ void RecommendationRowDelegate::paint(
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (rows_.isHeader && rows_.isHeader(index.row())) {
-        paintHeader(*painter, option, rows_.header(index.row()));
+    if (isHeader(index)) {
+        paintHeader(*painter, option, header(index));
     } else {
-        paintInstance(*painter, option, rows_.instance(index.row()));
+        paintInstance(*painter, option, instance(index));
     }
     painter->restore();
 }
@@ -180,9 +207,8 @@ void RecommendationRowDelegate::paintHeader(
     x += titleWidth + 6;
     Capsule::paint(painter, QRect(QPoint(x, centreY - capsuleSize.height() / 2), capsuleSize), capsule, ratio);
 
-    const QFont explanationFont = typography::font(TextStyle::caption);
-    const QStringList lines = wrapped(header.explanation, explanationFont, explanationWidth(), 2);
-    painter.setFont(explanationFont);
+    const QStringList& lines = explanationLines(header.explanation);
+    painter.setFont(typography::font(TextStyle::caption));
     painter.setPen(withOpacity(text, selected ? 0.8 : 0.55));
     int y = lineTop + line + headerSpacing;
     const int explanationLine = typography::lineHeight(TextStyle::caption);
@@ -258,11 +284,11 @@ bool RecommendationRowDelegate::helpEvent(
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     QString tip;
-    if (rows_.isHeader && rows_.isHeader(index.row())) {
-        const RecommendationHeader header = rows_.header(index.row());
-        tip = header.title + QStringLiteral("\n") + header.explanation;
+    if (isHeader(index)) {
+        const RecommendationHeader& shown = header(index);
+        tip = shown.title + QStringLiteral("\n") + shown.explanation;
     } else {
-        tip = rows_.instance(index.row()).pathText;
+        tip = instance(index).pathText;
     }
     QToolTip::showText(event->globalPos(), plainText::toolTip(tip), view);
     return true;

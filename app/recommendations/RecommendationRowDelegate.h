@@ -6,9 +6,13 @@
 
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/widgets/ItemRowDelegate.h"
+#include "app/widgets/RowPresentationCache.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 
 #include <functional>
 
@@ -49,11 +53,21 @@ public:
 private:
     void paintHeader(QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header) const;
     void paintInstance(QPainter& painter, const QStyleOptionViewItem& option, const RecommendationRow& row) const;
-    // The explanation's lines at the view's current width (one or two).
-    [[nodiscard]] int explanationLines(const QString& explanation) const;
+    // The explanation on at most two lines of the view's current width, as drawn.
+    [[nodiscard]] const QStringList& explanationLines(const QString& explanation) const;
     [[nodiscard]] int explanationWidth() const;
+    // What the row shows, computed once per version of the pane's rows.
+    [[nodiscard]] bool isHeader(const QModelIndex& index) const;
+    [[nodiscard]] const RecommendationHeader& header(const QModelIndex& index) const;
+    [[nodiscard]] const RecommendationRow& instance(const QModelIndex& index) const;
 
     Rows rows_;
+    mutable RowPresentationCache<bool> isHeader_;
+    mutable RowPresentationCache<RecommendationHeader> headers_;
+    mutable RowPresentationCache<RecommendationRow> instances_;
+    // Wrapped explanations by text and width, in wrapFont_ (a new font forgets them all).
+    mutable QHash<std::pair<QString, int>, QStringList> wrapped_;
+    mutable QFont wrapFont_;
     IconStore& icons_;
     QPointer<QAbstractItemView> view_;
     int instanceIndent_;

@@ -29,16 +29,9 @@ QRect ItemRowDelegate::centred(const QRect& slot, int side)
     return QRect(slot.left() + (slot.width() - side) / 2, slot.top() + (slot.height() - side) / 2, side, side);
 }
 
-QPixmap ItemRowDelegate::symbol(const QString& name, int side, const QColor& color, qreal ratio) const
+QPixmap ItemRowDelegate::symbol(const QString& name, int side, const QColor& color, qreal ratio)
 {
-    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/')
-        + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
-    if (const auto found = symbols_.constFind(key); found != symbols_.constEnd()) {
-        return *found;
-    }
-    QPixmap pixmap = symbolPixmap(name, side, color, ratio);
-    symbols_.insert(key, pixmap);
-    return pixmap;
+    return symbolPixmap(name, side, color, ratio);
 }
 
 } // namespace bytemere

@@ -1,7 +1,6 @@
-// What the row delegates of the item lists share: the style's row background and a cache of tinted symbols.
+// What the row delegates of the item lists share: the style's row background and tinted symbols.
 #pragma once
 
-#include <QHash>
 #include <QPixmap>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -19,12 +18,8 @@ protected:
     void paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // A square of `side` in the middle of `slot`.
     [[nodiscard]] static QRect centred(const QRect& slot, int side);
-    // The symbol tinted with `color`, from the cache: drawing a row never renders an icon again.
-    [[nodiscard]] QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio) const;
-
-private:
-    // Tinted symbols by name, size, colour and pixel ratio.
-    mutable QHash<QString, QPixmap> symbols_;
+    // The symbol tinted with `color`, from the shared cache: drawing a row never renders an icon again.
+    [[nodiscard]] static QPixmap symbol(const QString& name, int side, const QColor& color, qreal ratio);
 };
 
 } // namespace bytemere

@@ -166,6 +166,104 @@ TEST_F(InspectorViewTest, TheStagingBoxFollowsTheStagedItems)
     settle();
 }
 
+TEST_F(InspectorViewTest, NewSizesOfTheSameTargetUpdateThePanelInPlace)
+{
+    InspectorTarget item = target("growing");
+    item.bytes = 4096;
+    item.modifiedSec = 1'500'000'000;
+    app_->setTarget(item);
+    settle();
+    view_->show();
+    QApplication::setActiveWindow(view_.get());
+    QWidget* body = view_->body();
+    auto* reveal = find<QPushButton>("revealButton");
+    auto* stage = find<QPushButton>("stageButton");
+    auto* learnMore = find<QPushButton>("learnMoreButton");
+    QWidget* size = find<QWidget>("sizeValue");
+    ASSERT_NE(stage, nullptr);
+    ASSERT_NE(learnMore, nullptr);
+    stage->setFocus();
+    ASSERT_TRUE(stage->hasFocus());
+
+    // The scan measures more of the same folder, as every tree version does while it runs.
+    for (const std::int64_t bytes : {8192, 3'000'000}) {
+        item.bytes = bytes;
+        item.modifiedSec = 1'600'000'000;
+        app_->setTarget(item);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(view_->body(), body);
+        EXPECT_EQ(find<QPushButton>("revealButton"), reveal);
+        EXPECT_EQ(find<QPushButton>("stageButton"), stage);
+        EXPECT_EQ(find<QPushButton>("learnMoreButton"), learnMore);
+        EXPECT_TRUE(stage->hasFocus());
+        EXPECT_EQ(find<QWidget>("sizeValue"), size);
+        EXPECT_EQ(
+            find<QLabel>("lastTouched")->text(), QString::fromStdString(platform::abbreviatedDate(1'600'000'000)));
+        EXPECT_TRUE(texts(find<QWidget>("sizeValue")).contains(QString::fromStdString(platform::fileSizeText(bytes))))
+            << bytes;
+    }
+    // Once measured the size row changes its kind; the rest of the panel stays.
+    item.isMeasured = true;
+    app_->setTarget(item);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(find<QLabel>("sizeValue"), nullptr);
+    EXPECT_EQ(find<QLabel>("sizeValue")->text(), QString::fromStdString(platform::fileSizeText(3'000'000)));
+    EXPECT_EQ(find<QPushButton>("stageButton"), stage);
+    EXPECT_TRUE(stage->hasFocus());
+    settle();
+
+    // Another item is another panel.
+    app_->setTarget(target("other"));
+    EXPECT_NE(view_->body(), body);
+    EXPECT_EQ(view_->body()->objectName(), "itemPanel");
+    settle();
+}
+
+TEST_F(InspectorViewTest, StagingFromTheKeyboardMovesTheFocusToUnstage)
+{
+    const InspectorTarget item = target("build");
+    app_->setTarget(item);
+    settle();
+    view_->show();
+    QApplication::setActiveWindow(view_.get());
+    auto* stage = find<QPushButton>("stageButton");
+    ASSERT_NE(stage, nullptr);
+    stage->setFocus();
+    stage->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(app_->staging().index().state(item.path), StagedState::staged);
+    auto* unstage = find<QPushButton>("unstageButton");
+    ASSERT_NE(unstage, nullptr);
+    EXPECT_TRUE(unstage->hasFocus());
+    unstage->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(find<QPushButton>("stageButton"), nullptr);
+    EXPECT_TRUE(find<QPushButton>("stageButton")->hasFocus());
+}
+
+TEST_F(InspectorViewTest, AReviewedTargetThatGrowsSaysSoInPlace)
+{
+    InspectorTarget item = target("reviewed");
+    item.bytes = 1'000'000;
+    ReviewMarksFile marks;
+    marks.marks.push_back(ReviewMark {"~/reviewed", 1'600'000'000, 1'000'000, 0, std::nullopt});
+    app_->saveReviewMarks(marks);
+    app_->setTarget(item);
+    settle();
+    QWidget* box = find<QWidget>("reviewedBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(find<QLabel>("sizeChange")->isHidden());
+    item.bytes = 50'000'000;
+    app_->setTarget(item);
+    EXPECT_EQ(find<QWidget>("reviewedBox"), box);
+    EXPECT_FALSE(find<QLabel>("sizeChange")->isHidden());
+    EXPECT_TRUE(find<QLabel>("sizeChange")
+                    ->text()
+                    .endsWith(QString::fromStdString(platform::fileSizeText(50'000'000)) + QStringLiteral(".")))
+        << find<QLabel>("sizeChange")->text().toStdString();
+    settle();
+}
+
 TEST_F(InspectorViewTest, TwoSelectedItemsShowTheMultipleSelectionInspector)
 {
     std::vector<CategoryInstance> items;
@@ -191,9 +289,15 @@ TEST_F(InspectorViewTest, TwoSelectedItemsShowTheMultipleSelectionInspector)
     EXPECT_EQ(marksSaved.count(), 1); // one write for the three items
     EXPECT_EQ(app_->reviewMarks().marks.size(), 3U);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    multi = qobject_cast<MultiSelectionInspector*>(view_->body());
-    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(qobject_cast<MultiSelectionInspector*>(view_->body()), multi);
     EXPECT_EQ(multi->markButton(), nullptr);
+    ASSERT_NE(multi->stageButton(), nullptr);
+
+    // Another selection is another inspector.
+    items.pop_back();
+    app_->setMultiSelection(items);
+    ASSERT_NE(qobject_cast<MultiSelectionInspector*>(view_->body()), nullptr);
+    EXPECT_NE(qobject_cast<MultiSelectionInspector*>(view_->body()), multi);
 }
 
 TEST_F(InspectorViewTest, TheSizeRowTellsWhatIsKnownOfTheSize)
@@ -350,6 +454,7 @@ TEST_F(InspectorViewTest, ARecognizerCreatedForTheTargetBecomesItsOwn)
     app_->setTarget(item);
     settle();
     ASSERT_NE(find<QToolButton>("createRecognizerMenu"), nullptr);
+    EXPECT_FALSE(find<QToolButton>("createRecognizerMenu")->isHidden());
     view_->showCreateRecognizer();
     auto* sheet = view_->findChild<CreateRecognizerSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -358,7 +463,12 @@ TEST_F(InspectorViewTest, ARecognizerCreatedForTheTargetBecomesItsOwn)
     ASSERT_TRUE(app_->target()->ruleID.has_value());
     EXPECT_NE(app_->heuristics().rule(*app_->target()->ruleID), nullptr);
     // A target with a recognizer of its own offers no new one, once its explanation is read again.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return find<QToolButton>("createRecognizerMenu") == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            auto* menu = find<QToolButton>("createRecognizerMenu");
+            return menu == nullptr || menu->isHidden();
+        },
+        5000));
 }
 
 TEST(SuggestedCategoryTest, WithoutAFolderNodeItIsOther)

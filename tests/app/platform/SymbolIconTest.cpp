@@ -151,5 +151,42 @@ TEST_F(SymbolIconTest, TintedPixmapKeepsTheShapeInOneColour)
     EXPECT_TRUE(symbolPixmap(QStringLiteral("trash"), 0, orange).isNull());
 }
 
+// The colour of the symbol's fully covered pixels; invalid when there is none.
+QColor inkColour(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 255) {
+                return QColor(image.pixel(x, y));
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(SymbolIconTest, TheCachedPictureFollowsColourRatioAndSize)
+{
+    const QColor orange(255, 149, 0);
+    const QColor green(52, 199, 89);
+    const QPixmap first = symbolPixmap(QStringLiteral("trash"), 16, orange, 1);
+    // Asked again the same way, the same picture comes back rather than a new rendering.
+    EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 16, orange, 1).cacheKey(), first.cacheKey());
+
+    const QPixmap recoloured = symbolPixmap(QStringLiteral("trash"), 16, green, 1);
+    EXPECT_EQ(inkColour(first).rgb(), orange.rgb());
+    EXPECT_EQ(inkColour(recoloured).rgb(), green.rgb());
+    QColor faded = orange;
+    faded.setAlphaF(0.5F);
+    EXPECT_NE(symbolPixmap(QStringLiteral("trash"), 16, faded, 1).cacheKey(), first.cacheKey());
+
+    const QPixmap sharp = symbolPixmap(QStringLiteral("trash"), 16, orange, 2);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2);
+    EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 16, orange, 1.5).size(), QSize(24, 24));
+    EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 20, orange, 1).size(), QSize(20, 20));
+    EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 16, orange, 1).size(), QSize(16, 16));
+}
+
 } // namespace
 } // namespace bytemere

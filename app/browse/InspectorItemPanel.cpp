@@ -1,0 +1,524 @@
+#include "app/browse/InspectorItemPanel.h"
+
+#include "app/browse/InspectorWidgets.h"
+#include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/browse/InspectorExplanation.h"
+#include "app/model/browse/InspectorTexts.h"
+#include "app/model/common/SizeText.h"
+#include "app/platform/FileRevealer.h"
+#include "app/platform/SymbolIcon.h"
+#include "app/widgets/BadgeViews.h"
+#include "app/widgets/BusyIndicator.h"
+#include "app/widgets/Divider.h"
+#include "app/widgets/SafetyBadge.h"
+#include "app/widgets/Typography.h"
+#include "app/widgets/WrappingText.h"
+#include "core/platform/PlatformTexts.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bytemere {
+
+using namespace inspector;
+
+namespace {
+
+// The symbol of a folder or a file, the name and the path.
+QHBoxLayout* targetHeader(const InspectorTarget& target, QWidget* panel)
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(symbolLabel(target.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
+                          TextStyle::largeTitle, panel->palette().color(QPalette::Highlight), panel),
+        0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* name = new WrappingText(
+        text(target.name.empty() ? target.path : target.name), TextStyle::headline, Emphasis::primary, panel);
+    name->setObjectName(QStringLiteral("targetName"));
+    name->setMaximumLines(2);
+    titles->addWidget(name);
+    auto* path = new WrappingText(text(target.path), TextStyle::caption, Emphasis::secondary, panel);
+    path->setObjectName(QStringLiteral("targetPath"));
+    path->setMaximumLines(3);
+    titles->addWidget(path);
+    header->addLayout(titles, 1);
+    return header;
+}
+
+// A size that cannot be given as a number: why, in two lines.
+QWidget* explainedSize(const QString& title, const QString& detail, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    auto* cellColumn = new QVBoxLayout(cell);
+    cellColumn->setContentsMargins(0, 0, 0, 0);
+    cellColumn->setSpacing(2);
+    cellColumn->addWidget(boldLabel(title, TextStyle::callout, cell));
+    QLabel* note = typography::plainLabel(detail, TextStyle::caption, Emphasis::secondary, cell);
+    note->setWordWrap(true);
+    cellColumn->addWidget(note);
+    return cell;
+}
+
+// What an answer says: what the item is, why it exists, who made it and a few facts from the evidence.
+QWidget* answerView(const Explanation& answer, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8); // the box's own spacing
+    auto* what = new WrappingText(text(answer.whatItIs), TextStyle::callout, Emphasis::primary, view);
+    what->setObjectName(QStringLiteral("whatItIs"));
+    column->addWidget(what);
+    column->addWidget(new WrappingText(text(answer.whyItExists), TextStyle::callout, Emphasis::secondary, view));
+    if (answer.origin) {
+        column->addWidget(new WrappingText(
+            QStringLiteral("Created by ") + text(*answer.origin), TextStyle::caption, Emphasis::tertiary, view));
+    }
+    const std::vector<Evidence> facts = factPreview(answer);
+    if (!facts.empty()) {
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 2, 0, 0);
+        grid->setVerticalSpacing(3);
+        grid->setHorizontalSpacing(6);
+        int row = 0;
+        for (const Evidence& fact : facts) {
+            QLabel* label = typography::plainLabel(text(fact.label), TextStyle::caption, Emphasis::tertiary, view);
+            label->setFixedWidth(92);
+            label->setWordWrap(true);
+            grid->addWidget(label, row, 0, Qt::AlignTop);
+            grid->addWidget(
+                new WrappingText(text(fact.value), TextStyle::caption, Emphasis::secondary, view), row++, 1);
+        }
+        grid->setColumnStretch(1, 1);
+        column->addLayout(grid);
+    }
+    return view;
+}
+
+// Stores `now` as shown and says whether it differs from what was.
+template <typename Shape>
+bool changes(std::optional<Shape>& shown, const Shape& now)
+{
+    if (shown == now) {
+        return false;
+    }
+    shown = now;
+    return true;
+}
+
+} // namespace
+
+InspectorItemPanel::InspectorItemPanel(
+    AppModel& app, InspectorExplanation& explanation, FileRevealer& revealer, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , app_(app)
+    , explanation_(explanation)
+    , revealer_(revealer)
+    , actions_(std::move(actions))
+    , path_(app.target()->path)
+    , isDirectory_(app.target()->isDirectory)
+{
+    const InspectorTarget target = *app_.target();
+    setObjectName(QStringLiteral("itemPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(14);
+    column->addLayout(targetHeader(target, this));
+    column->addWidget(divider(this));
+    facts_ = new Slot(this);
+    column->addWidget(facts_);
+    column->addWidget(divider(this));
+
+    column->addWidget(explanationBox());
+    column->addStretch(1);
+    staging_ = new Slot(this);
+    column->addWidget(staging_);
+    review_ = new Slot(this);
+    column->addWidget(review_);
+
+    QPushButton* reveal
+        = wideButton(text(platform::texts::revealInFileManager), QStringLiteral("arrow.up.forward.app"), this);
+    reveal->setObjectName(QStringLiteral("revealButton"));
+    connect(reveal, &QPushButton::clicked, this, [this] { revealer_.reveal(std::vector<std::string> {path_}); });
+    column->addWidget(reveal);
+    refresh();
+}
+
+std::optional<InspectorTarget> InspectorItemPanel::currentTarget() const
+{
+    const std::optional<InspectorTarget>& target = app_.target();
+    if (!target || target->path != path_) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+void InspectorItemPanel::refresh()
+{
+    const std::optional<InspectorTarget> target = currentTarget();
+    if (!target) {
+        return;
+    }
+    refreshFacts(*target);
+    refreshExplanation();
+    const StagedState staged = app_.staging().index().state(path_);
+    if (changes(stagingShown_, staged)) {
+        staging_->replace([this, staged](QWidget* parent) { return stagingBox(staged, parent); });
+    }
+    refreshReview(*target);
+}
+
+// --- Size on disk, last touched and, once explained, the safety
+
+void InspectorItemPanel::refreshFacts(const InspectorTarget& target)
+{
+    FactsShape shape;
+    if (target.isUnreadable) {
+        shape.size = SizeKind::unreadable;
+    } else if (target.isDataless) {
+        shape.size = SizeKind::dataless;
+    } else if (target.isAlreadyCounted) {
+        shape.size = SizeKind::alreadyCounted;
+    } else if (target.isMeasured) {
+        shape.size = SizeKind::measured;
+    } else {
+        shape.size = target.bytes < 1 ? SizeKind::measuring : SizeKind::measuringSoFar;
+    }
+    shape.hasDate = target.modifiedSec >= 1;
+    if (const std::optional<Explanation>& answer = explanation_.explanation()) {
+        shape.safety = answer->suggestedSafety;
+        shape.isSafetyEstimated = answer->isSafetyEstimated();
+    }
+    if (changes(factsShown_, shape)) {
+        facts_->replace([this, &shape](QWidget* parent) { return facts(shape, parent); });
+    }
+    if (sizeText_ != nullptr) {
+        sizeText_->setText(sizeText(target.bytes));
+    }
+    if (dateText_ != nullptr) {
+        dateText_->setText(dateText(target.modifiedSec));
+    }
+}
+
+QWidget* InspectorItemPanel::facts(const FactsShape& shape, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    auto addRow = [&](const QString& label, QWidget* value) {
+        grid->addWidget(typography::plainLabel(label, TextStyle::callout, Emphasis::secondary, holder), row, 0,
+            Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(value, row++, 1);
+    };
+
+    sizeText_ = nullptr;
+    QWidget* size = nullptr;
+    switch (shape.size) {
+    case SizeKind::unreadable:
+        size = explainedSize(
+            text(platform::texts::unreadableSize), text(platform::texts::unreadableFolderReason), holder);
+        break;
+    case SizeKind::dataless:
+        size = explainedSize(
+            text(platform::texts::noneOnThisComputer), text(platform::texts::storedInCloudNotDownloaded), holder);
+        break;
+    case SizeKind::alreadyCounted:
+        size = explainedSize(QStringLiteral("Counted elsewhere"),
+            QStringLiteral("Another path leads to this same folder; its size is shown there."), holder);
+        break;
+    case SizeKind::measured:
+        sizeText_ = boldLabel({}, TextStyle::callout, holder);
+        size = sizeText_;
+        break;
+    case SizeKind::measuring:
+    case SizeKind::measuringSoFar: {
+        size = new QWidget(holder);
+        auto* measuring = new QHBoxLayout(size);
+        measuring->setContentsMargins(0, 0, 0, 0);
+        measuring->setSpacing(6);
+        if (shape.size == SizeKind::measuring) {
+            measuring->addWidget(new BusyIndicator(10, size));
+            measuring->addWidget(
+                typography::plainLabel(QStringLiteral("Measuring…"), TextStyle::callout, Emphasis::secondary, size));
+        } else {
+            sizeText_ = boldLabel({}, TextStyle::callout, size);
+            measuring->addWidget(sizeText_);
+            measuring->addWidget(new BusyIndicator(10, size));
+        }
+        measuring->addStretch(1);
+        break;
+    }
+    }
+    size->setObjectName(QStringLiteral("sizeValue"));
+    addRow(QStringLiteral("Size on disk"), size);
+
+    dateText_ = nullptr;
+    if (shape.hasDate) {
+        dateText_ = typography::plainLabel({}, TextStyle::callout, Emphasis::primary, holder);
+        dateText_->setObjectName(QStringLiteral("lastTouched"));
+        addRow(QStringLiteral("Last touched"), dateText_);
+    }
+    if (shape.safety) {
+        auto* safety = new QWidget(holder);
+        safety->setObjectName(QStringLiteral("safetyValue"));
+        auto* safetyRow = new QHBoxLayout(safety);
+        safetyRow->setContentsMargins(0, 0, 0, 0);
+        safetyRow->setSpacing(6);
+        safetyRow->addWidget(new SafetyBadge(*shape.safety, safety));
+        if (shape.isSafetyEstimated) {
+            safetyRow->addWidget(
+                typography::plainLabel(QStringLiteral("estimated"), TextStyle::caption2, Emphasis::tertiary, safety));
+        }
+        safetyRow->addStretch(1);
+        addRow(QStringLiteral("Safety"), safety);
+    }
+    grid->setColumnStretch(1, 1);
+    return holder;
+}
+
+// --- "Why is this here?"
+
+QWidget* InspectorItemPanel::explanationBox()
+{
+    QFrame* box = roundedBox(quaternaryFill(palette()), this);
+    box->setObjectName(QStringLiteral("explanationBox"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(boldLabel(QStringLiteral("Why is this here?"), TextStyle::subheadline, box));
+    header->addStretch(1);
+    source_ = new Slot(box);
+    header->addWidget(source_);
+    createMenu_ = new QToolButton(box);
+    createMenu_->setObjectName(QStringLiteral("createRecognizerMenu"));
+    createMenu_->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
+    createMenu_->setAutoRaise(true);
+    createMenu_->setPopupMode(QToolButton::InstantPopup);
+    createMenu_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    createMenu_->setToolTip(QStringLiteral("Create a recognizer for this location"));
+    auto* menu = new QMenu(createMenu_);
+    menu->addAction(QStringLiteral("Create Recognizer…"), this, [this] {
+        if (actions_.showCreateRecognizer) {
+            actions_.showCreateRecognizer();
+        }
+    });
+    createMenu_->setMenu(menu);
+    createMenu_->hide();
+    header->addWidget(createMenu_);
+    column->addLayout(header);
+
+    answer_ = new Slot(box);
+    column->addWidget(answer_);
+
+    enriching_ = new QWidget(box);
+    enriching_->setObjectName(QStringLiteral("enriching"));
+    auto* row = new QHBoxLayout(enriching_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new BusyIndicator(16, enriching_));
+    row->addWidget(
+        typography::plainLabel(QStringLiteral("Investigating…"), TextStyle::caption, Emphasis::secondary, enriching_));
+    row->addStretch(1);
+    enriching_->hide();
+    column->addWidget(enriching_);
+
+    reason_ = new Slot(box);
+    column->addWidget(reason_);
+
+    // Two points more above the link than between the box's other lines.
+    learnMore_ = new QWidget(box);
+    auto* linkRow = new QVBoxLayout(learnMore_);
+    linkRow->setContentsMargins(0, 2, 0, 0);
+    QPushButton* more = linkButton(QStringLiteral("Learn More…"), learnMore_);
+    more->setObjectName(QStringLiteral("learnMoreButton"));
+    connect(more, &QPushButton::clicked, this, [this] {
+        if (actions_.showDetails) {
+            actions_.showDetails();
+        }
+    });
+    linkRow->addWidget(more, 0, Qt::AlignLeft);
+    learnMore_->hide();
+    column->addWidget(learnMore_);
+    return box;
+}
+
+void InspectorItemPanel::refreshExplanation()
+{
+    const std::optional<Explanation>& answer = explanation_.explanation();
+    const std::optional<InspectorTarget> target = currentTarget();
+    const bool hasRule = target && target->ruleID && app_.heuristics().rule(*target->ruleID) != nullptr;
+    const bool enriching = explanation_.isEnriching();
+
+    const std::optional<ExplanationSource> source
+        = answer ? std::optional<ExplanationSource>(answer->source) : std::nullopt;
+    if (changes(sourceShown_, source)) {
+        source_->replace([source](QWidget* parent) -> QWidget* {
+            if (!source) {
+                return nullptr;
+            }
+            const SourceLabel label = sourceLabel(*source);
+            QWidget* shown = iconText(label.symbol, label.text, TextStyle::caption2, Emphasis::secondary, parent);
+            shown->setObjectName(QStringLiteral("sourceLabel"));
+            return shown;
+        });
+    }
+    createMenu_->setVisible(!hasRule && answer && !enriching);
+
+    if (changes(answerShown_, answer)) {
+        answer_->replace([&answer](QWidget* parent) -> QWidget* {
+            if (answer) {
+                return answerView(*answer, parent);
+            }
+            QLabel* analyzing
+                = typography::plainLabel(QStringLiteral("Analyzing…"), TextStyle::callout, Emphasis::secondary, parent);
+            analyzing->setObjectName(QStringLiteral("analyzing"));
+            return analyzing;
+        });
+    }
+    enriching_->setVisible(enriching);
+
+    std::optional<std::string> reason;
+    if (answer && answer->source == ExplanationSource::fallback) {
+        reason = explanation_.modelUnavailableReason();
+    }
+    if (changes(reasonShown_, reason)) {
+        reason_->replace([&reason](QWidget* parent) -> QWidget* {
+            if (!reason) {
+                return nullptr;
+            }
+            auto* shown = new WrappingText(text(*reason), TextStyle::caption, Emphasis::tertiary, parent);
+            shown->setObjectName(QStringLiteral("unavailableReason"));
+            return shown;
+        });
+    }
+    learnMore_->setVisible(answer || hasRule);
+}
+
+// --- Staging and review
+
+QWidget* InspectorItemPanel::stagingBox(StagedState state, QWidget* parent)
+{
+    switch (state) {
+    case StagedState::notStaged: {
+        QPushButton* stage = wideButton(QStringLiteral("Stage for Deletion"), QStringLiteral("trash"), parent);
+        stage->setObjectName(QStringLiteral("stageButton"));
+        connect(stage, &QPushButton::clicked, this, [this] {
+            if (const std::optional<InspectorTarget> target = currentTarget()) {
+                app_.stageTarget(*target);
+            }
+        });
+        return stage;
+    }
+    case StagedState::staged: {
+        QFrame* box = roundedBox(QColor(255, 149, 0, 31), parent);
+        box->setObjectName(QStringLiteral("stagedBox"));
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(10, 10, 10, 10);
+        line->setSpacing(6);
+        line->addWidget(new StagedBadge(StagedState::staged, box));
+        line->addWidget(
+            typography::plainLabel(QStringLiteral("Staged for deletion"), TextStyle::callout, Emphasis::primary, box));
+        line->addStretch(1);
+        QPushButton* unstage = linkButton(QStringLiteral("Unstage"), box);
+        unstage->setObjectName(QStringLiteral("unstageButton"));
+        connect(
+            unstage, &QPushButton::clicked, this, [this] { app_.staging().unstage(std::vector<std::string> {path_}); });
+        line->addWidget(unstage);
+        return box;
+    }
+    case StagedState::coveredByAncestor: break;
+    }
+    QWidget* covered = iconText(QStringLiteral("trash.circle"), QStringLiteral("Inside a folder staged for deletion"),
+        TextStyle::caption, Emphasis::secondary, parent);
+    covered->setObjectName(QStringLiteral("coveredByStaged"));
+    return covered;
+}
+
+void InspectorItemPanel::refreshReview(const InspectorTarget& target)
+{
+    ReviewShape shape;
+    shape.state = app_.isTargetReviewed(target);
+    if (const ReviewMark* stored = app_.reviewIndex().mark(path_)) {
+        shape.mark = *stored;
+    }
+    if (changes(reviewShown_, shape)) {
+        review_->replace([this, &shape](QWidget* parent) { return reviewBox(shape, parent); });
+    }
+    if (reviewChange_ != nullptr && shape.mark) {
+        const bool changed = ReviewMark::sizeChangedSignificantly(*shape.mark, target.bytes);
+        if (changed) {
+            reviewChange_->setText(QStringLiteral("Was ") + sizeText(shape.mark->bytesAtReview)
+                + QStringLiteral(" when reviewed — now ") + sizeText(target.bytes) + QStringLiteral("."));
+        }
+        reviewChange_->setVisible(changed);
+    }
+}
+
+QWidget* InspectorItemPanel::reviewBox(const ReviewShape& shape, QWidget* parent)
+{
+    reviewChange_ = nullptr;
+    if (!shape.mark) {
+        if (shape.state == ReviewState::notReviewed) {
+            QPushButton* mark
+                = wideButton(QStringLiteral("Mark as Reviewed"), QStringLiteral("checkmark.circle"), parent);
+            mark->setObjectName(QStringLiteral("markButton"));
+            connect(mark, &QPushButton::clicked, this, [this] {
+                if (const std::optional<InspectorTarget> target = currentTarget()) {
+                    app_.markTargetReviewed(*target);
+                }
+            });
+            return mark;
+        }
+        QWidget* inside = iconText(QStringLiteral("checkmark.circle"),
+            QStringLiteral("Inside a folder you've reviewed"), TextStyle::caption, Emphasis::secondary, parent);
+        inside->setObjectName(QStringLiteral("insideReviewed"));
+        return inside;
+    }
+    const ReviewMark& mark = *shape.mark;
+    QFrame* box = roundedBox(quaternaryFill(parent->palette()), parent);
+    box->setObjectName(QStringLiteral("reviewedBox"));
+    auto* boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(10, 10, 10, 10);
+    boxColumn->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(new ReviewBadge(shape.state, box));
+    QLabel* when = typography::plainLabel(
+        QStringLiteral("Reviewed ") + (mark.reviewedAt < 1 ? QStringLiteral("—") : dateText(mark.reviewedAt)),
+        TextStyle::callout, Emphasis::primary, box);
+    when->setObjectName(QStringLiteral("reviewedAt"));
+    line->addWidget(when);
+    line->addStretch(1);
+    QPushButton* remove = linkButton(QStringLiteral("Remove"), box);
+    remove->setObjectName(QStringLiteral("removeMarkButton"));
+    connect(remove, &QPushButton::clicked, this,
+        [this, storedPath = mark.path] { app_.saveReviewMarks(app_.reviewMarks().removing(storedPath)); });
+    line->addWidget(remove);
+    boxColumn->addLayout(line);
+    // Its text follows the target's size; shown only while that differs much from the reviewed size.
+    reviewChange_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, box);
+    reviewChange_->setObjectName(QStringLiteral("sizeChange"));
+    reviewChange_->setWordWrap(true);
+    reviewChange_->hide();
+    boxColumn->addWidget(reviewChange_);
+    if (mark.note && !mark.note->empty()) {
+        boxColumn->addWidget(new WrappingText(text(*mark.note), TextStyle::caption, Emphasis::secondary, box));
+    }
+    return box;
+}
+
+} // namespace bytemere

@@ -1,0 +1,117 @@
+// The inspector's panel of one item: its symbol, name and path, the size on disk, last touched and
+// safety, the "Why is this here?" box, the staging and review boxes and the reveal button. Built once
+// for a target (its path and kind); refresh() then shows the app-wide model's present state in place,
+// building again only the parts whose content changed, so a button keeps the keyboard focus and the
+// busy indicators keep turning while the scan measures the item.
+#pragma once
+
+#include "app/model/app/InspectorTarget.h"
+#include "core/decisions/ReviewMark.h"
+#include "core/decisions/ReviewState.h"
+#include "core/decisions/StagedState.h"
+#include "core/explain/Explanation.h"
+#include "core/taxonomy/SafetyClass.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace bytemere {
+
+class AppModel;
+class FileRevealer;
+class InspectorExplanation;
+
+namespace inspector {
+class Slot;
+}
+
+class InspectorItemPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> showDetails;
+        std::function<void()> showCreateRecognizer;
+    };
+
+    // For the app-wide model's present target, which must exist.
+    InspectorItemPanel(AppModel& app, InspectorExplanation& explanation, FileRevealer& revealer, Actions actions,
+        QWidget* parent = nullptr);
+
+    // The path and kind the panel was built for.
+    [[nodiscard]] const std::string& targetPath() const noexcept { return path_; }
+    [[nodiscard]] bool isDirectory() const noexcept { return isDirectory_; }
+
+    // Shows the target's sizes and date, its explanation, staged and reviewed state as they are now;
+    // nothing while the target is another item's.
+    void refresh();
+
+private:
+    // What the size row shows, by the kind of its widgets.
+    enum class SizeKind : std::uint8_t { unreadable, dataless, alreadyCounted, measured, measuring, measuringSoFar };
+
+    // The shape of the facts grid: which rows and widgets it holds. Values inside it change in place.
+    struct FactsShape {
+        SizeKind size = SizeKind::measuring;
+        bool hasDate = false;
+        std::optional<SafetyClass> safety;
+        bool isSafetyEstimated = false;
+
+        bool operator==(const FactsShape&) const = default;
+    };
+
+    struct ReviewShape {
+        ReviewState state = ReviewState::notReviewed;
+        std::optional<ReviewMark> mark; // the target's own
+
+        bool operator==(const ReviewShape&) const = default;
+    };
+
+    [[nodiscard]] QWidget* explanationBox();
+    [[nodiscard]] QWidget* facts(const FactsShape& shape, QWidget* parent);
+    [[nodiscard]] QWidget* stagingBox(StagedState state, QWidget* parent);
+    [[nodiscard]] QWidget* reviewBox(const ReviewShape& shape, QWidget* parent);
+    void refreshFacts(const InspectorTarget& target);
+    void refreshExplanation();
+    void refreshReview(const InspectorTarget& target);
+    // The model's target while it is still this panel's item.
+    [[nodiscard]] std::optional<InspectorTarget> currentTarget() const;
+
+    AppModel& app_;
+    InspectorExplanation& explanation_;
+    FileRevealer& revealer_;
+    Actions actions_;
+    const std::string path_;
+    const bool isDirectory_;
+
+    inspector::Slot* facts_;
+    inspector::Slot* source_ = nullptr;
+    QToolButton* createMenu_ = nullptr;
+    inspector::Slot* answer_ = nullptr;
+    QWidget* enriching_ = nullptr;
+    inspector::Slot* reason_ = nullptr;
+    QWidget* learnMore_ = nullptr;
+    inspector::Slot* staging_;
+    inspector::Slot* review_;
+
+    std::optional<FactsShape> factsShown_;
+    QPointer<QLabel> sizeText_;
+    QPointer<QLabel> dateText_;
+    std::optional<std::optional<Explanation>> answerShown_;
+    std::optional<std::optional<ExplanationSource>> sourceShown_;
+    std::optional<std::optional<std::string>> reasonShown_;
+    std::optional<StagedState> stagingShown_;
+    std::optional<ReviewShape> reviewShown_;
+    QPointer<QLabel> reviewChange_;
+};
+
+} // namespace bytemere
