@@ -9,7 +9,9 @@
 //
 // The settings, state files and caches go to a temporary folder, never the user's; --home sets the
 // home folder the rules read "~" as (give the folder itself to scan it as a user's home). Runs on any
-// Qt platform: offscreen by default, or xcb under Xvfb.
+// Qt platform: offscreen by default, or xcb under Xvfb. While the scan streams in, the root's largest
+// folder is in the inspector; each view's opening reports the time to its first paint and the longest
+// stretch that follows it.
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
@@ -51,6 +53,19 @@ long peakResidentKiB()
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss; // KiB on Linux
+}
+
+const bytemere::DirNode* largestChild(const bytemere::DirNode* folder)
+{
+    const bytemere::DirNode* largest = nullptr;
+    if (folder != nullptr) {
+        for (const bytemere::DirNode* child : folder->children()) {
+            if (largest == nullptr || child->totalBytes() > largest->totalBytes()) {
+                largest = child;
+            }
+        }
+    }
+    return largest;
 }
 
 // Runs the event loop for `milliseconds`, so views lay out, paint and take their workers' results.
@@ -154,6 +169,28 @@ private:
     std::optional<double> atMs_;
 };
 
+// A change of view and what follows it: how long until the first widget paints (the view's first
+// frame) and the longest stretch the main thread was busy in the next 1.5 s.
+struct ViewOpening {
+    double firstPaintMs = -1;
+    double longestBusyMs = 0;
+};
+
+template <class Change>
+ViewOpening openView(Change change)
+{
+    BusyProbe probe;
+    QElapsedTimer clock;
+    FirstPaint paint(clock);
+    QCoreApplication::instance()->installEventFilter(&paint);
+    clock.start();
+    probe.start();
+    change();
+    settle(1500);
+    probe.stop();
+    return {paint.atMs().value_or(-1), probe.longestMs()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,9 +248,18 @@ int main(int argc, char** argv)
                 scanning.quit();
             }
         });
+        // A folder in the inspector while entries stream in: the largest of the root's as soon as it has any.
+        QTimer selecting;
+        QObject::connect(&selecting, &QTimer::timeout, [&] {
+            if (const bytemere::DirNode* largest = largestChild(session.root())) {
+                bytemere.app().setTarget(bytemere.app().targetForNode(*largest));
+                selecting.stop();
+            }
+        });
         probe.start();
         clock.start();
         bytemere.startScan(folder);
+        selecting.start(50);
         // Building the window is part of the click that starts the scan; its first paint follows.
         FirstPaint firstPaint(probe.since());
         if (QWidget* opened = bytemere.windows().window(bytemere::WindowID::main)) {
@@ -247,38 +293,34 @@ int main(int argc, char** argv)
 
         // Every view once, the largest folder in the inspector.
         bytemere.settings().setShowExperimentalViews(true);
-        const bytemere::DirNode* largest = nullptr;
-        for (const bytemere::DirNode* child : root->children()) {
-            if (largest == nullptr || child->totalBytes() > largest->totalBytes()) {
-                largest = child;
-            }
-        }
-        if (largest != nullptr) {
+        if (const bytemere::DirNode* largest = largestChild(root)) {
             app.setTarget(app.targetForNode(*largest));
         }
         nlohmann::json views = nlohmann::json::object();
+        nlohmann::json firstPaints = nlohmann::json::object();
+        nlohmann::json longestBusy = nlohmann::json::object();
+        const auto open = [&](const std::string& name, const auto& change) {
+            const ViewOpening opening = openView(change);
+            views[name] = peakResidentKiB();
+            firstPaints[name] = std::round(opening.firstPaintMs * 10) / 10;
+            longestBusy[name] = std::round(opening.longestBusyMs * 10) / 10;
+        };
         for (bytemere::MainMode mode : bytemere::allMainModes) {
-            app.setMainMode(mode);
-            settle(1500);
-            views[std::string(bytemere::title(mode))] = peakResidentKiB();
+            open(std::string(bytemere::title(mode)), [&] { app.setMainMode(mode); });
         }
-        app.setSidebarSelection(bytemere::SidebarItem::recommendations());
-        settle(1500);
-        views["Recommendations"] = peakResidentKiB();
+        open("Recommendations", [&] { app.setSidebarSelection(bytemere::SidebarItem::recommendations()); });
         // The largest category's list of places.
         for (const bytemere::SidebarSection& section : bytemere::sidebarSections(app)) {
             for (const bytemere::SidebarRow& row : section.rows) {
                 if (row.item.kind == bytemere::SidebarItem::Kind::category && !views.contains("Category")) {
-                    app.setSidebarSelection(row.item);
-                    settle(1500);
-                    views["Category"] = peakResidentKiB();
+                    open("Category", [&] { app.setSidebarSelection(row.item); });
                 }
             }
         }
-        app.setSidebarSelection(bytemere::SidebarItem::staged());
-        settle(1500);
-        views["Staged"] = peakResidentKiB();
+        open("Staged", [&] { app.setSidebarSelection(bytemere::SidebarItem::staged()); });
         result["peakRssAfterEachViewKiB"] = views;
+        result["viewFirstPaintMs"] = firstPaints;
+        result["viewLongestBusyMs"] = longestBusy;
         result["peakRssKiB"] = peakResidentKiB();
         bytemere.shutdown();
     }
