@@ -7,6 +7,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/maps/BlockTreemapLayout.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "bench/bench_outline.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -30,18 +31,6 @@ using namespace bytemere;
 
 constexpr double width = 2560;
 constexpr double height = 1440;
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "app_block_treemap_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // Sizes falling off as in a home folder, so that the tail folds as it does in real scans.
 std::int64_t sizeOf(int rank, int level)
@@ -125,7 +114,7 @@ ScanDelta nestedTree()
 
 std::unique_ptr<ScanSessionModel> makeSession(const ScanDelta& delta)
 {
-    application();
+    bench::widgetApplication();
     auto fileSystem = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder("/r", 1).directory("/r").build());
     auto session = std::make_unique<ScanSessionModel>(HeuristicsDatabase(), fileSystem, 0);
     session->applyDelta(delta);
@@ -181,7 +170,7 @@ BENCHMARK(drawBoxesAndLabels)->Unit(benchmark::kMillisecond);
 struct MapWidget {
     MapWidget()
     {
-        application();
+        bench::widgetApplication();
         char pattern[] = "/tmp/bytemere-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
         std::filesystem::create_directories(folder + "/tmp");

@@ -11,6 +11,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/widgets/SafetyBadge.h"
+#include "bench/bench_outline.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -33,18 +34,6 @@ using namespace bytemere;
 
 constexpr int screenRows = 40;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "app_row_painting_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
 QStyleOptionViewItem rowOption(const QAbstractItemView& view, const QRect& rect, bool selected)
 {
     QStyleOptionViewItem option;
@@ -58,45 +47,9 @@ QStyleOptionViewItem rowOption(const QAbstractItemView& view, const QRect& rect,
 
 // --- The tree outline: 200 open folders of 20 files each.
 
-struct Outline {
-    QTemporaryDir home;
-    std::unique_ptr<AppModel> app;
-    std::unique_ptr<TreeListView> view;
-
-    Outline()
-    {
-        application();
-        VirtualFSBuilder builder("/data", 1);
-        for (int folder = 0; folder < 200; ++folder) {
-            for (int file = 0; file < 20; ++file) {
-                builder.addFile("/data/f" + std::to_string(1000 + folder) + "/file" + std::to_string(100 + file),
-                    4096 * (1 + file % 7));
-            }
-        }
-        auto disk = std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
-        const std::string folder = home.path().toStdString();
-        const EnvironmentMap environment {{"HOME", folder}, {"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder}};
-        app = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
-        app->session().scanWithCompletion("/data");
-        QEventLoop loop;
-        QObject::connect(&app->session(), &ScanSessionModel::scanFinished, &loop, &QEventLoop::quit);
-        loop.exec();
-        view = std::make_unique<TreeListView>(*app);
-        view->resize(800, 600);
-        view->show();
-        for (DirNode* child : app->session().root()->children()) {
-            view->model().toggleFolder(child->id());
-        }
-        while (app->session().isListing()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        QCoreApplication::processEvents();
-    }
-};
-
 void BM_TreeRowsPaint(benchmark::State& state)
 {
-    static Outline tree;
+    static bench::OpenOutline tree(200, 20);
     TreeList& list = tree.view->list();
     QAbstractItemDelegate& delegate = list.rowDelegate();
     QImage image(800, screenRows * TreeRowDelegate::rowHeight, QImage::Format_ARGB32_Premultiplied);
@@ -128,7 +81,7 @@ struct Recommendations {
 
     Recommendations()
     {
-        application();
+        bench::widgetApplication();
         QStringList names;
         for (int row = 0; row < 1000; ++row) {
             names.append(QString::number(row));
@@ -212,7 +165,7 @@ BENCHMARK(BM_RecommendationRowsSizeHint)->Unit(benchmark::kMicrosecond);
 
 void BM_SafetyCapsulePaint(benchmark::State& state)
 {
-    application();
+    bench::widgetApplication();
     const CapsuleStyle style = capsuleStyles::safetyBadge(SafetyClass::regenerable);
     const QSize size = Capsule::sizeFor(style);
     QImage image(size.width(), size.height() * screenRows, QImage::Format_ARGB32_Premultiplied);
@@ -228,7 +181,7 @@ BENCHMARK(BM_SafetyCapsulePaint)->Unit(benchmark::kMicrosecond);
 
 void BM_HoverCardPaint(benchmark::State& state)
 {
-    application();
+    bench::widgetApplication();
     const HoverCard card({"Caches", 3'500'000, FileCategory::developerCache, SafetyClass::regenerable,
                              "/home/u/Library/Caches/com.example.builder/derived/data"},
         "/home/u");

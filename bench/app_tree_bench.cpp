@@ -13,6 +13,7 @@
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/browse/TreeRows.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "bench/bench_outline.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -38,63 +39,17 @@ using namespace bytemere;
 constexpr int folderCount = 1000;
 constexpr int filesPerFolder = 99;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "app_tree_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
 std::string filePath(int folder, int file)
 {
-    return "/data/f" + std::to_string(10000 + folder) + "/file" + std::to_string(100 + file);
+    return bench::OpenOutline::filePath(folder, file);
 }
 
 // A scanned tree of folderCount folders with filesPerFolder small files each, every folder open.
-struct Outline {
-    QTemporaryDir home;
-    std::unique_ptr<AppModel> app;
-    std::unique_ptr<TreeListView> view;
-
-    Outline()
-    {
-        application();
-        VirtualFSBuilder builder("/data", 1);
-        for (int folder = 0; folder < folderCount; ++folder) {
-            for (int file = 0; file < filesPerFolder; ++file) {
-                builder.addFile(filePath(folder, file), 4096 * (1 + file % 7));
-            }
-        }
-        auto disk = std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
-        const std::string folder = home.path().toStdString();
-        const EnvironmentMap environment {{"HOME", folder}, {"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder}};
-        app = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
-        app->session().scanWithCompletion("/data");
-        QEventLoop loop;
-        QObject::connect(&app->session(), &ScanSessionModel::scanFinished, &loop, &QEventLoop::quit);
-        loop.exec();
-        view = std::make_unique<TreeListView>(*app);
-        view->resize(800, 600);
-        view->show();
-        for (DirNode* child : app->session().root()->children()) {
-            view->model().toggleFolder(child->id());
-        }
-        // The opened folders' listings are read on workers: let them come in.
-        while (app->session().isListing()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        QCoreApplication::processEvents();
-    }
-};
+using Outline = bench::OpenOutline;
 
 Outline& outline()
 {
-    static Outline shared;
+    static Outline shared(folderCount, filesPerFolder);
     return shared;
 }
 
@@ -217,7 +172,7 @@ struct HugeFolder {
 
     HugeFolder()
     {
-        application();
+        bench::widgetApplication();
         VirtualFSBuilder builder("/huge", 1);
         const int count = hugeFileCount();
         char name[32];
