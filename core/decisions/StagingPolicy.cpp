@@ -111,7 +111,7 @@ std::string StagingPolicy::displayName(std::string_view path, std::string_view h
     if (path == "/") {
         return "The startup disk";
     }
-    return platform::quoted(abbreviateHome(path, home));
+    return platform::curlyQuoted(abbreviateHome(path, home));
 }
 
 bool StagingPolicy::isInTrash(std::string_view path, const platform::Trash& trash)

@@ -85,7 +85,7 @@ SysResult<FileDescriptor> openDirectory(const std::string& path)
 
 SysResult<FileDescriptor> openDirectoryAt(int folderFd, const char* name)
 {
-    const int fd = openAt(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openAt(folderFd, name, folderReadFlags);
     if (fd < 0) {
         return SysResult<FileDescriptor>::failure(errno);
     }
@@ -165,6 +165,11 @@ std::string parentFolder(std::string_view path)
         return ".";
     }
     return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+std::string_view lastComponent(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
 }
 
 std::string withoutTrailingSlashes(std::string path)

@@ -7,12 +7,16 @@
 #include "core/platform/SysResult.h"
 
 #include <cstddef>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 namespace bytemere::platform {
+
+// Opening a folder to read its entries, never through a symbolic link.
+inline constexpr int folderReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // ::openat, retried when a signal interrupts it. Answers the new descriptor, or -1 with errno set.
 [[nodiscard]] int openAt(int dirFd, const char* name, int flags, mode_t mode = 0);
@@ -47,6 +51,9 @@ struct ReachedPath {
 // The folder that holds `path`: the text before its last "/", "/" for an entry of the root, and
 // "." for a path without any "/".
 [[nodiscard]] std::string parentFolder(std::string_view path);
+
+// The last component of `path`: the whole of it when it holds no "/", empty for "/".
+[[nodiscard]] std::string_view lastComponent(std::string_view path);
 
 // `path` without the "/" at its end, however many there are; "/" alone stays "/".
 [[nodiscard]] std::string withoutTrailingSlashes(std::string path);

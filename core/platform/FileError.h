@@ -14,7 +14,7 @@ struct FileError {
 };
 
 // A file's name or path as the messages show it, between curly quotation marks.
-[[nodiscard]] inline std::string quoted(std::string_view text)
+[[nodiscard]] inline std::string curlyQuoted(std::string_view text)
 {
     return "\u201C" + std::string(text) + "\u201D";
 }

@@ -16,8 +16,6 @@ namespace bytemere::platform {
 
 namespace {
 
-constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 // One folder being emptied: how it was reached, who it is, and the names still to remove in it.
 struct Level {
     std::string name;
@@ -37,7 +35,7 @@ public:
     // Empties the folder `name` of `parentFd` (already checked to be `top_`) and removes it.
     std::optional<FileError> run(int parentFd, const std::string& name)
     {
-        FileDescriptor current(openAt(parentFd, name.c_str(), dirFlags));
+        FileDescriptor current(openAt(parentFd, name.c_str(), folderReadFlags));
         if (!current.isOpen() || !sameObject(current.get(), top_)) {
             return fail(current.isOpen() ? ESTALE : errno, "");
         }
@@ -66,7 +64,7 @@ public:
             }
             // Back up through "..", checking it is still the folder we came from: a folder moved
             // meanwhile must not lead the removal anywhere else.
-            FileDescriptor parent(openAt(current.get(), "..", dirFlags));
+            FileDescriptor parent(openAt(current.get(), "..", folderReadFlags));
             if (!parent.isOpen() || !sameObject(parent.get(), levels.back().identity)) {
                 return fail(parent.isOpen() ? ESTALE : errno, relative(levels));
             }
@@ -104,7 +102,7 @@ private:
             }
             return std::nullopt;
         }
-        FileDescriptor next(openAt(dirFd, child.c_str(), dirFlags));
+        FileDescriptor next(openAt(dirFd, child.c_str(), folderReadFlags));
         if (!next.isOpen() || !sameObject(next.get(), *identity)) {
             fail(next.isOpen() ? ESTALE : errno, relative(levels) + child);
             return std::nullopt;
@@ -149,7 +147,8 @@ private:
     FileError fail(int code, const std::string& inside)
     {
         if (!firstFailure_) {
-            std::string where = inside.empty() ? quoted(displayName_) : quoted(inside) + " in " + quoted(displayName_);
+            std::string where
+                = inside.empty() ? curlyQuoted(displayName_) : curlyQuoted(inside) + " in " + curlyQuoted(displayName_);
             firstFailure_ = FileError {code, "Couldn’t delete " + where + ": " + std::strerror(code) + "."};
         }
         return *firstFailure_;
@@ -159,7 +158,7 @@ private:
     {
         if (!firstFailure_) {
             firstFailure_ = FileError {ECANCELED,
-                "Stopped before " + quoted(displayName_)
+                "Stopped before " + curlyQuoted(displayName_)
                     + " was deleted completely; what is left of it is still there."};
         }
         return *firstFailure_;
@@ -169,7 +168,7 @@ private:
     {
         if (!firstFailure_) {
             firstFailure_ = FileError {EXDEV,
-                quoted(displayName_) + " holds another file system mounted at " + quoted(inside)
+                curlyQuoted(displayName_) + " holds another file system mounted at " + curlyQuoted(inside)
                     + ". It was left alone; everything else that could go was deleted."};
         }
     }
@@ -192,27 +191,28 @@ std::optional<FileError> removeTree(const std::string& path, std::stop_token sto
         switch (held.error()) {
         case ELOOP: return FileError {ELOOP, std::string(linkAboveItemMessage)};
         case EINVAL:
-            return FileError {EINVAL, "Couldn’t delete " + quoted(path) + ": it is not the path of a file or folder."};
+            return FileError {
+                EINVAL, "Couldn’t delete " + curlyQuoted(path) + ": it is not the path of a file or folder."};
         default:
             return FileError {
-                held.error(), "Couldn’t delete " + quoted(name) + ": " + std::strerror(held.error()) + "."};
+                held.error(), "Couldn’t delete " + curlyQuoted(name) + ": " + std::strerror(held.error()) + "."};
         }
     }
     const int parent = held->parent.get();
     const auto identity = identityOf(parent, name.c_str());
     if (!identity) {
         const int code = identity.error();
-        return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
+        return FileError {code, "Couldn’t delete " + curlyQuoted(name) + ": " + std::strerror(code) + "."};
     }
     if (identity->isMountRoot || held->parentIdentity.onOtherMount(*identity)) {
         return FileError {EXDEV,
-            "Couldn’t delete " + quoted(name)
+            "Couldn’t delete " + curlyQuoted(name)
                 + ": it is a mounted file system. Unmount it first; nothing was deleted."};
     }
     if (!identity->isDirectory()) {
         if (::unlinkat(parent, name.c_str(), 0) != 0) {
             const int code = errno;
-            return FileError {code, "Couldn’t delete " + quoted(name) + ": " + std::strerror(code) + "."};
+            return FileError {code, "Couldn’t delete " + curlyQuoted(name) + ": " + std::strerror(code) + "."};
         }
         return std::nullopt;
     }

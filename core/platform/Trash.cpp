@@ -18,7 +18,6 @@ namespace bytemere::platform {
 
 namespace {
 
-constexpr int dirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::string_view infoSuffix = ".trashinfo";
 constexpr std::size_t maxNameBytes = 255;
 constexpr int maxNameAttempts = 10000;
@@ -29,7 +28,7 @@ int openOrCreateFolder(int dirFd, const char* name)
     if (::mkdirat(dirFd, name, 0700) != 0 && errno != EEXIST) {
         return -1;
     }
-    return openAt(dirFd, name, dirFlags);
+    return openAt(dirFd, name, folderReadFlags);
 }
 
 // Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700.
@@ -56,7 +55,7 @@ FileDescriptor openOrCreatePath(const std::string& path)
 }
 
 // The Path key of a .trashinfo file: a percent-encoded path with "/" and the unreserved characters kept.
-std::string percentEncoded(std::string_view path)
+std::string trashInfoEncoded(std::string_view path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string encoded;
@@ -141,7 +140,7 @@ public:
 
     FileError failure(int code, std::string_view reason) const
     {
-        return FileError {code, "Couldn’t move " + quoted(name_) + " to the Trash: " + std::string(reason)};
+        return FileError {code, "Couldn’t move " + curlyQuoted(name_) + " to the Trash: " + std::string(reason)};
     }
 
     FileError systemFailure(int code) const { return failure(code, std::string(std::strerror(code)) + "."); }
@@ -149,7 +148,7 @@ public:
     FileError unusableTrash(int code, const std::string& folder) const
     {
         return failure(code,
-            "the Trash folder " + quoted(folder) + " can’t be used (" + std::strerror(code)
+            "the Trash folder " + curlyQuoted(folder) + " can’t be used (" + std::strerror(code)
                 + "). Nothing was deleted.");
     }
 
@@ -172,7 +171,7 @@ public:
             original = path_.substr(trash.topdir == "/" ? 1 : trash.topdir.size() + 1);
         }
         const std::string infoText
-            = "[Trash Info]\nPath=" + percentEncoded(original) + "\nDeletionDate=" + deletionDate() + "\n";
+            = "[Trash Info]\nPath=" + trashInfoEncoded(original) + "\nDeletionDate=" + deletionDate() + "\n";
 
         for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
             const std::string candidate = candidateName(name_, attempt);
@@ -263,7 +262,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     const auto slash = path.rfind('/');
     if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
         return FileError {
-            EINVAL, "Couldn’t move " + quoted(path) + " to the Trash: it is not the path of a file or folder."};
+            EINVAL, "Couldn’t move " + curlyQuoted(path) + " to the Trash: it is not the path of a file or folder."};
     }
     const std::string name = path.substr(slash + 1);
     const Mover mover(path, name);
@@ -307,7 +306,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     // An administrator's shared $topdir/.Trash counts only as a sticky folder, never a symbolic link.
     if (const auto shared = identityOf(top, ".Trash");
         shared && shared->isDirectory() && (shared->mode & S_ISVTX) != 0) {
-        FileDescriptor sharedFd(openAt(top, ".Trash", dirFlags));
+        FileDescriptor sharedFd(openAt(top, ".Trash", folderReadFlags));
         FileDescriptor own(sharedFd.isOpen() ? openOrCreateFolder(sharedFd.get(), uid.c_str()) : -1);
         if (own.isOpen()) {
             if (const auto ownIdentity = identityOf(own.get(), ""); ownIdentity && ownIdentity->uid == uid_) {
@@ -332,7 +331,7 @@ std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::sto
 {
     const std::optional<std::string> trash = folderHolding(path);
     if (!trash) {
-        return FileError {EINVAL, "Couldn’t delete " + quoted(path) + " from the Trash: it is not in the Trash."};
+        return FileError {EINVAL, "Couldn’t delete " + curlyQuoted(path) + " from the Trash: it is not in the Trash."};
     }
     if (auto failure = removeTree(path, std::move(stop))) {
         return failure;

@@ -1,5 +1,6 @@
 #include "core/scan/ScanWorker.h"
 
+#include "core/platform/FileAccess.h"
 #include "core/platform/LargePages.h"
 #include "core/platform/Unicode.h"
 #include "core/taxonomy/Stratum.h"
@@ -31,12 +32,6 @@ bool isWalkableFolder(const RawEntry& entry)
 {
     return entry.objType == ObjType::directory && entry.entryError == 0 && !entry.isDataless() && !entry.name.empty()
         && !isDotOrDotDot(entry.name);
-}
-
-// The last component of a standardized absolute path; empty for "/".
-std::string_view lastComponent(std::string_view path)
-{
-    return path.substr(path.rfind('/') + 1);
 }
 
 } // namespace
@@ -74,7 +69,7 @@ void ScanWorker::run()
         },
         DirectoryPrefetcher::defaultMaxOpenFolders, stop_);
 
-    const std::string_view lastName = lastComponent(rootPath);
+    const std::string_view lastName = platform::lastComponent(rootPath);
     const std::string_view rootName = lastName.empty() ? std::string_view(rootPath) : lastName;
     Classification rootClass
         = classifier_.classify(rootPath, rootName, ObjType::directory, nameExtension(rootName), exists_);

@@ -1,5 +1,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "core/platform/FileAccess.h"
+
 #include <utility>
 
 namespace bytemere {
@@ -23,12 +25,6 @@ std::string_view parentOf(std::string_view path)
         return path;
     }
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-std::string_view lastComponent(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -62,7 +58,7 @@ void VirtualFSBuilder::ensureDirectory(std::string_view path)
             continue;
         }
         RawEntry entry;
-        entry.name = std::string(lastComponent(*folder));
+        entry.name = std::string(platform::lastComponent(*folder));
         entry.objType = ObjType::directory;
         entry.fileID = dirInode_.find(*folder)->second;
         entry.linkCount = 2;
@@ -87,7 +83,7 @@ void VirtualFSBuilder::addFile(std::string_view path, std::int64_t allocated, st
     const std::string file = normalised(path);
     ensureDirectory(parentOf(file));
     RawEntry entry;
-    entry.name = std::string(lastComponent(file));
+    entry.name = std::string(platform::lastComponent(file));
     entry.objType = ObjType::regular;
     entry.fileID = fileID ? *fileID : takeInode();
     entry.createdSec = created;
@@ -106,7 +102,7 @@ void VirtualFSBuilder::addTextFile(
     const std::int64_t listedSize = size.value_or(static_cast<std::int64_t>(contents.size()));
     ensureDirectory(parentOf(file));
     RawEntry entry;
-    entry.name = std::string(lastComponent(file));
+    entry.name = std::string(platform::lastComponent(file));
     entry.objType = ObjType::regular;
     entry.fileID = takeInode();
     entry.modifiedSec = modified;
@@ -122,7 +118,7 @@ void VirtualFSBuilder::addSymlink(std::string_view path, std::string_view target
     const std::string link = normalised(path);
     ensureDirectory(parentOf(link));
     RawEntry entry;
-    entry.name = std::string(lastComponent(link));
+    entry.name = std::string(platform::lastComponent(link));
     entry.objType = ObjType::symlink;
     entry.fileID = takeInode();
     entry.linkCount = 1;
@@ -153,7 +149,7 @@ void VirtualFSBuilder::addDataless(std::string_view path, bool markEntry)
     if (!markEntry || folder == root_ || parentOf(folder) == folder) {
         return;
     }
-    const std::string_view name = lastComponent(folder);
+    const std::string_view name = platform::lastComponent(folder);
     for (RawEntry& entry : parentEntries(folder)) {
         if (entry.name == name) {
             entry.flags |= RawEntry::datalessFlag;

@@ -14,7 +14,7 @@ namespace bytemere {
 namespace {
 
 // Whether `path` lies strictly inside the folder `folder`.
-bool isInside(std::string_view path, std::string_view folder)
+bool isInsideFolder(std::string_view path, std::string_view folder)
 {
     if (folder == "/") {
         return path.size() > 1 && path.front() == '/';
@@ -104,8 +104,8 @@ CategoryIndex::CategoryIndex(const ScanResult& result, const HeuristicsDatabase&
 
     for (const FileRecord& file : result.notableFiles) {
         const std::vector<std::string_view>& folders = claimed[rawValue(file.category)];
-        const bool covered = std::any_of(
-            folders.begin(), folders.end(), [&file](std::string_view folder) { return isInside(file.path, folder); });
+        const bool covered = std::any_of(folders.begin(), folders.end(),
+            [&file](std::string_view folder) { return isInsideFolder(file.path, folder); });
         if (!covered) {
             add(CategoryInstance {
                 file.path, file.name, file.allocatedBytes, file.category, file.safety, file.ruleID, false});

@@ -1,6 +1,7 @@
 #include "core/taxonomy/HeuristicsDatabase.h"
 
 #include "core/platform/Unicode.h"
+#include "core/scan/TextMap.h"
 #include "core/taxonomy/ComposedText.h"
 #include "core/taxonomy/ExtensionCategory.h"
 #include "core/taxonomy/HeuristicsFile.h"
@@ -21,12 +22,7 @@ std::string_view heuristics();
 
 namespace {
 
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
-};
-
-using IndexLists = std::unordered_map<std::string, std::vector<std::int64_t>, StringHash, std::equal_to<>>;
+using IndexLists = TextMap<std::vector<std::int64_t>>;
 
 // An entry longer than one character loses one trailing "/".
 std::string_view slashTrimmed(std::string_view entry) noexcept
@@ -269,7 +265,7 @@ bool fnmatches(const std::string& pattern, std::string_view path)
 
 struct HeuristicsDatabase::Index {
     std::vector<HeuristicRule> rules;
-    std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> ruleByID;
+    TextMap<std::size_t> ruleByID;
     IndexLists byDirName;
     IndexLists byExtension; // keys lowercased
     std::size_t longestExtension = 0;

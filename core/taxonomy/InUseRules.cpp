@@ -60,7 +60,7 @@ std::string childPath(const std::string& folder, const std::string& name)
 
 // The folder a prefix entry names: one trailing "/" is ignored, as the database ignores it, so
 // that the in-use folders are joined onto the same folder the base rule matches.
-std::string slashTrimmed(const std::string& entry)
+std::string trimmedEntry(const std::string& entry)
 {
     return entry.size() > 1 && entry.back() == '/' ? entry.substr(0, entry.size() - 1) : entry;
 }
@@ -210,7 +210,7 @@ HeuristicsDatabase HeuristicsDatabase::addingInUseRules(const FileSystem& fileSy
         if (!rule.inUse || !rule.match.pathPrefixes || rule.match.pathPrefixes->empty())
             continue;
         std::vector<std::string> paths
-            = resolveInUsePaths(*rule.inUse, slashTrimmed(rule.match.pathPrefixes->front()), fileSystem);
+            = resolveInUsePaths(*rule.inUse, trimmedEntry(rule.match.pathPrefixes->front()), fileSystem);
         if (!paths.empty())
             withVariants.push_back(inUseVariant(rule, std::move(paths)));
     }

@@ -8,7 +8,7 @@ namespace bytemere {
 
 namespace {
 
-QString lastPathComponent(const std::string& path)
+QString itemName(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || (slash == 0 && path.size() == 1)) {
@@ -29,7 +29,7 @@ StagingModel::PendingRemoval makePendingRemoval(const std::vector<StagedEntry>& 
     }
     const QString size = sizeText(totalBytes(entries));
     const QString subject = entries.size() == 1
-        ? QStringLiteral("\u201C") + lastPathComponent(entries.front().path) + QStringLiteral("\u201D")
+        ? QStringLiteral("\u201C") + itemName(entries.front().path) + QStringLiteral("\u201D")
         : QString::number(entries.size()) + QStringLiteral(" items");
 
     if (method == RemovalMethod::deletePermanently) {

@@ -1,5 +1,6 @@
 #include "app/model/desktop/DefaultApplication.h"
 
+#include "app/model/common/TrimmedText.h"
 #include "app/model/desktop/DesktopEntry.h"
 #include "core/platform/FileAccess.h"
 
@@ -34,17 +35,6 @@ std::string absoluteOr(const EnvironmentMap& environment, std::string_view name,
     return value && value->starts_with('/') ? *value : fallback;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The desktop ids listed for `mimeType` in group `group` of a key file, in order.
 std::vector<std::string> listedIDs(std::string_view text, std::string_view group, std::string_view mimeType)
 {
@@ -52,20 +42,20 @@ std::vector<std::string> listedIDs(std::string_view text, std::string_view group
     bool inGroup = false;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = trimmed(text.substr(start, end - start));
+        const std::string_view line = trimmedText(text.substr(start, end - start));
         start = end + 1;
         if (line.starts_with('[')) {
             inGroup = line.size() == group.size() + 2 && line.substr(1, group.size()) == group && line.back() == ']';
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!inGroup || equals == std::string_view::npos || trimmed(line.substr(0, equals)) != mimeType) {
+        if (!inGroup || equals == std::string_view::npos || trimmedText(line.substr(0, equals)) != mimeType) {
             continue;
         }
-        std::string_view value = trimmed(line.substr(equals + 1));
+        std::string_view value = trimmedText(line.substr(equals + 1));
         while (!value.empty()) {
             const std::size_t semicolon = std::min(value.find(';'), value.size());
-            const std::string_view id = trimmed(value.substr(0, semicolon));
+            const std::string_view id = trimmedText(value.substr(0, semicolon));
             if (id.ends_with(".desktop") && id.find('/') == std::string_view::npos) {
                 ids.emplace_back(id);
             }

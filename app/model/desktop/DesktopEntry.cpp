@@ -1,5 +1,6 @@
 #include "app/model/desktop/DesktopEntry.h"
 
+#include "app/model/common/TrimmedText.h"
 #include "core/platform/Unicode.h"
 
 #include <set>
@@ -16,15 +17,6 @@ bool isKeyCharacter(char c)
 bool isLocaleCharacter(char c)
 {
     return isKeyCharacter(c) || c == '_' || c == '.' || c == '@';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
 bool isGroupHeader(std::string_view line)
@@ -112,7 +104,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
-        const std::string_view content = trimmed(line);
+        const std::string_view content = trimmedText(line);
         if (content.empty() || content.front() == '#') {
             continue;
         }
@@ -133,8 +125,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
         if (equals == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::string_view key = trimmed(content.substr(0, equals));
-        const std::string_view value = trimmed(content.substr(equals + 1));
+        const std::string_view key = trimmedText(content.substr(0, equals));
+        const std::string_view value = trimmedText(content.substr(equals + 1));
         if (!isKey(key) || !keys.insert(key).second) {
             return std::nullopt;
         }

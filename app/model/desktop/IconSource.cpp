@@ -1,5 +1,7 @@
 #include "app/model/desktop/IconSource.h"
 
+#include "app/model/common/TrimmedText.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -17,16 +19,6 @@ constexpr std::string_view desktopSuffix = ".desktop";
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 std::optional<IconSource> sourceFromValue(std::string_view value)
@@ -120,7 +112,7 @@ std::optional<IconSource> desktopEntryIcon(std::string_view text)
     bool inEntryGroup = false;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = trimmedText(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.empty() || line.front() == '#') {
             continue;
@@ -136,8 +128,8 @@ std::optional<IconSource> desktopEntryIcon(std::string_view text)
             continue;
         }
         const auto equals = line.find('=');
-        if (equals != std::string_view::npos && trimmed(line.substr(0, equals)) == "Icon") {
-            return sourceFromValue(trimmed(line.substr(equals + 1)));
+        if (equals != std::string_view::npos && trimmedText(line.substr(0, equals)) == "Icon") {
+            return sourceFromValue(trimmedText(line.substr(equals + 1)));
         }
     }
     return std::nullopt;

@@ -56,7 +56,7 @@ constexpr std::array hiddenFolders = {
     std::string_view("/boot"),
 };
 
-bool isAtOrUnder(std::string_view path, std::string_view folder)
+bool isAtOrUnderMount(std::string_view path, std::string_view folder)
 {
     return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
@@ -76,7 +76,7 @@ bool isOfferedVolume(std::string_view rootPath, std::string_view fileSystemType)
         }
     }
     for (std::string_view folder : hiddenFolders) {
-        if (isAtOrUnder(rootPath, folder)) {
+        if (isAtOrUnderMount(rootPath, folder)) {
             return false;
         }
     }

@@ -13,7 +13,7 @@ namespace bytemere {
 namespace {
 
 // One folder whose row is being laid out: its non-empty children by size and where the walk stands.
-struct Frame {
+struct IcicleFrame {
     const DirNode* folder = nullptr;
     int depth = 0;
     double y = 0;
@@ -32,13 +32,13 @@ std::int64_t saturatingAdd(std::int64_t left, std::int64_t right) noexcept
 }
 
 // The frame of a folder that gets a row below it; none for a folder that shows nothing below its bar.
-std::optional<Frame> openFrame(const DirNode& folder, int depth, int maxDepth, double x, double width)
+std::optional<IcicleFrame> openFrame(const DirNode& folder, int depth, int maxDepth, double x, double width)
 {
     if (depth >= maxDepth || !(width >= icicle::minDescendWidth) || folder.totalBytes() < 1
         || folder.flags().contains(NodeFlags::package)) {
         return std::nullopt;
     }
-    Frame frame;
+    IcicleFrame frame;
     frame.folder = &folder;
     frame.depth = depth;
     frame.y = depth * icicle::rowPitch;
@@ -62,7 +62,7 @@ std::optional<Frame> openFrame(const DirNode& folder, int depth, int maxDepth, d
     return frame;
 }
 
-void closeFrame(const Frame& frame, std::vector<IcicleCell>& cells)
+void closeFrame(const IcicleFrame& frame, std::vector<IcicleCell>& cells)
 {
     double cursor = frame.cursor;
     if (frame.gatheredBytes >= 1) {
@@ -109,12 +109,12 @@ std::vector<IcicleCell> layoutIcicle(
 void layoutIcicleLevel(const DirNode& node, int depth, int maxDepth, const HeuristicsDatabase& heuristics,
     std::vector<IcicleCell>& cells, double x, double width)
 {
-    std::vector<Frame> stack;
-    if (std::optional<Frame> frame = openFrame(node, depth, maxDepth, x, width)) {
+    std::vector<IcicleFrame> stack;
+    if (std::optional<IcicleFrame> frame = openFrame(node, depth, maxDepth, x, width)) {
         stack.push_back(std::move(*frame));
     }
     while (!stack.empty()) {
-        Frame& top = stack.back();
+        IcicleFrame& top = stack.back();
         if (top.next == top.children.size()) {
             closeFrame(top, cells);
             stack.pop_back();
@@ -134,7 +134,7 @@ void layoutIcicleLevel(const DirNode& node, int depth, int maxDepth, const Heuri
             IcicleCell::Kind::directory});
         top.cursor += childWidth;
         // `top` is not used past this point: pushing may move the frames.
-        if (std::optional<Frame> frame = openFrame(child, childDepth, maxDepth, childX, childWidth)) {
+        if (std::optional<IcicleFrame> frame = openFrame(child, childDepth, maxDepth, childX, childWidth)) {
             stack.push_back(std::move(*frame));
         }
     }

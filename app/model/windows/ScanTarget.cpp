@@ -8,7 +8,7 @@
 namespace bytemere::ScanTargets {
 namespace {
 
-std::string lastComponent(const std::string& path)
+std::string targetName(const std::string& path)
 {
     const std::string trimmed = platform::withoutTrailingSlashes(path);
     const auto slash = trimmed.rfind('/');
@@ -29,7 +29,7 @@ ScanTarget volume(const platform::MountedVolume& volume)
 {
     ScanTarget target;
     target.path = volume.rootPath;
-    target.name = volume.name.empty() ? lastComponent(volume.rootPath) : volume.name;
+    target.name = volume.name.empty() ? targetName(volume.rootPath) : volume.name;
     if (volume.availableBytes && volume.totalBytes) {
         target.detail
             = platform::fileSizeText(*volume.availableBytes) + " free of " + platform::fileSizeText(*volume.totalBytes);
