@@ -17,7 +17,7 @@ namespace {
 
 using std::chrono::system_clock;
 
-const std::string home = "/home/me";
+const std::string exportHome = "/home/me";
 
 system_clock::time_point at(std::int64_t seconds)
 {
@@ -60,8 +60,8 @@ TEST(StagingExportTest, DatesAreIsoUtcWithWholeSeconds)
 TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
 {
     const LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
-    const RemovalScript script
-        = StagingExport::shellScript({{"/home/me/Library/Caches/x", 1500000}, {"/tmp/it's", 0}}, at(1714555800), home);
+    const RemovalScript script = StagingExport::shellScript(
+        {{"/home/me/Library/Caches/x", 1500000}, {"/tmp/it's", 0}}, at(1714555800), exportHome);
     const std::string header = "#!/bin/sh\n"
                                "# Items staged in Bytemere, 2024-05-01T09:30:00Z.\n"
                                "# Read this through before running it: rm -rf does not use the Trash.\n";
@@ -75,7 +75,7 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
     EXPECT_TRUE(script.text.starts_with(header)) << script.text;
     EXPECT_TRUE(script.text.ends_with("\n)\n" + items)) << script.text;
     EXPECT_TRUE(script.refused.empty());
-    const std::string empty = StagingExport::shellScript({}, at(1714555800), home).text;
+    const std::string empty = StagingExport::shellScript({}, at(1714555800), exportHome).text;
     EXPECT_EQ(empty + items, script.text);
 }
 
@@ -84,7 +84,7 @@ TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
     const RemovalScript script
         = StagingExport::shellScript({{"/home/me/ok", 1}, {"/home/me/../../etc", 1}, {"relative", 1}, {"/home/me", 1},
                                          {"/usr", 1}, {"/home/me/Bilder", 1}, {"/home/me/a/", 1}},
-            at(0), home, {"/home/me/Bilder"});
+            at(0), exportHome, {"/home/me/Bilder"});
     EXPECT_NE(script.text.find("rm -rf -- '/home/me/ok'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("rm -rf -- '/home/me'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("etc"), std::string::npos);

@@ -10,7 +10,7 @@
 namespace bytemere {
 namespace {
 
-const std::string home = "/Users/me";
+const std::string listHome = "/Users/me";
 
 StagedItem itemAt(std::string path, std::int64_t stagedAt = 100, std::int64_t bytes = 10)
 {
@@ -113,7 +113,7 @@ TEST(StagingFileTest, PruningAsksOnlyAboutItemsAtOrUnderTheRoot)
 {
     const StagingFile file = fileOf({"~", "~/gone", "/elsewhere", "~other/x"});
     std::vector<std::string> asked;
-    const StagingFile pruned = file.pruning(home, home, [&](const std::string& path) {
+    const StagingFile pruned = file.pruning(listHome, listHome, [&](const std::string& path) {
         asked.push_back(path);
         return path != "/Users/me/gone";
     });
@@ -121,7 +121,7 @@ TEST(StagingFileTest, PruningAsksOnlyAboutItemsAtOrUnderTheRoot)
     EXPECT_EQ(pathsOf(pruned), (Paths {"~", "/elsewhere", "~other/x"}));
 
     asked.clear();
-    (void)file.pruning("~other", home, [&](const std::string& path) {
+    (void)file.pruning("~other", listHome, [&](const std::string& path) {
         asked.push_back(path);
         return true;
     });
@@ -130,7 +130,7 @@ TEST(StagingFileTest, PruningAsksOnlyAboutItemsAtOrUnderTheRoot)
 
 TEST(StagingIndexTest, TellsStagedCoveredAndNot)
 {
-    const StagingIndex index({itemAt("~/Library/Caches"), itemAt("~other/x")}, home);
+    const StagingIndex index({itemAt("~/Library/Caches"), itemAt("~other/x")}, listHome);
     struct Case {
         const char* path;
         StagedState state;

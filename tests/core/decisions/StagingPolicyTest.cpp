@@ -11,7 +11,7 @@
 namespace bytemere {
 namespace {
 
-const std::string home = "/home/me";
+const std::string policyHome = "/home/me";
 const std::string topLevelTail
     = " is a system or top-level folder. Bytemere won't stage it, but you can stage things inside it.";
 const std::string cloudMessage
@@ -26,17 +26,17 @@ TEST(StagingPolicyTest, ProtectsExactlyTheTopLevelFolders)
             "/proc", "/root", "/run", "/srv", "/sys", "/var", "/media", "/mnt", "/home/me/Documents",
             "/home/me/Downloads", "/home/me/Library", "/home/me/.Trash", "/home/me/Videos", "/home/me/Templates",
             "/home/me/.config", "/home/me/.local", "/home/me/.local/share", "/home/me/.local/share/Trash"}) {
-        EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel(path, home)) << path;
+        EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel(path, policyHome)) << path;
     }
     for (const char* path : {"/Applications/Some.app", "/home/me/Documents/old", "/Library/", "/library", "/usr/",
              "/usr/lib", "/lib/x", "/home/me/.cache", "/home/me/.local/share/Trash/files/x", "/home/meg",
              "/home/me/Documents2", "/Users/me/Documents", "/opt/thing", ""}) {
-        EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, home)) << path;
+        EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, policyHome)) << path;
     }
     const std::vector<std::string> userFolders {"/home/me/Bilder", "/data/Dokumente"};
-    EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder", home, userFolders));
-    EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data/Dokumente", home, userFolders));
-    EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder/2019", home, userFolders));
+    EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder", policyHome, userFolders));
+    EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data/Dokumente", policyHome, userFolders));
+    EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder/2019", policyHome, userFolders));
 }
 
 TEST(StagingPolicyTest, AnswersInOrderWithTheUsersWords)
@@ -63,15 +63,15 @@ TEST(StagingPolicyTest, AnswersInOrderWithTheUsersWords)
         {"/home/me/x", SafetyClass::unknown, false, StagingVerdict::allowed()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StagingPolicy::verdict(c.path, home, c.safety, c.dataless), c.expected) << c.path;
+        EXPECT_EQ(StagingPolicy::verdict(c.path, policyHome, c.safety, c.dataless), c.expected) << c.path;
     }
 }
 
 TEST(StagingPolicyTest, NamesPathsOutsideHomeUnchanged)
 {
-    EXPECT_EQ(StagingPolicy::displayName("/srv/data", home), "\u201C/srv/data\u201D");
-    EXPECT_EQ(StagingPolicy::displayName("/home/me/a b", home), "\u201C~/a b\u201D");
-    EXPECT_EQ(StagingPolicy::displayName("/", home), "The startup disk");
+    EXPECT_EQ(StagingPolicy::displayName("/srv/data", policyHome), "\u201C/srv/data\u201D");
+    EXPECT_EQ(StagingPolicy::displayName("/home/me/a b", policyHome), "\u201C~/a b\u201D");
+    EXPECT_EQ(StagingPolicy::displayName("/", policyHome), "The startup disk");
 }
 
 TEST(StagingPolicyTest, ProtectsTheUsersConfiguredFoldersAndTrash)

@@ -15,14 +15,14 @@ Evidence fact(EvidenceKind kind, std::string label)
     return Evidence {"test", kind, std::move(label), "value", std::nullopt};
 }
 
-Explanation answer(ExplanationSource source, double confidence)
+Explanation recordAnswer(ExplanationSource source, double confidence)
 {
     return Explanation {"What", "Why", std::nullopt, SafetyClass::regenerable, confidence, source, {}};
 }
 
 TEST(ExplanationJson, OmitsAbsentOriginAndAlwaysWritesEvidence)
 {
-    const nlohmann::json json = answer(ExplanationSource::heuristic, 0.5);
+    const nlohmann::json json = recordAnswer(ExplanationSource::heuristic, 0.5);
     EXPECT_FALSE(json.contains("origin"));
     ASSERT_TRUE(json.contains("evidence"));
     EXPECT_TRUE(json["evidence"].is_array());
@@ -33,7 +33,7 @@ TEST(ExplanationJson, OmitsAbsentOriginAndAlwaysWritesEvidence)
 
 TEST(ExplanationJson, RoundTripsEveryField)
 {
-    auto full = answer(ExplanationSource::onDeviceModel, 0.25);
+    auto full = recordAnswer(ExplanationSource::onDeviceModel, 0.25);
     full.origin = "Xcode";
     full.evidence = {fact(EvidenceKind::usage, "Last opened"), Evidence {"m", EvidenceKind::identity, "l", "v", "d"}};
     const nlohmann::json json = full;
@@ -79,9 +79,9 @@ TEST(ExplanationJson, RejectsMissingKeysWrongTypesAndUnknownNames)
 
 TEST(Explanation, GroupsEvidenceByKindInKindOrder)
 {
-    EXPECT_TRUE(answer(ExplanationSource::heuristic, 1).evidenceByKind().empty());
+    EXPECT_TRUE(recordAnswer(ExplanationSource::heuristic, 1).evidenceByKind().empty());
 
-    auto grouped = answer(ExplanationSource::heuristic, 1);
+    auto grouped = recordAnswer(ExplanationSource::heuristic, 1);
     grouped.evidence
         = {fact(EvidenceKind::space, "first"), fact(EvidenceKind::identity, "id"), fact(EvidenceKind::space, "second")};
     const auto pairs = grouped.evidenceByKind();
@@ -111,7 +111,7 @@ TEST(Explanation, SafetyIsEstimatedUnlessARecognizerIsSure)
         {ExplanationSource::fallback, 0.0, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(answer(c.source, c.confidence).isSafetyEstimated(), c.estimated)
+        EXPECT_EQ(recordAnswer(c.source, c.confidence).isSafetyEstimated(), c.estimated)
             << caseName(c.source) << " " << c.confidence;
     }
 }

@@ -90,7 +90,7 @@ HeuristicExplainProvider provider(bool withDisk = true, std::shared_ptr<const Bu
     return HeuristicExplainProvider(database(), fs, bundles ? bundles : std::make_shared<NoBundleResolver>());
 }
 
-ExplainRequest request(std::string path, std::optional<std::string> ruleID, bool isDirectory = true)
+ExplainRequest providerRequest(std::string path, std::optional<std::string> ruleID, bool isDirectory = true)
 {
     auto made = ExplainRequest {};
     made.path = "~" + path.substr(std::string("/home/u").size());
@@ -113,7 +113,7 @@ TEST(HeuristicExplainProvider, WithoutAKnownRuleThereIsNothing)
 {
     const auto recognizer = provider();
     for (const auto& ruleID : {std::optional<std::string>(), std::optional<std::string>("no.such.rule")}) {
-        const auto asked = request("/home/u/.cache", ruleID);
+        const auto asked = providerRequest("/home/u/.cache", ruleID);
         EXPECT_FALSE(recognizer.ruleExplanation(asked));
         EXPECT_FALSE(recognizer.evidenceExplanation(asked));
         EXPECT_FALSE(recognizer.explain(asked));
@@ -124,7 +124,7 @@ TEST(HeuristicExplainProvider, WithoutAKnownRuleThereIsNothing)
 
 TEST(HeuristicExplainProvider, TheQuickAnswerIsTheRuleItself)
 {
-    const auto answer = provider().ruleExplanation(request("/home/u/.cache/thumbnails/deep", "caches"));
+    const auto answer = provider().ruleExplanation(providerRequest("/home/u/.cache/thumbnails/deep", "caches"));
     EXPECT_EQ(answer,
         (Explanation {"Caches", "Why Caches exists.", "Rule origin", SafetyClass::regenerable, 1.0,
             ExplanationSource::heuristic, {}}));
@@ -173,26 +173,26 @@ TEST(HeuristicExplainProvider, TellsMatchedPathsFromInheritedOnes)
     };
     const auto recognizer = provider();
     for (const auto& c : cases) {
-        const auto answer = recognizer.evidenceExplanation(request(c.path, c.ruleID, c.isDirectory));
+        const auto answer = recognizer.evidenceExplanation(providerRequest(c.path, c.ruleID, c.isDirectory));
         ASSERT_TRUE(answer) << c.path;
         EXPECT_EQ(answer->whatItIs, c.whatItIs) << c.path;
         EXPECT_EQ(answer->confidence, c.confidence) << c.path;
         EXPECT_EQ(answer->source, ExplanationSource::heuristic) << c.path;
         EXPECT_EQ(answer->evidence, c.evidence) << c.path;
         EXPECT_EQ(answer->suggestedSafety, SafetyClass::regenerable);
-        EXPECT_EQ(recognizer.facts(request(c.path, c.ruleID, c.isDirectory)), c.evidence);
+        EXPECT_EQ(recognizer.facts(providerRequest(c.path, c.ruleID, c.isDirectory)), c.evidence);
     }
 }
 
 TEST(HeuristicExplainProvider, WithoutAFileSystemConfirmFilesCountAsPresentAndNoOwnerIsSought)
 {
     const auto recognizer = provider(false, std::make_shared<AlwaysInstalled>());
-    const auto lonely = recognizer.evidenceExplanation(request("/home/u/lonely/node_modules", "node"));
+    const auto lonely = recognizer.evidenceExplanation(providerRequest("/home/u/lonely/node_modules", "node"));
     EXPECT_EQ(lonely->whatItIs, "Node Modules");
     EXPECT_EQ(lonely->evidence.size(), 2U);
 
     const auto container
-        = recognizer.evidenceExplanation(request("/home/u/Containers/com.example.Editor", "containers"));
+        = recognizer.evidenceExplanation(providerRequest("/home/u/Containers/com.example.Editor", "containers"));
     EXPECT_EQ(container->source, ExplanationSource::heuristic);
     EXPECT_EQ(container->confidence, 0.9);
     EXPECT_EQ(container->evidence.size(), 1U);
@@ -203,7 +203,7 @@ TEST(HeuristicExplainProvider, NamesTheOwnerFoundOnDisk)
     const auto recognizer = provider(true, std::make_shared<AlwaysInstalled>());
 
     const auto installed
-        = recognizer.evidenceExplanation(request("/home/u/Containers/com.example.Editor", "containers"));
+        = recognizer.evidenceExplanation(providerRequest("/home/u/Containers/com.example.Editor", "containers"));
     ASSERT_TRUE(installed);
     EXPECT_EQ(installed->whatItIs, "Editor 4.2");
     EXPECT_EQ(installed->origin, "Editor");
@@ -215,30 +215,33 @@ TEST(HeuristicExplainProvider, NamesTheOwnerFoundOnDisk)
     EXPECT_EQ(installed->evidence[1].label, "Bundle ID");
     EXPECT_EQ(installed->evidence[2].label, "App");
 
-    const auto leftover = recognizer.evidenceExplanation(request("/home/u/Containers/com.gone.App", "containers"));
+    const auto leftover
+        = recognizer.evidenceExplanation(providerRequest("/home/u/Containers/com.gone.App", "containers"));
     EXPECT_EQ(leftover->whatItIs, "Leftover data from com.gone.App");
     EXPECT_EQ(leftover->suggestedSafety, SafetyClass::usuallySafe);
     EXPECT_EQ(leftover->confidence, 0.8); // used as it is, also below the recognizer's own 0.9
 
-    const auto fromPlist = recognizer.evidenceExplanation(request("/home/u/Containers/Tool Folder", "containers"));
+    const auto fromPlist
+        = recognizer.evidenceExplanation(providerRequest("/home/u/Containers/Tool Folder", "containers"));
     EXPECT_EQ(fromPlist->whatItIs, "Tool From Plist");
     EXPECT_EQ(fromPlist->confidence, 0.95);
     EXPECT_EQ(fromPlist->origin, "Rule origin"); // the identity has no origin of its own
 
     // An empty subtitle leaves the bare title; no origin anywhere stays none.
-    const auto documents = recognizer.evidenceExplanation(request("/home/u/Documents", "docs"));
+    const auto documents = recognizer.evidenceExplanation(providerRequest("/home/u/Documents", "docs"));
     EXPECT_EQ(documents->whatItIs, "Docs");
     EXPECT_FALSE(documents->origin);
 
     // The container itself names no owner.
-    const auto container = recognizer.evidenceExplanation(request("/home/u/Containers", "containers"));
+    const auto container = recognizer.evidenceExplanation(providerRequest("/home/u/Containers", "containers"));
     EXPECT_EQ(container->source, ExplanationSource::heuristic);
     EXPECT_EQ(container->evidence.size(), 1U);
 }
 
 TEST(HeuristicExplainProvider, NoApplicationDatabaseNeverMeansLeftover)
 {
-    const auto answer = provider(true).evidenceExplanation(request("/home/u/Containers/com.gone.App", "containers"));
+    const auto answer
+        = provider(true).evidenceExplanation(providerRequest("/home/u/Containers/com.gone.App", "containers"));
     EXPECT_EQ(answer->whatItIs, "App Containers");
     EXPECT_EQ(answer->source, ExplanationSource::heuristic);
     EXPECT_EQ(answer->confidence, 0.9);

@@ -17,7 +17,7 @@
 namespace bytemere {
 namespace {
 
-constexpr std::int64_t referenceTime = 1'700'000'000;
+constexpr std::int64_t propertyReferenceTime = 1'700'000'000;
 
 struct Random {
     std::uint64_t state;
@@ -49,7 +49,7 @@ GeneratedTree generate(std::uint64_t seed)
     const std::vector<std::pair<std::string, std::string>> folderNames {
         {"cache", ""}, {"x", ".app"}, {"y", ".Bundle"}, {"plain", ""}, {"z", ".app.old"}, {"sub", ""}};
     ScanOptions options;
-    options.referenceDateSec = referenceTime;
+    options.referenceDateSec = propertyReferenceTime;
     options.notableFileThreshold = 1 << 20;
 
     std::uint64_t nextLinkID = 1'000'000;
@@ -66,7 +66,8 @@ GeneratedTree generate(std::uint64_t seed)
     for (int e = 0; e < entryCount; ++e) {
         const std::string& folder = folders[static_cast<std::size_t>(random.below(static_cast<int>(folders.size())))];
         const std::string path = folder + "/n" + std::to_string(e) + names[static_cast<std::size_t>(random.below(9))];
-        const std::int64_t modified = referenceTime - static_cast<std::int64_t>(random.below(100'000'000)) + 1'000;
+        const std::int64_t modified
+            = propertyReferenceTime - static_cast<std::int64_t>(random.below(100'000'000)) + 1'000;
         const int kind = random.below(10);
         if (kind < 6) {
             const std::int64_t size = random.chance(10) ? (1 << 20) + random.below(1 << 22) : random.below(100'000);
@@ -223,7 +224,7 @@ private:
                 && !hardLinks_.insert({read.identity.dev, entry.fileID}).second) {
                 bytes = 0;
             }
-            const Stratum stratum = stratumFor(referenceTime, entry.modifiedSec);
+            const Stratum stratum = stratumFor(propertyReferenceTime, entry.modifiedSec);
             own.totalCount += 1;
             own.totalBytes += bytes;
             own.newestMtimeSec = std::max(own.newestMtimeSec, entry.modifiedSec);

@@ -24,7 +24,7 @@ public:
     }
 };
 
-HeuristicRule ruleWith(IdentitySpec identify)
+HeuristicRule identityRule(IdentitySpec identify)
 {
     auto rule = HeuristicRule {};
     rule.id = "test.rule";
@@ -81,11 +81,13 @@ protected:
 
     IdentityResolver::Result plist(IdentitySpec::PlistSource source) const
     {
-        return resolver.resolve(ruleWith(IdentitySpec {{}, {}, std::vector {std::move(source)}, {}}), "/c/App", "App");
+        return resolver.resolve(
+            identityRule(IdentitySpec {{}, {}, std::vector {std::move(source)}, {}}), "/c/App", "App");
     }
     IdentityResolver::Result json(IdentitySpec::JSONSource source) const
     {
-        return resolver.resolve(ruleWith(IdentitySpec {{}, {}, {}, std::vector {std::move(source)}}), "/c/App", "App");
+        return resolver.resolve(
+            identityRule(IdentitySpec {{}, {}, {}, std::vector {std::move(source)}}), "/c/App", "App");
     }
     std::optional<std::string> plistTitle(const std::string& key) const
     {
@@ -96,14 +98,15 @@ protected:
 
 TEST_F(IdentityFiles, ARuleWithoutIdentityPartFindsNothing)
 {
-    auto rule = ruleWith({});
+    auto rule = identityRule({});
     rule.identify.reset();
     EXPECT_EQ(resolver.resolve(rule, "/c/App", "App"), IdentityResolver::Result {});
 }
 
 TEST_F(IdentityFiles, TheContainerARuleStandsForIsNotAnItem)
 {
-    auto rule = ruleWith(IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}});
+    auto rule
+        = identityRule(IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}});
     rule.match = MatchSpec {};
     rule.match.pathPrefixes = std::vector<std::string> {"/c"};
     rule.representsChildren = true;
@@ -169,20 +172,20 @@ TEST_F(IdentityFiles, UnusableDescriptorsGiveWayToTheNextSource)
     const std::vector<IdentitySpec::PlistSource> plists {{"missing.plist", "Name"}, {"broken.plist", "Name"},
         {"list.plist", "Name"}, {"package.json", "name"}, {"Info.plist", "Items"}, {"Info.plist", "Name"},
         {"Info.bin", "CFBundleName"}};
-    const auto fromPlists = resolver.resolve(ruleWith(IdentitySpec {{}, {}, plists, {}}), "/c/App", "App");
+    const auto fromPlists = resolver.resolve(identityRule(IdentitySpec {{}, {}, plists, {}}), "/c/App", "App");
     ASSERT_TRUE(fromPlists.identity);
     EXPECT_EQ(fromPlists.identity->title, "Widget Maker"); // the first that yields a title wins
 
     const std::vector<IdentitySpec::JSONSource> jsons {{"missing.json", "name"}, {"broken.json", "name"},
         {"array.json", "name"}, {"Info.plist", "Name"}, {"package.json", "name"}};
     const std::vector<IdentitySpec::PlistSource> missingPlist {{"missing.plist", "Name"}};
-    const auto fromJson = resolver.resolve(ruleWith(IdentitySpec {{}, {}, missingPlist, jsons}), "/c/App", "App");
+    const auto fromJson = resolver.resolve(identityRule(IdentitySpec {{}, {}, missingPlist, jsons}), "/c/App", "App");
     ASSERT_TRUE(fromJson.identity);
     EXPECT_EQ(fromJson.identity->title, "left-pad");
     EXPECT_EQ(fromJson.evidence.size(), 1U);
 
     const auto nothing = resolver.resolve(
-        ruleWith(IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"broken.plist", "Name"}},
+        identityRule(IdentitySpec {{}, {}, std::vector<IdentitySpec::PlistSource> {{"broken.plist", "Name"}},
             std::vector<IdentitySpec::JSONSource> {{"array.json", "name"}}}),
         "/c/App", "App");
     EXPECT_EQ(nothing, IdentityResolver::Result {});
@@ -200,7 +203,7 @@ TEST_F(IdentityFiles, UsesNoFileLargerThanOneMebibyte)
     const IdentityResolver local(fs, bundles);
     const auto titleOf = [&](const char* file) {
         const auto result = local.resolve(
-            ruleWith(IdentitySpec {{}, {}, {}, std::vector<IdentitySpec::JSONSource> {{file, "name"}}}), "/d", "d");
+            identityRule(IdentitySpec {{}, {}, {}, std::vector<IdentitySpec::JSONSource> {{file, "name"}}}), "/d", "d");
         return result.identity ? std::optional(result.identity->title) : std::nullopt;
     };
     EXPECT_EQ(titleOf("fits.json"), "padded");
@@ -224,7 +227,7 @@ TEST_F(IdentityFiles, SurvivesHostileDescriptors)
               .textFile("/h/garbage.plist", std::string("bplist00") + std::string(64, '\xff'))
               .build();
     const IdentityResolver local(fs, bundles);
-    const auto rule = ruleWith(IdentitySpec {{}, {},
+    const auto rule = identityRule(IdentitySpec {{}, {},
         std::vector<IdentitySpec::PlistSource> {
             {"deep.plist", "Name"}, {"binary.plist", "CFBundleName"}, {"garbage.plist", "Name"}},
         std::vector<IdentitySpec::JSONSource> {{"deep.json", "name"}}});
@@ -243,7 +246,7 @@ TEST(IdentityBundles, NamesTheInstalledApplication)
             ResolvedBundle {"Editor", "/usr/share/applications/com.example.Editor.desktop", "4.2", true}));
     const IdentityResolver resolver(fileSystem, bundles);
     const auto rule
-        = ruleWith(IdentitySpec {true, std::vector<std::string> {".savedState", ".State", "State"}, {}, {}});
+        = identityRule(IdentitySpec {true, std::vector<std::string> {".savedState", ".State", "State"}, {}, {}});
 
     const auto result = resolver.resolve(rule, "/c/com.example.Editor.savedState", "com.example.Editor.savedState");
     ASSERT_TRUE(result.identity);
@@ -294,13 +297,13 @@ TEST(IdentityBundles, AResolverThatCannotTellLeavesItToTheDescriptors)
     EXPECT_EQ(resolver.bundleIdentity(std::nullopt, "com.gone.App"), IdentityResolver::Result {});
 
     auto identify = IdentitySpec {true, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}};
-    const auto result = resolver.resolve(ruleWith(identify), "/c/com.gone.App", "com.gone.App");
+    const auto result = resolver.resolve(identityRule(identify), "/c/com.gone.App", "com.gone.App");
     ASSERT_TRUE(result.identity);
     EXPECT_EQ(result.identity->title, "Widget Maker");
     EXPECT_EQ(result.evidence.size(), 1U); // no bundle lines
 
     identify.plist.reset();
-    EXPECT_EQ(resolver.resolve(ruleWith(identify), "/c/com.gone.App", "com.gone.App"), IdentityResolver::Result {});
+    EXPECT_EQ(resolver.resolve(identityRule(identify), "/c/com.gone.App", "com.gone.App"), IdentityResolver::Result {});
 }
 
 TEST(IdentityBundles, ANameThatIsNoBundleIdentifierSkipsTheLookup)
@@ -309,7 +312,7 @@ TEST(IdentityBundles, ANameThatIsNoBundleIdentifierSkipsTheLookup)
     TableBundleResolver bundles;
     const IdentityResolver resolver(fs, bundles);
     const auto identify = IdentitySpec {true, {}, std::vector<IdentitySpec::PlistSource> {{"Info.plist", "Name"}}, {}};
-    const auto result = resolver.resolve(ruleWith(identify), "/c/My Stuff", "My Stuff");
+    const auto result = resolver.resolve(identityRule(identify), "/c/My Stuff", "My Stuff");
     EXPECT_EQ(result.identity->title, "Widget Maker");
     EXPECT_TRUE(bundles.asked.empty());
     EXPECT_EQ(resolver.bundleIdentity(std::nullopt, "com.example"), IdentityResolver::Result {});

@@ -12,7 +12,7 @@ namespace {
 using List = std::vector<std::string>;
 using Criterion = MatchReason::Criterion;
 
-HeuristicRule makeRule(std::string id, MatchSpec match)
+HeuristicRule buildRule(std::string id, MatchSpec match)
 {
     HeuristicRule rule;
     rule.id = std::move(id);
@@ -67,13 +67,13 @@ TEST(MatchReasonTest, JsonForm)
 TEST(MatchReasonTest, ExplainMatchReportsTheDecidingElementAndAgreesWithClassify)
 {
     const HeuristicsDatabase database({
-        makeRule("prefix", {.pathPrefixes = List {"/a/b/"}}),
-        makeRule("suffix", {.pathSuffixes = List {"/node_modules"}}),
-        makeRule("pattern", {.pathPatterns = List {"/home/*/.cache/"}}),
-        makeRule("name", {.directoryNames = List {"DerivedData"}}),
-        makeRule("extension", {.extensions = List {"xcarchive"}}),
-        makeRule("glob", {.globs = List {"*.log"}}),
-        makeRule("confirmed", {.directoryNames = List {"target"}, .confirmFiles = List {"a", "b", "c"}}),
+        buildRule("prefix", {.pathPrefixes = List {"/a/b/"}}),
+        buildRule("suffix", {.pathSuffixes = List {"/node_modules"}}),
+        buildRule("pattern", {.pathPatterns = List {"/home/*/.cache/"}}),
+        buildRule("name", {.directoryNames = List {"DerivedData"}}),
+        buildRule("extension", {.extensions = List {"xcarchive"}}),
+        buildRule("glob", {.globs = List {"*.log"}}),
+        buildRule("confirmed", {.directoryNames = List {"target"}, .confirmFiles = List {"a", "b", "c"}}),
     });
     const std::set<std::string, std::less<>> present {"/r/target/b", "/r/target/c"};
     const auto exists = [&](std::string_view path) { return present.contains(path); };
@@ -114,13 +114,13 @@ TEST(MatchReasonTest, ExplainMatchReportsTheDecidingElementAndAgreesWithClassify
 
 TEST(MatchReasonTest, CoversTellsAMatchOfTheItemFromOneAboveIt)
 {
-    HeuristicRule container = makeRule("c", {.pathPrefixes = List {"/c"}});
+    HeuristicRule container = buildRule("c", {.pathPrefixes = List {"/c"}});
     container.representsChildren = true;
     EXPECT_TRUE(container.covers("/c", Criterion::pathPrefix));
     EXPECT_TRUE(container.covers("/c/d", Criterion::pathPrefix));
     EXPECT_FALSE(container.covers("/c/d/e", Criterion::pathPrefix));
 
-    const HeuristicRule plain = makeRule("p", {.pathPrefixes = List {"/c"}});
+    const HeuristicRule plain = buildRule("p", {.pathPrefixes = List {"/c"}});
     EXPECT_TRUE(plain.covers("/c", Criterion::pathPrefix));
     EXPECT_FALSE(plain.covers("/c/d", Criterion::pathPrefix));
     for (Criterion criterion :
@@ -128,12 +128,12 @@ TEST(MatchReasonTest, CoversTellsAMatchOfTheItemFromOneAboveIt)
         EXPECT_TRUE(plain.covers("/anywhere/at/all", criterion));
     }
 
-    HeuristicRule rootChildren = makeRule("r", {.pathPrefixes = List {"/"}});
+    HeuristicRule rootChildren = buildRule("r", {.pathPrefixes = List {"/"}});
     rootChildren.representsChildren = true;
     EXPECT_TRUE(rootChildren.covers("/x", Criterion::pathPrefix));
     EXPECT_FALSE(rootChildren.covers("/x/y", Criterion::pathPrefix));
 
-    HeuristicRule suffixChildren = makeRule("s", {.pathSuffixes = List {"/versions"}});
+    HeuristicRule suffixChildren = buildRule("s", {.pathSuffixes = List {"/versions"}});
     suffixChildren.representsChildren = true;
     EXPECT_TRUE(suffixChildren.covers("/t/versions/1.2", Criterion::pathSuffix));
     EXPECT_FALSE(suffixChildren.covers("/t/versions/1.2/bin", Criterion::pathSuffix));

@@ -207,7 +207,7 @@ const std::vector<std::pair<Home, std::string_view>> presentFiles {
     {Home::linux, "~/code/lib/node_modules/x/package.json"},
 };
 
-struct FakeDisk {
+struct ShippedRulesDisk {
     std::set<std::string, std::less<>> present;
 
     bool operator()(std::string_view path) const
@@ -217,9 +217,9 @@ struct FakeDisk {
     }
 };
 
-FakeDisk diskFor(Home home)
+ShippedRulesDisk diskFor(Home home)
 {
-    FakeDisk disk;
+    ShippedRulesDisk disk;
     for (const auto& [owner, path] : presentFiles) {
         if (owner == home) {
             disk.present.insert(at(home, path));
@@ -436,13 +436,13 @@ TEST(ShippedRulesTest, RealPathsClassifyAsIntended)
 {
     const HeuristicsDatabase mac = HeuristicsDatabase::builtIn(macHome);
     const HeuristicsDatabase linux = HeuristicsDatabase::builtIn(linuxHome);
-    const FakeDisk macDisk = diskFor(Home::mac);
-    const FakeDisk linuxDisk = diskFor(Home::linux);
+    const ShippedRulesDisk macDisk = diskFor(Home::mac);
+    const ShippedRulesDisk linuxDisk = diskFor(Home::linux);
     for (const Case& row : cases) {
         const std::string path = at(row.home, row.path);
         SCOPED_TRACE(path);
         const HeuristicsDatabase& database = row.home == Home::mac ? mac : linux;
-        const FakeDisk& disk = row.home == Home::mac ? macDisk : linuxDisk;
+        const ShippedRulesDisk& disk = row.home == Home::mac ? macDisk : linuxDisk;
         const std::string_view name = nameOf(path);
         const Classification result = database.classify(
             path, name, row.isFolder ? ObjType::directory : ObjType::regular, extensionOf(name), disk);

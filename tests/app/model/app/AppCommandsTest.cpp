@@ -19,9 +19,9 @@
 namespace bytemere {
 namespace {
 
-constexpr std::int64_t now = 1'700'000'000;
+constexpr std::int64_t commandsNow = 1'700'000'000;
 
-struct Folder {
+struct CommandsFolder {
     std::uint32_t id;
     std::optional<std::uint32_t> parentID;
     std::string path;
@@ -30,10 +30,11 @@ struct Folder {
     std::array<std::int64_t, fileCategoryCount> byCategory {};
 };
 
-void feed(ScanSessionModel& session, const std::vector<Folder>& folders, const std::vector<FileRecord>& files = {})
+void feedCommands(
+    ScanSessionModel& session, const std::vector<CommandsFolder>& folders, const std::vector<FileRecord>& files = {})
 {
     ScanDelta delta;
-    for (const Folder& folder : folders) {
+    for (const CommandsFolder& folder : folders) {
         const std::string name = folder.path.substr(folder.path.rfind('/') + 1);
         delta.newDirectories.push_back({folder.id, folder.parentID, name, folder.path, folder.flags});
         DirAggregate aggregate;
@@ -67,7 +68,7 @@ protected:
         model_ = std::make_unique<AppModel>(
             AppPaths::fromEnvironment(
                 {{"HOME", h()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}}),
-            fileSystem, now);
+            fileSystem, commandsNow);
     }
 
     [[nodiscard]] std::string h() const { return home_.home(); }
@@ -75,7 +76,7 @@ protected:
     // h (0), h/a (1), h/a/b (2), h/a/b/c (3), h/a/b/c/d (4), h/a/b/c/d/e (5), h/x (6); file h/x/f.bin
     void feedTree()
     {
-        feed(model_->session(),
+        feedCommands(model_->session(),
             {{0, std::nullopt, h(), 1000, {}, bytesIn({{FileCategory::logs, 300}, {FileCategory::media, 300}})},
                 {1, 0, h() + "/a", 600}, {2, 1, h() + "/a/b", 500}, {3, 2, h() + "/a/b/c", 400},
                 {4, 3, h() + "/a/b/c/d", 300}, {5, 4, h() + "/a/b/c/d/e", 200}, {6, 0, h() + "/x", 400}},

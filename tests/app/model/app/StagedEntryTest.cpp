@@ -10,6 +10,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/app/model/session/SessionTestSupport.h"
+#include "tests/support/ByteSizes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ using testing::aggregate;
 using testing::dirRecord;
 using testing::fileRecord;
 
-constexpr std::int64_t MiB = 1048576;
+using testing::MiB;
 constexpr std::int64_t GB = 1000LL * 1000 * 1000;
-const std::string home = "/home/u";
+const std::string entryHome = "/home/u";
 
 HeuristicsDatabase entryRules()
 {
@@ -46,11 +47,11 @@ protected:
     {
         testing::qtApplication();
         ScanDelta delta;
-        DirRecord package = dirRecord(6, 0, home + "/App.app");
+        DirRecord package = dirRecord(6, 0, entryHome + "/App.app");
         package.flags = NodeFlags::package;
-        delta.newDirectories = {dirRecord(0, std::nullopt, home), dirRecord(1, 0, home + "/web"),
-            dirRecord(2, 1, home + "/web/deps"), dirRecord(3, 2, home + "/web/deps/inner"),
-            dirRecord(4, 0, home + "/blank"), dirRecord(5, 0, home + "/mixed"), package};
+        delta.newDirectories = {dirRecord(0, std::nullopt, entryHome), dirRecord(1, 0, entryHome + "/web"),
+            dirRecord(2, 1, entryHome + "/web/deps"), dirRecord(3, 2, entryHome + "/web/deps/inner"),
+            dirRecord(4, 0, entryHome + "/blank"), dirRecord(5, 0, entryHome + "/mixed"), package};
         DirAggregate deps = aggregate(2, 3 * GB, 4, "deps", FileCategory::buildArtifacts);
         deps.ownBytes = 5 * MiB;
         DirAggregate inner = aggregate(3, 3 * GB - 5 * MiB, 2, std::nullopt, FileCategory::buildArtifacts);
@@ -64,25 +65,25 @@ protected:
         DirAggregate root = aggregate(0, 4 * GB, 20, std::nullopt, FileCategory::buildArtifacts);
         delta.updatedAggregates = {root, web, deps, inner, blank, mixed, app};
         delta.notableFiles
-            = {fileRecord(11, 2, home + "/web/deps/pack.bin", 5 * MiB, FileCategory::buildArtifacts, "deps")};
+            = {fileRecord(11, 2, entryHome + "/web/deps/pack.bin", 5 * MiB, FileCategory::buildArtifacts, "deps")};
         session.applyDelta(delta);
         session.handleEvent(ScanSummary {0, root.totalBytes, root.totalCount, 7, false});
     }
 
     StagedEntry entry(const StagedItem& staged) const
     {
-        return makeStagedEntry(staged, StagedEntrySources {home, trash, &session, rules});
+        return makeStagedEntry(staged, StagedEntrySources {entryHome, trash, &session, rules});
     }
 
     std::shared_ptr<const InMemoryFileSystem> fileSystem
-        = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home, 1)
-                                                         .file(home + "/web/deps/pack.bin", 5 * MiB)
-                                                         .file(home + "/web/deps/inner/a.o", 3 * GB - 5 * MiB)
+        = std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(entryHome, 1)
+                                                         .file(entryHome + "/web/deps/pack.bin", 5 * MiB)
+                                                         .file(entryHome + "/web/deps/inner/a.o", 3 * GB - 5 * MiB)
                                                          .build());
     HeuristicsDatabase rules = entryRules();
     testing::FakeClock clock;
     ScanSessionModel session {rules, fileSystem, 1'800'000'000, clock.function()};
-    platform::Trash trash {home + "/.local/share/Trash", 1000};
+    platform::Trash trash {entryHome + "/.local/share/Trash", 1000};
 };
 
 TEST(StagedRisk, PresentsEachRiskAndConvertsRawValues)
@@ -106,7 +107,7 @@ TEST(StagedRisk, PresentsEachRiskAndConvertsRawValues)
 
 TEST_F(StagedEntryTest, TheTrashRiskFollowsTheTrashFoldersOnly)
 {
-    const std::string homeTrash = home + "/.local/share/Trash";
+    const std::string homeTrash = entryHome + "/.local/share/Trash";
     EXPECT_EQ(
         entry(item("~/.local/share/Trash/files/old.zip", SafetyClass::regenerable, false)).risk, StagedRisk::inTrash);
     // The Trash folder itself, another platform's folder name and another user's Trash are not inside it.
@@ -119,7 +120,7 @@ TEST_F(StagedEntryTest, TheTrashRiskFollowsTheTrashFoldersOnly)
 TEST_F(StagedEntryTest, SizesComeFromTheScanForFoldersItHolds)
 {
     const StagedEntry scanned = entry(item("~/web/deps", SafetyClass::regenerable, true, 5 * GB, "deps"));
-    EXPECT_EQ(scanned.path, home + "/web/deps");
+    EXPECT_EQ(scanned.path, entryHome + "/web/deps");
     EXPECT_EQ(scanned.bytes, 3 * GB);
     ASSERT_NE(scanned.node, nullptr);
     EXPECT_EQ(scanned.ruleTitle, "Dependencies");
@@ -157,7 +158,7 @@ TEST_F(StagedEntryTest, AFolderWithNothingCountedHasUnknownRisk)
     // A recognizer still speaks for its own folder.
     HeuristicsDatabase withBlankRule({testing::rule("blank", FileCategory::appCaches, SafetyClass::regenerable)});
     const StagedEntry ruled = makeStagedEntry(item("~/blank", SafetyClass::regenerable, true, 1, "blank"),
-        StagedEntrySources {home, trash, &session, withBlankRule});
+        StagedEntrySources {entryHome, trash, &session, withBlankRule});
     EXPECT_EQ(ruled.risk, StagedRisk::lossless);
 }
 
@@ -192,7 +193,7 @@ TEST_F(StagedEntryTest, TheConfirmationNamesWhatGoesAndWhatIsRisky)
     const auto one = makePendingRemoval({caches}, RemovalMethod::moveToTrash);
     EXPECT_EQ(one.title, QStringLiteral("Move \u201CCaches\u201D (2 GB) to the Trash?"));
     EXPECT_EQ(one.message, "You can put items back from the Trash until you empty it.");
-    EXPECT_EQ(one.paths, std::vector<std::string> {home + "/Library/Caches"});
+    EXPECT_EQ(one.paths, std::vector<std::string> {entryHome + "/Library/Caches"});
 
     const StagedEntry trashed = entry(item("~/.local/share/Trash/files/x", SafetyClass::regenerable, false, 1 * GB));
     const StagedEntry yours = entry(item("/srv/photos", SafetyClass::userData, false, 1 * GB));
@@ -253,24 +254,25 @@ TEST(StagingMenuItemsTest, SplitsInstancesByTheirStagingState)
         return CategoryInstance {path, path, 1, FileCategory::other, SafetyClass::unknown, std::nullopt, false};
     };
     const StagingIndex index(
-        {item("~/staged", SafetyClass::unknown), item("~/file", SafetyClass::unknown, false)}, home);
+        {item("~/staged", SafetyClass::unknown), item("~/file", SafetyClass::unknown, false)}, entryHome);
 
     EXPECT_EQ(stagingMenuItems(index, {}), StagingMenuItems {});
-    const StagingMenuItems one = stagingMenuItems(index, {instance(home + "/a")});
+    const StagingMenuItems one = stagingMenuItems(index, {instance(entryHome + "/a")});
     EXPECT_EQ(one.stageTitle, "Stage for Deletion");
     EXPECT_TRUE(one.unstageTitle.isEmpty());
     EXPECT_TRUE(one.hasDivider);
 
     const StagingMenuItems mixed = stagingMenuItems(index,
-        {instance(home + "/a"), instance(home + "/file"), instance(home + "/b"), instance(home + "/staged/inside")});
+        {instance(entryHome + "/a"), instance(entryHome + "/file"), instance(entryHome + "/b"),
+            instance(entryHome + "/staged/inside")});
     EXPECT_EQ(mixed.stageTitle, "Stage 2 Items for Deletion");
     EXPECT_EQ(mixed.toStage.size(), 2U);
     EXPECT_EQ(mixed.unstageTitle, "Unstage");
-    const StagingMenuItems covered = stagingMenuItems(index, {instance(home + "/staged/inside")});
+    const StagingMenuItems covered = stagingMenuItems(index, {instance(entryHome + "/staged/inside")});
     EXPECT_TRUE(covered.stageTitle.isEmpty());
     EXPECT_TRUE(covered.unstageTitle.isEmpty());
     EXPECT_TRUE(covered.hasDivider);
-    EXPECT_EQ(stagingMenuItems(index, {instance(home + "/staged"), instance(home + "/file")}).unstageTitle,
+    EXPECT_EQ(stagingMenuItems(index, {instance(entryHome + "/staged"), instance(entryHome + "/file")}).unstageTitle,
         "Unstage 2 Items");
 }
 
@@ -288,22 +290,23 @@ TEST_F(StagedEntryTest, TheOutlineListsEntriesLargestFirstAndOpenFoldersBelowThe
     };
     const std::vector<StagedOutlineItem> closed = flattenStagedRows(entries, {}, &session);
     EXPECT_THAT(ids(closed),
-        ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0), ::testing::Pair(home + "/App.app", 0),
-            ::testing::Pair(home + "/blank", 0)));
+        ::testing::ElementsAre(::testing::Pair(entryHome + "/web/deps", 0), ::testing::Pair(entryHome + "/App.app", 0),
+            ::testing::Pair(entryHome + "/blank", 0)));
     EXPECT_TRUE(closed[0].isExpandable);
     EXPECT_FALSE(closed[1].isExpandable); // a package never opens
     EXPECT_EQ(closed[1].symbol(), "shippingbox");
     EXPECT_FALSE(closed[2].isExpandable); // nothing in it
 
     // The first outline asks for the open folders' listings and shows their notable files meanwhile.
-    const PathSet opened {home + "/web/deps", home + "/web/deps/inner"};
+    const PathSet opened {entryHome + "/web/deps", entryHome + "/web/deps/inner"};
     EXPECT_EQ(flattenStagedRows(entries, opened, &session).size(), 5U);
     ASSERT_TRUE(testing::settleListings(session));
     const std::vector<StagedOutlineItem> open = flattenStagedRows(entries, opened, &session);
     EXPECT_THAT(ids(open),
-        ::testing::ElementsAre(::testing::Pair(home + "/web/deps", 0), ::testing::Pair(home + "/web/deps/inner", 1),
-            ::testing::Pair(home + "/web/deps/inner/a.o", 2), ::testing::Pair(home + "/web/deps/pack.bin", 1),
-            ::testing::Pair(home + "/App.app", 0), ::testing::Pair(home + "/blank", 0)));
+        ::testing::ElementsAre(::testing::Pair(entryHome + "/web/deps", 0),
+            ::testing::Pair(entryHome + "/web/deps/inner", 1), ::testing::Pair(entryHome + "/web/deps/inner/a.o", 2),
+            ::testing::Pair(entryHome + "/web/deps/pack.bin", 1), ::testing::Pair(entryHome + "/App.app", 0),
+            ::testing::Pair(entryHome + "/blank", 0)));
     EXPECT_EQ(open[1].symbol(), "folder");
     EXPECT_EQ(open[2].symbol(), "doc");
 }
@@ -313,7 +316,7 @@ TEST_F(StagedEntryTest, ARowShowsWhereTheItemLivesAndHowItChanged)
     const auto row = [this](const StagedItem& staged) {
         StagedOutlineItem outline;
         outline.entry = entry(staged);
-        return stagedRowPresentation(outline, 10 * GB, false, std::nullopt, home);
+        return stagedRowPresentation(outline, 10 * GB, false, std::nullopt, entryHome);
     };
     const StagedRowPresentation inHome = row(item("~/web", SafetyClass::regenerable, true, 3 * GB));
     EXPECT_EQ(inHome.parentText, "~/");
@@ -327,9 +330,9 @@ TEST_F(StagedEntryTest, ARowShowsWhereTheItemLivesAndHowItChanged)
     StagedOutlineItem grown;
     grown.entry = entry(item("/srv/x", SafetyClass::unknown, false, 100 * MiB));
     grown.entry->bytes = 105 * MiB;
-    EXPECT_FALSE(stagedRowPresentation(grown, 1, false, std::nullopt, home).earlierSize);
+    EXPECT_FALSE(stagedRowPresentation(grown, 1, false, std::nullopt, entryHome).earlierSize);
     grown.entry->bytes = 111 * MiB;
-    EXPECT_EQ(stagedRowPresentation(grown, 1, false, std::nullopt, home).earlierSize, "was 104.9 MB");
+    EXPECT_EQ(stagedRowPresentation(grown, 1, false, std::nullopt, entryHome).earlierSize, "was 104.9 MB");
 
     const StagedRowPresentation ruled = row(item("~/web/deps", SafetyClass::regenerable, true, 1, "deps"));
     EXPECT_EQ(ruled.toolTip, "~/web/deps\nDependencies");
@@ -339,7 +342,7 @@ TEST_F(StagedEntryTest, ARowShowsWhereTheItemLivesAndHowItChanged)
 
     StagedOutlineItem empty;
     empty.entry = entry(item("/srv/empty", SafetyClass::unknown, false, 0));
-    EXPECT_FALSE(stagedRowPresentation(empty, 0, false, std::nullopt, home).barHasFill);
+    EXPECT_FALSE(stagedRowPresentation(empty, 0, false, std::nullopt, entryHome).barHasFill);
     EXPECT_DOUBLE_EQ(stagedBarFraction(5, 0), 0);
     EXPECT_DOUBLE_EQ(stagedBarFraction(5, 10), 0.5);
 }

@@ -23,9 +23,9 @@ using testing::TemporaryFolder;
 using Candidate = StagingModel::Candidate;
 
 constexpr std::int64_t mebibyte = 1048576;
-const std::string home = "/home/u";
+const std::string sessionHome = "/home/u";
 
-bool waitUntilIdle(ScanSessionModel& session)
+bool waitUntilScanned(ScanSessionModel& session)
 {
     while (session.isScanning()) {
         if (!testing::waitForSignal(&session, &ScanSessionModel::isScanningChanged)) {
@@ -62,12 +62,13 @@ protected:
     {
         staging.reset(); // it refers to the session it was built over
         fileSystem = std::make_shared<const InMemoryFileSystem>(builder.build());
-        session = std::make_unique<ScanSessionModel>(HeuristicsDatabase::builtIn(home), fileSystem, 1'700'000'000);
+        session
+            = std::make_unique<ScanSessionModel>(HeuristicsDatabase::builtIn(sessionHome), fileSystem, 1'700'000'000);
         StagingModel::Services services {
             StagingStore(storePath),
             remover,
-            home,
-            platform::Trash(home + "/.local/share/Trash", static_cast<std::uint32_t>(::getuid())),
+            sessionHome,
+            platform::Trash(sessionHome + "/.local/share/Trash", static_cast<std::uint32_t>(::getuid())),
             {},
             [] { return std::int64_t {1'700'000'000}; },
             [this, probe = presenceIn(*fileSystem)](const std::string& path) {
@@ -76,18 +77,18 @@ protected:
             },
         };
         staging = std::make_unique<StagingModel>(std::move(services), saves, probes, session.get());
-        session->scan(home);
-        ASSERT_TRUE(waitUntilIdle(*session));
+        session->scan(sessionHome);
+        ASSERT_TRUE(waitUntilScanned(*session));
         ASSERT_NE(session->root(), nullptr);
     }
 
     static VirtualFSBuilder sampleTree()
     {
-        return VirtualFSBuilder(home, 1)
-            .file(home + "/Projects/app/node_modules/lib/a.js", 3 * mebibyte)
-            .file(home + "/Projects/app/node_modules/lib/b.js", 5 * mebibyte)
-            .file(home + "/Downloads/big.iso", 40 * mebibyte)
-            .file(home + "/Downloads/note.txt", 4096);
+        return VirtualFSBuilder(sessionHome, 1)
+            .file(sessionHome + "/Projects/app/node_modules/lib/a.js", 3 * mebibyte)
+            .file(sessionHome + "/Projects/app/node_modules/lib/b.js", 5 * mebibyte)
+            .file(sessionHome + "/Downloads/big.iso", 40 * mebibyte)
+            .file(sessionHome + "/Downloads/note.txt", 4096);
     }
 
     static Candidate candidate(const std::string& path, std::int64_t bytes, bool isDirectory = false)
@@ -109,9 +110,10 @@ protected:
 TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
 {
     scanTree(sampleTree());
-    staging->stage({candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/big.iso", 1),
-        candidate(home + "/Downloads/note.txt", 1), candidate(home + "/Downloads/gone.zip", 1),
-        candidate(home + "/Unmounted/disk/x", 1), candidate("/srv/elsewhere/gone", 1)});
+    staging->stage({candidate(sessionHome + "/Projects/app/node_modules", 1, true),
+        candidate(sessionHome + "/Downloads/big.iso", 1), candidate(sessionHome + "/Downloads/note.txt", 1),
+        candidate(sessionHome + "/Downloads/gone.zip", 1), candidate(sessionHome + "/Unmounted/disk/x", 1),
+        candidate("/srv/elsewhere/gone", 1)});
 
     staging->reconcile();
     settle();
@@ -136,8 +138,8 @@ TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
 TEST_F(StagingSessionTest, TheScriptUsesTheLiveSizeOfAScannedFolder)
 {
     scanTree(sampleTree());
-    staging->stage(
-        {candidate(home + "/Projects/app/node_modules", 1, true), candidate(home + "/Downloads/gone.zip", 7)});
+    staging->stage({candidate(sessionHome + "/Projects/app/node_modules", 1, true),
+        candidate(sessionHome + "/Downloads/gone.zip", 7)});
     const RemovalScript script = staging->exportScript();
     EXPECT_THAT(script.text, ::testing::HasSubstr("# 8.4 MB\nrm -rf -- '/home/u/Projects/app/node_modules'"));
     EXPECT_THAT(script.text, ::testing::HasSubstr("# 7 bytes\nrm -rf -- '/home/u/Downloads/gone.zip'"));
@@ -146,8 +148,8 @@ TEST_F(StagingSessionTest, TheScriptUsesTheLiveSizeOfAScannedFolder)
 TEST_F(StagingSessionTest, ARunTakesTheRemovedItemsOutOfTheTree)
 {
     scanTree(sampleTree());
-    const std::string modules = home + "/Projects/app/node_modules", iso = home + "/Downloads/big.iso";
-    staging->stage({candidate(modules, 1, true), candidate(iso, 1), candidate(home + "/Downloads/note.txt", 1)});
+    const std::string modules = sessionHome + "/Projects/app/node_modules", iso = sessionHome + "/Downloads/big.iso";
+    staging->stage({candidate(modules, 1, true), candidate(iso, 1), candidate(sessionHome + "/Downloads/note.txt", 1)});
     const std::int64_t before = session->root()->totalBytes();
     const std::int64_t moduleBytes = session->nodeForPath(modules)->totalBytes();
 
@@ -166,18 +168,18 @@ TEST_F(StagingSessionTest, TreeEditsOfOneSliceAreOneChange)
     scanTree(sampleTree());
     int versions = 0;
     QObject::connect(session.get(), &ScanSessionModel::versionChanged, [&] { ++versions; });
-    EXPECT_EQ(
-        session->removePaths({home + "/Projects/app/node_modules", home + "/Downloads/big.iso", home + "/nothing"}),
+    EXPECT_EQ(session->removePaths({sessionHome + "/Projects/app/node_modules", sessionHome + "/Downloads/big.iso",
+                  sessionHome + "/nothing"}),
         2u);
     EXPECT_EQ(versions, 1);
-    EXPECT_EQ(session->removePaths({home + "/nothing"}), 0u);
+    EXPECT_EQ(session->removePaths({sessionHome + "/nothing"}), 0u);
     EXPECT_EQ(versions, 1);
 }
 
 TEST_F(StagingSessionTest, ABatchLeavesTheTreeAsSingleEditsDo)
 {
-    const std::vector<std::string> paths {home + "/Projects/app/node_modules/lib/a.js", home + "/Projects/app",
-        home + "/Downloads/big.iso", home + "/Downloads/note.txt"};
+    const std::vector<std::string> paths {sessionHome + "/Projects/app/node_modules/lib/a.js",
+        sessionHome + "/Projects/app", sessionHome + "/Downloads/big.iso", sessionHome + "/Downloads/note.txt"};
     scanTree(sampleTree());
     for (const std::string& path : paths) {
         session->removePath(path);
@@ -191,27 +193,27 @@ TEST_F(StagingSessionTest, ABatchLeavesTheTreeAsSingleEditsDo)
     EXPECT_EQ(session->root()->totalBytes(), singleBytes);
     EXPECT_EQ(session->fileInstances().size(), singleFiles);
     EXPECT_EQ(session->nodeCount(), singleNodes);
-    EXPECT_FALSE(session->fileInstanceForPath(home + "/Projects/app/node_modules/lib/b.js"));
+    EXPECT_FALSE(session->fileInstanceForPath(sessionHome + "/Projects/app/node_modules/lib/b.js"));
     EXPECT_TRUE(session->fileInstances().empty());
 }
 
 TEST_F(StagingSessionTest, NoRemovalStartsWhileTheSessionScans)
 {
     scanTree(sampleTree());
-    staging->stage({candidate(home + "/Downloads/big.iso", 1)});
-    session->scan(home);
+    staging->stage({candidate(sessionHome + "/Downloads/big.iso", 1)});
+    session->scan(sessionHome);
     ASSERT_TRUE(session->isScanning());
-    staging->remove({home + "/Downloads/big.iso"}, RemovalMethod::moveToTrash);
+    staging->remove({sessionHome + "/Downloads/big.iso"}, RemovalMethod::moveToTrash);
     EXPECT_FALSE(staging->isRemoving());
-    ASSERT_TRUE(waitUntilIdle(*session));
+    ASSERT_TRUE(waitUntilScanned(*session));
     EXPECT_TRUE(remover->removals().empty());
 }
 
 TEST_F(StagingSessionTest, PruningTakesVanishedItemsOutOfTheTree)
 {
     scanTree(sampleTree());
-    const std::string iso = home + "/Downloads/big.iso";
-    staging->stage({candidate(iso, 1), candidate(home + "/Downloads/note.txt", 1)});
+    const std::string iso = sessionHome + "/Downloads/big.iso";
+    staging->stage({candidate(iso, 1), candidate(sessionHome + "/Downloads/note.txt", 1)});
     presenceOverrides[iso] = PathPresence::absent;
     const std::int64_t before = session->root()->totalBytes();
     std::vector<std::string> vanished;
@@ -230,12 +232,12 @@ TEST_F(StagingSessionTest, PruningTakesVanishedItemsOutOfTheTree)
 
 TEST_F(StagingSessionTest, TenThousandItemsStagedReconciledAndRemoved)
 {
-    VirtualFSBuilder builder(home, 1);
+    VirtualFSBuilder builder(sessionHome, 1);
     std::vector<Candidate> candidates;
     for (int folderIndex = 0; folderIndex < 100; ++folderIndex) {
         for (int fileIndex = 0; fileIndex < 100; ++fileIndex) {
             const std::string path
-                = home + "/data/" + std::to_string(folderIndex) + "/" + std::to_string(fileIndex) + ".bin";
+                = sessionHome + "/data/" + std::to_string(folderIndex) + "/" + std::to_string(fileIndex) + ".bin";
             builder.addFile(path, 2 * mebibyte);
             candidates.push_back(candidate(path, 2 * mebibyte));
         }

@@ -7,6 +7,7 @@
 
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/app/model/session/SessionTestSupport.h"
+#include "tests/support/ByteSizes.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -19,7 +20,7 @@
 namespace bytemere {
 namespace {
 
-constexpr std::int64_t MiB = 1048576;
+using testing::MiB;
 
 // /data: big/ (deep/ with one 30 MiB file, a 5 MiB file, 120 small files), App.app/ (a package), mid/ (one
 // 2 MiB file), loose.bin (3 MiB), empty/.

@@ -6,6 +6,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/app/model/browse/TreeTestSupport.h"
+#include "tests/support/ByteSizes.h"
 #include "tests/support/QtEvents.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ using testing::FakeRowSource;
 using testing::fileAt;
 using testing::TreeFolder;
 
-constexpr std::int64_t MiB = 1048576;
+using testing::MiB;
 
 std::vector<TreeRowItem> itemsOf(const TreeRows& rows)
 {

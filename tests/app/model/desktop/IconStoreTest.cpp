@@ -155,7 +155,7 @@ TEST_F(IconStoreTest, AStoreDestroyedDuringLookUpsNeitherWaitsNorReceivesAnythin
     EXPECT_EQ(loading->reads, 2); // the queued look-ups never ran
 }
 
-struct EntryCase {
+struct IconEntryCase {
     const char* name;
     const char* text;
     std::optional<IconSource> expected;
@@ -164,7 +164,7 @@ struct EntryCase {
 TEST(DesktopEntryIcon, ReadsTheUntranslatedIconOfTheEntryGroup)
 {
     using Kind = IconSource::Kind;
-    const EntryCase cases[] = {
+    const IconEntryCase cases[] = {
         {"theme name", "[Desktop Entry]\nName=A\nIcon=firefox\n", IconSource {Kind::themeName, "firefox"}},
         {"blanks and comments", "# c\n\n[Desktop Entry]\n# Icon=no\n  Icon = spaced  \r\n",
             IconSource {Kind::themeName, "spaced"}},
@@ -180,7 +180,7 @@ TEST(DesktopEntryIcon, ReadsTheUntranslatedIconOfTheEntryGroup)
         {"no group", "Icon=loose\n", std::nullopt},
         {"empty text", "", std::nullopt},
     };
-    for (const EntryCase& entry : cases) {
+    for (const IconEntryCase& entry : cases) {
         EXPECT_EQ(desktopEntryIcon(entry.text), entry.expected) << entry.name;
     }
     const std::string huge = "[Desktop Entry]\nIcon=x\n" + std::string(desktopEntrySizeLimit, '#');

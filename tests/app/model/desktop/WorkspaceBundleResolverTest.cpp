@@ -12,7 +12,7 @@
 namespace bytemere {
 namespace {
 
-using Folder = WorkspaceBundleResolver::ApplicationFolder;
+using ApplicationFolder = WorkspaceBundleResolver::ApplicationFolder;
 using Locations = WorkspaceBundleResolver::Locations;
 
 std::string entry(const std::string& name)
@@ -30,7 +30,7 @@ TEST(WorkspaceBundleResolverLocations, ListsDataFoldersThenFlatpakExportsOnce)
 {
     const Locations locations = Locations::forDataFolders(
         "/home/u/.local/share/", "relative:/opt/share:/usr/share/:/var/lib/flatpak/exports/share");
-    const std::vector<Folder> expected {
+    const std::vector<ApplicationFolder> expected {
         {"/home/u/.local/share/applications", std::nullopt},
         {"/opt/share/applications", std::nullopt},
         {"/usr/share/applications", std::nullopt},

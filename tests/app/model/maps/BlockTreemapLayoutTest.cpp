@@ -20,10 +20,10 @@ namespace bytemere {
 namespace {
 
 using testing::ruleOf;
-using Kind = BlockTreemapCell::Kind;
+using CellKind = BlockTreemapCell::Kind;
 
-struct Folder {
-    Folder(std::uint32_t id, std::optional<std::uint32_t> parent, std::string path, std::int64_t total,
+struct LayoutFolder {
+    LayoutFolder(std::uint32_t id, std::optional<std::uint32_t> parent, std::string path, std::int64_t total,
         std::int64_t own = 0, NodeFlags flags = {}, std::optional<std::string> ruleID = std::nullopt,
         FileCategory category = FileCategory::documents)
         : id(id)
@@ -58,10 +58,10 @@ protected:
         testing::qtApplication();
     }
 
-    void feed(const std::vector<Folder>& folders)
+    void feed(const std::vector<LayoutFolder>& folders)
     {
         ScanDelta delta;
-        for (const Folder& folder : folders) {
+        for (const LayoutFolder& folder : folders) {
             delta.newDirectories.push_back(
                 {folder.id, folder.parent, folder.path.substr(folder.path.rfind('/') + 1), folder.path, folder.flags});
             DirAggregate aggregate;
@@ -79,14 +79,14 @@ protected:
     // A root of `total` bytes (the remainder its own files) with children /r/c1 ... of these sizes.
     void rootWithChildren(std::int64_t total, const std::vector<std::int64_t>& sizes)
     {
-        std::vector<Folder> folders;
+        std::vector<LayoutFolder> folders;
         std::int64_t sum = 0;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const auto id = static_cast<std::uint32_t>(i + 1);
             folders.push_back({id, 0, "/r/c" + std::to_string(id), sizes[i]});
             sum += sizes[i];
         }
-        folders.insert(folders.begin(), Folder {0, std::nullopt, "/r", total, total - sum});
+        folders.insert(folders.begin(), LayoutFolder {0, std::nullopt, "/r", total, total - sum});
         feed(folders);
     }
 
@@ -132,7 +132,7 @@ TEST_F(BlockTreemapLayoutTest, ChildrenGetExactSquarifiedBoxes)
     ASSERT_EQ(cells.size(), 4U);
     EXPECT_EQ(cells[0],
         (BlockTreemapCell {QRectF(0, 0, 90, 100), "c2", 9000, FileCategory::documents,
-            defaultSafety(FileCategory::documents), 0, 2U, Kind::directory, false}));
+            defaultSafety(FileCategory::documents), 0, 2U, CellKind::directory, false}));
     EXPECT_EQ(cells[1].rect, QRectF(90, 0, 10, 70));
     EXPECT_EQ(cells[1].name, "c1");
     EXPECT_EQ(cells[2].rect, QRectF(90, 70, 10, 20));
@@ -160,7 +160,7 @@ TEST_F(BlockTreemapLayoutTest, TheTailBelowThirtySquarePointsIsGathered)
         // Scale 1 byte per square point, shaped so that the small boxes stay wider than half a point.
         for (const BlockTreemapCell& cell : layOut(1000, 10)) {
             names.push_back(cell.name);
-            if (cell.kind == Kind::aggregate) {
+            if (cell.kind == CellKind::aggregate) {
                 EXPECT_FALSE(cell.nodeID);
                 EXPECT_EQ(cell.category, FileCategory::other);
                 EXPECT_EQ(cell.safety, SafetyClass::unknown);
@@ -199,7 +199,7 @@ TEST_F(BlockTreemapLayoutTest, WholeRectangleCases)
     ASSERT_EQ(cells.size(), 1U);
     EXPECT_EQ(cells[0],
         (BlockTreemapCell {QRectF(0, 0, 100, 50), "loose files", 500, FileCategory::media,
-            defaultSafety(FileCategory::media), 0, 0U, Kind::files, false}));
+            defaultSafety(FileCategory::media), 0, 0U, CellKind::files, false}));
 
     // Every item below the fold area: one aggregate over everything.
     session_.reset();
@@ -283,7 +283,7 @@ TEST_F(BlockTreemapLayoutTest, TheInnermostBoxIsHit)
 TEST_F(BlockTreemapLayoutTest, AChainOfTenThousandSingleChildFoldersIsLaidOutWithoutRecursion)
 {
     constexpr std::uint32_t levels = 10000;
-    std::vector<Folder> folders {{0, std::nullopt, "/r", 1 << 20}};
+    std::vector<LayoutFolder> folders {{0, std::nullopt, "/r", 1 << 20}};
     for (std::uint32_t id = 1; id <= levels; ++id) {
         // Flat paths keep the test small; the chain is made by the parent ids.
         folders.push_back({id, id - 1, "/r/n" + std::to_string(id), 1 << 20});
@@ -304,7 +304,7 @@ TEST_F(BlockTreemapLayoutTest, GeneratedTreesKeepTheInvariants)
     std::mt19937 random(20261215);
     for (int round = 0; round < 30; ++round) {
         session_.reset();
-        std::vector<Folder> folders {{0, std::nullopt, "/r", 0}};
+        std::vector<LayoutFolder> folders {{0, std::nullopt, "/r", 0}};
         std::uniform_int_distribution<int> fanout(0, 12);
         std::uniform_int_distribution<int> magnitude(0, 9);
         // Breadth first, three levels, sizes spanning nine orders of magnitude (and zeros).

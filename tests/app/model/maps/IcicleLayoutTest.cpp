@@ -22,7 +22,7 @@ namespace {
 
 using testing::ruleOf;
 using testing::TreeFolder;
-using Kind = IcicleCell::Kind;
+using IcicleKind = IcicleCell::Kind;
 
 std::array<std::int64_t, fileCategoryCount> allIn(FileCategory category, std::int64_t bytes)
 {
@@ -35,7 +35,7 @@ std::array<std::int64_t, fileCategoryCount> allIn(FileCategory category, std::in
 struct Bar {
     std::string name;
     QRectF rect;
-    Kind kind = Kind::directory;
+    IcicleKind kind = IcicleKind::directory;
     int depth = 0;
     std::optional<std::uint32_t> nodeID;
 };
@@ -95,12 +95,12 @@ TEST_F(IcicleLayoutTest, BarsHangBelowTheirFolderInPreOrderWithTheLooseFilesLast
 
     expectBars(layOut(1000, 100),
         {
-            {"a", {0, 0, 500, 44}, Kind::directory, 0, 1},
-            {"y", {0, 45, 400, 44}, Kind::directory, 1, 5},
-            {"x", {400, 45, 100, 44}, Kind::directory, 1, 4},
-            {"b", {500, 0, 300, 44}, Kind::directory, 0, 2},
-            {"c", {800, 0, 100, 44}, Kind::directory, 0, 3},
-            {"loose files", {900, 0, 100, 44}, Kind::files, 0, 0},
+            {"a", {0, 0, 500, 44}, IcicleKind::directory, 0, 1},
+            {"y", {0, 45, 400, 44}, IcicleKind::directory, 1, 5},
+            {"x", {400, 45, 100, 44}, IcicleKind::directory, 1, 4},
+            {"b", {500, 0, 300, 44}, IcicleKind::directory, 0, 2},
+            {"c", {800, 0, 100, 44}, IcicleKind::directory, 0, 3},
+            {"loose files", {900, 0, 100, 44}, IcicleKind::files, 0, 0},
         });
 }
 
@@ -127,10 +127,10 @@ TEST_F(IcicleLayoutTest, ThinFoldersAreGatheredIntoOneBarAfterTheWideOnes)
     const std::vector<IcicleCell> cells = layOut(100, 44);
     expectBars(cells,
         {
-            {"big", {0, 0, 99, 44}, Kind::directory, 0, 2},
+            {"big", {0, 0, 99, 44}, IcicleKind::directory, 0, 2},
             {"\xE2\x80\xA6"
              "3 more",
-                {99, 0, 1, 44}, Kind::aggregate, 0, std::nullopt},
+                {99, 0, 1, 44}, IcicleKind::aggregate, 0, std::nullopt},
         });
     EXPECT_EQ(cells[1].bytes, 10);
     EXPECT_EQ(cells[1].category, FileCategory::other);
@@ -144,8 +144,8 @@ TEST_F(IcicleLayoutTest, AGatheredBarUnderOnePointIsLeftOutButStillTakesItsRoom)
 
     expectBars(layOut(100, 44),
         {
-            {"big", {0, 0, 90, 44}, Kind::directory, 0, 1},
-            {"loose files", {90.8, 0, 9.2, 44}, Kind::files, 0, 0},
+            {"big", {0, 0, 90, 44}, IcicleKind::directory, 0, 1},
+            {"loose files", {90.8, 0, 9.2, 44}, IcicleKind::files, 0, 0},
         });
 }
 
@@ -206,7 +206,7 @@ TEST_F(IcicleLayoutTest, FolderBarsCarryTheRuleSafetyAndLooseFilesTheCategoryDef
     EXPECT_EQ(cells[0].category, FileCategory::logs);
     EXPECT_EQ(cells[0].safety, SafetyClass::regenerable);
     EXPECT_EQ(cells[0].bytes, 500);
-    EXPECT_EQ(cells[1].kind, Kind::files);
+    EXPECT_EQ(cells[1].kind, IcicleKind::files);
     EXPECT_EQ(cells[1].category, FileCategory::developerCache);
     EXPECT_EQ(cells[1].safety, defaultSafety(FileCategory::developerCache));
     EXPECT_EQ(cells[1].bytes, 500);
@@ -229,8 +229,8 @@ TEST_F(IcicleLayoutTest, ChildrenStayInsideAParentWhoseTotalTrailsThem)
     tree({folder(0, std::nullopt, "/r", 100), folder(1, 0, "/r/a", 150), folder(2, 0, "/r/b", 50)});
     expectBars(layOut(200, 44),
         {
-            {"a", {0, 0, 150, 44}, Kind::directory, 0, 1},
-            {"b", {150, 0, 50, 44}, Kind::directory, 0, 2},
+            {"a", {0, 0, 150, 44}, IcicleKind::directory, 0, 1},
+            {"b", {150, 0, 50, 44}, IcicleKind::directory, 0, 2},
         });
 }
 
@@ -364,7 +364,7 @@ TEST_F(IcicleLayoutTest, GeneratedTreesKeepEveryBarInsideItsFolderAndItsRow)
             ASSERT_LT(cell.depth, rows);
             EXPECT_EQ(rect.y(), cell.depth * icicle::rowPitch);
             EXPECT_EQ(rect.height(), icicle::barHeight);
-            EXPECT_GE(rect.width(), cell.kind == Kind::aggregate ? 1.0 : 2.5);
+            EXPECT_GE(rect.width(), cell.kind == IcicleKind::aggregate ? 1.0 : 2.5);
             // Bars of one row never overlap: pre-order visits each row left to right.
             EXPECT_GE(rect.left(), rowEnd[cell.depth] - 1e-6);
             rowEnd[cell.depth] = rect.right();
@@ -372,13 +372,13 @@ TEST_F(IcicleLayoutTest, GeneratedTreesKeepEveryBarInsideItsFolderAndItsRow)
             // The folder whose row holds the bar: the bar's own folder's parent, or for loose files the
             // folder itself.
             std::optional<std::uint32_t> holder;
-            if (cell.kind == Kind::directory) {
+            if (cell.kind == IcicleKind::directory) {
                 const DirNode* node = session.nodeForID(*cell.nodeID);
                 ASSERT_NE(node, nullptr);
                 ASSERT_NE(node->parent(), nullptr);
                 holder = node->parent()->id();
                 EXPECT_GE(cell.bytes, 1);
-            } else if (cell.kind == Kind::files) {
+            } else if (cell.kind == IcicleKind::files) {
                 holder = cell.nodeID;
             }
             if (holder) {
@@ -391,7 +391,7 @@ TEST_F(IcicleLayoutTest, GeneratedTreesKeepEveryBarInsideItsFolderAndItsRow)
                 EXPECT_GE(rect.left(), span.left() - 1e-6);
                 EXPECT_LE(rect.right(), span.right() + 1e-6 * span.width());
             }
-            if (cell.kind == Kind::directory) {
+            if (cell.kind == IcicleKind::directory) {
                 folderBars[*cell.nodeID] = {rect, cell.depth};
             }
         }

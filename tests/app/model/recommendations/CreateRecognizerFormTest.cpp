@@ -19,7 +19,7 @@
 namespace bytemere {
 namespace {
 
-const std::string home = "/home/ada";
+const std::string formHome = "/home/ada";
 
 Explanation explanationFrom(ExplanationSource source, SafetyClass safety, const std::string& whatItIs)
 {
@@ -32,10 +32,10 @@ Explanation explanationFrom(ExplanationSource source, SafetyClass safety, const 
 
 std::shared_ptr<const InMemoryFileSystem> diskWith()
 {
-    return std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(home, 1)
-                                                          .directory(home + "/build")
-                                                          .file(home + "/notes.txt", 10)
-                                                          .file(home + "/odd*name?[x].bin", 10)
+    return std::make_shared<const InMemoryFileSystem>(VirtualFSBuilder(formHome, 1)
+                                                          .directory(formHome + "/build")
+                                                          .file(formHome + "/notes.txt", 10)
+                                                          .file(formHome + "/odd*name?[x].bin", 10)
                                                           .build());
 }
 
@@ -44,7 +44,7 @@ std::shared_ptr<const InMemoryFileSystem> diskWith()
 TEST(CreateRecognizerForm, StartsFromTheTargetAndItsExplanation)
 {
     const CreateRecognizerForm folder = CreateRecognizerForm::make(
-        RecognizerTarget {home + "/build", "build", true}, std::nullopt, FileCategory::buildArtifacts, home);
+        RecognizerTarget {formHome + "/build", "build", true}, std::nullopt, FileCategory::buildArtifacts, formHome);
     EXPECT_EQ(folder.name, "build");
     EXPECT_EQ(folder.location, "~/build");
     EXPECT_EQ(folder.folderName, "build");
@@ -53,22 +53,24 @@ TEST(CreateRecognizerForm, StartsFromTheTargetAndItsExplanation)
     EXPECT_EQ(folder.safety, SafetyClass::regenerable);
     EXPECT_TRUE(folder.summary.empty());
 
-    const CreateRecognizerForm file = CreateRecognizerForm::make(
-        RecognizerTarget {home + "/notes.txt", "notes.txt", false}, std::nullopt, FileCategory::documents, home);
+    const CreateRecognizerForm file
+        = CreateRecognizerForm::make(RecognizerTarget {formHome + "/notes.txt", "notes.txt", false}, std::nullopt,
+            FileCategory::documents, formHome);
     EXPECT_TRUE(file.folderName.empty());
     EXPECT_EQ(file.isFileTarget, true);
 
     // The home folder itself is "~"; a sibling that merely starts with its letters keeps its path.
-    EXPECT_EQ(CreateRecognizerForm::make(RecognizerTarget {home, "ada", true}, std::nullopt, FileCategory::other, home)
+    EXPECT_EQ(CreateRecognizerForm::make(
+                  RecognizerTarget {formHome, "ada", true}, std::nullopt, FileCategory::other, formHome)
                   .location,
         "~");
-    EXPECT_EQ(
-        CreateRecognizerForm::make(RecognizerTarget {home + "x", "adax", true}, std::nullopt, FileCategory::other, home)
-            .location,
-        home + "x");
+    EXPECT_EQ(CreateRecognizerForm::make(
+                  RecognizerTarget {formHome + "x", "adax", true}, std::nullopt, FileCategory::other, formHome)
+                  .location,
+        formHome + "x");
 
     const CreateRecognizerForm empty
-        = CreateRecognizerForm::make(std::nullopt, std::nullopt, FileCategory::other, home);
+        = CreateRecognizerForm::make(std::nullopt, std::nullopt, FileCategory::other, formHome);
     EXPECT_EQ(empty, CreateRecognizerForm {});
     EXPECT_EQ(empty.safety, SafetyClass::unknown);
 }
@@ -89,8 +91,9 @@ TEST(CreateRecognizerForm, OnlyAModelOrRemoteAnswerPrefillsTheDescriptionAndSafe
         {ExplanationSource::fallback, SafetyClass::disposable, "", SafetyClass::regenerable},
     };
     for (const Case& c : cases) {
-        const CreateRecognizerForm form = CreateRecognizerForm::make(RecognizerTarget {home + "/build", "build", true},
-            explanationFrom(c.source, c.suggested, "Cached frames"), FileCategory::appCaches, home);
+        const CreateRecognizerForm form
+            = CreateRecognizerForm::make(RecognizerTarget {formHome + "/build", "build", true},
+                explanationFrom(c.source, c.suggested, "Cached frames"), FileCategory::appCaches, formHome);
         EXPECT_EQ(form.summary, c.summary) << caseName(c.source);
         EXPECT_EQ(form.safety, c.safety) << caseName(c.source);
     }
@@ -152,22 +155,23 @@ TEST(CreateRecognizerForm, SaveNeedsANameAndTheCurrentModesText)
 TEST(CreateRecognizerForm, AFileTargetSpeaksForItsOwnLocationOnly)
 {
     const auto disk = diskWith();
-    CreateRecognizerForm file = CreateRecognizerForm::make(
-        RecognizerTarget {home + "/notes.txt", "notes.txt", false}, std::nullopt, FileCategory::documents, home);
-    EXPECT_TRUE(targetIsFile(file, home, *disk));
+    CreateRecognizerForm file
+        = CreateRecognizerForm::make(RecognizerTarget {formHome + "/notes.txt", "notes.txt", false}, std::nullopt,
+            FileCategory::documents, formHome);
+    EXPECT_TRUE(targetIsFile(file, formHome, *disk));
     file.location = " ~/notes.txt ";
-    EXPECT_TRUE(targetIsFile(file, home, *disk));
+    EXPECT_TRUE(targetIsFile(file, formHome, *disk));
     // Edited to a folder: a file rule there could never match, so the disk decides again.
     file.location = "~/build";
-    EXPECT_FALSE(targetIsFile(file, home, *disk));
+    EXPECT_FALSE(targetIsFile(file, formHome, *disk));
 
     CreateRecognizerForm typed;
     typed.location = "~/notes.txt";
-    EXPECT_TRUE(targetIsFile(typed, home, *disk));
-    typed.location = home + "/build";
-    EXPECT_FALSE(targetIsFile(typed, home, *disk));
+    EXPECT_TRUE(targetIsFile(typed, formHome, *disk));
+    typed.location = formHome + "/build";
+    EXPECT_FALSE(targetIsFile(typed, formHome, *disk));
     typed.location = "~/nothing/here";
-    EXPECT_FALSE(targetIsFile(typed, home, *disk));
+    EXPECT_FALSE(targetIsFile(typed, formHome, *disk));
 }
 
 // --- The rule
@@ -182,7 +186,7 @@ TEST(CreateRecognizerForm, BuildsTheRuleOfEachCase)
     form.summary = "\n\nFrames of old renders.\n";
     form.infoURL = " https://example.org/renders ";
     const std::vector<std::string> ids {"user.render-cache"};
-    const std::optional<HeuristicRule> folder = buildRecognizerRule(form, false, home, ids);
+    const std::optional<HeuristicRule> folder = buildRecognizerRule(form, false, formHome, ids);
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->id, "user.render-cache-2");
     EXPECT_EQ(folder->title, "Render cache");
@@ -199,10 +203,10 @@ TEST(CreateRecognizerForm, BuildsTheRuleOfEachCase)
     form.location = "~/odd*name?[x].bin";
     form.summary.clear();
     form.infoURL.clear();
-    const std::optional<HeuristicRule> file = buildRecognizerRule(form, true, home, {});
+    const std::optional<HeuristicRule> file = buildRecognizerRule(form, true, formHome, {});
     ASSERT_TRUE(file);
     MatchSpec glob;
-    glob.globs = std::vector<std::string> {home + "/odd\\*name\\?\\[x].bin"};
+    glob.globs = std::vector<std::string> {formHome + "/odd\\*name\\?\\[x].bin"};
     EXPECT_EQ(file->match, glob);
     EXPECT_EQ(file->explanation, "A location you marked in Bytemere.");
     EXPECT_FALSE(file->url);
@@ -212,10 +216,10 @@ TEST(CreateRecognizerForm, BuildsTheRuleOfEachCase)
     form.confirmFile = "  ";
     MatchSpec names;
     names.directoryNames = std::vector<std::string> {"target"};
-    EXPECT_EQ(buildRecognizerRule(form, false, home, {})->match, names);
+    EXPECT_EQ(buildRecognizerRule(form, false, formHome, {})->match, names);
     form.confirmFile = " Cargo.toml ";
     names.confirmFiles = std::vector<std::string> {"Cargo.toml"};
-    EXPECT_EQ(buildRecognizerRule(form, false, home, {})->match, names);
+    EXPECT_EQ(buildRecognizerRule(form, false, formHome, {})->match, names);
 }
 
 TEST(CreateRecognizerForm, RefusesRulesThatCannotMatchOrThatTheFormatRefuses)
@@ -262,10 +266,10 @@ TEST(CreateRecognizerForm, RefusesRulesThatCannotMatchOrThatTheFormatRefuses)
                 })},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(buildRecognizerRule(c.form, false, home, {})) << c.what;
+        EXPECT_FALSE(buildRecognizerRule(c.form, false, formHome, {})) << c.what;
     }
-    EXPECT_TRUE(buildRecognizerRule(with(location, [](auto& f) { f.location = "~"; }), false, home, {}));
-    EXPECT_TRUE(buildRecognizerRule(with(location, [](auto& f) { f.location = "/data/"; }), false, home, {}));
+    EXPECT_TRUE(buildRecognizerRule(with(location, [](auto& f) { f.location = "~"; }), false, formHome, {}));
+    EXPECT_TRUE(buildRecognizerRule(with(location, [](auto& f) { f.location = "/data/"; }), false, formHome, {}));
 }
 
 // --- Saving through the app
@@ -291,7 +295,7 @@ protected:
 
 TEST_F(SaveRecognizerTest, ARefusedSaveKeepsEverythingAFailedWriteIsANotice)
 {
-    AppModel app(AppPaths::fromEnvironment(environment(home)), diskWith(), 1'700'000'000);
+    AppModel app(AppPaths::fromEnvironment(environment(formHome)), diskWith(), 1'700'000'000);
     CreateRecognizerForm form;
     form.name = "Relative";
     form.location = "relative/path";
@@ -313,7 +317,7 @@ TEST_F(SaveRecognizerTest, ARefusedSaveKeepsEverythingAFailedWriteIsANotice)
 
 TEST_F(SaveRecognizerTest, TwoRecognizersOfOneNameGetTheirOwnIds)
 {
-    AppModel app(AppPaths::fromEnvironment(environment(home)), diskWith(), 1'700'000'000);
+    AppModel app(AppPaths::fromEnvironment(environment(formHome)), diskWith(), 1'700'000'000);
     CreateRecognizerForm form;
     form.name = "Build output";
     form.location = "~/build";

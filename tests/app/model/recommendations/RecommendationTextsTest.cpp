@@ -15,7 +15,7 @@ namespace {
 using namespace recommendationTexts;
 using Action = RecommendationMenuEntry::Action;
 
-CategoryInstance instance(const std::string& path, std::int64_t bytes)
+CategoryInstance instanceAt(const std::string& path, std::int64_t bytes)
 {
     return {
         path, path.substr(path.rfind('/') + 1), bytes, FileCategory::other, SafetyClass::unknown, std::nullopt, true};
@@ -48,21 +48,21 @@ TEST(RecommendationTotalsTest, AnInstanceInsideAnotherListedInstanceIsCountedOnc
     // /p/cache (disposable) lies inside /p (regenerable); /p/x (usually safe) too; "/p-x" is a sibling,
     // not inside /p, and /q/own is reviewed, so it counts nowhere.
     const std::vector<Recommendation> groups {
-        group("build", SafetyClass::regenerable, {instance("/p", 100), instance("/p-x", 7)}),
-        group("cache", SafetyClass::disposable, {instance("/p/cache", 40), instance("/q/own", 9)}, {"/q/own"}),
-        group("maybe", SafetyClass::usuallySafe, {instance("/p/x", 30), instance("/z", 5), instance("/p-x", 7)}),
+        group("build", SafetyClass::regenerable, {instanceAt("/p", 100), instanceAt("/p-x", 7)}),
+        group("cache", SafetyClass::disposable, {instanceAt("/p/cache", 40), instanceAt("/q/own", 9)}, {"/q/own"}),
+        group("maybe", SafetyClass::usuallySafe, {instanceAt("/p/x", 30), instanceAt("/z", 5), instanceAt("/p-x", 7)}),
     };
     EXPECT_EQ(pendingTotals(groups), (PendingTotals {107, 5}));
     // A usually-safe folder holding a regenerable one: the outer folder's class takes the bytes.
     const std::vector<Recommendation> inverted {
-        group("build", SafetyClass::regenerable, {instance("/u/inner", 10)}),
-        group("maybe", SafetyClass::usuallySafe, {instance("/u", 50)}),
+        group("build", SafetyClass::regenerable, {instanceAt("/u/inner", 10)}),
+        group("maybe", SafetyClass::usuallySafe, {instanceAt("/u", 50)}),
     };
     EXPECT_EQ(pendingTotals(inverted), (PendingTotals {0, 50}));
 
-    const CategoryInstance outer = instance("/a", 10);
-    const CategoryInstance inner = instance("/a/b", 4);
-    const CategoryInstance other = instance("/a b", 3);
+    const CategoryInstance outer = instanceAt("/a", 10);
+    const CategoryInstance inner = instanceAt("/a/b", 4);
+    const CategoryInstance other = instanceAt("/a b", 3);
     EXPECT_EQ(outermostBytes({&inner, &outer, &other}), 13);
     EXPECT_EQ(outermostBytes({}), 0);
 }
@@ -70,7 +70,7 @@ TEST(RecommendationTotalsTest, AnInstanceInsideAnotherListedInstanceIsCountedOnc
 TEST(RecommendationTotalsTest, AGroupsSummaryCountsPendingAndReviewedApart)
 {
     const Recommendation shown = group("g", SafetyClass::regenerable,
-        {instance("/a", 100), instance("/a/b", 60), instance("/c", 10), instance("/d", 1)}, {"/c", "/d"});
+        {instanceAt("/a", 100), instanceAt("/a/b", 60), instanceAt("/c", 10), instanceAt("/d", 1)}, {"/c", "/d"});
     EXPECT_EQ(groupSummary(shown), (GroupSummary {100, 2, 11, 2}));
 }
 
@@ -199,7 +199,7 @@ TEST(RecognizerDetailTest, TheScanSectionListsEightAndCountsTheRest)
     EXPECT_EQ(recognizerDetail::scanSection({}), std::nullopt);
     std::vector<CategoryInstance> nine;
     for (int index = 0; index < 9; ++index) {
-        nine.push_back(instance("/i" + std::to_string(index), 10 - index));
+        nine.push_back(instanceAt("/i" + std::to_string(index), 10 - index));
     }
     const auto all = recognizerDetail::scanSection(nine);
     ASSERT_TRUE(all);
@@ -210,12 +210,12 @@ TEST(RecognizerDetailTest, TheScanSectionListsEightAndCountsTheRest)
     EXPECT_EQ(recognizerDetail::scanSection(nine)->moreCount, 0U);
     EXPECT_EQ(recognizerDetail::moreText(3), QStringLiteral("and 3 more"));
     // A matched folder inside another matched one is already part of its bytes.
-    EXPECT_EQ(recognizerDetail::scanSection({instance("/a", 10), instance("/a/b", 4)})->totalBytes, 10);
+    EXPECT_EQ(recognizerDetail::scanSection({instanceAt("/a", 10), instanceAt("/a/b", 4)})->totalBytes, 10);
 }
 
 // --- Menu items
 
-std::vector<std::pair<Action, QString>> shape(const RecommendationMenu& menu)
+std::vector<std::pair<Action, QString>> menuShape(const RecommendationMenu& menu)
 {
     std::vector<std::pair<Action, QString>> result;
     for (const RecommendationMenuEntry& entry : menu) {
@@ -230,15 +230,15 @@ TEST(RecommendationMenuTest, StagingItemsSplitByStateAndLeaveCoveredOnesOut)
                                    {"/t", 0, 0, true, std::nullopt, SafetyClass::unknown}},
         "/home/u");
     EXPECT_TRUE(recommendationMenu::stagingItems({}, staging).empty());
-    EXPECT_EQ(shape(recommendationMenu::stagingItems({instance("/s/inside", 1)}, staging)),
+    EXPECT_EQ(menuShape(recommendationMenu::stagingItems({instanceAt("/s/inside", 1)}, staging)),
         (std::vector<std::pair<Action, QString>> {{Action::divider, {}}}));
     const RecommendationMenu mixed
-        = recommendationMenu::stagingItems({instance("/a", 1), instance("/s", 1), instance("/b", 1)}, staging);
-    EXPECT_EQ(shape(mixed),
+        = recommendationMenu::stagingItems({instanceAt("/a", 1), instanceAt("/s", 1), instanceAt("/b", 1)}, staging);
+    EXPECT_EQ(menuShape(mixed),
         (std::vector<std::pair<Action, QString>> {{Action::stage, QStringLiteral("Stage 2 Items for Deletion")},
             {Action::unstage, QStringLiteral("Unstage")}, {Action::divider, {}}}));
-    EXPECT_EQ(mixed[0].instances, (std::vector<CategoryInstance> {instance("/a", 1), instance("/b", 1)}));
-    EXPECT_EQ(shape(recommendationMenu::stagingItems({instance("/s", 1), instance("/t", 1)}, staging)),
+    EXPECT_EQ(mixed[0].instances, (std::vector<CategoryInstance> {instanceAt("/a", 1), instanceAt("/b", 1)}));
+    EXPECT_EQ(menuShape(recommendationMenu::stagingItems({instanceAt("/s", 1), instanceAt("/t", 1)}, staging)),
         (std::vector<std::pair<Action, QString>> {
             {Action::unstage, QStringLiteral("Unstage 2 Items")}, {Action::divider, {}}}));
 }
@@ -247,12 +247,13 @@ TEST(RecommendationMenuTest, ReviewItemsCountOnlyAnInstancesOwnMark)
 {
     const ReviewIndex review({{"~/marked", 0, 0, 0, std::nullopt}, {"~/folder", 0, 0, 0, std::nullopt}}, "/home/u");
     const RecommendationMenu mixed = recommendationMenu::reviewItems(
-        {instance("/home/u/marked", 1), instance("/home/u/folder/inside", 1)}, review);
-    EXPECT_EQ(shape(mixed),
+        {instanceAt("/home/u/marked", 1), instanceAt("/home/u/folder/inside", 1)}, review);
+    EXPECT_EQ(menuShape(mixed),
         (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark as Reviewed")},
             {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
     EXPECT_EQ(mixed[1].paths, std::vector<std::string> {"~/marked"});
-    EXPECT_EQ(shape(recommendationMenu::reviewItems({instance("/x", 1), instance("/y", 1), instance("/z", 1)}, review)),
+    EXPECT_EQ(menuShape(recommendationMenu::reviewItems(
+                  {instanceAt("/x", 1), instanceAt("/y", 1), instanceAt("/z", 1)}, review)),
         (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark 3 Items as Reviewed")}}));
 }
 

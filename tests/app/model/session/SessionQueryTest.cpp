@@ -2,6 +2,8 @@
 #include "SessionTestSupport.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/ByteSizes.h"
+
 #include <QSignalSpy>
 
 #include <atomic>
@@ -17,9 +19,9 @@ using testing::aggregate;
 using testing::dirRecord;
 using testing::fileRecord;
 
-constexpr std::int64_t MiB = 1048576;
+using testing::MiB;
 constexpr std::int64_t day = 86400;
-constexpr std::int64_t now = 1800000000;
+constexpr std::int64_t queryNow = 1800000000;
 
 // Counts the folder reads of the file system it forwards to.
 class CountingFileSystem final : public FileSystem {
@@ -100,15 +102,15 @@ protected:
     {
         return std::make_shared<CountingFileSystem>(
             VirtualFSBuilder("/home/u", 1)
-                .file("/home/u/proj/sub/one.pdf", 1 * MiB, std::nullopt, now - day)
-                .file("/home/u/proj/sub/two.pdf", 2 * MiB, std::nullopt, now - day)
-                .file("/home/u/proj/sub/three.pdf", 3 * MiB, std::nullopt, now - day)
-                .file("/home/u/proj/photo.raw", 4 * MiB, std::nullopt, now - day)
-                .file("/home/u/proj/old.txt", 5000, std::nullopt, now - 100 * day)
-                .file("/home/u/web/deps/pack.bin", 5 * MiB, std::nullopt, now - day)
-                .file("/home/u/web/deps/inner/a.o", 2 * MiB, std::nullopt, now - day)
-                .file("/home/u/web/deps/inner/b.o", 1000, std::nullopt, now - day)
-                .file("/home/u/web/lock.json", 200000, std::nullopt, now - day)
+                .file("/home/u/proj/sub/one.pdf", 1 * MiB, std::nullopt, queryNow - day)
+                .file("/home/u/proj/sub/two.pdf", 2 * MiB, std::nullopt, queryNow - day)
+                .file("/home/u/proj/sub/three.pdf", 3 * MiB, std::nullopt, queryNow - day)
+                .file("/home/u/proj/photo.raw", 4 * MiB, std::nullopt, queryNow - day)
+                .file("/home/u/proj/old.txt", 5000, std::nullopt, queryNow - 100 * day)
+                .file("/home/u/web/deps/pack.bin", 5 * MiB, std::nullopt, queryNow - day)
+                .file("/home/u/web/deps/inner/a.o", 2 * MiB, std::nullopt, queryNow - day)
+                .file("/home/u/web/deps/inner/b.o", 1000, std::nullopt, queryNow - day)
+                .file("/home/u/web/lock.json", 200000, std::nullopt, queryNow - day)
                 .build());
     }
 
@@ -117,7 +119,7 @@ protected:
     std::shared_ptr<testing::GatedFileSystem> gated
         = std::make_shared<testing::GatedFileSystem>(fileSystem, "/home/u/proj", true);
     testing::FakeClock clock;
-    ScanSessionModel session {queryRules(), gated, now, clock.function()};
+    ScanSessionModel session {queryRules(), gated, queryNow, clock.function()};
     const testing::GateOpener opener {*gated};
 };
 
@@ -194,7 +196,7 @@ TEST_F(SessionQueryTest, ListsAFolderOnAWorkerAndKeepsTheListWhileItsBytesStay)
     EXPECT_EQ(listed[1].ruleID, std::optional<std::string>("objs"));
     EXPECT_EQ(listed[1].category, FileCategory::buildArtifacts);
     EXPECT_EQ(session.fileInstanceForPath("/home/u/web/deps/inner/b.o"), listed[1]);
-    EXPECT_EQ(session.fileModifiedSec("/home/u/web/deps/inner/b.o"), now - day);
+    EXPECT_EQ(session.fileModifiedSec("/home/u/web/deps/inner/b.o"), queryNow - day);
 
     // The same list, shared, without reading again.
     const int reads = fileSystem->reads;
@@ -247,7 +249,7 @@ TEST_F(SessionQueryTest, ASessionGoingAwayWithAReadInFlightWaitsForItAndAppliesN
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             gated->open();
         });
-        ScanSessionModel other {queryRules(), gated, now};
+        ScanSessionModel other {queryRules(), gated, queryNow};
         ScanDelta delta;
         delta.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/proj")};
         other.applyDelta(delta);

@@ -27,7 +27,7 @@ using Candidate = StagingModel::Candidate;
 namespace fs = std::filesystem;
 
 const std::string dev = "/Users/dev";
-const std::string nodeModules = dev + "/src/webapp/node_modules";
+const std::string webappModules = dev + "/src/webapp/node_modules";
 const std::string steam = dev + "/Library/Application Support/Steam/steamapps";
 const std::string movie = dev + "/Movies/Screen Recording 2026-03-21 at 10.14.02.mov";
 const std::string caches = dev + "/Library/Caches";

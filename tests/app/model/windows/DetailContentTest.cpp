@@ -5,31 +5,31 @@
 namespace bytemere {
 namespace {
 
-using Kind = DetailContent::Kind;
+using ContentKind = DetailContent::Kind;
 
 TEST(DetailContent, SelectionDecidesTheView)
 {
     const std::optional<std::string> noFailure;
     EXPECT_EQ(detailContent(SidebarItem::places(), true, noFailure, MainMode::blocks),
-        (DetailContent {.kind = Kind::mode, .mode = MainMode::blocks}));
+        (DetailContent {.kind = ContentKind::mode, .mode = MainMode::blocks}));
     EXPECT_EQ(detailContent(std::nullopt, true, noFailure, MainMode::map),
-        (DetailContent {.kind = Kind::mode, .mode = MainMode::map}));
-    EXPECT_EQ(
-        detailContent(SidebarItem::recommendations(), false, noFailure, MainMode::tree).kind, Kind::recommendations);
-    EXPECT_EQ(detailContent(SidebarItem::staged(), true, noFailure, MainMode::tree).kind, Kind::staged);
+        (DetailContent {.kind = ContentKind::mode, .mode = MainMode::map}));
+    EXPECT_EQ(detailContent(SidebarItem::recommendations(), false, noFailure, MainMode::tree).kind,
+        ContentKind::recommendations);
+    EXPECT_EQ(detailContent(SidebarItem::staged(), true, noFailure, MainMode::tree).kind, ContentKind::staged);
     EXPECT_EQ(detailContent(SidebarItem::forCategory(FileCategory::logs), true, noFailure, MainMode::tree),
-        (DetailContent {.kind = Kind::category, .category = FileCategory::logs}));
+        (DetailContent {.kind = ContentKind::category, .category = FileCategory::logs}));
     EXPECT_EQ(detailContent(SidebarItem::forRecommendation("xcode.derived"), true, noFailure, MainMode::tree),
-        (DetailContent {.kind = Kind::recommendation, .text = "xcode.derived"}));
+        (DetailContent {.kind = ContentKind::recommendation, .text = "xcode.derived"}));
 }
 
 TEST(DetailContent, ScanningUntilTheFirstFolderWhateverTheMode)
 {
     for (MainMode mode : allMainModes) {
-        EXPECT_EQ(detailContent(SidebarItem::places(), false, std::nullopt, mode).kind, Kind::scanning);
+        EXPECT_EQ(detailContent(SidebarItem::places(), false, std::nullopt, mode).kind, ContentKind::scanning);
     }
     EXPECT_EQ(detailContent(SidebarItem::places(), false, std::string("Cannot stat root: /x"), MainMode::tree),
-        (DetailContent {.kind = Kind::failed, .text = "Cannot stat root: /x"}));
+        (DetailContent {.kind = ContentKind::failed, .text = "Cannot stat root: /x"}));
 }
 
 TEST(DetailContent, PickerOnlyForPlacesAndOffersTheCurrentMode)
