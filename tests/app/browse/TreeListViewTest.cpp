@@ -404,3 +404,70 @@ TEST_F(TreeListManyFilesTest, TheArrowKeysGoOnPastTheRowsShownSoFar)
 
 } // namespace
 } // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// What rows show is remembered between frames; a change of staging, of the review marks or of the tree
+// that moves no row still reaches the next frame.
+TEST_F(TreeListViewTest, RowsRepaintWithStagingReviewMarksAndSizesThatChangeInPlace)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TreeOutlineModel& model = view.model();
+    QWidget* viewport = view.list().viewport();
+    const auto frame = [&] {
+        QCoreApplication::processEvents();
+        return viewport->grab().toImage();
+    };
+    const QImage plain = frame();
+    // A folder the staging policy lets go (it keeps the home's own folders, such as Library).
+    const DirNode* cache = app->session().nodeForPath("/Users/dev/.cache");
+    ASSERT_NE(cache, nullptr);
+    const TreeRowID id = TreeRowID::node(cache->id());
+    const int row = model.rowOf(id);
+    ASSERT_GE(row, 0);
+    const int rowCount = model.rowCount();
+
+    model.perform(model.rowMenu(id), TreeMenuAction::stage);
+    EXPECT_TRUE(model.presentation(row).stagedBadge);
+    EXPECT_NE(frame(), plain) << "staged";
+    model.perform(model.rowMenu(id), TreeMenuAction::unstage);
+    EXPECT_FALSE(model.presentation(row).stagedBadge);
+    EXPECT_EQ(frame(), plain) << "unstaged";
+
+    model.perform(model.rowMenu(id), TreeMenuAction::markReviewed);
+    EXPECT_TRUE(model.presentation(row).reviewBadge);
+    EXPECT_NE(frame(), plain) << "reviewed";
+    model.perform(model.rowMenu(id), TreeMenuAction::removeReviewedMark);
+    EXPECT_EQ(frame(), plain) << "mark removed";
+
+    // A folder taken out of a closed one that stays ahead of the next: its size changes and no row
+    // comes, goes or moves.
+    int shrunk = -1;
+    const DirNode* gone = nullptr;
+    for (int at = 0; at < rowCount && gone == nullptr; ++at) {
+        for (const DirNode* child : model.item(at).node->children()) {
+            const std::int64_t left = model.item(at).node->totalBytes() - child->totalBytes();
+            if (child->totalBytes() > 0 && (at + 1 == rowCount || left > model.item(at + 1).node->totalBytes())) {
+                shrunk = at;
+                gone = child;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(gone, nullptr);
+    const QString sizeBefore = model.presentation(shrunk).sizeText;
+    const QVariant nameBefore = model.data(model.index(shrunk));
+    ASSERT_TRUE(app->session().removePath(gone->path()));
+    EXPECT_EQ(model.rowCount(), rowCount);
+    EXPECT_EQ(model.data(model.index(shrunk)), nameBefore);
+    EXPECT_NE(model.presentation(shrunk).sizeText, sizeBefore);
+    EXPECT_NE(frame(), plain) << "smaller";
+}
+
+} // namespace
+} // namespace bytemere

@@ -78,7 +78,6 @@ protected:
         : rows_(count)
         , list_(actions_)
     {
-        testing::widgetApplication();
         list_.setModel(&rows_);
         list_.setItemDelegate(&delegate_);
         list_.resize(300, 10 * rowHeight);
@@ -89,6 +88,7 @@ protected:
     [[nodiscard]] int currentRow() const { return list_.currentIndex().row(); }
     [[nodiscard]] QModelIndex row(int at) const { return rows_.index(at); }
 
+    QApplication& application_ = testing::widgetApplication(); // before the first widget
     CountedRows rows_;
     RecordingDelegate delegate_;
     ItemListActions actions_;
