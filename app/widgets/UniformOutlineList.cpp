@@ -108,6 +108,10 @@ void UniformOutlineList::updateGeometries()
         0, static_cast<int>(std::clamp<qint64>(contents - viewport()->height(), 0, std::numeric_limits<int>::max())));
     // Rows are as wide as the list.
     horizontalScrollBar()->setRange(0, 0);
+    // The scroll bars show or hide now, as the list view has them do (the scroll area would on a later
+    // turn): a frame painted before then would be drawn beside a scroll bar the rows no longer need.
+    QEvent request(QEvent::LayoutRequest);
+    QAbstractScrollArea::event(&request);
     // Skips the list view's own, which would lay every row out: the item view's asks for more rows
     // when the last one shows.
     QAbstractItemView::updateGeometries();
