@@ -4,9 +4,10 @@
 //
 // A folder of 1,000,000 small files (BYTEMERE_BENCH_HUGE_FILES sets another count), each shown as a
 // row: the longest stretch the interface thread goes without returning to its event loop when the
-// folder's listing arrives, when it is opened and closed again, and when the tree version changes with
-// it open and one of its files selected. Stretches are read by wall clock (a 1 ms timer's late firings,
-// which include waiting for a core on a busy machine) and by the thread's own CPU time.
+// folder's listing arrives, when it is opened and closed again, when its last file is revealed or
+// selected, and when the tree version changes with it open and one of its files selected. Stretches are read by wall
+// clock (a 1 ms timer's late firings, which include waiting for a core on a busy machine) and by the thread's own CPU
+// time.
 #include "app/browse/TreeListView.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/browse/SessionTreeRowSource.h"
@@ -284,6 +285,39 @@ void BM_HugeFolderRevealLastFile(benchmark::State& state)
     reportStretch(state, longest);
 }
 BENCHMARK(BM_HugeFolderRevealLastFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Selecting the folder's last file (as following the inspector's target does) with only the first rows
+// shown: every row down to it is shown to the list, which selects it and scrolls it into view.
+void BM_HugeFolderSelectLastFile(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    if (!huge.isOpen()) {
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
+    }
+    const TreeRowID last = TreeRowID::file(huge.lastFile().path);
+    const TreeList& list = huge.view->list();
+    Stretch longest;
+    for (auto _ : state) {
+        // Closed and opened again, the folder shows its first rows only.
+        huge.model().setSelection(TreeRowID::node(huge.manyID));
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return !huge.isOpen(); }, 50);
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return huge.isOpen(); }, 50);
+        const Stretch stretch = measureStretches([&] { huge.model().setSelection(last); },
+            [&] {
+                const int row = huge.model().rowOf(last);
+                return row >= 0 && list.currentIndex().row() == row
+                    && list.viewport()->rect().contains(list.visualRect(list.currentIndex()));
+            },
+            100);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderSelectLastFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // A change of the tree elsewhere with the folder open and its last file selected.
 void BM_HugeFolderVersionBump(benchmark::State& state)

@@ -53,14 +53,13 @@ QWidget* makeEmptyState(QWidget* parent)
 // --- TreeList
 
 TreeList::TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* parent)
-    : OutlineList(actions, parent)
+    : UniformOutlineList(actions, parent)
     , model_(model)
     , delegate_(new TreeRowDelegate(model, this))
 {
     setObjectName(QStringLiteral("treeList"));
     setModel(&model_);
     setItemDelegate(delegate_);
-    setUniformItemSizes(true);
     setRowListLook(QAbstractItemView::SingleSelection);
 
     // While the model swaps rows, the list's own selection follows the rows it loses; the model's

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/model/browse/TreeRows.h"
-#include "app/widgets/OutlineList.h"
+#include "app/widgets/UniformOutlineList.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -21,9 +21,9 @@ class AppModel;
 class TreeOutlineModel;
 class TreeRowDelegate;
 
-// The list itself: a uniform-height QListView whose rows carry a depth. It turns the outline's input into
-// calls on the model and keeps its single selection in step with the model's, by row id.
-class TreeList final : public OutlineList {
+// The list itself: rows of one height that carry a depth. It turns the outline's input into calls on the
+// model and keeps its single selection in step with the model's, by row id.
+class TreeList final : public UniformOutlineList {
     Q_OBJECT
 
 public:

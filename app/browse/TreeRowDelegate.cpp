@@ -93,11 +93,6 @@ QSize TreeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return QSize(option.rect.width() > 0 ? option.rect.width() : 400, rowHeight);
 }
 
-const TreeRowPresentation& TreeRowDelegate::presentation(const QModelIndex& index) const
-{
-    return rows_.get(index, [this](int row) { return model_.presentation(row); });
-}
-
 void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= model_.rowCount()) {
@@ -105,7 +100,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     paintRowBackground(painter, option, index);
 
-    const TreeRowPresentation& row = presentation(index);
+    const TreeRowPresentation row = model_.presentation(index.row());
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
@@ -200,7 +195,7 @@ bool TreeRowDelegate::helpEvent(
     if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid() || index.row() >= model_.rowCount()) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
-    const TreeRowPresentation& row = presentation(index);
+    const TreeRowPresentation row = model_.presentation(index.row());
     const QFontMetrics metrics(nameFont(option));
     const TreeRowLayout parts = layout(option.rect, row, metrics.horizontalAdvance(row.name));
     QString tip;

@@ -6,7 +6,6 @@
 
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/widgets/ItemRowDelegate.h"
-#include "app/widgets/RowPresentationCache.h"
 
 #include <QRect>
 
@@ -61,11 +60,7 @@ private:
     void paintIndicator(QPainter& painter, const QRect& slot, RowIndicator indicator, HsbColor dotColor,
         const QColor& text, qreal ratio) const;
 
-    // The row's presentation, computed once per version of the outline's rows.
-    [[nodiscard]] const TreeRowPresentation& presentation(const QModelIndex& index) const;
-
     const TreeOutlineModel& model_;
-    mutable RowPresentationCache<TreeRowPresentation> rows_;
     double spinnerAngle_ = 0;
 };
 

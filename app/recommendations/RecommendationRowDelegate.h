@@ -6,7 +6,7 @@
 
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/widgets/ItemRowDelegate.h"
-#include "app/widgets/RowPresentationCache.h"
+#include "app/model/common/RowPresentationCache.h"
 
 #include <QFont>
 #include <QHash>

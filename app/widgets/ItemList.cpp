@@ -47,10 +47,15 @@ void ItemList::focusInEvent(QFocusEvent* event)
 
 void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QListView::selectionChanged(selected, deselected);
+    listSelectionChanged(selected, deselected);
     if (!applyingModelSelection_ && !modelChanging_) {
         selectRows(selectionModel()->selectedRows());
     }
+}
+
+void ItemList::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
 }
 
 bool ItemList::handleItemKey(QKeyEvent* event, const std::function<void()>& stage) const

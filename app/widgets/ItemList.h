@@ -46,6 +46,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
+    // What the list view itself does when its selection changes: repaints the rows and tells assistive
+    // technology.
+    virtual void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
     // The user selected `rows` in the list: the model is told.
     virtual void selectRows(const QModelIndexList& rows) = 0;
 

@@ -42,8 +42,8 @@ TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
     connect(session, &ScanSessionModel::listingsArrived, this, &TreeOutlineModel::listingsArrived);
     connect(session, &ScanSessionModel::scanIdentityChanged, this, &TreeOutlineModel::scanIdentityChanged);
     connect(&app_, &AppModel::scopeNodeIDChanged, this, [this] { rebuild(true); });
-    connect(&app_, &AppModel::reviewIndexChanged, this, &TreeOutlineModel::rowContentsChanged);
-    connect(&app_.staging(), &StagingModel::fileChanged, this, &TreeOutlineModel::rowContentsChanged);
+    connect(&app_, &AppModel::reviewIndexChanged, this, &TreeOutlineModel::contentsChanged);
+    connect(&app_.staging(), &StagingModel::fileChanged, this, &TreeOutlineModel::contentsChanged);
     connect(&app_, &AppModel::targetChanged, this, &TreeOutlineModel::targetChanged);
     connect(&app_, &AppModel::treeRevealChanged, this, [this] {
         if (app_.treeReveal()) {
@@ -126,6 +126,20 @@ std::optional<std::size_t> TreeOutlineModel::find(const TreeRowID& id) const
 
 TreeRowPresentation TreeOutlineModel::presentation(int row) const
 {
+    if (row < 0 || row >= rowCount()) {
+        return computePresentation(row);
+    }
+    return presentations_.get(index(row), rowsVersion_, [this](int at) { return computePresentation(at); });
+}
+
+void TreeOutlineModel::contentsChanged()
+{
+    ++rowsVersion_;
+    emit rowContentsChanged();
+}
+
+TreeRowPresentation TreeOutlineModel::computePresentation(int row) const
+{
     const TreeRowItem shown = item(row);
     const std::int64_t scope = scopeBytes();
     switch (shown.kind) {
@@ -197,6 +211,7 @@ void TreeOutlineModel::rebuild(bool reset)
     }
     const bool wasReset = reset || stale_;
     stale_ = false;
+    ++rowsVersion_;
     remember();
 
     TreeRows fresh;

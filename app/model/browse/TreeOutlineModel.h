@@ -10,6 +10,7 @@
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/model/browse/TreeRows.h"
 #include "app/model/common/OutlineMove.h"
+#include "app/model/common/RowPresentationCache.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -73,7 +74,8 @@ public:
     // The row with this id; -1 when it is not shown (yet). Takes time in the number of runs of rows, not
     // of rows.
     [[nodiscard]] int rowOf(const TreeRowID& id) const;
-    // What row `row` shows, computed now from the models.
+    // What row `row` shows, computed once per version of the rows (a row of the list is painted, asked
+    // for its name and its tooltip many times between two changes).
     [[nodiscard]] TreeRowPresentation presentation(int row) const;
     // No scope folder, or one without content: the outline shows "Nothing to show".
     [[nodiscard]] bool showsEmptyState() const noexcept { return showsEmptyState_; }
@@ -163,6 +165,9 @@ private:
     [[nodiscard]] const DirNode* nodeForID(std::uint32_t id) const;
     [[nodiscard]] std::optional<std::string> rowPath(const TreeRowID& id) const;
     [[nodiscard]] std::int64_t scopeBytes() const;
+    [[nodiscard]] TreeRowPresentation computePresentation(int row) const;
+    // Staging or the review marks changed what rows show.
+    void contentsChanged();
 
     AppModel& app_;
     SessionTreeRowSource source_;
@@ -174,6 +179,10 @@ private:
     std::optional<std::string> lastTargetPath_;
     // A revealed file whose folder's listing was still being read: selected and scrolled to once it is in.
     std::optional<TreeRowID> pendingReveal_;
+    // Counts the changes to what rows show (rows rebuilt, staging, review marks): the presentations
+    // computed for one version serve until the next.
+    quint64 rowsVersion_ = 0;
+    mutable RowPresentationCache<TreeRowPresentation> presentations_;
     bool showsEmptyState_ = true;
     bool active_ = true;
     bool stale_ = false;

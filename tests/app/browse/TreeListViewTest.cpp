@@ -4,8 +4,11 @@
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/widgets/BadgeViews.h"
+#include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/ScanFixture.h"
+#include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/app/model/session/SessionTestSupport.h"
 #include "tests/support/Demonstration.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
@@ -280,6 +283,190 @@ TEST_F(TreeListViewTest, RowsThatArriveArePaintedInTheNextFrame)
     const QImage settled = viewport->grab().toImage();
     EXPECT_NE(settled, closed);
     EXPECT_EQ(atOnce, settled);
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// /data/many: more small files than the list is shown at once; /data/later: one file, after them all.
+class TreeListManyFilesTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t fileCount = TreeOutlineModel::rowsPerFetch + 500;
+
+    TreeListManyFilesTest()
+    {
+        testing::widgetApplication();
+        VirtualFSBuilder builder("/data", 1);
+        for (std::size_t index = 0; index < fileCount; ++index) {
+            builder.addFile(filePath(index), 4096 * static_cast<std::int64_t>(1 + index % 3));
+        }
+        builder.addFile("/data/later/one", 4096);
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
+        app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment),
+            std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), 1'700'000'000);
+        app_->session().scanWithCompletion("/data");
+        EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+        view_ = std::make_unique<TreeListView>(*app_);
+        view_->resize(760, 480);
+        view_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    }
+
+    [[nodiscard]] static std::string filePath(std::size_t index)
+    {
+        return "/data/many/f" + std::to_string(100000 + index);
+    }
+    [[nodiscard]] TreeList& list() const { return view_->list(); }
+    [[nodiscard]] TreeOutlineModel& model() const { return view_->model(); }
+    void settle() const
+    {
+        EXPECT_TRUE(testing::settleListings(app_->session()));
+        QCoreApplication::processEvents();
+    }
+    void openMany() const
+    {
+        model().toggleFolder(app_->session().nodeForPath("/data/many")->id());
+        settle();
+        ASSERT_EQ(model().rows().size(), fileCount + 2);
+    }
+    // The row is the list's current and only selected one, the model's selection, and in view.
+    void expectShownAndCurrent(const TreeRowID& id) const
+    {
+        const int row = model().rowOf(id);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model().selection(), id);
+        EXPECT_EQ(list().currentIndex().row(), row);
+        EXPECT_EQ(list().selectionModel()->selectedRows(), QModelIndexList {model().index(row)});
+        const QRect rect = list().visualRect(model().index(row));
+        EXPECT_TRUE(list().viewport()->rect().contains(rect));
+        EXPECT_EQ(list().indexAt(rect.center()).row(), row);
+    }
+
+    testing::TemporaryHome home_;
+    std::unique_ptr<AppModel> app_;
+    std::unique_ptr<TreeListView> view_;
+};
+
+TEST_F(TreeListManyFilesTest, AFarRowRevealedOrSelectedIsTheOneShownAndCurrent)
+{
+    // Among the smallest files, which come last, and with a few hundred rows after it.
+    const TreeRowID far = TreeRowID::file(filePath(fileCount - 903));
+    app_->revealInTree(far.path);
+    settle();
+    ASSERT_GT(model().rowOf(far), static_cast<int>(TreeOutlineModel::rowsPerFetch));
+    expectShownAndCurrent(far);
+    const QRect centred = list().visualRect(model().index(model().rowOf(far)));
+    EXPECT_LE(std::abs(centred.center().y() - list().viewport()->rect().center().y()), centred.height());
+
+    // Closed and opened again, the list is shown the first rows; following the inspector to the row
+    // after them all shows it too.
+    model().setSelection(model().item(0).id());
+    model().toggleFolder(model().item(0).folderID);
+    openMany();
+    ASSERT_EQ(static_cast<std::size_t>(model().rowCount()), TreeOutlineModel::rowsPerFetch + 1);
+    const TreeRowID later = TreeRowID::node(app_->session().nodeForPath("/data/later")->id());
+    model().setSelection(later);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().rowOf(later), static_cast<int>(fileCount + 1));
+    expectShownAndCurrent(later);
+}
+
+TEST_F(TreeListManyFilesTest, TheArrowKeysGoOnPastTheRowsShownSoFar)
+{
+    openMany();
+    const int shown = model().rowCount();
+    ASSERT_LT(static_cast<std::size_t>(shown), model().rows().size());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, list().visualRect(model().index(0)).center());
+    ASSERT_EQ(model().selection(), model().item(0).id());
+
+    // End goes to the last row shown; the list is then shown more, and the arrows carry on into them.
+    QTest::keyClick(&list(), Qt::Key_End);
+    expectShownAndCurrent(model().item(shown - 1).id());
+    QCoreApplication::processEvents();
+    ASSERT_GT(model().rowCount(), shown);
+    QTest::keyClick(&list(), Qt::Key_Down);
+    expectShownAndCurrent(model().item(shown).id());
+    QTest::keyClick(&list(), Qt::Key_Down);
+    expectShownAndCurrent(model().item(shown + 1).id());
+    QTest::keyClick(&list(), Qt::Key_Up);
+    QTest::keyClick(&list(), Qt::Key_Up);
+    expectShownAndCurrent(model().item(shown - 1).id());
+
+    // Left climbs to the folder's row, thousands of rows up.
+    QTest::keyClick(&list(), Qt::Key_Left);
+    expectShownAndCurrent(model().item(0).id());
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// What rows show is remembered between frames; a change of staging, of the review marks or of the tree
+// that moves no row still reaches the next frame.
+TEST_F(TreeListViewTest, RowsRepaintWithStagingReviewMarksAndSizesThatChangeInPlace)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TreeOutlineModel& model = view.model();
+    QWidget* viewport = view.list().viewport();
+    const auto frame = [&] {
+        QCoreApplication::processEvents();
+        return viewport->grab().toImage();
+    };
+    const QImage plain = frame();
+    // A folder the staging policy lets go (it keeps the home's own folders, such as Library).
+    const DirNode* cache = app->session().nodeForPath("/Users/dev/.cache");
+    ASSERT_NE(cache, nullptr);
+    const TreeRowID id = TreeRowID::node(cache->id());
+    const int row = model.rowOf(id);
+    ASSERT_GE(row, 0);
+    const int rowCount = model.rowCount();
+
+    model.perform(model.rowMenu(id), TreeMenuAction::stage);
+    EXPECT_TRUE(model.presentation(row).stagedBadge);
+    EXPECT_NE(frame(), plain) << "staged";
+    model.perform(model.rowMenu(id), TreeMenuAction::unstage);
+    EXPECT_FALSE(model.presentation(row).stagedBadge);
+    EXPECT_EQ(frame(), plain) << "unstaged";
+
+    model.perform(model.rowMenu(id), TreeMenuAction::markReviewed);
+    EXPECT_TRUE(model.presentation(row).reviewBadge);
+    EXPECT_NE(frame(), plain) << "reviewed";
+    model.perform(model.rowMenu(id), TreeMenuAction::removeReviewedMark);
+    EXPECT_EQ(frame(), plain) << "mark removed";
+
+    // A folder taken out of a closed one that stays ahead of the next: its size changes and no row
+    // comes, goes or moves.
+    int shrunk = -1;
+    const DirNode* gone = nullptr;
+    for (int at = 0; at < rowCount && gone == nullptr; ++at) {
+        for (const DirNode* child : model.item(at).node->children()) {
+            const std::int64_t left = model.item(at).node->totalBytes() - child->totalBytes();
+            if (child->totalBytes() > 0 && (at + 1 == rowCount || left > model.item(at + 1).node->totalBytes())) {
+                shrunk = at;
+                gone = child;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(gone, nullptr);
+    const QString sizeBefore = model.presentation(shrunk).sizeText;
+    const QVariant nameBefore = model.data(model.index(shrunk));
+    ASSERT_TRUE(app->session().removePath(gone->path()));
+    EXPECT_EQ(model.rowCount(), rowCount);
+    EXPECT_EQ(model.data(model.index(shrunk)), nameBefore);
+    EXPECT_NE(model.presentation(shrunk).sizeText, sizeBefore);
+    EXPECT_NE(frame(), plain) << "smaller";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "app/widgets/RowPresentationCache.h"
+#include "app/model/common/RowPresentationCache.h"
 
-#include "tests/support/QtWidgets.h"
+#include "tests/support/QtEvents.h"
 
 #include <QStringListModel>
 
@@ -31,7 +31,7 @@ private:
 
 TEST(RowPresentationCacheTest, ARowIsComputedOncePerChangeTheModelAnnounces)
 {
-    testing::widgetApplication();
+    testing::qtApplication();
     QStringListModel model({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     RowPresentationCache<QString> cache;
     CountingRows rows(model);
@@ -72,6 +72,30 @@ TEST(RowPresentationCacheTest, ARowIsComputedOncePerChangeTheModelAnnounces)
     const int before = rows.computed;
     cache.get(other.index(0), std::ref(rows));
     EXPECT_EQ(rows.computed, before + 1);
+}
+
+TEST(RowPresentationCacheTest, ANewVersionOfTheRowsComputesThemAgain)
+{
+    testing::qtApplication();
+    QStringListModel model({QStringLiteral("a"), QStringLiteral("b")});
+    RowPresentationCache<QString> cache;
+    CountingRows rows(model);
+    auto get = [&](int row, quint64 version) { return cache.get(model.index(row), version, std::ref(rows)); };
+
+    EXPECT_EQ(get(0, 1), QStringLiteral("a"));
+    EXPECT_EQ(get(1, 1), QStringLiteral("b"));
+    EXPECT_EQ(get(0, 1), QStringLiteral("a"));
+    EXPECT_EQ(rows.computed, 2);
+
+    // The model changes what a row shows without a word: the same version keeps the old look.
+    model.blockSignals(true);
+    model.setData(model.index(0), QStringLiteral("A"));
+    model.blockSignals(false);
+    EXPECT_EQ(get(0, 1), QStringLiteral("a"));
+    EXPECT_EQ(get(0, 2), QStringLiteral("A"));
+    EXPECT_EQ(get(0, 2), QStringLiteral("A"));
+    EXPECT_EQ(get(1, 2), QStringLiteral("b"));
+    EXPECT_EQ(rows.computed, 4);
 }
 
 } // namespace

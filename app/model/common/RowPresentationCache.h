@@ -1,7 +1,8 @@
-// What a delegate computed for the rows of a list (texts, badges, colours), kept until the list's model
+// What was computed for the rows of a list (texts, badges, colours), kept until the list's model
 // announces a change (data, rows, layout or reset), so painting, tooltips and size hints of a row
-// compute it once per model version instead of once per call. Holds the last few hundred rows asked
-// for: a few screens of a long list. Interface thread only.
+// compute it once per model version instead of once per call. A model whose rows change their look
+// without announcing it (sizes, badges) hands a version of its rows, and a new version forgets them
+// all. Holds the last few hundred rows asked for: a few screens of a long list. Interface thread only.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -33,6 +34,17 @@ public:
         return *rows_.insert(row, compute(row));
     }
 
+    // As above, for the rows of `version`: a row computed for another version is computed again.
+    const Presentation& get(
+        const QModelIndex& index, quint64 version, const std::function<Presentation(int row)>& compute)
+    {
+        if (version != version_) {
+            rows_.clear();
+            version_ = version;
+        }
+        return get(index, compute);
+    }
+
 private:
     void watch(const QAbstractItemModel* model)
     {
@@ -60,6 +72,7 @@ private:
     QHash<int, Presentation> rows_;
     QPointer<const QAbstractItemModel> model_;
     std::unique_ptr<QObject> context_;
+    quint64 version_ = 0;
 };
 
 } // namespace bytemere
