@@ -4,7 +4,6 @@
 #include "core/taxonomy/PathBytes.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace bytemere {
@@ -25,16 +24,14 @@ DirNode* NodePathIndex::erasedMark() noexcept
 
 NodePathIndex::Table NodePathIndex::makeTable(std::size_t capacity)
 {
-    auto* pairs = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
-    if (pairs == nullptr) {
-        throw std::bad_alloc();
-    }
-    return Table {std::unique_ptr<Slot[], FreeSlots>(pairs), capacity};
+    return Table {std::make_unique_for_overwrite<Slot[]>(capacity), capacity};
 }
 
 void NodePathIndex::clear() noexcept
 {
     slots_ = {};
+    next_ = {};
+    cleared_ = 0;
     old_ = {};
     moved_ = 0;
     size_ = 0;
@@ -75,15 +72,48 @@ void NodePathIndex::place(const Slot& slot)
     slots_.pairs[at] = slot;
 }
 
-void NodePathIndex::startGrowing()
+void NodePathIndex::advance()
 {
-    moveSlots(old_.capacity); // a move still under way ends first
     if (slots_.capacity == 0) {
-        slots_ = makeTable(64);
         return;
     }
-    old_ = std::exchange(slots_, makeTable(slots_.capacity * 2));
-    moved_ = 0;
+    if (next_.capacity == 0 && old_.capacity == 0 && (size_ + 1) * 8 > slots_.capacity * 5) {
+        next_ = makeTable(slots_.capacity * 2);
+        cleared_ = 0;
+    }
+    clearSlots(slotsClearedPerEdit);
+    moveSlots(slotsMovedPerEdit);
+}
+
+void NodePathIndex::growNow()
+{
+    if (slots_.capacity == 0) {
+        slots_ = makeTable(64);
+        std::fill_n(slots_.pairs.get(), slots_.capacity, Slot {});
+        return;
+    }
+    moveSlots(old_.capacity);
+    if (next_.capacity == 0) {
+        next_ = makeTable(slots_.capacity * 2);
+        cleared_ = 0;
+    }
+    clearSlots(next_.capacity);
+}
+
+void NodePathIndex::clearSlots(std::size_t count)
+{
+    if (next_.capacity == 0) {
+        return;
+    }
+    const std::size_t end = std::min(next_.capacity, cleared_ + count);
+    std::fill(next_.pairs.get() + cleared_, next_.pairs.get() + end, Slot {});
+    cleared_ = end;
+    if (cleared_ == next_.capacity) {
+        moveSlots(old_.capacity); // a move still under way ends first
+        old_ = std::exchange(slots_, std::exchange(next_, Table {}));
+        cleared_ = 0;
+        moved_ = 0;
+    }
 }
 
 void NodePathIndex::moveSlots(std::size_t count)
@@ -109,9 +139,9 @@ void NodePathIndex::insert(DirNode* node)
 {
     // At most three quarters full, so every probe ends at an empty slot.
     if ((size_ + 1) * 4 > slots_.capacity * 3) {
-        startGrowing();
+        growNow();
     }
-    moveSlots(slotsMovedPerEdit);
+    advance();
     const std::size_t key = slotHash(node->pathHash());
     const auto indexedIn = [&](const Table& table, std::size_t from) {
         // The path is built only when a hash matches, which is rare.
@@ -148,7 +178,7 @@ void NodePathIndex::eraseAt(std::size_t hole)
 
 void NodePathIndex::erase(const DirNode* node)
 {
-    moveSlots(slotsMovedPerEdit);
+    advance();
     if (const std::size_t at = slotOf(slots_, node, 0); at < slots_.capacity) {
         eraseAt(at);
         --size_;

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -13,9 +12,10 @@ class DirNode;
 
 // An open-addressing table of (hash of the path, node) pairs that never reads a node's path to grow: a
 // node's hash is the one it keeps, made from its parent's, so indexing a deep folder never builds its
-// path. Growing moves the pairs into a table twice the size a few slots per insert or erase, never all
-// at once: on a tree of millions of folders, doubling in one go held the main thread for tens of
-// milliseconds. Until the move ends, a look-up asks both tables.
+// path. Growing never works on the whole table at once, which on a tree of millions of folders held the
+// main thread for tens of milliseconds: from five eighths full, each insert or erase clears a few
+// slots of a table twice the size; once it is clear, each moves a few pairs into it. Until the move
+// ends, a look-up asks both tables.
 class NodePathIndex final {
 public:
     // Adds `node` unless a node with the same path is indexed already.
@@ -34,24 +34,23 @@ private:
         std::size_t hash;
         DirNode* node; // nullptr: empty
     };
-    struct FreeSlots {
-        void operator()(Slot* pairs) const noexcept { std::free(pairs); }
-    };
-    // Zeroed memory (every slot empty) from calloc, whose large blocks come as untouched pages: the
-    // kernel hands them out as they are first written, spread over the inserts that fill them.
+    // Its memory is written only as it is cleared, so its pages are touched a few at a time too.
     struct Table {
-        std::unique_ptr<Slot[], FreeSlots> pairs;
+        std::unique_ptr<Slot[]> pairs;
         std::size_t capacity = 0; // 0, or a power of two
 
         [[nodiscard]] std::size_t mask() const noexcept { return capacity - 1; }
     };
 
-    // Slots of the old table moved per insert or erase while growing. The new table is twice the
-    // size, so the move ends long before it is three quarters full.
+    // Slots of the next table cleared, then of the old table moved, per insert or erase while
+    // growing. Clearing twice the slots takes a sixteenth of the table's inserts, so it ends before
+    // the table is three quarters full; the move ends with the larger table under half full.
+    static constexpr std::size_t slotsClearedPerEdit = 32;
     static constexpr std::size_t slotsMovedPerEdit = 4;
 
     // Spreads a path hash over the table's slots.
     [[nodiscard]] static std::size_t slotHash(std::uint64_t pathHash) noexcept;
+    // A table whose slots are not cleared yet.
     [[nodiscard]] static Table makeTable(std::size_t capacity);
     // Marks an erased pair of the old table, so the probes that pass it go on; never dereferenced.
     [[nodiscard]] static DirNode* erasedMark() noexcept;
@@ -68,11 +67,20 @@ private:
     void place(const Slot& slot);
     // Removes the pair at `hole` of the current table, shifting the rest of its run back.
     void eraseAt(std::size_t hole);
-    void startGrowing();
+    // A step of growing, made by each insert and erase.
+    void advance();
+    // Grows at once: the table is three quarters full while growing has not ended.
+    void growNow();
+    // Clears up to `count` slots of the next table; once all are, it becomes the current table and
+    // the current one the old, to be moved.
+    void clearSlots(std::size_t count);
     // Moves up to `count` slots of the old table into the current one; frees it once all are moved.
     void moveSlots(std::size_t count);
 
     Table slots_;
+    // While growing: the table twice the size, and how many of its slots (from the first) are clear.
+    Table next_;
+    std::size_t cleared_ = 0;
     // While growing: the table being emptied, and how many of its slots (from the first) are moved.
     Table old_;
     std::size_t moved_ = 0;

@@ -53,11 +53,13 @@ TEST(NodePathIndexTest, FindsEveryNodeAtEachStepOfGrowing)
     }
 }
 
-// Sizes just before, at and after the table starts growing, and in the middle of a move: twins are
-// refused wherever the first node sits, and erasing (every third node, then the rest) keeps the others.
+// Sizes around each step of growing (the larger table started, cleared, in the middle of the move,
+// moved): twins are refused wherever the first node sits, and erasing (every third node, then the
+// rest) keeps the others.
 TEST(NodePathIndexTest, KeepsTwinsOutAndErasesAtEverySize)
 {
-    for (const std::size_t size : {1, 47, 48, 49, 50, 60, 96, 97, 98, 150, 385, 400, 1537, 1600, 3073, 3500}) {
+    for (const std::size_t size :
+        {1, 40, 41, 42, 44, 45, 47, 48, 49, 60, 80, 81, 97, 98, 150, 321, 385, 1281, 1537, 1600, 3073, 3500}) {
         SCOPED_TRACE(size);
         std::vector<std::unique_ptr<DirNode>> nodes;
         std::vector<std::unique_ptr<DirNode>> twins;
