@@ -98,18 +98,16 @@ QListWidgetItem* SidebarView::rowItem(const SidebarItem& wanted) const
 void SidebarView::refresh()
 {
     std::vector<SidebarSection> next = sidebarSections(app_);
+    // The same sections with as many rows each: the row widgets take their new rows in place. While a
+    // scan streams in, the categories change places often; a new widget for every row each time held
+    // the main thread for over a frame.
     const auto sameShape = [&] {
         if (next.size() != sections_.size()) {
             return false;
         }
         for (std::size_t i = 0; i < next.size(); ++i) {
-            if (next[i].rows.size() != sections_[i].rows.size()) {
+            if (next[i].title != sections_[i].title || next[i].rows.size() != sections_[i].rows.size()) {
                 return false;
-            }
-            for (std::size_t j = 0; j < next[i].rows.size(); ++j) {
-                if (next[i].rows[j].item != sections_[i].rows[j].item) {
-                    return false;
-                }
             }
         }
         return true;
@@ -120,7 +118,7 @@ void SidebarView::refresh()
     }
     sections_ = std::move(next);
     if (sameShape && count() > 0) {
-        updateSizes();
+        updateRows();
     } else {
         rebuild();
     }
@@ -237,7 +235,7 @@ QWidget* SidebarView::makeRow(const SidebarRow& row)
     return widget;
 }
 
-void SidebarView::updateSizes()
+void SidebarView::updateRows()
 {
     std::vector<const SidebarRow*> rows;
     for (const SidebarSection& section : sections_) {
@@ -251,6 +249,7 @@ void SidebarView::updateSizes()
             continue;
         }
         const SidebarRow& row = *rows.at(static_cast<std::size_t>(listItem->data(itemRole).toInt()));
+        listItem->setData(Qt::AccessibleTextRole, row.title);
         QWidget* widget = itemWidget(listItem);
         if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"))) {
             title->setFullText(row.title);

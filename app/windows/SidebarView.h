@@ -34,7 +34,8 @@ private:
     void refresh();
     void showSelection();
     void rebuild();
-    void updateSizes();
+    // Gives every row widget the row now at its place: its title, size, symbol and colour.
+    void updateRows();
     // Colours of every row for its selection state: on the highlight, symbols and texts take the
     // highlighted text colour so they stay readable.
     void paintRows();

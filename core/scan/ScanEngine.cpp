@@ -13,10 +13,12 @@ namespace bytemere {
 
 namespace {
 
+// Every priority sits below the interface thread's, which runs at the process's own: a scan with as
+// many readers as cores would otherwise keep the window waiting for a core while entries stream in.
 int niceIncrement(TaskPriority priority)
 {
     switch (priority) {
-    case TaskPriority::userInitiated: return 0;
+    case TaskPriority::userInitiated: return 3;
     case TaskPriority::utility: return 5;
     case TaskPriority::background: return 10;
     }

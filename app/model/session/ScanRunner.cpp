@@ -170,7 +170,11 @@ void ScanRunner::drain(std::int64_t tag)
     const auto start = clock_();
     std::vector<ScanEvent> batch;
     bool outOfTime = false;
-    while (true) {
+    for (bool first = true;; first = false) {
+        if (!first && handlers_.nextEventOpensSlice && handlers_.nextEventOpensSlice()) {
+            outOfTime = true;
+            break;
+        }
         batch.clear();
         if (run->stream.drain(batch, 1) == 0) {
             break;

@@ -39,10 +39,13 @@ public:
         std::function<void()> streamEnded;
         // The whole result of a one-shot scan.
         std::function<void(ScanResult)> oneShotEnded;
+        // Whether the next event may set off work of its own once handled (views following a new
+        // version of the tree): such an event starts a slice, so that work never adds to a whole slice.
+        std::function<bool()> nextEventOpensSlice;
     };
 
     // `classifier` classifies the scans of the first engine; `clock` times the slices of draining,
-    // each at most about `sliceBudget` long.
+    // each at most about `sliceBudget` long, plus the work the last event set off.
     ScanRunner(QObject* context, std::shared_ptr<const FileSystem> fileSystem,
         std::shared_ptr<const PathClassifier> classifier, Clock clock, std::chrono::milliseconds sliceBudget,
         Handlers handlers);

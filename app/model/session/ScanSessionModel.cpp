@@ -27,6 +27,10 @@ ScanSessionModel::ScanSessionModel(HeuristicsDatabase heuristics, std::shared_pt
               [this](ScanEvent event) { handleEvent(std::move(event)); },
               [this] { setIsScanning(false); },
               [this](ScanResult result) { finishOneShot(std::move(result)); },
+              [this] {
+                  const ThrottledCounter::TimePoint now = clock_();
+                  return version_.bumpsAt(now) || instancesVersion_.bumpsAt(now);
+              },
           })
 {
 }

@@ -74,7 +74,7 @@ bool SessionTree::addFolders(const std::vector<DirRecord>& records)
     bool added = false;
     for (const DirRecord& record : records) {
         if (record.id >= nodesByID_.size()) {
-            nodesByID_.resize(std::max<std::size_t>(record.id + 1, nodesByID_.size() + nodesByID_.size() / 2));
+            nodesByID_.resize(static_cast<std::size_t>(record.id) + 1);
         } else if (nodesByID_[record.id]) {
             continue;
         }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -105,8 +106,9 @@ private:
 
     DirNode* root_ = nullptr;
     // Indexed by folder id: a scan numbers its folders from 0 without gaps. Empty slots are folders
-    // taken out of the tree.
-    std::vector<std::unique_ptr<DirNode>> nodesByID_;
+    // taken out of the tree. Blocks that never move: a vector of millions of nodes, copied whenever it
+    // grew, held the main thread for milliseconds while a scan streamed in.
+    std::deque<std::unique_ptr<DirNode>> nodesByID_;
     std::size_t nodeCount_ = 0;
     NodePathIndex nodesByPath_;
     // The recognizer ids the nodes point to; cleared only once no node is left.

@@ -29,7 +29,7 @@ void ThrottledCounter::bump()
 
 void ThrottledCounter::bumpThrottled(TimePoint now)
 {
-    if (!lastThrottledBump_ || now - *lastThrottledBump_ > interval_) {
+    if (bumpsAt(now)) {
         bump();
         if (afterThrottledBump_) {
             afterThrottledBump_();

@@ -32,6 +32,11 @@ public:
     // Bumps at once when no throttled bump happened within the interval before `now`, which opens a
     // new window; otherwise the bump is held back and made when the window ends.
     void bumpThrottled(TimePoint now);
+    // Whether bumpThrottled(now) would bump at once.
+    [[nodiscard]] bool bumpsAt(TimePoint now) const noexcept
+    {
+        return !lastThrottledBump_ || now - *lastThrottledBump_ > interval_;
+    }
     // Forgets the window and drops a held-back bump; the value stays.
     void restartWindow();
     // Sets the value back to 0 (calling `changed` when it was not 0) and restarts the window.

@@ -7,6 +7,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/widgets/ElidingLabel.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
@@ -86,6 +87,66 @@ TEST(CommandShortcutsTest, NoTwoCommandsShareAShortcutAndNothingIsOnShiftDelete)
         seen.insert(keys);
         EXPECT_NE(shortcut.keys, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     }
+}
+
+// When two categories change places (one loses its largest files), each row widget shows the row now
+// at its place, and the selection follows its category.
+TEST_F(CommandsTest, SidebarRowsThatChangePlacesShowTheirNewRows)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    auto* sidebar = window->sidebarColumn()->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    const auto categories = [&] {
+        for (const SidebarSection& section : sidebar->sections()) {
+            if (section.title == QStringLiteral("Categories")) {
+                return section.rows;
+            }
+        }
+        return std::vector<SidebarRow> {};
+    };
+    const std::vector<SidebarRow> before = categories();
+    ASSERT_GE(before.size(), 2U);
+    // A category that falls below the next once its files but the smallest go, largest first.
+    ScanSessionModel& session = app->app().session();
+    std::size_t moving = before.size();
+    std::vector<CategoryInstance> files;
+    for (std::size_t i = 0; i + 1 < before.size() && moving == before.size(); ++i) {
+        files = session.instancesInCategory(*before[i].category);
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+        std::int64_t left = *before[i].bytes;
+        for (std::size_t j = 0; j + 1 < files.size(); ++j) {
+            left -= files[j].bytes;
+        }
+        if (files.size() >= 2 && left < *before[i + 1].bytes) {
+            moving = i;
+        }
+    }
+    ASSERT_LT(moving, before.size());
+    const SidebarItem selected = before[moving + 1].item;
+    app->app().setSidebarSelection(selected);
+    const FileCategory category = *before[moving].category;
+    for (const CategoryInstance& file : files) {
+        if (session.isLargerCategory(*before[moving + 1].category, category)) {
+            break;
+        }
+        ASSERT_TRUE(session.removePath(file.path)) << file.path;
+    }
+
+    const std::vector<SidebarRow> after = categories();
+    ASSERT_EQ(after.size(), before.size()) << "the same rows, in another order";
+    ASSERT_EQ(after[moving].item, selected);
+    EXPECT_EQ(sidebar->sections(), sidebarSections(app->app()));
+    for (const SidebarRow& row : after) {
+        QListWidgetItem* listItem = sidebar->rowItem(row.item);
+        ASSERT_NE(listItem, nullptr);
+        auto* title = sidebar->itemWidget(listItem)->findChild<ElidingLabel*>(QStringLiteral("title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->fullText(), row.title);
+        EXPECT_EQ(listItem->data(Qt::AccessibleTextRole).toString(), row.title);
+    }
+    EXPECT_EQ(sidebar->currentItem(), sidebar->rowItem(selected));
 }
 
 TEST_F(CommandsTest, TheSidebarFollowsTheModelAndItsRowsAreReachableWithTheArrowKeys)

@@ -24,9 +24,11 @@ protected:
 
 TEST_F(ThrottledCounterTest, SnapshotsInsideTheWindowAreAnnouncedOnceAtItsEnd)
 {
+    EXPECT_TRUE(counter.bumpsAt(now()));
     counter.bumpThrottled(now());
     EXPECT_EQ(counter.value(), 1);
     EXPECT_EQ(throttledBumps, 1);
+    EXPECT_FALSE(counter.bumpsAt(now()));
 
     clock.advance(100ms);
     counter.bumpThrottled(now());
@@ -43,9 +45,11 @@ TEST_F(ThrottledCounterTest, SnapshotsInsideTheWindowAreAnnouncedOnceAtItsEnd)
 
     // The bump at the window's end opened the next window, read from the clock then.
     clock.advance(250ms);
+    EXPECT_FALSE(counter.bumpsAt(now()));
     counter.bumpThrottled(now());
     EXPECT_EQ(counter.value(), 2) << "exactly the interval is still inside the window";
     clock.advance(1ms);
+    EXPECT_TRUE(counter.bumpsAt(now()));
     counter.bumpThrottled(now());
     EXPECT_EQ(counter.value(), 3);
     EXPECT_FALSE(counter.isPending());
