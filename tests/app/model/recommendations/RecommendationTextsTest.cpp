@@ -15,7 +15,7 @@ namespace {
 using namespace recommendationTexts;
 using Action = RecommendationMenuEntry::Action;
 
-CategoryInstance instanceAt(const std::string& path, std::int64_t bytes)
+CategoryInstance menuInstance(const std::string& path, std::int64_t bytes)
 {
     return {
         path, path.substr(path.rfind('/') + 1), bytes, FileCategory::other, SafetyClass::unknown, std::nullopt, true};
@@ -48,21 +48,22 @@ TEST(RecommendationTotalsTest, AnInstanceInsideAnotherListedInstanceIsCountedOnc
     // /p/cache (disposable) lies inside /p (regenerable); /p/x (usually safe) too; "/p-x" is a sibling,
     // not inside /p, and /q/own is reviewed, so it counts nowhere.
     const std::vector<Recommendation> groups {
-        group("build", SafetyClass::regenerable, {instanceAt("/p", 100), instanceAt("/p-x", 7)}),
-        group("cache", SafetyClass::disposable, {instanceAt("/p/cache", 40), instanceAt("/q/own", 9)}, {"/q/own"}),
-        group("maybe", SafetyClass::usuallySafe, {instanceAt("/p/x", 30), instanceAt("/z", 5), instanceAt("/p-x", 7)}),
+        group("build", SafetyClass::regenerable, {menuInstance("/p", 100), menuInstance("/p-x", 7)}),
+        group("cache", SafetyClass::disposable, {menuInstance("/p/cache", 40), menuInstance("/q/own", 9)}, {"/q/own"}),
+        group("maybe", SafetyClass::usuallySafe,
+            {menuInstance("/p/x", 30), menuInstance("/z", 5), menuInstance("/p-x", 7)}),
     };
     EXPECT_EQ(pendingTotals(groups), (PendingTotals {107, 5}));
     // A usually-safe folder holding a regenerable one: the outer folder's class takes the bytes.
     const std::vector<Recommendation> inverted {
-        group("build", SafetyClass::regenerable, {instanceAt("/u/inner", 10)}),
-        group("maybe", SafetyClass::usuallySafe, {instanceAt("/u", 50)}),
+        group("build", SafetyClass::regenerable, {menuInstance("/u/inner", 10)}),
+        group("maybe", SafetyClass::usuallySafe, {menuInstance("/u", 50)}),
     };
     EXPECT_EQ(pendingTotals(inverted), (PendingTotals {0, 50}));
 
-    const CategoryInstance outer = instanceAt("/a", 10);
-    const CategoryInstance inner = instanceAt("/a/b", 4);
-    const CategoryInstance other = instanceAt("/a b", 3);
+    const CategoryInstance outer = menuInstance("/a", 10);
+    const CategoryInstance inner = menuInstance("/a/b", 4);
+    const CategoryInstance other = menuInstance("/a b", 3);
     EXPECT_EQ(outermostBytes({&inner, &outer, &other}), 13);
     EXPECT_EQ(outermostBytes({}), 0);
 }
@@ -70,7 +71,8 @@ TEST(RecommendationTotalsTest, AnInstanceInsideAnotherListedInstanceIsCountedOnc
 TEST(RecommendationTotalsTest, AGroupsSummaryCountsPendingAndReviewedApart)
 {
     const Recommendation shown = group("g", SafetyClass::regenerable,
-        {instanceAt("/a", 100), instanceAt("/a/b", 60), instanceAt("/c", 10), instanceAt("/d", 1)}, {"/c", "/d"});
+        {menuInstance("/a", 100), menuInstance("/a/b", 60), menuInstance("/c", 10), menuInstance("/d", 1)},
+        {"/c", "/d"});
     EXPECT_EQ(groupSummary(shown), (GroupSummary {100, 2, 11, 2}));
 }
 
@@ -199,7 +201,7 @@ TEST(RecognizerDetailTest, TheScanSectionListsEightAndCountsTheRest)
     EXPECT_EQ(recognizerDetail::scanSection({}), std::nullopt);
     std::vector<CategoryInstance> nine;
     for (int index = 0; index < 9; ++index) {
-        nine.push_back(instanceAt("/i" + std::to_string(index), 10 - index));
+        nine.push_back(menuInstance("/i" + std::to_string(index), 10 - index));
     }
     const auto all = recognizerDetail::scanSection(nine);
     ASSERT_TRUE(all);
@@ -210,7 +212,7 @@ TEST(RecognizerDetailTest, TheScanSectionListsEightAndCountsTheRest)
     EXPECT_EQ(recognizerDetail::scanSection(nine)->moreCount, 0U);
     EXPECT_EQ(recognizerDetail::moreText(3), QStringLiteral("and 3 more"));
     // A matched folder inside another matched one is already part of its bytes.
-    EXPECT_EQ(recognizerDetail::scanSection({instanceAt("/a", 10), instanceAt("/a/b", 4)})->totalBytes, 10);
+    EXPECT_EQ(recognizerDetail::scanSection({menuInstance("/a", 10), menuInstance("/a/b", 4)})->totalBytes, 10);
 }
 
 // --- Menu items
@@ -230,15 +232,15 @@ TEST(RecommendationMenuTest, StagingItemsSplitByStateAndLeaveCoveredOnesOut)
                                    {"/t", 0, 0, true, std::nullopt, SafetyClass::unknown}},
         "/home/u");
     EXPECT_TRUE(recommendationMenu::stagingItems({}, staging).empty());
-    EXPECT_EQ(menuShape(recommendationMenu::stagingItems({instanceAt("/s/inside", 1)}, staging)),
+    EXPECT_EQ(menuShape(recommendationMenu::stagingItems({menuInstance("/s/inside", 1)}, staging)),
         (std::vector<std::pair<Action, QString>> {{Action::divider, {}}}));
-    const RecommendationMenu mixed
-        = recommendationMenu::stagingItems({instanceAt("/a", 1), instanceAt("/s", 1), instanceAt("/b", 1)}, staging);
+    const RecommendationMenu mixed = recommendationMenu::stagingItems(
+        {menuInstance("/a", 1), menuInstance("/s", 1), menuInstance("/b", 1)}, staging);
     EXPECT_EQ(menuShape(mixed),
         (std::vector<std::pair<Action, QString>> {{Action::stage, QStringLiteral("Stage 2 Items for Deletion")},
             {Action::unstage, QStringLiteral("Unstage")}, {Action::divider, {}}}));
-    EXPECT_EQ(mixed[0].instances, (std::vector<CategoryInstance> {instanceAt("/a", 1), instanceAt("/b", 1)}));
-    EXPECT_EQ(menuShape(recommendationMenu::stagingItems({instanceAt("/s", 1), instanceAt("/t", 1)}, staging)),
+    EXPECT_EQ(mixed[0].instances, (std::vector<CategoryInstance> {menuInstance("/a", 1), menuInstance("/b", 1)}));
+    EXPECT_EQ(menuShape(recommendationMenu::stagingItems({menuInstance("/s", 1), menuInstance("/t", 1)}, staging)),
         (std::vector<std::pair<Action, QString>> {
             {Action::unstage, QStringLiteral("Unstage 2 Items")}, {Action::divider, {}}}));
 }
@@ -247,13 +249,13 @@ TEST(RecommendationMenuTest, ReviewItemsCountOnlyAnInstancesOwnMark)
 {
     const ReviewIndex review({{"~/marked", 0, 0, 0, std::nullopt}, {"~/folder", 0, 0, 0, std::nullopt}}, "/home/u");
     const RecommendationMenu mixed = recommendationMenu::reviewItems(
-        {instanceAt("/home/u/marked", 1), instanceAt("/home/u/folder/inside", 1)}, review);
+        {menuInstance("/home/u/marked", 1), menuInstance("/home/u/folder/inside", 1)}, review);
     EXPECT_EQ(menuShape(mixed),
         (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark as Reviewed")},
             {Action::removeReviewedMarks, QStringLiteral("Remove Reviewed Mark")}}));
     EXPECT_EQ(mixed[1].paths, std::vector<std::string> {"~/marked"});
     EXPECT_EQ(menuShape(recommendationMenu::reviewItems(
-                  {instanceAt("/x", 1), instanceAt("/y", 1), instanceAt("/z", 1)}, review)),
+                  {menuInstance("/x", 1), menuInstance("/y", 1), menuInstance("/z", 1)}, review)),
         (std::vector<std::pair<Action, QString>> {{Action::markReviewed, QStringLiteral("Mark 3 Items as Reviewed")}}));
 }
 
