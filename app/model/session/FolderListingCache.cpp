@@ -149,7 +149,7 @@ void FolderListingCache::apply(std::uint32_t folderID, std::int64_t ownBytes, st
             release(std::move(entry));
             return;
         }
-        release(std::move(kept->second.entry));
+        retired_.push_back(std::move(kept->second.entry));
         kept->second = Slot {ownBytes, std::move(entry), nextRevision_++};
     } else {
         listings_.emplace(folderID, Slot {ownBytes, std::move(entry), nextRevision_++});
@@ -166,6 +166,10 @@ void FolderListingCache::announce()
             [this] {
                 announcePosted_ = false;
                 arrived_();
+                // The views have moved on to the new listings: the old ones are freed off this thread.
+                for (std::shared_ptr<const Entry>& entry : std::exchange(retired_, {})) {
+                    release(std::move(entry));
+                }
             },
             Qt::QueuedConnection);
     }
@@ -173,6 +177,7 @@ void FolderListingCache::announce()
 
 void FolderListingCache::release(std::shared_ptr<const Entry> entry)
 {
+    // Whoever lets go of a listing last frees it: a view still showing its files may be the one.
     if (entry && entry.use_count() == 1) {
         workers_.start([entry = std::move(entry)]() mutable { entry.reset(); });
     }
@@ -221,7 +226,7 @@ void FolderListingCache::applyEdit(std::uint32_t folderID, std::uint64_t revisio
     editing_.erase(folderID);
     const auto kept = listings_.find(folderID);
     if (kept != listings_.end() && kept->second.revision == revision) {
-        release(std::move(kept->second.entry));
+        retired_.push_back(std::move(kept->second.entry));
         kept->second.entry = std::move(edited);
         kept->second.revision = nextRevision_++;
         announce();
@@ -272,6 +277,9 @@ void FolderListingCache::clear()
         release(std::move(listing.entry));
     }
     listings_.clear();
+    for (std::shared_ptr<const Entry>& entry : std::exchange(retired_, {})) {
+        release(std::move(entry));
+    }
     inFlight_.clear();
     pendingEdits_.clear();
     editing_.clear();

@@ -125,6 +125,9 @@ private:
     std::unordered_map<std::uint32_t, std::unordered_set<std::string>> pendingEdits_;
     // Folders whose listing a worker is editing.
     std::unordered_set<std::uint32_t> editing_;
+    // Listings replaced by the answers not yet announced: kept until the views have moved on to the
+    // new ones, so that the last one to let go of a huge listing is a worker, not the interface thread.
+    std::vector<std::shared_ptr<const Entry>> retired_;
     // Several threads, so one stalled folder does not hold up the others.
     WorkerPool workers_ {QStringLiteral("Bytemere listings"), 4, WorkerPool::Teardown::leaveWorkInFlight};
     BackgroundWork work_ {workers_, context_}; // after the pool, so it goes first
