@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -60,16 +62,30 @@ std::shared_ptr<const FolderListingCache::Entry> readListing(const std::string& 
 std::shared_ptr<const FolderListingCache::Entry> withoutFiles(
     const FolderListingCache::Entry& base, const std::unordered_set<std::string>& removed)
 {
-    auto entry = std::make_shared<FolderListingCache::Entry>();
     const FileList& before = *base.files;
+    // The removed files' positions, looked up by path, so the others are copied in runs between them.
+    std::vector<std::size_t> gone;
+    gone.reserve(removed.size() + 1);
+    for (const std::string& path : removed) {
+        if (const auto found = base.positions.find(path); found != base.positions.end()) {
+            gone.push_back(found->second);
+        }
+    }
+    std::sort(gone.begin(), gone.end());
+    gone.push_back(before.size());
+
+    auto entry = std::make_shared<FolderListingCache::Entry>();
     auto files = std::make_shared<FileList>();
     files->reserve(before.size());
     entry->modifiedSec.reserve(before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (!removed.contains(before[i].path)) {
-            files->push_back(before[i]);
-            entry->modifiedSec.push_back(base.modifiedSec[i]);
-        }
+    std::size_t from = 0;
+    for (const std::size_t to : gone) {
+        const auto first = static_cast<std::ptrdiff_t>(from);
+        const auto last = static_cast<std::ptrdiff_t>(to);
+        files->insert(files->end(), before.begin() + first, before.begin() + last);
+        entry->modifiedSec.insert(
+            entry->modifiedSec.end(), base.modifiedSec.begin() + first, base.modifiedSec.begin() + last);
+        from = to + 1;
     }
     entry->files = std::move(files);
     finish(*entry);
