@@ -342,4 +342,46 @@ void BM_HugeFolderVersionBump(benchmark::State& state)
 }
 BENCHMARK(BM_HugeFolderVersionBump)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+// Removing one of the open folder's files: its listing loses the file (edited on a worker, for so many
+// files) and is kept, not read again; `editMs` is the time until the edited listing is in.
+void BM_HugeFolderFileRemoved(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    if (!huge.isOpen()) {
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return !huge.app->session().isListing() && huge.isOpen(); }, 100);
+    }
+    ScanSessionModel& session = huge.app->session();
+    const DirNode& many = *session.nodeForID(huge.manyID);
+    Stretch longest;
+    double longestEditMs = 0;
+    int next = 0;
+    for (auto _ : state) {
+        char removed[32];
+        std::snprintf(removed, sizeof removed, "/huge/many/f%07d", next++);
+        const SharedFileList before = session.folderListing(many).files;
+        QElapsedTimer edit;
+        edit.start();
+        double editMs = 0;
+        const Stretch stretch = measureStretches([&] { session.removePath(removed); },
+            [&] {
+                const SharedFileList now = session.folderListing(many).files;
+                if (session.isListing() || !now || now == before) {
+                    return false;
+                }
+                if (editMs == 0) {
+                    editMs = static_cast<double>(edit.nsecsElapsed()) / 1e6;
+                }
+                return true;
+            },
+            50);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+        longestEditMs = std::max(longestEditMs, editMs);
+    }
+    reportStretch(state, longest);
+    state.counters["editMs"] = longestEditMs;
+}
+BENCHMARK(BM_HugeFolderFileRemoved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 } // namespace

@@ -1,12 +1,20 @@
 #include "app/browse/PeekLoader.h"
 
+#include "app/model/desktop/PathPresence.h"
+
 #include <QPointer>
 
 namespace bytemere {
 
-PeekLoader::PeekLoader(Reader reader, int threadCount, QObject* parent)
+bool PeekLoader::isOnDisk(const std::string& path)
+{
+    return diskPresence(path) == PathPresence::present;
+}
+
+PeekLoader::PeekLoader(Reader reader, int threadCount, QObject* parent, Presence presence)
     : QObject(parent)
     , reader_(std::move(reader))
+    , presence_(std::move(presence))
     , pool_(QStringLiteral("bm-peek"), threadCount, WorkerPool::Teardown::leaveWorkInFlight)
 {
 }
@@ -17,6 +25,25 @@ void PeekLoader::load(const PeekItem& item, QObject* receiver, std::function<voi
         [receiver = QPointer<QObject>(receiver), done = std::move(done)](PeekFacts facts) {
             if (receiver) {
                 done(std::move(facts));
+            }
+        });
+}
+
+void PeekLoader::findPresent(
+    std::vector<std::string> paths, QObject* receiver, std::function<void(std::vector<bool>)> done)
+{
+    work_.run(
+        [presence = presence_, paths = std::move(paths)] {
+            std::vector<bool> present;
+            present.reserve(paths.size());
+            for (const std::string& path : paths) {
+                present.push_back(presence(path));
+            }
+            return present;
+        },
+        [receiver = QPointer<QObject>(receiver), done = std::move(done)](std::vector<bool> present) {
+            if (receiver) {
+                done(std::move(present));
             }
         });
 }

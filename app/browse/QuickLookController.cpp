@@ -10,7 +10,6 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/FileRevealer.h"
 #include "core/platform/FileAccess.h"
-#include "core/platform/FileStatus.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -70,7 +69,7 @@ void QuickLookController::show(const std::vector<PeekItem>& items)
     const std::int64_t request = ++generation_;
     const bool demonstrationMode = app_.launchFixture().has_value();
     QTimer::singleShot(0, this, [this, items, request, demonstrationMode] {
-        previewableItems(items, demonstrationMode,
+        previewableItems(items, demonstrationMode, request,
             [this, items, request](std::vector<PeekItem> previewable) { present(previewable, items, request); });
     });
 }
@@ -97,30 +96,58 @@ bool QuickLookController::toggle(const std::vector<PeekItem>& items)
     return true;
 }
 
-void QuickLookController::previewableItems(
-    const std::vector<PeekItem>& items, bool demonstrationMode, std::function<void(std::vector<PeekItem>)> done)
+void QuickLookController::previewableItems(const std::vector<PeekItem>& items, bool demonstrationMode,
+    std::int64_t request, std::function<void(std::vector<PeekItem>)> done)
 {
     // Demonstration data has no files to hand over; without a system previewer the panel serves all.
     if (demonstrationMode || !previewer_.isAvailable()) {
         done({});
         return;
     }
-    std::vector<PeekItem> kept;
+    // A placeholder is never handed over, so previewing never downloads it.
+    std::vector<PeekItem> candidates;
     for (const PeekItem& item : items) {
-        // A placeholder is never handed over, so previewing never downloads it.
-        if (!item.isDataless && platform::statPath(item.path, platform::LinkPolicy::describe).ok()) {
-            kept.push_back(item);
+        if (!item.isDataless) {
+            candidates.push_back(item);
         }
     }
-    if (items.size() != 1) {
-        done(std::move(kept));
-        return;
-    }
-    if (kept.empty() || kept.front().isDirectory) {
+    // A single folder goes to the peek panel whatever the disk says.
+    if (items.size() == 1 && (candidates.empty() || candidates.front().isDirectory)) {
         done({});
         return;
     }
-    const PeekItem item = kept.front();
+    std::vector<std::string> paths;
+    paths.reserve(candidates.size());
+    for (const PeekItem& item : candidates) {
+        paths.push_back(item.path);
+    }
+    // Items gone from the disk are dropped; the look runs on a worker, since a stalled mount must not
+    // hold the window.
+    loader_->findPresent(std::move(paths), this,
+        [this, single = items.size() == 1, candidates, request, done = std::move(done)](
+            std::vector<bool> present) mutable {
+            if (generation_ != request) {
+                done({}); // overtaken: presents nothing, and is not worth a probe
+                return;
+            }
+            std::vector<PeekItem> kept;
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                if (present[i]) {
+                    kept.push_back(candidates[i]);
+                }
+            }
+            if (!single) {
+                done(std::move(kept));
+            } else if (kept.empty()) {
+                done({});
+            } else {
+                probePreviewable(kept.front(), std::move(done));
+            }
+        });
+}
+
+void QuickLookController::probePreviewable(const PeekItem& item, std::function<void(std::vector<PeekItem>)> done)
+{
     if (const auto cached = previewable_.find(item.path); cached != previewable_.end()) {
         done(cached->second ? std::vector<PeekItem> {item} : std::vector<PeekItem> {});
         return;

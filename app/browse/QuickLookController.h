@@ -83,8 +83,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void previewableItems(
-        const std::vector<PeekItem>& items, bool demonstrationMode, std::function<void(std::vector<PeekItem>)> done);
+    // Calls `done` with the items the system previewer may show, once the disk and the previewer have
+    // answered (on a later turn); with nothing when request `request` has been overtaken by then.
+    void previewableItems(const std::vector<PeekItem>& items, bool demonstrationMode, std::int64_t request,
+        std::function<void(std::vector<PeekItem>)> done);
+    // The one file `item`, when the system previewer can draw it (its answer cached by path).
+    void probePreviewable(const PeekItem& item, std::function<void(std::vector<PeekItem>)> done);
     void present(const std::vector<PeekItem>& previewable, const std::vector<PeekItem>& items, std::int64_t request);
     void showPeekPanel(const PeekItem& item);
     bool handleEscape(QEvent* event);

@@ -6,21 +6,21 @@
 
 namespace bytemere::platform {
 
-std::optional<std::string> chooseFolder(QWidget* parent)
+void chooseFolder(QWidget* parent, std::function<void(std::optional<std::string> path)> chosen)
 {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Scan"));
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    const QList<QUrl> chosen = dialog.selectedUrls();
-    if (chosen.size() != 1) {
-        return std::nullopt;
-    }
-    return firstLocalFolder(chosen);
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("chooseFolderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Scan"));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+        const QList<QUrl> urls = dialog->selectedUrls();
+        chosen(result == QDialog::Accepted && urls.size() == 1 ? localPath(urls.front()) : std::nullopt);
+    });
+    dialog->open();
 }
 
 } // namespace bytemere::platform

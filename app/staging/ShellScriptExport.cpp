@@ -1,7 +1,6 @@
 #include "app/staging/ShellScriptExport.h"
 
 #include "app/model/common/PlainText.h"
-#include "app/model/staging/ShellScriptFile.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -14,10 +13,11 @@
 
 namespace bytemere {
 
-ShellScriptExport::ShellScriptExport(std::function<RemovalScript()> script, QWidget& window)
+ShellScriptExport::ShellScriptExport(std::function<RemovalScript()> script, QWidget& window, Saver saver)
     : QObject(&window)
     , script_(std::move(script))
     , window_(window)
+    , saver_(std::move(saver))
 {
 }
 
@@ -52,12 +52,7 @@ void ShellScriptExport::save()
         if (files.isEmpty()) {
             return;
         }
-        const QString path = files.front();
-        if (QFileInfo::exists(path)) {
-            askBeforeReplacing(path);
-        } else {
-            writeTo(path);
-        }
+        writeTo(files.front(), false);
     });
     dialog->open();
 }
@@ -75,21 +70,30 @@ void ShellScriptExport::askBeforeReplacing(const QString& path)
     question->setEscapeButton(cancel);
     connect(question, &QMessageBox::finished, this, [this, question, replace, path] {
         if (question->clickedButton() == replace) {
-            writeTo(path);
+            writeTo(path, true);
         }
     });
     question->open();
 }
 
-void ShellScriptExport::writeTo(const QString& path)
+void ShellScriptExport::writeTo(const QString& path, bool replace)
 {
-    const std::optional<QString> error = writeShellScript(script_(), path);
-    if (!error) {
-        return;
-    }
+    work_.run([saver = saver_, script = script_(), path, replace] { return saver(script, path, replace); },
+        [this, path](const ShellScriptSave& saved) {
+            switch (saved.outcome) {
+            case ShellScriptSave::Outcome::written: break;
+            case ShellScriptSave::Outcome::present: askBeforeReplacing(path); break;
+            case ShellScriptSave::Outcome::failed: showFailure(path, saved.error); break;
+            }
+            emit diskAnswered();
+        });
+}
+
+void ShellScriptExport::showFailure(const QString& path, const QString& error)
+{
     // The user must never believe a script exists that does not.
     QMessageBox* failure = makeAlert(
-        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + *error));
+        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + error));
     failure->setIcon(QMessageBox::Warning);
     failure->setStandardButtons(QMessageBox::Ok);
     failure->open();

@@ -45,6 +45,7 @@ public:
     void saveShellScript();
     [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept;
     [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept;
+    [[nodiscard]] ShellScriptExport& scriptExport() const noexcept { return *scriptExport_; }
     // Writes the staged items' script to `path` atomically with its run bit; the error text when it fails.
     [[nodiscard]] std::optional<QString> writeShellScript(const QString& path) const;
 

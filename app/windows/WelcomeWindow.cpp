@@ -1,6 +1,5 @@
 #include "app/windows/WelcomeWindow.h"
 
-#include "app/model/desktop/ScanFolder.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/Typography.h"
@@ -14,17 +13,20 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace bytemere {
 
-WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder, QWidget* parent)
+WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder,
+    FolderResolver resolveFolder, QWidget* parent)
     : QWidget(parent)
     , home_(std::move(home))
     , listVolumes_(std::move(listVolumes))
     , chooseFolder_(std::move(chooseFolder))
+    , resolveFolder_(std::move(resolveFolder))
 {
     setWindowTitle(QStringLiteral("Welcome to Bytemere"));
     setWindowIcon(applicationIcon());
@@ -73,9 +75,19 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
     layout->addLayout(choose);
 
     connect(chooseButton_, &QPushButton::clicked, this, [this] {
-        if (const std::optional<std::string> folder = chooseFolder_(this)) {
-            request(*folder);
+        if (choosing_) {
+            return; // its dialog is open
         }
+        choosing_ = true;
+        chooseFolder_(this, [window = QPointer<WelcomeWindow>(this)](std::optional<std::string> path) {
+            if (window.isNull()) {
+                return;
+            }
+            window->choosing_ = false;
+            if (path) {
+                window->open({*path});
+            }
+        });
     });
 
     setTargets({ScanTargets::home(home_)});
@@ -147,19 +159,39 @@ void WelcomeWindow::setTargets(std::vector<ScanTarget> targets)
     }
     for (const ScanTarget& target : targets_) {
         auto* button = new ScanTargetButton(target, targetsLayout_->parentWidget());
-        connect(button, &ScanTargetButton::clicked, this, [this, path = target.path] {
-            if (const std::optional<std::string> folder = platform::resolvedFolder(path)) {
-                request(*folder);
-            }
-        });
+        button->setEnabled(opening_ != target.path);
+        connect(button, &ScanTargetButton::clicked, this, [this, path = target.path] { open({path}, path); });
         targetsLayout_->addWidget(button);
     }
     emit targetsChanged();
 }
 
-void WelcomeWindow::request(const std::string& path)
+void WelcomeWindow::open(std::vector<std::string> paths, std::optional<std::string> picked)
 {
-    emit scanRequested(path);
+    // A newer pick wins: an answer still on its way (a target on a stalled mount) is dropped.
+    resolvingWork_.supersede();
+    setOpening(picked.value_or(std::string()));
+    resolvingWork_.run([resolve = resolveFolder_, paths = std::move(paths)] { return resolve(paths); },
+        [this](std::optional<std::string> folder) {
+            setOpening(std::nullopt);
+            if (folder) {
+                emit scanRequested(*folder);
+            }
+            emit openingFinished();
+        });
+}
+
+void WelcomeWindow::setOpening(std::optional<std::string> picked)
+{
+    opening_ = std::move(picked);
+    for (ScanTargetButton* button : targetButtons()) {
+        button->setEnabled(opening_ != button->target().path);
+    }
+    if (opening_) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 void WelcomeWindow::setDropTargeted(bool targeted)
@@ -202,13 +234,20 @@ void WelcomeWindow::dragLeaveEvent(QDragLeaveEvent* event)
 void WelcomeWindow::dropEvent(QDropEvent* event)
 {
     setDropTargeted(false);
-    const std::optional<std::string> folder = platform::firstLocalFolder(event->mimeData()->urls());
-    if (!folder) {
+    // Which of them is a folder takes a look at the disk, made on a worker: the drop is taken when it
+    // holds local paths, and the first folder among them is scanned.
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (std::optional<std::string> path = platform::localPath(url)) {
+            paths.push_back(std::move(*path));
+        }
+    }
+    if (paths.empty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    request(*folder);
+    open(std::move(paths));
 }
 
 } // namespace bytemere

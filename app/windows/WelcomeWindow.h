@@ -5,6 +5,7 @@
 
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/MountedVolumes.h"
+#include "app/model/desktop/ScanFolder.h"
 #include "app/model/windows/ScanTarget.h"
 
 #include <QWidget>
@@ -27,18 +28,30 @@ class WelcomeWindow : public QWidget {
 
 public:
     using VolumeLister = std::function<std::vector<platform::MountedVolume>()>;
-    using FolderChooser = std::function<std::optional<std::string>(QWidget* parent)>;
+    // Opens a folder dialog over `parent` that does not wait for its answer; `chosen` runs once it
+    // closes, with the path chosen (not yet resolved) or nothing when the user cancels.
+    using FolderChooser
+        = std::function<void(QWidget* parent, std::function<void(std::optional<std::string> path)> chosen)>;
+    // The first of some paths that is a folder, with its links resolved (platform::firstFolder).
+    using FolderResolver = std::function<std::optional<std::string>(const std::vector<std::string>& paths)>;
 
-    // `listVolumes` runs on a worker thread (a stalled mount must not freeze the window) and may
-    // outlive the window, so it holds what it uses; `chooseFolder` runs the folder dialog.
-    WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder, QWidget* parent = nullptr);
-    // A listing stuck on a stalled mount is not waited for: it ends on its own and its answer is dropped.
+    // `listVolumes` and `resolveFolder` run on worker threads (a stalled mount must not freeze the
+    // window) and may outlive the window, so they hold what they use; `chooseFolder` opens the folder
+    // dialog.
+    WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder,
+        FolderResolver resolveFolder = platform::firstFolder, QWidget* parent = nullptr);
+    // A listing or a resolution stuck on a stalled mount is not waited for: it ends on its own and its
+    // answer is dropped.
     ~WelcomeWindow() override = default;
 
     [[nodiscard]] const std::vector<ScanTarget>& targets() const { return targets_; }
     [[nodiscard]] std::vector<ScanTargetButton*> targetButtons() const;
     [[nodiscard]] QPushButton* chooseButton() const { return chooseButton_; }
     [[nodiscard]] bool isDropTargeted() const { return isDropTargeted_; }
+    // A folder picked here is being resolved on a worker before its scan is asked for. Its row is
+    // disabled meanwhile, so a second click does not ask twice; picking another one supersedes it, so a
+    // target on a stalled mount holds nothing up.
+    [[nodiscard]] bool isOpening() const { return opening_.has_value(); }
 
     // Lists the targets again: the home folder at once, the volumes when the worker answers.
     void refreshTargets();
@@ -50,6 +63,8 @@ public:
 signals:
     // A folder to scan, resolved through symbolic links.
     void scanRequested(const std::string& folder);
+    // A folder picked here was resolved (and its scan asked for) or was not a folder.
+    void openingFinished();
     // The volume list arrived and the rows were rebuilt.
     void targetsChanged();
 
@@ -63,12 +78,19 @@ protected:
 private:
     void setTargets(std::vector<ScanTarget> targets);
     void setDropTargeted(bool targeted);
-    void request(const std::string& path);
+    // Resolves the first of `paths` that is a folder on a worker, then asks for its scan; `picked` is
+    // the target the user picked, whose row waits meanwhile.
+    void open(std::vector<std::string> paths, std::optional<std::string> picked = std::nullopt);
+    void setOpening(std::optional<std::string> picked);
     void centreOnScreen();
 
     std::string home_;
     VolumeLister listVolumes_;
     FolderChooser chooseFolder_;
+    FolderResolver resolveFolder_;
+    // What is being resolved: a target's path, or empty for a chosen or dropped folder.
+    std::optional<std::string> opening_;
+    bool choosing_ = false;
     std::vector<ScanTarget> targets_;
     bool isDropTargeted_ = false;
     QVBoxLayout* targetsLayout_;
@@ -78,6 +100,9 @@ private:
     bool listingVolumes_ = false;
     WorkerPool listing_ {QStringLiteral("Bytemere volumes"), 1, WorkerPool::Teardown::leaveWorkInFlight};
     BackgroundWork listingWork_ {listing_, this}; // after the pool, so it goes first
+    // A few threads: a target stalled on a dead mount keeps one, and the user picks another.
+    WorkerPool resolving_ {QStringLiteral("Bytemere open"), 4, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork resolvingWork_ {resolving_, this};
 };
 
 } // namespace bytemere

@@ -197,7 +197,7 @@ void NavigationModel::selectInstance(const CategoryInstance& instance)
 
 void NavigationModel::scopeInto(const DirNode& node)
 {
-    if (node.children().empty() && (mainMode_ != MainMode::tree || session_.filesInFolder(node).empty())) {
+    if (node.children().empty() && (mainMode_ != MainMode::tree || session_.filesInFolder(node)->empty())) {
         return;
     }
     if (node.flags().contains(NodeFlags::package)) {

@@ -27,7 +27,7 @@ std::vector<FolderPeekEntry> FolderPeek::entries(ScanSessionModel& session, cons
         folders.push_back({child->path(), std::string(child->name()), child->totalBytes(), true});
     }
     std::vector<FolderPeekEntry> files;
-    for (const CategoryInstance& file : session.filesInFolder(*node)) {
+    for (const CategoryInstance& file : *session.filesInFolder(*node)) {
         files.push_back({file.path, file.name, file.bytes, false});
     }
     return rank(std::move(folders), files);

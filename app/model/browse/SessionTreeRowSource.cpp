@@ -6,37 +6,28 @@ namespace bytemere {
 
 SessionTreeRowSource::SessionTreeRowSource(ScanSessionModel& session)
     : session_(session)
-    , scanIdentity_(session.scanIdentity())
 {
 }
 
-void SessionTreeRowSource::forgetOtherScans()
-{
-    if (scanIdentity_ != session_.scanIdentity()) {
-        scanIdentity_ = session_.scanIdentity();
-        notable_.clear();
-        notableVersion_ = -1;
-        tails_.clear();
-    }
-}
+// The listing worker sums the small files with the listing, by the outline's own measure.
+static_assert(FolderListingCache::smallFileBytes == treeRows::smallFileThreshold);
 
 SharedFileList SessionTreeRowSource::listing(const DirNode& folder)
 {
-    return session_.folderListing(folder).files;
+    ScanSessionModel::FolderListingAnswer answer = session_.folderListing(folder);
+    if (answer.files) {
+        const auto kept = tails_.find(answer.files.get());
+        if (kept == tails_.end() || kept->second.listing.expired()) {
+            std::erase_if(tails_, [](const auto& entry) { return entry.second.listing.expired(); });
+            tails_.insert_or_assign(answer.files.get(), Tail {answer.files, answer.smallFrom, answer.smallBytes});
+        }
+    }
+    return std::move(answer.files);
 }
 
 SharedFileList SessionTreeRowSource::notableFiles(const DirNode& folder)
 {
-    forgetOtherScans();
-    if (notableVersion_ != session_.version()) {
-        notable_.clear();
-        notableVersion_ = session_.version();
-    }
-    SharedFileList& files = notable_[folder.id()];
-    if (!files) {
-        files = std::make_shared<const FileList>(session_.filesInFolder(folder));
-    }
-    return files;
+    return session_.filesInFolder(folder);
 }
 
 std::int64_t SessionTreeRowSource::bytesFrom(const SharedFileList& listing, std::size_t first)

@@ -1,11 +1,9 @@
 // The tree outline's files taken from the scan session: listings as the session keeps them (read on a
-// worker, sorted there and shared with every other view), notable files kept here until the tree
-// version changes, and the bytes of each listing's small files for as long as the listing lives.
+// worker, sorted and their small files summed there, shared with every other view), notable files as
+// the session shares them, and the bytes of each listing's small files for as long as the listing lives.
 #pragma once
 
 #include "app/model/browse/TreeRows.h"
-
-#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,13 +26,7 @@ public:
     [[nodiscard]] std::int64_t bytesFrom(const SharedFileList& listing, std::size_t first) override;
 
 private:
-    // Drops everything kept for an earlier scan (folder ids restart with every scan).
-    void forgetOtherScans();
-
     ScanSessionModel& session_;
-    quint64 scanIdentity_ = 0;
-    qint64 notableVersion_ = -1;
-    std::unordered_map<std::uint32_t, SharedFileList> notable_;
     // By listing; a listing no longer alive can't be asked about, and its address may be taken again.
     struct Tail {
         std::weak_ptr<const FileList> listing;

@@ -30,13 +30,11 @@ std::optional<std::string> resolvedFolder(std::string_view path)
     return resolved.string();
 }
 
-std::optional<std::string> firstLocalFolder(const QList<QUrl>& urls)
+std::optional<std::string> firstFolder(const std::vector<std::string>& paths)
 {
-    for (const QUrl& url : urls) {
-        if (const std::optional<std::string> path = localPath(url)) {
-            if (std::optional<std::string> folder = resolvedFolder(*path)) {
-                return folder;
-            }
+    for (const std::string& path : paths) {
+        if (std::optional<std::string> folder = resolvedFolder(path)) {
+            return folder;
         }
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bytemere::platform {
 
@@ -18,8 +19,8 @@ namespace bytemere::platform {
 // at the link; absent when nothing is there or it is not a folder.
 [[nodiscard]] std::optional<std::string> resolvedFolder(std::string_view path);
 
-// The first of `urls`, in order, that is a local folder, resolved; files, missing paths and
-// addresses that are not local files are passed over.
-[[nodiscard]] std::optional<std::string> firstLocalFolder(const QList<QUrl>& urls);
+// The first of `paths`, in order, that is a folder, resolved; files and missing paths are passed over.
+// It reads the disk, so the interface thread leaves it to a worker.
+[[nodiscard]] std::optional<std::string> firstFolder(const std::vector<std::string>& paths);
 
 } // namespace bytemere::platform

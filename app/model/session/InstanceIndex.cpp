@@ -90,10 +90,10 @@ void InstanceIndex::addNotableFiles(const std::vector<FileRecord>& files)
 
 // --- Queries
 
-std::vector<CategoryInstance> InstanceIndex::filesInFolder(std::uint32_t folderID, CacheKey key)
+SharedFileList InstanceIndex::filesInFolder(std::uint32_t folderID, CacheKey key)
 {
     if (!filesByParent_ || filesByParentKey_ != key) {
-        std::unordered_map<std::uint32_t, std::vector<CategoryInstance>> byParent;
+        std::unordered_map<std::uint32_t, FileList> byParent;
         for (const CategoryInstance& instance : fileInstances_) {
             if (instance.bytes < notableFileThreshold_) {
                 continue; // notable only because a recognizer matched it
@@ -103,14 +103,16 @@ std::vector<CategoryInstance> InstanceIndex::filesInFolder(std::uint32_t folderI
                 byParent[meta->second.parentID].push_back(instance);
             }
         }
+        filesByParent_.emplace();
+        filesByParent_->reserve(byParent.size());
         for (auto& [id, files] : byParent) {
             sortLargestFirst(files);
+            filesByParent_->emplace(id, std::make_shared<const FileList>(std::move(files)));
         }
-        filesByParent_ = std::move(byParent);
         filesByParentKey_ = key;
     }
     const auto found = filesByParent_->find(folderID);
-    return found == filesByParent_->end() ? std::vector<CategoryInstance> {} : found->second;
+    return found == filesByParent_->end() ? noFiles_ : found->second;
 }
 
 const std::vector<CategoryInstance>& InstanceIndex::instancesForRule(const std::string& ruleID, CacheKey key)

@@ -2,6 +2,7 @@
 // (by recognizer, by category, by folder, by path) with their caches.
 #pragma once
 
+#include "app/model/session/FileList.h"
 #include "app/model/session/SessionTree.h"
 #include "core/scan/DirAggregate.h"
 #include "core/scan/FileRecord.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,8 +73,9 @@ public:
 
     // --- Queries
 
-    // The notable files of at least the threshold directly in the folder `folderID`, largest first.
-    [[nodiscard]] std::vector<CategoryInstance> filesInFolder(std::uint32_t folderID, CacheKey key);
+    // The notable files of at least the threshold directly in the folder `folderID`, largest first;
+    // shared and kept until the key changes, never null.
+    [[nodiscard]] SharedFileList filesInFolder(std::uint32_t folderID, CacheKey key);
     // The folder instances of a recognizer followed by its files outside them, largest first.
     [[nodiscard]] const std::vector<CategoryInstance>& instancesForRule(const std::string& ruleID, CacheKey key);
     // The outermost folder instances of a category and its files outside them, largest first.
@@ -103,7 +106,8 @@ private:
     std::unordered_map<std::string, std::size_t> fileIndex_;
     std::unordered_map<std::string, FileMeta> fileMeta_;
 
-    std::optional<std::unordered_map<std::uint32_t, std::vector<CategoryInstance>>> filesByParent_;
+    std::optional<std::unordered_map<std::uint32_t, SharedFileList>> filesByParent_;
+    const SharedFileList noFiles_ = std::make_shared<const FileList>();
     CacheKey filesByParentKey_;
     std::unordered_map<std::string, std::vector<CategoryInstance>> ruleInstancesCache_;
     CacheKey ruleInstancesCacheKey_;

@@ -349,9 +349,9 @@ std::int64_t ScanSessionModel::fileModifiedSec(std::string_view path) const
     return 0;
 }
 
-std::vector<CategoryInstance> ScanSessionModel::filesInFolder(const DirNode& node)
+SharedFileList ScanSessionModel::filesInFolder(const DirNode& node)
 {
-    return instances_.filesInFolder(node.id(), {scanIdentity_, version_.value()});
+    return instances_.filesInFolder(node.id(), {scanIdentity_, instancesVersion_.value()});
 }
 
 std::vector<CategoryInstance> ScanSessionModel::instancesForRule(const std::string& ruleID)
@@ -394,8 +394,10 @@ bool ScanSessionModel::removeFile(const std::string& path)
     amount.categories[static_cast<std::size_t>(removed->category)] = removed->bytes;
     amount.strata[static_cast<std::size_t>(removed->stratum)] = removed->bytes;
     if (DirNode* folder = tree_.nodeForID(removed->folderID)) {
+        const std::int64_t ownBytesBefore = folder->ownBytes();
         tree_.subtractUpwards(folder, amount, true);
         instances_.followTotalsUpwards(folder);
+        listings_.fileRemoved(*folder, path, ownBytesBefore);
     }
     return true;
 }
@@ -446,6 +448,7 @@ std::size_t ScanSessionModel::removePaths(const std::vector<std::string>& paths)
 
 void ScanSessionModel::afterTreeEdit()
 {
+    listings_.editListings();
     setInaccessibleCount(static_cast<qint64>(tree_.inaccessibleIDs().size()));
     if (const DirNode* root = tree_.root()) {
         setCategoryTotals(root->bytesByCategory());

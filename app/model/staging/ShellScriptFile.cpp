@@ -1,6 +1,7 @@
 #include "app/model/staging/ShellScriptFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace bytemere {
@@ -26,6 +27,17 @@ std::optional<QString> writeShellScript(const RemovalScript& script, const QStri
         return written.errorString();
     }
     return std::nullopt;
+}
+
+ShellScriptSave saveShellScript(const RemovalScript& script, const QString& path, bool replace)
+{
+    if (!replace && QFileInfo::exists(path)) {
+        return {ShellScriptSave::Outcome::present, {}};
+    }
+    if (std::optional<QString> error = writeShellScript(script, path)) {
+        return {ShellScriptSave::Outcome::failed, std::move(*error)};
+    }
+    return {};
 }
 
 } // namespace bytemere

@@ -13,4 +13,21 @@ namespace bytemere {
 // run bit; the error text when it fails.
 [[nodiscard]] std::optional<QString> writeShellScript(const RemovalScript& script, const QString& path);
 
+// What saving the script to a path came to.
+struct ShellScriptSave {
+    enum class Outcome {
+        written,
+        present, // something is at the path, and replacing it was not asked for: nothing written
+        failed,
+    };
+    Outcome outcome = Outcome::written;
+    QString error; // when failed
+
+    bool operator==(const ShellScriptSave&) const = default;
+};
+
+// Writes `script` to `path` as writeShellScript() does, unless something is there and `replace` is
+// false. It reads and writes the disk, so the interface thread leaves it to a worker.
+[[nodiscard]] ShellScriptSave saveShellScript(const RemovalScript& script, const QString& path, bool replace);
+
 } // namespace bytemere

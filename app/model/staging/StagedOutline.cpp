@@ -108,9 +108,11 @@ std::vector<StagedOutlineItem> stagedChildItems(const DirNode& node, ScanSession
         items.push_back(std::move(item));
     }
     // Until the folder's listing is in (or when it can't be read), its notable files stand for it.
-    const SharedFileList listed = session.folderListing(node).files;
-    const FileList notable = listed ? FileList {} : session.filesInFolder(node);
-    for (const CategoryInstance& file : listed ? *listed : notable) {
+    SharedFileList files = session.folderListing(node).files;
+    if (!files) {
+        files = session.filesInFolder(node);
+    }
+    for (const CategoryInstance& file : *files) {
         StagedOutlineItem item;
         item.kind = StagedOutlineItem::Kind::file;
         item.depth = depth;

@@ -15,11 +15,15 @@
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorkGate.h"
 
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@ public:
     void show(const std::vector<std::string>& paths) override
     {
         shown = paths;
+        ++shows;
         visible = true;
     }
     void close() override { visible = false; }
@@ -49,6 +54,7 @@ public:
     std::vector<std::string> probed;
     std::vector<std::function<void(bool)>> pending;
     std::vector<std::string> shown;
+    int shows = 0;
     bool visible = false;
 };
 
@@ -208,12 +214,11 @@ TEST_F(QuickLookControllerTest, ASingleFileIsProbedOnceAndOnlyTheLatestRequestPr
     const PeekItem icon = file("icon-only.bin", std::string(10, '\0'));
     const PeekItem picture = file("picture.png");
 
+    // The probe follows the look at the disk, which a worker makes.
     controller->show({icon});
-    QCoreApplication::processEvents();
-    ASSERT_EQ(previewer.probed.size(), 1U);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewer.probed.size() == 1; }));
     controller->show({picture});
-    QCoreApplication::processEvents();
-    ASSERT_EQ(previewer.probed.size(), 2U);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewer.probed.size() == 2; }));
 
     previewer.answer(1, true);
     EXPECT_EQ(previewer.shown, std::vector<std::string> {picture.path});
@@ -226,6 +231,70 @@ TEST_F(QuickLookControllerTest, ASingleFileIsProbedOnceAndOnlyTheLatestRequestPr
     EXPECT_EQ(previewer.probed.size(), 2U);
     EXPECT_FALSE(previewer.visible);
     EXPECT_EQ(shownItem(*controller), icon);
+}
+
+TEST_F(QuickLookControllerTest, TheDiskIsAskedOnAWorkerAndAnOvertakenAnswerPresentsNothing)
+{
+    const auto app = makeModel();
+    ScriptedPreviewer previewer;
+    testing::WorkGate stalledMount;
+    std::atomic<bool> askedOnTheInterfaceThread = false;
+    auto* loader = new PeekLoader([](const PeekItem&) { return PeekFacts {}; }, PeekLoader::defaultThreadCount, nullptr,
+        [pass = stalledMount.pass(), &askedOnTheInterfaceThread](const std::string&) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                askedOnTheInterfaceThread = true;
+            }
+            pass.wait();
+            return true;
+        });
+    auto controller = std::make_unique<QuickLookController>(
+        *app, previewer, MimeAssociationFolders {}, PeekActions {}, nullptr, nullptr, loader);
+    loader->setParent(controller.get());
+    const PeekItem a = folder("a");
+    const PeekItem b = folder("b");
+
+    // The look at the disk stalls, and the window goes on.
+    controller->show({a, b});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(stalledMount.waitUntilReached());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previewer.shown.empty());
+    EXPECT_EQ(controller->peekPanel(), nullptr);
+
+    // A newer request overtakes it: only the newer one presents.
+    controller->show({b, a});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(stalledMount.waitUntilReached(2));
+    testing::SignalCount presented(controller.get(), &QuickLookController::presented);
+    stalledMount.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presented.count() == 2; }));
+    EXPECT_EQ(previewer.shown, (std::vector<std::string> {b.path, a.path}));
+    EXPECT_EQ(previewer.shows, 1);
+    EXPECT_FALSE(askedOnTheInterfaceThread);
+}
+
+TEST_F(QuickLookControllerTest, GoingAwayWithALookAtTheDiskStalledWaitsForNothing)
+{
+    const auto app = makeModel();
+    ScriptedPreviewer previewer;
+    testing::WorkGate stalledMount;
+    {
+        auto* loader
+            = new PeekLoader([](const PeekItem&) { return PeekFacts {}; }, PeekLoader::defaultThreadCount, nullptr,
+                [pass = stalledMount.pass()](const std::string&) {
+                    pass.wait();
+                    return true;
+                });
+        QuickLookController controller(
+            *app, previewer, MimeAssociationFolders {}, PeekActions {}, nullptr, nullptr, loader);
+        loader->setParent(&controller);
+        controller.show({file("a.txt"), file("b.txt")});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(stalledMount.waitUntilReached());
+    }
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previewer.shown.empty());
 }
 
 TEST_F(QuickLookControllerTest, RefreshFollowsTheSelectionOnlyWhileAPanelIsOpen)

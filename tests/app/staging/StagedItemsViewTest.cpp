@@ -5,6 +5,7 @@
 #include "app/model/app/LaunchFixture.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/staging/ShellScriptExport.h"
 #include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedRowDelegate.h"
 #include "app/staging/StagedSummaryInspector.h"
@@ -255,6 +256,8 @@ TEST_F(StagedItemsViewTest, SavingTheScriptAsksInDialogsThatDoNotWait)
         dialog->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(dialog)->accept(); // the dialog's own check, then its answer
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The disk is looked at and written on a worker.
+        EXPECT_TRUE(testing::waitForSignal(&view->scriptExport(), &ShellScriptExport::diskAnswered));
     };
 
     const std::string script = home_.folder() / "staged.sh";
@@ -274,6 +277,7 @@ TEST_F(StagedItemsViewTest, SavingTheScriptAsksInDialogsThatDoNotWait)
     saveTo(script);
     ASSERT_NE(view->saveScriptAlert(), nullptr);
     child<QPushButton>(*view->saveScriptAlert(), QStringLiteral("replaceScript"))->click();
+    ASSERT_TRUE(testing::waitForSignal(&view->scriptExport(), &ShellScriptExport::diskAnswered));
     EXPECT_GT(fs::file_size(script), 4U);
 
     // A failure is shown without waiting either.

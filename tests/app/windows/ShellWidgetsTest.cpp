@@ -20,8 +20,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThread>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -300,9 +303,9 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
                 {.rootPath = "/", .name = "System", .isRoot = true},
             };
         },
-        [&](QWidget*) {
+        [&](QWidget*, const std::function<void(std::optional<std::string>)>& chosen) {
             ++chooserRuns;
-            return std::optional<std::string>();
+            chosen(std::nullopt);
         });
     EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Bytemere"));
     welcome.show();
@@ -324,9 +327,11 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     QObject::connect(
         &welcome, &WelcomeWindow::scanRequested, [&](const std::string& path) { requested.push_back(path); });
     buttons[2]->click();
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
     EXPECT_EQ(requested, std::vector<std::string> {volume});
 
-    // Dropping: a file alone is refused; a file with a folder scans the folder.
+    // Dropping: a file alone scans nothing; a file with a folder scans the folder; what is not a local
+    // path is refused.
     const std::string file = folder.write("notes.txt", "x");
     const auto drop = [&welcome](const QList<QUrl>& urls) {
         QMimeData data;
@@ -339,10 +344,14 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
         QCoreApplication::sendEvent(&welcome, &event);
         return event.isAccepted();
     };
-    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(file))}));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.com/folder/"))}));
+    EXPECT_FALSE(welcome.isOpening());
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(file))}));
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
     EXPECT_EQ(requested.size(), 1U);
     EXPECT_TRUE(
         drop({QUrl::fromLocalFile(QString::fromStdString(file)), QUrl::fromLocalFile(QString::fromStdString(home))}));
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
     EXPECT_EQ(requested, (std::vector<std::string> {volume, home}));
     EXPECT_FALSE(welcome.isDropTargeted());
 
@@ -362,11 +371,89 @@ TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledVolumeListing)
                 pass.wait();
                 return std::vector<platform::MountedVolume> {{.rootPath = "/", .name = "System", .isRoot = true}};
             },
-            [](QWidget*) { return std::optional<std::string>(); });
+            [](QWidget*, const std::function<void(std::optional<std::string>)>&) {});
         welcome.show();
         ASSERT_TRUE(stalledMount.waitUntilReached());
         ASSERT_EQ(welcome.targets().size(), 1U);
         EXPECT_EQ(welcome.targets().front().name, "Home Folder");
+    }
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
+    QCoreApplication::processEvents();
+}
+
+TEST_F(ShellWidgets, APickedFolderIsResolvedOnAWorkerAndTheLatestPickWins)
+{
+    testing::WorkGate stalledMount;
+    std::atomic<bool> resolvedOnTheInterfaceThread = false;
+    std::function<void(std::optional<std::string>)> answerChooser;
+    WelcomeWindow welcome(
+        "/home/me", [] { return std::vector<platform::MountedVolume> {{.rootPath = "/media/usb", .name = "USB"}}; },
+        [&](QWidget*, std::function<void(std::optional<std::string>)> chosen) { answerChooser = std::move(chosen); },
+        [pass = stalledMount.pass(), &resolvedOnTheInterfaceThread](const std::vector<std::string>& paths) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                resolvedOnTheInterfaceThread = true;
+            }
+            pass.wait();
+            return std::optional<std::string>("/resolved" + paths.front());
+        });
+    welcome.show();
+    if (welcome.targets().size() == 1) {
+        ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::targetsChanged));
+    }
+    std::vector<std::string> requested;
+    QObject::connect(
+        &welcome, &WelcomeWindow::scanRequested, [&](const std::string& path) { requested.push_back(path); });
+    std::vector<ScanTargetButton*> buttons = welcome.targetButtons();
+    ASSERT_EQ(buttons.size(), 2U);
+
+    // The home folder hangs: the window shows it is opening, and a second click asks nothing more.
+    buttons[0]->click();
+    ASSERT_TRUE(stalledMount.waitUntilReached());
+    EXPECT_TRUE(welcome.isOpening());
+    EXPECT_FALSE(buttons[0]->isEnabled());
+    EXPECT_EQ(welcome.cursor().shape(), Qt::BusyCursor);
+    buttons[0]->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(requested.empty());
+
+    // Another pick supersedes it: only that one is scanned.
+    buttons[1]->click();
+    EXPECT_TRUE(buttons[0]->isEnabled());
+    EXPECT_FALSE(buttons[1]->isEnabled());
+    ASSERT_TRUE(stalledMount.waitUntilReached(2));
+    stalledMount.open();
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requested, std::vector<std::string> {"/resolved/media/usb"});
+    EXPECT_FALSE(welcome.isOpening());
+    EXPECT_TRUE(buttons[1]->isEnabled());
+    EXPECT_EQ(welcome.cursor().shape(), Qt::ArrowCursor);
+
+    // The folder dialog: open once at a time; its choice is resolved the same way.
+    welcome.chooseButton()->click();
+    const auto firstAnswer = answerChooser;
+    answerChooser = nullptr;
+    welcome.chooseButton()->click();
+    EXPECT_FALSE(answerChooser);
+    firstAnswer(std::string("/picked"));
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+    EXPECT_EQ(requested, (std::vector<std::string> {"/resolved/media/usb", "/resolved/picked"}));
+    EXPECT_FALSE(resolvedOnTheInterfaceThread);
+}
+
+TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledTarget)
+{
+    testing::WorkGate stalledMount;
+    {
+        WelcomeWindow welcome(
+            "/home/me", {}, [](QWidget*, const std::function<void(std::optional<std::string>)>&) {},
+            [pass = stalledMount.pass()](const std::vector<std::string>& paths) {
+                pass.wait();
+                return std::optional<std::string>(paths.front());
+            });
+        welcome.show();
+        welcome.targetButtons().front()->click();
+        ASSERT_TRUE(stalledMount.waitUntilReached());
     }
     EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
     QCoreApplication::processEvents();

@@ -23,7 +23,7 @@ TEST(ScanFolder, LocalPathKeepsBytesThatAreNotUtf8)
     EXPECT_EQ(platform::localPath(QUrl(QStringLiteral("smb://server/share"))), std::nullopt);
 }
 
-TEST(ScanFolder, FirstLocalFolderResolvedThroughLinks)
+TEST(ScanFolder, FirstFolderResolvedThroughLinks)
 {
     testing::TemporaryFolder folder;
     const std::string file = folder.write("notes.txt", "x");
@@ -34,17 +34,16 @@ TEST(ScanFolder, FirstLocalFolderResolvedThroughLinks)
     const std::string secondFolder = std::filesystem::canonical(folder / "second").string();
 
     // A file alone is refused.
-    EXPECT_EQ(platform::firstLocalFolder({fileUrl(file)}), std::nullopt);
-    // A web address and a file before a folder are passed over.
-    EXPECT_EQ(platform::firstLocalFolder(
-                  {QUrl(QStringLiteral("https://example.com/")), fileUrl(file), fileUrl(folder / "second")}),
-        secondFolder);
+    EXPECT_EQ(platform::firstFolder({file}), std::nullopt);
+    // A file before a folder is passed over.
+    EXPECT_EQ(platform::firstFolder({file, folder / "second"}), secondFolder);
     // Two folders: the first.
-    EXPECT_EQ(platform::firstLocalFolder({fileUrl(folder / "first"), fileUrl(folder / "second")}), firstFolder);
+    EXPECT_EQ(platform::firstFolder({folder / "first", folder / "second"}), firstFolder);
     // A link to a folder is scanned at the folder it names.
-    EXPECT_EQ(platform::firstLocalFolder({fileUrl(folder / "link")}), firstFolder);
+    EXPECT_EQ(platform::firstFolder({folder / "link"}), firstFolder);
     // A missing path in folder form is not a folder.
-    EXPECT_EQ(platform::firstLocalFolder({fileUrl(folder / "gone/")}), std::nullopt);
+    EXPECT_EQ(platform::firstFolder({folder / "gone/"}), std::nullopt);
+    EXPECT_EQ(platform::firstFolder({}), std::nullopt);
 }
 
 } // namespace

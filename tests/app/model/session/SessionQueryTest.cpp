@@ -143,11 +143,11 @@ std::vector<std::string> pathsOf(const std::vector<CategoryInstance>& instances)
 
 TEST_F(SessionQueryTest, LargeFilesOfAFolderLeaveOutFilesNotableOnlyByRecognizer)
 {
-    EXPECT_EQ(pathsOf(session.filesInFolder(*session.nodeForID(2))),
+    EXPECT_EQ(pathsOf(*session.filesInFolder(*session.nodeForID(2))),
         (std::vector<std::string> {
             "/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf", "/home/u/proj/sub/one.pdf"}));
-    EXPECT_TRUE(session.filesInFolder(*session.nodeForID(3)).empty()); // lock.json is under 1 MiB
-    EXPECT_TRUE(session.filesInFolder(*session.root()).empty());
+    EXPECT_TRUE(session.filesInFolder(*session.nodeForID(3))->empty()); // lock.json is under 1 MiB
+    EXPECT_TRUE(session.filesInFolder(*session.root())->empty());
 }
 
 TEST_F(SessionQueryTest, InstancesOfARecognizerLeaveOutFilesInsideItsFolders)
@@ -197,6 +197,9 @@ TEST_F(SessionQueryTest, ListsAFolderOnAWorkerAndKeepsTheListWhileItsBytesStay)
     EXPECT_EQ(listed[1].category, FileCategory::buildArtifacts);
     EXPECT_EQ(session.fileInstanceForPath("/home/u/web/deps/inner/b.o"), listed[1]);
     EXPECT_EQ(session.fileModifiedSec("/home/u/web/deps/inner/b.o"), queryNow - day);
+    // The small files' bytes come summed with the listing.
+    EXPECT_EQ(answer.smallFrom, 1u);
+    EXPECT_EQ(answer.smallBytes, 1000);
 
     // The same list, shared, without reading again.
     const int reads = fileSystem->reads;
@@ -310,7 +313,7 @@ TEST_F(SessionQueryTest, RemovingAFolderSubtractsItFromEveryAncestor)
     EXPECT_EQ(session.instancesVersion(), instances + 1);
     EXPECT_EQ(nodes.count(), 1);
     EXPECT_TRUE(session.removedPaths().contains("/home/u/proj/sub"));
-    EXPECT_TRUE(session.filesInFolder(*proj).size() == 1);
+    EXPECT_TRUE(session.filesInFolder(*proj)->size() == 1);
 
     // The recognizer's folder instance goes with its folder, and the one above follows the totals.
     ASSERT_TRUE(session.removePath("/home/u/web/deps/inner"));
@@ -342,23 +345,156 @@ TEST_F(SessionQueryTest, RemovingAListedFileSubtractsItFromItsAgeBand)
     EXPECT_EQ(proj->totalCount(), 5);
     EXPECT_FALSE(session.fileInstanceForPath("/home/u/proj/old.txt"));
 
-    // The folder's bytes changed, so it is read again, and the removed file stays out.
+    // The listing loses the file at once and is not read again.
     const int reads = fileSystem->reads;
-    const auto relisted = listingOf(session, *proj);
-    EXPECT_EQ(fileSystem->reads, reads + 1);
-    ASSERT_TRUE(relisted.files);
-    EXPECT_EQ(pathsOf(*relisted.files), (std::vector<std::string> {"/home/u/proj/photo.raw"}));
+    const ScanSessionModel::FolderListingAnswer edited = session.folderListing(*proj);
+    EXPECT_FALSE(edited.isPending);
+    ASSERT_TRUE(edited.files);
+    EXPECT_EQ(pathsOf(*edited.files), (std::vector<std::string> {"/home/u/proj/photo.raw"}));
+    EXPECT_EQ(edited.smallFrom, 1u);
+    EXPECT_EQ(edited.smallBytes, 0);
+    EXPECT_FALSE(session.isListing());
+    EXPECT_EQ(fileSystem->reads, reads);
 }
 
-TEST_F(SessionQueryTest, RemovingANotableFileAlsoForgetsItsListing)
+TEST_F(SessionQueryTest, RemovingANotableFileAlsoTakesItOutOfItsListing)
 {
     ASSERT_TRUE(listingOf(session, *session.nodeForID(1)).files);
+    const int reads = fileSystem->reads;
     ASSERT_TRUE(session.removePath("/home/u/proj/photo.raw"));
     EXPECT_FALSE(session.fileInstanceForPath("/home/u/proj/photo.raw"));
     EXPECT_EQ(session.nodeForID(1)->bytesByCategory()[static_cast<std::size_t>(FileCategory::media)], 0);
     EXPECT_EQ(pathsOf(session.instancesInCategory(FileCategory::media)), std::vector<std::string> {});
     // Once only: the second removal finds nothing.
     EXPECT_FALSE(session.removePath("/home/u/proj/photo.raw"));
+
+    // The file that was second is now first, found by path with its own modification time.
+    const ScanSessionModel::FolderListingAnswer edited = session.folderListing(*session.nodeForID(1));
+    ASSERT_TRUE(edited.files);
+    EXPECT_EQ(pathsOf(*edited.files), (std::vector<std::string> {"/home/u/proj/old.txt"}));
+    EXPECT_EQ(edited.smallFrom, 0u);
+    EXPECT_EQ(edited.smallBytes, 5000);
+    EXPECT_EQ(session.fileInstanceForPath("/home/u/proj/old.txt"), edited.files->front());
+    EXPECT_EQ(session.fileModifiedSec("/home/u/proj/old.txt"), now - 100 * day);
+    EXPECT_EQ(fileSystem->reads, reads);
+}
+
+TEST_F(SessionQueryTest, NotableFilesOfAFolderAreSharedUntilTheInstancesChange)
+{
+    const DirNode& sub = *session.nodeForID(2);
+    const SharedFileList files = session.filesInFolder(sub);
+    ASSERT_EQ(files->size(), 3u);
+
+    // A new tree version alone hands out the same list, not a copy.
+    clock.advance(ScanSessionModel::versionInterval + std::chrono::milliseconds(1));
+    const qint64 version = session.version();
+    const qint64 instances = session.instancesVersion();
+    session.applyDelta(ScanDelta {});
+    ASSERT_GT(session.version(), version);
+    ASSERT_EQ(session.instancesVersion(), instances);
+    EXPECT_EQ(session.filesInFolder(sub), files);
+
+    ASSERT_TRUE(session.removePath("/home/u/proj/sub/one.pdf"));
+    EXPECT_EQ(pathsOf(*session.filesInFolder(sub)),
+        (std::vector<std::string> {"/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf"}));
+    EXPECT_EQ(files->size(), 3u); // a list handed out earlier stays as it was
+}
+
+// /b/many holds more files than a listing edited at once: big.iso (3 MiB, notable) and small files of
+// 4 KiB to 28 KiB, each modified at its own time.
+class HugeListingTest : public ::testing::Test {
+protected:
+    static constexpr int smallFiles = static_cast<int>(FolderListingCache::mostFilesEditedAtOnce) + 100;
+
+    HugeListingTest()
+    {
+        testing::qtApplication();
+        VirtualFSBuilder builder("/b", 1);
+        builder = std::move(builder).file("/b/many/big.iso", 3 * MiB, std::nullopt, now - day);
+        std::int64_t ownBytes = 3 * MiB;
+        for (int index = 0; index < smallFiles; ++index) {
+            const std::int64_t bytes = 4096 * (1 + index % 7);
+            builder.addFile(smallFile(index), bytes, std::nullopt, now - index);
+            ownBytes += bytes;
+        }
+        fileSystem = std::make_shared<CountingFileSystem>(std::move(builder).build());
+        session = std::make_unique<ScanSessionModel>(queryRules(), fileSystem, now);
+        ScanDelta delta;
+        delta.newDirectories = {dirRecord(0, std::nullopt, "/b"), dirRecord(1, 0, "/b/many")};
+        DirAggregate many = aggregate(1, ownBytes, smallFiles + 1);
+        many.ownBytes = ownBytes;
+        DirAggregate root = aggregate(0, ownBytes, smallFiles + 2);
+        delta.updatedAggregates = {root, many};
+        delta.notableFiles = {fileRecord(1, 1, "/b/many/big.iso", 3 * MiB)};
+        session->applyDelta(delta);
+    }
+
+    static std::string smallFile(int index) { return "/b/many/f" + std::to_string(10000 + index); }
+
+    [[nodiscard]] const DirNode& many() const { return *session->nodeForID(1); }
+
+    std::shared_ptr<CountingFileSystem> fileSystem;
+    std::unique_ptr<ScanSessionModel> session;
+};
+
+TEST_F(HugeListingTest, ARemovalEditsTheListingOnAWorkerAndKeepsItMeanwhile)
+{
+    const ScanSessionModel::FolderListingAnswer before = listingOf(*session, many());
+    ASSERT_TRUE(before.files);
+    ASSERT_EQ(before.files->size(), static_cast<std::size_t>(smallFiles) + 1);
+    EXPECT_EQ(before.smallFrom, 1u);
+    const int reads = fileSystem->reads;
+
+    // A listed file and the notable file, in one batch.
+    const std::string gone = smallFile(1); // 8 KiB
+    ASSERT_EQ(session->removePaths({gone, "/b/many/big.iso"}), 2u);
+    // Until the edit is in, the folder answers the listing it had, not a placeholder; the files
+    // taken out are already gone from the lookups by path.
+    EXPECT_EQ(session->folderListing(many()), before);
+    EXPECT_TRUE(session->isListing());
+    EXPECT_FALSE(session->fileInstanceForPath(gone));
+    testing::SignalCount arrived(session.get(), &ScanSessionModel::listingsArrived);
+    ASSERT_TRUE(testing::settleListings(*session));
+    EXPECT_EQ(arrived.count(), 1);
+
+    const ScanSessionModel::FolderListingAnswer after = session->folderListing(many());
+    EXPECT_FALSE(after.isPending);
+    ASSERT_TRUE(after.files);
+    std::vector<std::string> expected;
+    for (const CategoryInstance& file : *before.files) {
+        if (file.path != gone && file.path != "/b/many/big.iso") {
+            expected.push_back(file.path);
+        }
+    }
+    EXPECT_EQ(pathsOf(*after.files), expected);
+    EXPECT_EQ(after.smallFrom, 0u);
+    EXPECT_EQ(after.smallBytes, before.smallBytes - 8192);
+    // Positions and modification times moved with the files.
+    const std::string last = smallFile(smallFiles - 1);
+    EXPECT_EQ(session->fileInstanceForPath(last)->path, last);
+    EXPECT_EQ(session->fileModifiedSec(last), now - (smallFiles - 1));
+    EXPECT_EQ(fileSystem->reads, reads);
+
+    // A removal while an edit is on its way is edited from that edit's result.
+    ASSERT_TRUE(session->removePath(smallFile(2)));
+    ASSERT_TRUE(session->removePath(smallFile(3)));
+    ASSERT_TRUE(testing::settleListings(*session));
+    const ScanSessionModel::FolderListingAnswer twice = session->folderListing(many());
+    ASSERT_TRUE(twice.files);
+    EXPECT_EQ(twice.files->size(), after.files->size() - 2);
+    EXPECT_FALSE(session->fileInstanceForPath(smallFile(2)));
+    EXPECT_FALSE(session->fileInstanceForPath(smallFile(3)));
+    EXPECT_EQ(twice.smallBytes, after.smallBytes - 3 * 4096 - 4 * 4096);
+    EXPECT_EQ(fileSystem->reads, reads);
+}
+
+TEST_F(HugeListingTest, ASessionGoingAwayWithAnEditInFlightAppliesNothing)
+{
+    ASSERT_TRUE(listingOf(*session, many()).files);
+    ASSERT_TRUE(session->removePath(smallFile(5)));
+    ASSERT_TRUE(session->isListing());
+    session.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(SessionQueryTest, RemovalsThatChangeNothing)
@@ -389,7 +525,7 @@ TEST_F(SessionQueryTest, SubtractionStopsAtZero)
 
 TEST_F(SessionQueryTest, CachesDoNotOutliveTheScan)
 {
-    ASSERT_EQ(session.filesInFolder(*session.nodeForID(2)).size(), 3u);
+    ASSERT_EQ(session.filesInFolder(*session.nodeForID(2))->size(), 3u);
     ASSERT_EQ(session.instancesForRule("deps").size(), 2u);
     const qint64 instances = session.instancesVersion();
 
@@ -404,8 +540,8 @@ TEST_F(SessionQueryTest, CachesDoNotOutliveTheScan)
     session.handleEvent(ScanSummary {0, 8 * MiB, 1, 3, false});
     ASSERT_EQ(session.instancesVersion(), instances + 2);
 
-    EXPECT_EQ(
-        pathsOf(session.filesInFolder(*session.nodeForID(2))), (std::vector<std::string> {"/home/u/proj/sub/new.iso"}));
+    EXPECT_EQ(pathsOf(*session.filesInFolder(*session.nodeForID(2))),
+        (std::vector<std::string> {"/home/u/proj/sub/new.iso"}));
     EXPECT_EQ(pathsOf(session.instancesForRule("deps")), (std::vector<std::string> {"/home/u/proj/sub/new.iso"}));
 }
 

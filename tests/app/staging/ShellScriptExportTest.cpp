@@ -1,0 +1,109 @@
+// Saving the removal script: the disk is looked at and written on a worker, and its answers come back
+// as the question before replacing a file or the failure alert.
+#include "app/staging/ShellScriptExport.h"
+
+#include "tests/support/QtEvents.h"
+#include "tests/support/QtWidgets.h"
+#include "tests/support/WorkGate.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+// The saves a worker was asked for, answered from a script of outcomes.
+struct SaveLog {
+    std::mutex mutex;
+    std::vector<bool> replaceFlags;
+    std::vector<ShellScriptSave> outcomes;
+    std::atomic<bool> onTheInterfaceThread = false;
+};
+
+ShellScriptExport::Saver scriptedSaver(std::shared_ptr<SaveLog> log, testing::WorkGate::Pass pass)
+{
+    return [log = std::move(log), pass = std::move(pass)](const RemovalScript&, const QString&, bool replace) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            log->onTheInterfaceThread = true;
+        }
+        pass.wait();
+        const std::lock_guard lock(log->mutex);
+        const ShellScriptSave outcome = log->outcomes.at(log->replaceFlags.size());
+        log->replaceFlags.push_back(replace);
+        return outcome;
+    };
+}
+
+// Chooses `path` in the export's dialog.
+void saveTo(ShellScriptExport& exporter, const QString& path)
+{
+    exporter.save();
+    QFileDialog* dialog = exporter.dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST(ShellScriptExportTest, TheDiskIsAskedOnAWorkerAndItsAnswersShowAsAlerts)
+{
+    testing::widgetApplication();
+    auto log = std::make_shared<SaveLog>();
+    log->outcomes = {{ShellScriptSave::Outcome::present, {}}, {}, {ShellScriptSave::Outcome::failed, "Disk full"}};
+    testing::WorkGate stalledMount;
+    QWidget window;
+    window.show();
+    ShellScriptExport exporter([] { return RemovalScript {}; }, window, scriptedSaver(log, stalledMount.pass()));
+
+    // The look stalls, and the window goes on without an alert.
+    saveTo(exporter, QStringLiteral("/net/share/staged.sh"));
+    ASSERT_TRUE(stalledMount.waitUntilReached());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exporter.alert(), nullptr);
+
+    // Something is there: the question, and replacing writes.
+    stalledMount.open();
+    ASSERT_TRUE(testing::waitForSignal(&exporter, &ShellScriptExport::diskAnswered));
+    ASSERT_NE(exporter.alert(), nullptr);
+    exporter.alert()->findChild<QPushButton*>(QStringLiteral("replaceScript"))->click();
+    ASSERT_TRUE(testing::waitForSignal(&exporter, &ShellScriptExport::diskAnswered));
+    EXPECT_EQ(log->replaceFlags, (std::vector<bool> {false, true}));
+
+    // A failure is shown, with its reason.
+    saveTo(exporter, QStringLiteral("/net/share/other.sh"));
+    ASSERT_TRUE(testing::waitForSignal(&exporter, &ShellScriptExport::diskAnswered));
+    ASSERT_NE(exporter.alert(), nullptr);
+    EXPECT_TRUE(exporter.alert()->informativeText().contains(QStringLiteral("Disk full")));
+    EXPECT_FALSE(log->onTheInterfaceThread);
+}
+
+TEST(ShellScriptExportTest, ClosingWithAWriteStalledWaitsForNothing)
+{
+    testing::widgetApplication();
+    auto log = std::make_shared<SaveLog>();
+    log->outcomes = {{}};
+    testing::WorkGate stalledMount;
+    {
+        QWidget window;
+        window.show();
+        auto* exporter
+            = new ShellScriptExport([] { return RemovalScript {}; }, window, scriptedSaver(log, stalledMount.pass()));
+        saveTo(*exporter, QStringLiteral("/net/share/staged.sh"));
+        ASSERT_TRUE(stalledMount.waitUntilReached());
+    }
+    EXPECT_TRUE(stalledMount.openAndWaitUntilReleased());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log->replaceFlags.size(), 1U);
+}
+
+} // namespace
+} // namespace bytemere
