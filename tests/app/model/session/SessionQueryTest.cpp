@@ -375,7 +375,7 @@ TEST_F(SessionQueryTest, RemovingANotableFileAlsoTakesItOutOfItsListing)
     EXPECT_EQ(edited.smallFrom, 0u);
     EXPECT_EQ(edited.smallBytes, 5000);
     EXPECT_EQ(session.fileInstanceForPath("/home/u/proj/old.txt"), edited.files->front());
-    EXPECT_EQ(session.fileModifiedSec("/home/u/proj/old.txt"), now - 100 * day);
+    EXPECT_EQ(session.fileModifiedSec("/home/u/proj/old.txt"), queryNow - 100 * day);
     EXPECT_EQ(fileSystem->reads, reads);
 }
 
@@ -404,26 +404,26 @@ TEST_F(SessionQueryTest, NotableFilesOfAFolderAreSharedUntilTheInstancesChange)
 // 4 KiB to 28 KiB, each modified at its own time.
 class HugeListingTest : public ::testing::Test {
 protected:
-    static constexpr int smallFiles = static_cast<int>(FolderListingCache::mostFilesEditedAtOnce) + 100;
+    static constexpr int hugeFolderFiles = static_cast<int>(FolderListingCache::mostFilesEditedAtOnce) + 100;
 
     HugeListingTest()
     {
         testing::qtApplication();
         VirtualFSBuilder builder("/b", 1);
-        builder = std::move(builder).file("/b/many/big.iso", 3 * MiB, std::nullopt, now - day);
+        builder = std::move(builder).file("/b/many/big.iso", 3 * MiB, std::nullopt, queryNow - day);
         std::int64_t ownBytes = 3 * MiB;
-        for (int index = 0; index < smallFiles; ++index) {
+        for (int index = 0; index < hugeFolderFiles; ++index) {
             const std::int64_t bytes = 4096 * (1 + index % 7);
-            builder.addFile(smallFile(index), bytes, std::nullopt, now - index);
+            builder.addFile(smallFile(index), bytes, std::nullopt, queryNow - index);
             ownBytes += bytes;
         }
         fileSystem = std::make_shared<CountingFileSystem>(std::move(builder).build());
-        session = std::make_unique<ScanSessionModel>(queryRules(), fileSystem, now);
+        session = std::make_unique<ScanSessionModel>(queryRules(), fileSystem, queryNow);
         ScanDelta delta;
         delta.newDirectories = {dirRecord(0, std::nullopt, "/b"), dirRecord(1, 0, "/b/many")};
-        DirAggregate many = aggregate(1, ownBytes, smallFiles + 1);
+        DirAggregate many = aggregate(1, ownBytes, hugeFolderFiles + 1);
         many.ownBytes = ownBytes;
-        DirAggregate root = aggregate(0, ownBytes, smallFiles + 2);
+        DirAggregate root = aggregate(0, ownBytes, hugeFolderFiles + 2);
         delta.updatedAggregates = {root, many};
         delta.notableFiles = {fileRecord(1, 1, "/b/many/big.iso", 3 * MiB)};
         session->applyDelta(delta);
@@ -441,7 +441,7 @@ TEST_F(HugeListingTest, ARemovalEditsTheListingOnAWorkerAndKeepsItMeanwhile)
 {
     const ScanSessionModel::FolderListingAnswer before = listingOf(*session, many());
     ASSERT_TRUE(before.files);
-    ASSERT_EQ(before.files->size(), static_cast<std::size_t>(smallFiles) + 1);
+    ASSERT_EQ(before.files->size(), static_cast<std::size_t>(hugeFolderFiles) + 1);
     EXPECT_EQ(before.smallFrom, 1u);
     const int reads = fileSystem->reads;
 
@@ -470,9 +470,9 @@ TEST_F(HugeListingTest, ARemovalEditsTheListingOnAWorkerAndKeepsItMeanwhile)
     EXPECT_EQ(after.smallFrom, 0u);
     EXPECT_EQ(after.smallBytes, before.smallBytes - 8192);
     // Positions and modification times moved with the files.
-    const std::string last = smallFile(smallFiles - 1);
+    const std::string last = smallFile(hugeFolderFiles - 1);
     EXPECT_EQ(session->fileInstanceForPath(last)->path, last);
-    EXPECT_EQ(session->fileModifiedSec(last), now - (smallFiles - 1));
+    EXPECT_EQ(session->fileModifiedSec(last), queryNow - (hugeFolderFiles - 1));
     EXPECT_EQ(fileSystem->reads, reads);
 
     // A removal while an edit is on its way is edited from that edit's result.
