@@ -6,6 +6,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/app/model/session/SessionTestSupport.h"
+#include "tests/support/ByteSizes.h"
 #include "tests/support/QtEvents.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 namespace bytemere {
 namespace {
 
-constexpr std::int64_t MiB = 1048576;
+using testing::MiB;
 
 TEST(SessionTreeRowSourceTest, TakesTheSmallFilesBytesFromTheListingAndSharesNotableFiles)
 {
