@@ -5,6 +5,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Typography.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -96,6 +97,27 @@ void TreeList::selectRows(const QModelIndexList& rows)
         return;
     }
     model_.setSelection(model_.item(rows.front().row()).id());
+}
+
+void TreeList::keyboardSearch(const QString& search)
+{
+    const bool startsAgain
+        = search.isEmpty() || !lastTyped_.isValid() || lastTyped_.restart() > QApplication::keyboardInputInterval();
+    typed_ = startsAgain ? search : typed_ + search;
+    if (typed_.isEmpty()) {
+        return;
+    }
+    // "aaa" steps through the rows starting with "a"; a new search also starts after the selected row.
+    const bool sameKey = typed_.count(typed_.back()) == typed_.size();
+    const int current = model_.selection() ? model_.rowOf(*model_.selection()) : -1;
+    std::size_t from = 0;
+    if (current >= 0) {
+        from = static_cast<std::size_t>(current) + (startsAgain || sameKey ? 1 : 0);
+    }
+    const QString wanted = sameKey ? QString(typed_.front()) : typed_;
+    if (const std::optional<std::size_t> found = model_.findTyped(wanted, from)) {
+        model_.setSelection(model_.rows().at(*found).id());
+    }
 }
 
 void TreeList::moveSelection(OutlineMove step)

@@ -6,6 +6,7 @@
 #include "app/model/browse/TreeRows.h"
 #include "app/widgets/UniformOutlineList.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +36,11 @@ public:
     // Rows being scanned get a turning busy marker; a timer runs only while there is one.
     [[nodiscard]] bool isAnimatingScan() const { return spinner_.isActive(); }
 
+    // Type to select, as a list does it (letters typed in quick succession add up, one letter typed again
+    // goes on to the next row it starts), but over every row of the outline and its names alone: a list
+    // would make each row's presentation, at a million rows far longer than a frame.
+    void keyboardSearch(const QString& search) override;
+
 protected:
     void moveSelection(OutlineMove step) override;
     // Zooms into the selected folder, as a double click does.
@@ -53,6 +59,8 @@ private:
     TreeOutlineModel& model_;
     TreeRowDelegate* delegate_;
     QTimer spinner_;
+    QString typed_;
+    QElapsedTimer lastTyped_;
     std::vector<int> scanningRows_;
     double spinnerAngle_ = 0;
 };

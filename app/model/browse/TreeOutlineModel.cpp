@@ -5,6 +5,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/CategoryPalette.h"
 #include "app/model/common/SetAndNotify.h"
+#include "app/model/common/TypedPrefix.h"
 #include "app/model/session/FolderCategory.h"
 #include "app/model/session/ScanSessionModel.h"
 
@@ -136,6 +137,45 @@ void TreeOutlineModel::contentsChanged()
 {
     ++rowsVersion_;
     emit rowContentsChanged();
+}
+
+std::optional<std::size_t> TreeOutlineModel::findTyped(const QString& typed, std::size_t from) const
+{
+    const TypedPrefix prefix(typed);
+    const std::size_t total = rows_.size();
+    if (prefix.isEmpty() || total == 0) {
+        return std::nullopt;
+    }
+    from = std::min(from, total);
+    const auto nameStarts = [&](const TreeRowItem& row) {
+        switch (row.kind) {
+        case TreeRowItem::Kind::folder:
+            return prefix.starts(row.node->name().empty() ? row.node->path() : row.node->name());
+        case TreeRowItem::Kind::file: return prefix.starts(row.file->name);
+        case TreeRowItem::Kind::smallerFiles: break;
+        }
+        return prefix.starts(treeRowPresentation::smallerFilesTitle(row.count));
+    };
+    // A folder of a million files is one run: its names are read straight from its listing.
+    const auto search = [&](std::size_t begin, std::size_t end) -> std::optional<std::size_t> {
+        for (const TreeRowRun& run : rows_.runs) {
+            const std::size_t first = std::max(begin, run.start);
+            const std::size_t last = std::min(end, run.start + run.length);
+            if (run.start >= end) {
+                break;
+            }
+            for (std::size_t row = first; row < last; ++row) {
+                if (nameStarts(run.row(row - run.start))) {
+                    return row;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<std::size_t> found = search(from, total)) {
+        return found;
+    }
+    return search(0, from);
 }
 
 TreeRowPresentation TreeOutlineModel::computePresentation(int row) const

@@ -77,6 +77,9 @@ public:
     // What row `row` shows, computed once per version of the rows (a row of the list is painted, asked
     // for its name and its tooltip many times between two changes).
     [[nodiscard]] TreeRowPresentation presentation(int row) const;
+    // Type to select: the first row from `from` on, going round past the last, whose name starts with
+    // `typed` (ignoring case), shown yet or not. Reads each name at most once and makes no presentation.
+    [[nodiscard]] std::optional<std::size_t> findTyped(const QString& typed, std::size_t from) const;
     // No scope folder, or one without content: the outline shows "Nothing to show".
     [[nodiscard]] bool showsEmptyState() const noexcept { return showsEmptyState_; }
 

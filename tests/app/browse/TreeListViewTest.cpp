@@ -14,6 +14,7 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QScrollBar>
 #include <QTest>
@@ -399,6 +400,34 @@ TEST_F(TreeListManyFilesTest, TheArrowKeysGoOnPastTheRowsShownSoFar)
 
     // Left climbs to the folder's row, thousands of rows up.
     QTest::keyClick(&list(), Qt::Key_Left);
+    expectShownAndCurrent(model().item(0).id());
+}
+
+// Typing selects by name over every row of the outline, those not shown yet included, as a list does:
+// letters typed together add up, one letter typed again steps on, a pause starts a new search after the
+// selected row.
+TEST_F(TreeListManyFilesTest, TypingANameSelectsItsRowAmongRowsNotShownYet)
+{
+    openMany();
+    ASSERT_LT(static_cast<std::size_t>(model().rowCount()), model().rows().size());
+    const TreeRowID later = TreeRowID::node(app_->session().nodeForPath("/data/later")->id());
+    const auto pause = [] { QTest::qWait(QApplication::keyboardInputInterval() + 50); };
+
+    QTest::keyClicks(&list(), QStringLiteral("LA"));
+    QCoreApplication::processEvents();
+    expectShownAndCurrent(later);
+
+    pause();
+    QTest::keyClicks(&list(), QStringLiteral("f"));
+    expectShownAndCurrent(model().item(1).id()); // round past the last row to the first file
+    QTest::keyClicks(&list(), QStringLiteral("f"));
+    expectShownAndCurrent(model().item(2).id());
+
+    pause();
+    QTest::keyClicks(&list(), QStringLiteral("zz"));
+    expectShownAndCurrent(model().item(2).id()); // no name starts so: the selection stays
+    pause();
+    QTest::keyClicks(&list(), QStringLiteral("m"));
     expectShownAndCurrent(model().item(0).id());
 }
 

@@ -398,6 +398,35 @@ TEST_F(TreeOutlineModelManyFilesTest, AnArrivingListingBringsItsRowsInAndTheList
     EXPECT_EQ(reset.count(), 0);
 }
 
+TEST_F(TreeOutlineModelManyFilesTest, TypedNamesAreFoundAmongEveryRowGoingRoundPastTheLast)
+{
+    model_->toggleFolder(idOf("/data/many"));
+    settle();
+    const std::size_t laterRow = fileCount + 1;
+    ASSERT_EQ(model_->rows().size(), laterRow + 1);
+    const auto rowOfFile = [&](std::size_t index) { return model_->rows().find(TreeRowID::file(filePath(index))); };
+
+    struct Case {
+        const char* typed;
+        std::size_t from;
+        std::optional<std::size_t> found;
+    };
+    const Case cases[] = {
+        {"later", 0, laterRow}, // a row the list has not been shown
+        {"LaT", 5, laterRow}, // case is ignored
+        {"f1", laterRow, 1}, // round past the last row
+        {"f1", 2, 2}, // from the row given, itself included
+        {"M", 1, 0},
+        {"f100003", 0, rowOfFile(3)},
+        {"later/", 0, std::nullopt},
+        {"zz", 0, std::nullopt},
+        {"", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(model_->findTyped(QString::fromUtf8(c.typed), c.from), c.found) << c.typed << " from " << c.from;
+    }
+}
+
 TEST_F(TreeOutlineModelManyFilesTest, RevealingAFarFileShowsItAndARemovedFileLeavesItsRow)
 {
     const std::string last = filePath(fileCount - 3); // the smallest size, last by name
