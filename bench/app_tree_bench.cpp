@@ -14,6 +14,7 @@
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/browse/TreeRows.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "bench/bench_clock.h"
 #include "bench/bench_outline.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -21,12 +22,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,13 +103,6 @@ int hugeFileCount()
 
 constexpr int otherFileCount = 200;
 
-double threadCpuMs()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // The longest time the interface thread spent away from its event loop.
 struct Stretch {
     double wallMs = 0;
@@ -131,9 +125,9 @@ Stretch measureStretches(const std::function<void()>& action, const std::functio
     Stretch longest;
     QElapsedTimer wall;
     wall.start();
-    double cpuStart = threadCpuMs();
+    double cpuStart = bytemere::bench::threadCpuMs();
     action();
-    const double actionCpu = threadCpuMs() - cpuStart;
+    const double actionCpu = bytemere::bench::threadCpuMs() - cpuStart;
     longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6, actionCpu, actionCpu});
 
     QEventLoop loop;
@@ -143,9 +137,9 @@ Stretch measureStretches(const std::function<void()>& action, const std::functio
     bool finished = false;
     QElapsedTimer settling;
     wall.restart();
-    cpuStart = threadCpuMs();
+    cpuStart = bytemere::bench::threadCpuMs();
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
-        const double cpuNow = threadCpuMs();
+        const double cpuNow = bytemere::bench::threadCpuMs();
         longest.include({static_cast<double>(wall.nsecsElapsed()) / 1e6 - intervalMs, cpuNow - cpuStart, 0});
         if (!finished && done()) {
             finished = true;
@@ -155,7 +149,7 @@ Stretch measureStretches(const std::function<void()>& action, const std::functio
             loop.quit();
         }
         wall.restart();
-        cpuStart = threadCpuMs();
+        cpuStart = bytemere::bench::threadCpuMs();
     });
     probe.start();
     loop.exec();
@@ -318,6 +312,33 @@ void BM_HugeFolderSelectLastFile(benchmark::State& state)
     reportStretch(state, longest);
 }
 BENCHMARK(BM_HugeFolderSelectLastFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Typing a letter no name starts with, the folder open and its last file selected (every row shown to
+// the list): the search reads every name of the outline and finds none.
+void BM_HugeFolderTypeWithoutMatch(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    if (!huge.isOpen()) {
+        huge.model().toggleFolder(huge.manyID);
+        measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
+    }
+    huge.model().setSelection(TreeRowID::file(huge.lastFile().path));
+    TreeList& list = huge.view->list();
+    Stretch longest;
+    for (auto _ : state) {
+        // Settled past the keyboard's input interval, so that each key starts a search of its own.
+        const Stretch stretch = measureStretches(
+            [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+                QApplication::sendEvent(&list, &press);
+            },
+            [] { return true; }, QApplication::keyboardInputInterval() + 10);
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+}
+BENCHMARK(BM_HugeFolderTypeWithoutMatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // A change of the tree elsewhere with the folder open and its last file selected.
 void BM_HugeFolderVersionBump(benchmark::State& state)

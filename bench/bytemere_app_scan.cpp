@@ -20,6 +20,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
+#include "bench/bench_clock.h"
 #include "core/platform/HeapTuning.h"
 
 #include <QApplication>
@@ -77,7 +78,8 @@ void settle(int milliseconds)
 }
 
 // A timer that should fire every `intervalMs` on the main thread: the longest gap between two of its
-// firings, less the interval, is the longest stretch the thread was busy (or waiting for a core).
+// firings, less the interval, is the longest stretch the thread was busy (or waiting for a core). The
+// thread's processor time over the same gap tells the two apart: its own work, and the rest waiting.
 class BusyProbe {
 public:
     static constexpr int intervalMs = 2;
@@ -89,11 +91,13 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const double gap = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
             clock_.restart();
+            const double cpuNow = bytemere::bench::threadCpuMs();
+            const double cpu = cpuNow - std::exchange(cpuAtFiring_, cpuNow);
             const double busy = gap - intervalMs;
             longestMs_ = std::max(longestMs_, busy);
             if (busy > 16) {
                 ++over16_;
-                stretches_.push_back({static_cast<double>(since_.nsecsElapsed()) / 1e6 - gap, busy});
+                stretches_.push_back({static_cast<double>(since_.nsecsElapsed()) / 1e6 - gap, busy, cpu});
             }
             if (busy > 50) {
                 ++over50_;
@@ -105,41 +109,62 @@ public:
     {
         since_.start();
         clock_.start();
+        cpuAtFiring_ = bytemere::bench::threadCpuMs();
         timer_.start();
     }
     // Started with start(): the origin of every stretch's time.
     [[nodiscard]] const QElapsedTimer& since() const { return since_; }
-    // The longest stretch that began after `afterMs`.
+    // The longest stretch over 16 ms that began after `afterMs`, and the most processor time the thread
+    // spent in one such stretch.
     [[nodiscard]] double longestAfter(double afterMs) const
     {
         double longest = 0;
-        for (const auto& [at, busy] : stretches_) {
-            if (at > afterMs) {
-                longest = std::max(longest, busy);
+        for (const Stretch& stretch : stretches_) {
+            if (stretch.atMs > afterMs) {
+                longest = std::max(longest, stretch.busyMs);
             }
         }
         return longest;
+    }
+    [[nodiscard]] double mostCpuAfter(double afterMs) const
+    {
+        double most = 0;
+        for (const Stretch& stretch : stretches_) {
+            if (stretch.atMs > afterMs) {
+                most = std::max(most, stretch.cpuMs);
+            }
+        }
+        return most;
     }
     void stop() { timer_.stop(); }
 
     [[nodiscard]] double longestMs() const { return longestMs_; }
     [[nodiscard]] int over16() const { return over16_; }
     [[nodiscard]] int over50() const { return over50_; }
-    // Every stretch over 16 ms: when it began (ms after start) and how long it lasted.
+    // Every stretch over 16 ms: when it began (ms after start), how long it lasted and the thread's
+    // processor time in it.
     [[nodiscard]] nlohmann::json stretches() const
     {
         nlohmann::json list = nlohmann::json::array();
-        for (const auto& [at, busy] : stretches_) {
-            list.push_back({{"atMs", std::round(at)}, {"busyMs", std::round(busy)}});
+        for (const Stretch& stretch : stretches_) {
+            list.push_back({{"atMs", std::round(stretch.atMs)}, {"busyMs", std::round(stretch.busyMs)},
+                {"cpuMs", std::round(stretch.cpuMs * 10) / 10}});
         }
         return list;
     }
 
 private:
+    struct Stretch {
+        double atMs = 0;
+        double busyMs = 0;
+        double cpuMs = 0;
+    };
+
     QTimer timer_;
     QElapsedTimer clock_;
     QElapsedTimer since_;
-    std::vector<std::pair<double, double>> stretches_;
+    double cpuAtFiring_ = 0;
+    std::vector<Stretch> stretches_;
     double longestMs_ = 0;
     int over16_ = 0;
     int over50_ = 0;
@@ -289,6 +314,7 @@ int main(int argc, char** argv)
         result["windowFirstPaintMs"] = firstPaint.atMs().value_or(-1);
         result["longestBusyWhileStreamingMs"]
             = firstPaint.atMs() ? probe.longestAfter(*firstPaint.atMs()) : probe.longestMs();
+        result["mostCpuInAStretchWhileStreamingMs"] = probe.mostCpuAfter(firstPaint.atMs().value_or(0));
         result["peakRssAfterScanKiB"] = afterScanKiB;
 
         // Every view once, the largest folder in the inspector.
