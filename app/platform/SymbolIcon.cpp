@@ -168,8 +168,15 @@ QIcon symbolIcon(const QString& name)
     if (found == symbolTable().constEnd()) {
         return {};
     }
+    // A bundled SVG is parsed when its icon is made: made once, the icon (shared, and keeping the
+    // pictures it renders) serves every later call. Theme icons are cached by Qt's own icon loader.
     if (found->startsWith(QLatin1String(":/"))) {
-        return QIcon(*found);
+        static QHash<QString, QIcon> bundled;
+        auto icon = bundled.find(*found);
+        if (icon == bundled.end()) {
+            icon = bundled.insert(*found, QIcon(*found));
+        }
+        return *icon;
     }
     return QIcon::fromTheme(*found);
 }

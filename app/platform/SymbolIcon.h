@@ -16,7 +16,8 @@ namespace bytemere {
 // Idempotent; symbolIcon calls it itself, the application calls it once at start.
 void installIconTheme();
 
-// The icon of a symbol name; a null icon for a name the table does not hold.
+// The icon of a symbol name; a null icon for a name the table does not hold. Interface thread only: a
+// bundled symbol's icon is made once and shared.
 [[nodiscard]] QIcon symbolIcon(const QString& name);
 
 // The symbol drawn in one colour (its shapes filled with `color`), `size` device-independent pixels
