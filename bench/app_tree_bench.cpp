@@ -194,6 +194,14 @@ struct HugeFolder {
     }
 
     [[nodiscard]] TreeOutlineModel& model() const { return view->model(); }
+    // Opens the folder unless it is open, and waits for its rows (not timed).
+    void open() const
+    {
+        if (!isOpen()) {
+            model().toggleFolder(manyID);
+            measureStretches([] {}, [this] { return !app->session().isListing() && isOpen(); }, 100);
+        }
+    }
     // The rows of the open folder's files are all there (the list is shown them as it scrolls).
     [[nodiscard]] bool isOpen() const { return model().rows().size() > static_cast<std::size_t>(hugeFileCount()); }
     // The open folder's smallest file, far down the outline.
@@ -259,14 +267,8 @@ BENCHMARK(BM_HugeFolderCloseAndReopen)->Unit(benchmark::kMillisecond)->UseManual
 void BM_HugeFolderRevealLastFile(benchmark::State& state)
 {
     HugeFolder& huge = hugeFolder();
-    std::string last;
-    {
-        if (!huge.isOpen()) {
-            huge.model().toggleFolder(huge.manyID);
-            measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
-        }
-        last = huge.lastFile().path;
-    }
+    huge.open();
+    const std::string last = huge.lastFile().path;
     Stretch longest;
     for (auto _ : state) {
         huge.model().toggleFolder(huge.manyID);
@@ -285,10 +287,7 @@ BENCHMARK(BM_HugeFolderRevealLastFile)->Unit(benchmark::kMillisecond)->UseManual
 void BM_HugeFolderSelectLastFile(benchmark::State& state)
 {
     HugeFolder& huge = hugeFolder();
-    if (!huge.isOpen()) {
-        huge.model().toggleFolder(huge.manyID);
-        measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
-    }
+    huge.open();
     const TreeRowID last = TreeRowID::file(huge.lastFile().path);
     const TreeList& list = huge.view->list();
     Stretch longest;
@@ -318,10 +317,7 @@ BENCHMARK(BM_HugeFolderSelectLastFile)->Unit(benchmark::kMillisecond)->UseManual
 void BM_HugeFolderTypeWithoutMatch(benchmark::State& state)
 {
     HugeFolder& huge = hugeFolder();
-    if (!huge.isOpen()) {
-        huge.model().toggleFolder(huge.manyID);
-        measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
-    }
+    huge.open();
     huge.model().setSelection(TreeRowID::file(huge.lastFile().path));
     TreeList& list = huge.view->list();
     Stretch longest;
@@ -344,10 +340,7 @@ BENCHMARK(BM_HugeFolderTypeWithoutMatch)->Unit(benchmark::kMillisecond)->UseManu
 void BM_HugeFolderVersionBump(benchmark::State& state)
 {
     HugeFolder& huge = hugeFolder();
-    if (!huge.isOpen()) {
-        huge.model().toggleFolder(huge.manyID);
-        measureStretches([] {}, [&] { return huge.isOpen(); }, 100);
-    }
+    huge.open();
     // The last file: the list is shown every row down to it.
     huge.model().setSelection(TreeRowID::file(huge.lastFile().path));
     Stretch longest;
@@ -368,10 +361,7 @@ BENCHMARK(BM_HugeFolderVersionBump)->Unit(benchmark::kMillisecond)->UseManualTim
 void BM_HugeFolderFileRemoved(benchmark::State& state)
 {
     HugeFolder& huge = hugeFolder();
-    if (!huge.isOpen()) {
-        huge.model().toggleFolder(huge.manyID);
-        measureStretches([] {}, [&] { return !huge.app->session().isListing() && huge.isOpen(); }, 100);
-    }
+    huge.open();
     ScanSessionModel& session = huge.app->session();
     const DirNode& many = *session.nodeForID(huge.manyID);
     Stretch longest;

@@ -114,27 +114,22 @@ public:
     }
     // Started with start(): the origin of every stretch's time.
     [[nodiscard]] const QElapsedTimer& since() const { return since_; }
-    // The longest stretch over 16 ms that began after `afterMs`, and the most processor time the thread
-    // spent in one such stretch.
-    [[nodiscard]] double longestAfter(double afterMs) const
+    // Of the stretches over 16 ms that began after `afterMs`: the longest, and the most processor time the
+    // thread spent in one.
+    struct Longest {
+        double busyMs = 0;
+        double cpuMs = 0;
+    };
+    [[nodiscard]] Longest longestAfter(double afterMs) const
     {
-        double longest = 0;
+        Longest longest;
         for (const Stretch& stretch : stretches_) {
             if (stretch.atMs > afterMs) {
-                longest = std::max(longest, stretch.busyMs);
+                longest.busyMs = std::max(longest.busyMs, stretch.busyMs);
+                longest.cpuMs = std::max(longest.cpuMs, stretch.cpuMs);
             }
         }
         return longest;
-    }
-    [[nodiscard]] double mostCpuAfter(double afterMs) const
-    {
-        double most = 0;
-        for (const Stretch& stretch : stretches_) {
-            if (stretch.atMs > afterMs) {
-                most = std::max(most, stretch.cpuMs);
-            }
-        }
-        return most;
     }
     void stop() { timer_.stop(); }
 
@@ -312,9 +307,9 @@ int main(int argc, char** argv)
         result["busyStretches"] = probe.stretches();
         // While the scan streams in, once the window has been built and painted the first time.
         result["windowFirstPaintMs"] = firstPaint.atMs().value_or(-1);
-        result["longestBusyWhileStreamingMs"]
-            = firstPaint.atMs() ? probe.longestAfter(*firstPaint.atMs()) : probe.longestMs();
-        result["mostCpuInAStretchWhileStreamingMs"] = probe.mostCpuAfter(firstPaint.atMs().value_or(0));
+        const BusyProbe::Longest streaming = probe.longestAfter(firstPaint.atMs().value_or(-1));
+        result["longestBusyWhileStreamingMs"] = firstPaint.atMs() ? streaming.busyMs : probe.longestMs();
+        result["mostCpuInAStretchWhileStreamingMs"] = streaming.cpuMs;
         result["peakRssAfterScanKiB"] = afterScanKiB;
 
         // Every view once, the largest folder in the inspector.

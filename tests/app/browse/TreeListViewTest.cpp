@@ -8,6 +8,7 @@
 #include "core/scan/ScanFixture.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/app/model/browse/ManyFilesTree.h"
 #include "tests/app/model/session/SessionTestSupport.h"
 #include "tests/support/Demonstration.h"
 #include "tests/support/QtEvents.h"
@@ -292,36 +293,22 @@ TEST_F(TreeListViewTest, RowsThatArriveArePaintedInTheNextFrame)
 namespace bytemere {
 namespace {
 
-// /data/many: more small files than the list is shown at once; /data/later: one file, after them all.
+// The outline of a folder with more files than the list is shown at once.
 class TreeListManyFilesTest : public ::testing::Test {
 protected:
-    static constexpr std::size_t fileCount = TreeOutlineModel::rowsPerFetch + 500;
+    static constexpr std::size_t fileCount = testing::ManyFilesTree::fileCount;
 
     TreeListManyFilesTest()
     {
         testing::widgetApplication();
-        VirtualFSBuilder builder("/data", 1);
-        for (std::size_t index = 0; index < fileCount; ++index) {
-            builder.addFile(filePath(index), 4096 * static_cast<std::int64_t>(1 + index % 3));
-        }
-        builder.addFile("/data/later/one", 4096);
-        std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
-        app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment),
-            std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), 1'700'000'000);
-        app_->session().scanWithCompletion("/data");
-        EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+        app_ = testing::ManyFilesTree::scanned(home_);
         view_ = std::make_unique<TreeListView>(*app_);
         view_->resize(760, 480);
         view_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
     }
 
-    [[nodiscard]] static std::string filePath(std::size_t index)
-    {
-        return "/data/many/f" + std::to_string(100000 + index);
-    }
+    [[nodiscard]] static std::string filePath(std::size_t index) { return testing::ManyFilesTree::filePath(index); }
     [[nodiscard]] TreeList& list() const { return view_->list(); }
     [[nodiscard]] TreeOutlineModel& model() const { return view_->model(); }
     void settle() const

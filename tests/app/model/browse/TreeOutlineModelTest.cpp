@@ -5,6 +5,7 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/app/model/browse/ManyFilesTree.h"
 #include "tests/app/model/browse/TreeTestSupport.h"
 #include "tests/app/model/session/SessionTestSupport.h"
 #include "tests/support/ByteSizes.h"
@@ -325,35 +326,20 @@ TEST_F(TreeOutlineModelTest, AnInactiveModelHoldsNoRowsAndCatchesUpWhenShown)
         (std::vector<std::string> {"big", "  deep", "  large.bin", "  120 smaller files", "App.app", "mid", "empty"}));
 }
 
-// /data/many: more small files than the list is shown at once, and nothing else; /data/later: one
-// small file, so its row comes after all of many's.
+// The outline of a folder with more files than the list is shown at once.
 class TreeOutlineModelManyFilesTest : public ::testing::Test {
 protected:
-    static constexpr std::size_t fileCount = TreeOutlineModel::rowsPerFetch + 500;
+    static constexpr std::size_t fileCount = testing::ManyFilesTree::fileCount;
 
     TreeOutlineModelManyFilesTest()
     {
         testing::qtApplication();
-        VirtualFSBuilder builder("/data", 1);
-        for (std::size_t index = 0; index < fileCount; ++index) {
-            builder.addFile(filePath(index), 4096 * static_cast<std::int64_t>(1 + index % 3));
-        }
-        builder.addFile("/data/later/one", 4096);
-        std::filesystem::create_directories(home_.folder() / "tmp");
-        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
-        app_ = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment),
-            std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), 1'700'000'000);
-        app_->session().scanWithCompletion("/data");
-        EXPECT_TRUE(testing::waitForSignal(&app_->session(), &ScanSessionModel::scanFinished));
+        app_ = testing::ManyFilesTree::scanned(home_);
         model_ = std::make_unique<TreeOutlineModel>(*app_);
         settle();
     }
 
-    [[nodiscard]] static std::string filePath(std::size_t index)
-    {
-        return "/data/many/f" + std::to_string(100000 + index);
-    }
+    [[nodiscard]] static std::string filePath(std::size_t index) { return testing::ManyFilesTree::filePath(index); }
     void settle() { EXPECT_TRUE(testing::settleListings(app_->session())); }
     [[nodiscard]] std::uint32_t idOf(const std::string& path) const { return app_->session().nodeForPath(path)->id(); }
     // Every row the list has been shown, by id.
