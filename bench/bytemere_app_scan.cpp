@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -326,7 +327,12 @@ int main(int argc, char** argv)
             firstPaints[name] = std::round(opening.firstPaintMs * 10) / 10;
             longestBusy[name] = std::round(opening.longestBusyMs * 10) / 10;
         };
-        for (bytemere::MainMode mode : bytemere::allMainModes) {
+        // The view shown during the scan (the Tree) opens last, after the others: opening it first would
+        // change nothing, and time whatever happened to paint next.
+        std::vector<bytemere::MainMode> modes(bytemere::allMainModes.begin(), bytemere::allMainModes.end());
+        std::stable_partition(
+            modes.begin(), modes.end(), [&](bytemere::MainMode mode) { return mode != app.mainMode(); });
+        for (bytemere::MainMode mode : modes) {
             open(std::string(bytemere::title(mode)), [&] { app.setMainMode(mode); });
         }
         open("Recommendations", [&] { app.setSidebarSelection(bytemere::SidebarItem::recommendations()); });
