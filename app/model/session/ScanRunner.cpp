@@ -171,7 +171,8 @@ void ScanRunner::drain(std::int64_t tag)
     std::vector<ScanEvent> batch;
     bool outOfTime = false;
     for (bool first = true;; first = false) {
-        if (!first && handlers_.nextEventOpensSlice && handlers_.nextEventOpensSlice()) {
+        const bool opensSlice = handlers_.nextEventOpensSlice && handlers_.nextEventOpensSlice();
+        if (!first && opensSlice) {
             outOfTime = true;
             break;
         }
@@ -183,7 +184,7 @@ void ScanRunner::drain(std::int64_t tag)
         if (generation_ != tag || run_ != run) {
             return; // cancelled or replaced from inside a handler
         }
-        if (clock_() - start >= sliceBudget_) {
+        if (opensSlice || clock_() - start >= sliceBudget_) {
             outOfTime = true;
             break;
         }

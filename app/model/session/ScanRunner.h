@@ -40,7 +40,8 @@ public:
         // The whole result of a one-shot scan.
         std::function<void(ScanResult)> oneShotEnded;
         // Whether the next event may set off work of its own once handled (views following a new
-        // version of the tree): such an event starts a slice, so that work never adds to a whole slice.
+        // version of the tree): such an event has a slice to itself, so that work never adds to a
+        // slice of draining, and the views' repaint follows it in the same turn.
         std::function<bool()> nextEventOpensSlice;
     };
 
