@@ -178,18 +178,9 @@ struct HugeFolder {
         for (int file = 0; file < otherFileCount; ++file) {
             builder.addFile("/huge/other/o" + std::to_string(1000 + file), 2 * 1048576);
         }
-        auto disk = std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
-        const std::string folder = home.path().toStdString();
-        const EnvironmentMap environment {{"HOME", folder}, {"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder}};
-        app = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
-        app->session().scanWithCompletion("/huge");
-        QEventLoop loop;
-        QObject::connect(&app->session(), &ScanSessionModel::scanFinished, &loop, &QEventLoop::quit);
-        loop.exec();
+        app = bench::scannedApp(home, std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), "/huge");
         manyID = app->session().nodeForPath("/huge/many")->id();
-        view = std::make_unique<TreeListView>(*app);
-        view->resize(800, 600);
-        view->show();
+        view = bench::shownOutline(*app);
         QCoreApplication::processEvents();
     }
 

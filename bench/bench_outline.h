@@ -34,6 +34,29 @@ inline QApplication& widgetApplication()
     return *app;
 }
 
+// An app model over the in-memory `disk`, its state files in `home`, with `root` scanned to its end.
+inline std::unique_ptr<AppModel> scannedApp(
+    const QTemporaryDir& home, std::shared_ptr<const InMemoryFileSystem> disk, const std::string& root)
+{
+    const std::string folder = home.path().toStdString();
+    const EnvironmentMap environment {{"HOME", folder}, {"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder}};
+    auto app = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), std::move(disk), 1'700'000'000);
+    app->session().scanWithCompletion(root);
+    QEventLoop loop;
+    QObject::connect(&app->session(), &ScanSessionModel::scanFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return app;
+}
+
+// The tree outline of `app`, shown at 800 by 600.
+inline std::unique_ptr<TreeListView> shownOutline(AppModel& app)
+{
+    auto view = std::make_unique<TreeListView>(app);
+    view->resize(800, 600);
+    view->show();
+    return view;
+}
+
 // `folders` folders under /data with `filesPerFolder` small files each, scanned, and shown in a tree
 // outline with every folder open and its listing in.
 struct OpenOutline {
@@ -55,17 +78,8 @@ struct OpenOutline {
                 builder.addFile(filePath(folder, file), 4096 * (1 + file % 7));
             }
         }
-        auto disk = std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
-        const std::string folder = home.path().toStdString();
-        const EnvironmentMap environment {{"HOME", folder}, {"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder}};
-        app = std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
-        app->session().scanWithCompletion("/data");
-        QEventLoop loop;
-        QObject::connect(&app->session(), &ScanSessionModel::scanFinished, &loop, &QEventLoop::quit);
-        loop.exec();
-        view = std::make_unique<TreeListView>(*app);
-        view->resize(800, 600);
-        view->show();
+        app = scannedApp(home, std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), "/data");
+        view = shownOutline(*app);
         for (DirNode* child : app->session().root()->children()) {
             view->model().toggleFolder(child->id());
         }
