@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,6 +78,66 @@ void settle(int milliseconds)
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// The application object, timing each event the main thread dispatches from its event loop (nested
+// dispatches count in the outer one): a long stretch is then named by the events it was made of.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Dispatch {
+        double atMs = 0;
+        double ms = 0;
+        std::string what;
+    };
+
+    // Starts keeping dispatches of at least 1 ms, timed from `clock`.
+    void record(const QElapsedTimer& clock)
+    {
+        clock_ = &clock;
+        dispatches_.clear();
+    }
+    void stopRecording() { clock_ = nullptr; }
+    // The dispatches that overlap [fromMs, toMs].
+    [[nodiscard]] nlohmann::json dispatchesIn(double fromMs, double toMs) const
+    {
+        nlohmann::json list = nlohmann::json::array();
+        for (const Dispatch& dispatch : dispatches_) {
+            if (dispatch.atMs + dispatch.ms >= fromMs && dispatch.atMs <= toMs) {
+                list.push_back(std::to_string(static_cast<int>(std::round(dispatch.atMs))) + " "
+                    + std::to_string(std::round(dispatch.ms * 10) / 10).substr(0, 5) + " ms " + dispatch.what);
+            }
+        }
+        return list;
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (clock_ == nullptr || depth_ > 0 || QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
+        const QElapsedTimer* clock = clock_;
+        const double start = static_cast<double>(clock->nsecsElapsed()) / 1e6;
+        const int type = event->type();
+        std::string what = receiver->metaObject()->className();
+        if (!receiver->objectName().isEmpty()) {
+            what += "(" + receiver->objectName().toStdString() + ")";
+        }
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = static_cast<double>(clock->nsecsElapsed()) / 1e6 - start;
+        if (ms >= 1 && clock_ != nullptr) {
+            dispatches_.push_back({start, ms, what + " event " + std::to_string(type)});
+        }
+        return handled;
+    }
+
+private:
+    const QElapsedTimer* clock_ = nullptr;
+    int depth_ = 0;
+    std::vector<Dispatch> dispatches_;
+};
 
 // A timer that should fire every `intervalMs` on the main thread: the longest gap between two of its
 // firings, less the interval, is the longest stretch the thread was busy (or waiting for a core). The
@@ -137,14 +198,15 @@ public:
     [[nodiscard]] double longestMs() const { return longestMs_; }
     [[nodiscard]] int over16() const { return over16_; }
     [[nodiscard]] int over50() const { return over50_; }
-    // Every stretch over 16 ms: when it began (ms after start), how long it lasted and the thread's
-    // processor time in it.
-    [[nodiscard]] nlohmann::json stretches() const
+    // Every stretch over 16 ms: when it began (ms after start), how long it lasted, the thread's
+    // processor time in it and the events dispatched in it that took 1 ms or more.
+    [[nodiscard]] nlohmann::json stretches(const TimedApplication& application) const
     {
         nlohmann::json list = nlohmann::json::array();
         for (const Stretch& stretch : stretches_) {
             list.push_back({{"atMs", std::round(stretch.atMs)}, {"busyMs", std::round(stretch.busyMs)},
-                {"cpuMs", std::round(stretch.cpuMs * 10) / 10}});
+                {"cpuMs", std::round(stretch.cpuMs * 10) / 10},
+                {"events", application.dispatchesIn(stretch.atMs, stretch.atMs + stretch.busyMs + intervalMs)}});
         }
         return list;
     }
@@ -251,7 +313,7 @@ int main(int argc, char** argv)
         qputenv("HOME", QByteArray::fromStdString(home));
     }
 
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));
     bytemere::installIconTheme();
@@ -270,14 +332,24 @@ int main(int argc, char** argv)
             }
         });
         // A folder in the inspector while entries stream in: the largest of the root's as soon as it has any.
+        // The selection is queued, as a click would be: input is dispatched at the event loop's normal
+        // priority, never in the same turn as the timers.
         QTimer selecting;
         QObject::connect(&selecting, &QTimer::timeout, [&] {
-            if (const bytemere::DirNode* largest = largestChild(session.root())) {
-                bytemere.app().setTarget(bytemere.app().targetForNode(*largest));
+            if (session.root() != nullptr && !session.root()->children().empty()) {
                 selecting.stop();
+                QMetaObject::invokeMethod(
+                    &selecting,
+                    [&] {
+                        if (const bytemere::DirNode* largest = largestChild(session.root())) {
+                            bytemere.app().setTarget(bytemere.app().targetForNode(*largest));
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
         });
         probe.start();
+        application.record(probe.since());
         clock.start();
         bytemere.startScan(folder);
         selecting.start(50);
@@ -289,6 +361,7 @@ int main(int argc, char** argv)
         scanning.exec();
         const double scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         probe.stop();
+        application.stopRecording();
         const long afterScanKiB = peakResidentKiB();
 
         auto* window = qobject_cast<bytemere::MainWindow*>(bytemere.windows().window(bytemere::WindowID::main));
@@ -305,7 +378,7 @@ int main(int argc, char** argv)
         result["longestBusyMs"] = probe.longestMs();
         result["busyOver16Ms"] = probe.over16();
         result["busyOver50Ms"] = probe.over50();
-        result["busyStretches"] = probe.stretches();
+        result["busyStretches"] = probe.stretches(application);
         // While the scan streams in, once the window has been built and painted the first time.
         result["windowFirstPaintMs"] = firstPaint.atMs().value_or(-1);
         const BusyProbe::Longest streaming = probe.longestAfter(firstPaint.atMs().value_or(-1));
