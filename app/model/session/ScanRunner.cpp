@@ -43,7 +43,6 @@ struct ScanRunner::StreamingRun {
     EventStream stream;
     std::int64_t tag = 0;
     std::shared_ptr<Waker> waker;
-    bool drainPosted = false;
 };
 
 ScanRunner::ScanRunner(QObject* context, std::shared_ptr<const FileSystem> fileSystem,
@@ -56,6 +55,13 @@ ScanRunner::ScanRunner(QObject* context, std::shared_ptr<const FileSystem> fileS
     , handlers_(std::move(handlers))
     , engine_(makeEngine(std::move(classifier)))
 {
+    drainTimer_.setSingleShot(true);
+    drainTimer_.setInterval(0);
+    QObject::connect(&drainTimer_, &QTimer::timeout, context_, [this] {
+        if (run_) {
+            drain(run_->tag);
+        }
+    });
 }
 
 ScanRunner::~ScanRunner()
@@ -84,7 +90,7 @@ void ScanRunner::startStreaming(const std::string& path, const ScanOptions& opti
     run_ = run;
     // Called on the scan's thread when the stream goes from empty to non-empty and when it ends.
     run->stream.setOnReady(
-        [waker = run->waker, tag] { waker->post([tag](ScanRunner* runner) { runner->drain(tag); }); });
+        [waker = run->waker, tag] { waker->post([tag](ScanRunner* runner) { runner->scheduleDrain(tag); }); });
 }
 
 void ScanRunner::startOneShot(const std::string& path, const ScanOptions& options)
@@ -105,6 +111,7 @@ void ScanRunner::startOneShot(const std::string& path, const ScanOptions& option
 void ScanRunner::cancel()
 {
     ++generation_;
+    drainTimer_.stop();
     engine_->cancel();
     if (run_) {
         run_->waker->detach();
@@ -159,6 +166,13 @@ void ScanRunner::endScans()
 
 // --- Draining
 
+void ScanRunner::scheduleDrain(std::int64_t tag)
+{
+    if (run_ && run_->tag == tag && generation_ == tag) {
+        drainTimer_.start();
+    }
+}
+
 void ScanRunner::drain(std::int64_t tag)
 {
     // Held locally: a handler may start another scan, which drops run_.
@@ -166,7 +180,6 @@ void ScanRunner::drain(std::int64_t tag)
     if (!run || run->tag != tag || generation_ != tag) {
         return;
     }
-    run->drainPosted = false;
     const auto start = clock_();
     std::vector<ScanEvent> batch;
     bool outOfTime = false;
@@ -192,11 +205,7 @@ void ScanRunner::drain(std::int64_t tag)
     longestDrainSlice_ = std::max(longestDrainSlice_, std::chrono::nanoseconds(clock_() - start));
     if (outOfTime) {
         // The stream calls back only when it goes from empty to non-empty: come back for the rest.
-        if (!run->drainPosted) {
-            run->drainPosted = true;
-            QMetaObject::invokeMethod(
-                context_, [this, tag] { drain(tag); }, Qt::QueuedConnection);
-        }
+        drainTimer_.start();
         return;
     }
     if (run->stream.isFinished() && generation_ == tag) {

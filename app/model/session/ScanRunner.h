@@ -12,6 +12,7 @@
 #include "core/taxonomy/PathClassifier.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -87,6 +88,8 @@ private:
     [[nodiscard]] std::shared_ptr<Waker> makeWaker();
     // Stops every scan and lets go of the workers, joining only those that have ended.
     void endScans();
+    // Asks for the current stream to be drained once the event loop has nothing more pressing.
+    void scheduleDrain(std::int64_t tag);
     void drain(std::int64_t tag);
     void finishOneShot(std::int64_t tag, ScanResult result);
     [[nodiscard]] std::unique_ptr<ScanEngine> makeEngine(std::shared_ptr<const PathClassifier> classifier) const;
@@ -104,6 +107,9 @@ private:
     std::vector<Worker> workers_;
     std::int64_t generation_ = 0;
     std::chrono::nanoseconds longestDrainSlice_ {};
+    // Drains the current stream. A timer of no interval runs only when no input, repaint or posted
+    // call is waiting, so a slice of draining never shares a turn of the loop with the views' work.
+    QTimer drainTimer_;
 };
 
 } // namespace bytemere

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -23,18 +24,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts the calls queued to an object: every slice of draining is one.
-class QueuedCallCount final : public QObject {
+// Counts the firings of timers: every slice of draining is one.
+class TimerFirings final : public QObject {
 public:
+    TimerFirings() { QCoreApplication::instance()->installEventFilter(this); }
     [[nodiscard]] int count() const { return count_; }
 
 protected:
-    bool event(QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MetaCall) {
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched) != nullptr) {
             ++count_;
         }
-        return QObject::event(event);
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -45,11 +47,12 @@ TEST(ScanRunner, AnEventThatOpensAVersionIsTheLastOfItsSlice)
 {
     testing::qtApplication();
     const ScanFixture fixture = Fixtures::longTailHeavy();
-    QueuedCallCount context;
-    std::vector<int> sliceOfEvent; // each event's slice, by the number of calls queued to the runner so far
+    QObject context;
+    TimerFirings firings;
+    std::vector<int> sliceOfEvent; // each event's slice, by the number of timer firings so far
     bool ended = false;
     ScanRunner::Handlers handlers {
-        [&](ScanEvent) { sliceOfEvent.push_back(context.count()); },
+        [&](ScanEvent) { sliceOfEvent.push_back(firings.count()); },
         [&] { ended = true; },
         [](ScanResult) {},
         // The second event is the one after which a new version opens.
