@@ -74,6 +74,18 @@ QFont monospaced(TextStyle style)
     return fixed;
 }
 
+void loadFonts()
+{
+    for (TextStyle style : {TextStyle::largeTitle, TextStyle::title, TextStyle::title2, TextStyle::title3,
+             TextStyle::headline, TextStyle::body, TextStyle::callout, TextStyle::subheadline, TextStyle::footnote,
+             TextStyle::caption, TextStyle::caption2}) {
+        for (const QFont& styled : {font(style), monospaced(style)}) {
+            // Shaping a character loads the font's engine.
+            (void)QFontMetrics(styled).horizontalAdvance(QLatin1Char('0'));
+        }
+    }
+}
+
 QColor foreground(Emphasis emphasis, const QPalette& palette)
 {
     QColor color = palette.color(QPalette::Active, QPalette::WindowText);
@@ -89,6 +101,13 @@ QColor orange()
 void setForeground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
+    const auto shown = [&](QPalette::ColorGroup group) {
+        return palette.color(group, QPalette::WindowText) == color && palette.color(group, QPalette::Text) == color
+            && palette.color(group, QPalette::ButtonText) == color;
+    };
+    if (shown(QPalette::Active) && shown(QPalette::Inactive) && shown(QPalette::Disabled)) {
+        return;
+    }
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::WindowText, color);
         palette.setColor(group, QPalette::Text, color);

@@ -196,7 +196,12 @@ void SidebarView::paintRows()
             const QColor color = selected ? onHighlight
                 : row->category           ? toQColor(categoryColor(*row->category))
                                           : colours.color(QPalette::Highlight);
-            symbol->setPixmap(symbolPixmap(row->symbol, symbolSize, color, devicePixelRatioF()));
+            // A label given a picture lays itself out and repaints, even the same picture: this runs
+            // with every change of the scan's totals.
+            const QPixmap picture = symbolPixmap(row->symbol, symbolSize, color, devicePixelRatioF());
+            if (symbol->pixmap().cacheKey() != picture.cacheKey()) {
+                symbol->setPixmap(picture);
+            }
         }
         if (auto* title = widget->findChild<QLabel*>(QStringLiteral("title"))) {
             typography::setForeground(title, selected ? onHighlight : colours.color(QPalette::Text));

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -147,6 +148,65 @@ TEST_F(CommandsTest, SidebarRowsThatChangePlacesShowTheirNewRows)
         EXPECT_EQ(listItem->data(Qt::AccessibleTextRole).toString(), row.title);
     }
     EXPECT_EQ(sidebar->currentItem(), sidebar->rowItem(selected));
+}
+
+// Counts the layouts asked of the widgets inside `within`.
+class LayoutRequests final : public QObject {
+public:
+    explicit LayoutRequests(const QWidget& within)
+        : within_(within)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    [[nodiscard]] int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()
+            && within_.isAncestorOf(static_cast<QWidget*>(watched))) {
+            ++count_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QWidget& within_;
+    int count_ = 0;
+};
+
+// While a scan streams in, the totals change with every batch of its events: rows that show the same
+// symbol, colour and size are not laid out again, and a new selection still recolours its row.
+TEST_F(CommandsTest, SidebarRowsThatStayAsTheyAreAreNotLaidOutAgain)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto* sidebar = window->sidebarColumn()->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    // Each pass lays out one more level of the window, from its rows up.
+    for (int pass = 0; pass < 8; ++pass) {
+        QCoreApplication::processEvents();
+    }
+
+    const LayoutRequests layouts(*sidebar);
+    ScanSessionModel& session = app->app().session();
+    emit session.categoryTotalsChanged();
+    emit session.versionChanged();
+    emit session.instancesVersionChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layouts.count(), 0);
+
+    const SidebarItem chosen = SidebarItem::recommendations();
+    QListWidgetItem* row = sidebar->rowItem(chosen);
+    ASSERT_NE(row, nullptr);
+    auto* symbol = sidebar->itemWidget(row)->findChild<QLabel*>(QStringLiteral("symbol"));
+    ASSERT_NE(symbol, nullptr);
+    const qint64 before = symbol->pixmap().cacheKey();
+    app->app().setSidebarSelection(chosen);
+    EXPECT_NE(symbol->pixmap().cacheKey(), before) << "drawn in the highlight's text colour";
+    window->close();
 }
 
 TEST_F(CommandsTest, TheSidebarFollowsTheModelAndItsRowsAreReachableWithTheArrowKeys)
