@@ -25,6 +25,20 @@ std::string parentPath(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// Whether two outlines have the same rows in the same runs, with the same marks; reads no node, since
+// the pointers of `before` may already be dangling.
+bool sameRunsOfRows(const TreeRows& before, const TreeRows& after)
+{
+    return std::equal(before.runs.begin(), before.runs.end(), after.runs.begin(), after.runs.end(),
+        [](const TreeRowRun& a, const TreeRowRun& b) {
+            // Files from another listing may show other sizes under the same paths.
+            return a.start == b.start && a.length == b.length && a.first.kind == b.first.kind
+                && a.first.folderID == b.first.folderID && a.first.file == b.first.file
+                && a.first.isScanningHere == b.first.isScanningHere && a.first.count == b.first.count
+                && a.first.bytes == b.first.bytes;
+        });
+}
+
 } // namespace
 
 TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
@@ -36,9 +50,9 @@ TreeOutlineModel::TreeOutlineModel(AppModel& app, QObject* parent)
     // Every change of the tree or of the scan's position rebuilds the rows. A reset announces the root's
     // departure before it frees the nodes, so the rows never outlive the nodes they point at.
     connect(session, &ScanSessionModel::versionChanged, this, [this] { rebuild(); });
-    connect(session, &ScanSessionModel::scanPositionChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::scanPositionChanged, this, [this] { rebuild(false, Change::rows); });
     connect(session, &ScanSessionModel::rootChanged, this, [this] { rebuild(); });
-    connect(session, &ScanSessionModel::nodesByIDChanged, this, [this] { rebuild(); });
+    connect(session, &ScanSessionModel::nodesByIDChanged, this, [this] { rebuild(false, Change::rows); });
     connect(session, &ScanSessionModel::isScanningChanged, this, [this] { rebuild(); });
     connect(session, &ScanSessionModel::listingsArrived, this, &TreeOutlineModel::listingsArrived);
     connect(session, &ScanSessionModel::scanIdentityChanged, this, &TreeOutlineModel::scanIdentityChanged);
@@ -236,7 +250,7 @@ std::optional<std::string> TreeOutlineModel::rowPath(const TreeRowID& id) const
     return treeRows::rowPath(id, [this](std::uint32_t folderID) { return nodeForID(folderID); });
 }
 
-void TreeOutlineModel::rebuild(bool reset)
+void TreeOutlineModel::rebuild(bool reset, Change change)
 {
     if (!active_) {
         stale_ = true;
@@ -267,7 +281,7 @@ void TreeOutlineModel::rebuild(bool reset)
         shown_ = std::min(rows_.size(), rowsPerFetch);
         endResetModel();
     } else {
-        announceDifference(std::move(fresh));
+        announceDifference(std::move(fresh), change);
     }
     if (showsEmptyState_ != empty) {
         showsEmptyState_ = empty;
@@ -276,8 +290,9 @@ void TreeOutlineModel::rebuild(bool reset)
     emit rowsRebuilt();
 }
 
-void TreeOutlineModel::announceDifference(TreeRows fresh)
+void TreeOutlineModel::announceDifference(TreeRows fresh, Change change)
 {
+    const bool sameRows = change == Change::rows && sameRunsOfRows(rows_, fresh);
     // The old rows' node pointers may already be dangling: only their ids are compared, and every row
     // left in place in between is taken from the new list.
     const CommonRows common = treeRows::commonRows(rows_, fresh);
@@ -323,7 +338,9 @@ void TreeOutlineModel::announceDifference(TreeRows fresh)
         shown_ = shownAfter;
     }
     showRows(rowsPerFetch);
-    emit rowContentsChanged();
+    if (!sameRows) {
+        emit rowContentsChanged();
+    }
 }
 
 void TreeOutlineModel::showRow(const TreeRowID& id)

@@ -146,12 +146,21 @@ signals:
     void quickLookRequested(const std::vector<std::string>& paths);
 
 private:
+    // What a change of the tree may have changed besides which rows there are.
+    enum class Change : std::uint8_t {
+        // Sizes, dates, states: every row the list shows is drawn again.
+        contents,
+        // Only which rows there are (folders added, the scan moving on): the rows are drawn again when
+        // they differ. While a scan streams in this holds for nearly every batch of its events.
+        rows,
+    };
+
     // Recomputes the rows and announces the difference as removed, inserted and changed rows; `reset`
     // announces a new list instead (a new scope or scan). Costs time in the number of runs of rows
     // (folders shown and opened), not in the number of files shown.
-    void rebuild(bool reset = false);
+    void rebuild(bool reset = false, Change change = Change::contents);
     // Announces the rows the list shows that go and come when `fresh` replaces the rows.
-    void announceDifference(TreeRows fresh);
+    void announceDifference(TreeRows fresh, Change change);
     // Shows the rows up to `count`.
     void showRows(std::size_t count);
     // Shows the rows down to the row with this id and a screenful and more after it.

@@ -116,6 +116,23 @@ TEST_F(TreeOutlineModelTest, OpeningAndClosingAnnounceRunsOfRowsNotAReset)
     EXPECT_EQ(reset.count(), 0);
 }
 
+// While a scan streams in, folders are added and the scan moves on with every batch of its events; the
+// rows are drawn again only when they differ, or when a new version of the tree may have changed sizes.
+TEST_F(TreeOutlineModelTest, TheRowsAreDrawnAgainWhenTheyOrTheTreesValuesChange)
+{
+    QSignalSpy drawn(model_.get(), &TreeOutlineModel::rowContentsChanged);
+    ScanSessionModel& session = app_->session();
+    emit session.nodesByIDChanged();
+    emit session.scanPositionChanged();
+    EXPECT_EQ(drawn.count(), 0);
+
+    emit session.versionChanged();
+    EXPECT_EQ(drawn.count(), 1);
+
+    model_->toggleFolder(idOf("/data/big"));
+    EXPECT_EQ(drawn.count(), 2);
+}
+
 TEST_F(TreeOutlineModelTest, ARemovalKeepsTheSelectionAndAScopeChangeResets)
 {
     model_->setSelection(folderRow("/data/mid"));
