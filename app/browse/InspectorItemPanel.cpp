@@ -307,16 +307,18 @@ QWidget* InspectorItemPanel::explanationBox()
     createMenu_->setObjectName(QStringLiteral("createRecognizerMenu"));
     createMenu_->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
     createMenu_->setAutoRaise(true);
-    createMenu_->setPopupMode(QToolButton::InstantPopup);
-    createMenu_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     createMenu_->setToolTip(QStringLiteral("Create a recognizer for this location"));
+    // The menu opens below the button on a click. Given to the button with setMenu() it would draw an
+    // arrow beside the symbol, and hiding that takes a style sheet, which costs the panel a
+    // millisecond every time it is built.
     auto* menu = new QMenu(createMenu_);
     menu->addAction(QStringLiteral("Create Recognizer…"), this, [this] {
         if (actions_.showCreateRecognizer) {
             actions_.showCreateRecognizer();
         }
     });
-    createMenu_->setMenu(menu);
+    connect(createMenu_, &QToolButton::clicked, menu,
+        [this, menu] { menu->popup(createMenu_->mapToGlobal(QPoint(0, createMenu_->height()))); });
     createMenu_->hide();
     header->addWidget(createMenu_);
     column->addLayout(header);

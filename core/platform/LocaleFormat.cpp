@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
@@ -75,14 +74,18 @@ std::string abbreviatedDate(double secondsSince1970)
 {
     const QLocale locale;
     QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("[,\\s]*dddd[,\\s]*"));
     // The weekday and the separators around it go; a separator between remaining parts stays.
-    const auto match = weekday.match(format);
-    if (match.hasMatch()) {
-        const bool atStart = match.capturedStart() == 0;
-        const bool atEnd = match.capturedEnd() == format.size();
-        format.replace(
-            match.capturedStart(), match.capturedLength(), atStart || atEnd ? QString() : QStringLiteral(" "));
+    if (const qsizetype weekday = format.indexOf(QLatin1String("dddd")); weekday >= 0) {
+        const auto isSeparator = [](QChar c) { return c == u',' || c.isSpace(); };
+        qsizetype start = weekday;
+        while (start > 0 && isSeparator(format[start - 1])) {
+            --start;
+        }
+        qsizetype end = weekday + 4;
+        while (end < format.size() && isSeparator(format[end])) {
+            ++end;
+        }
+        format.replace(start, end - start, start == 0 || end == format.size() ? QString() : QStringLiteral(" "));
     }
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     const auto seconds = static_cast<qint64>(std::floor(secondsSince1970));

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -453,8 +455,17 @@ TEST_F(InspectorViewTest, ARecognizerCreatedForTheTargetBecomesItsOwn)
     item.isMeasured = true;
     app_->setTarget(item);
     settle();
-    ASSERT_NE(find<QToolButton>("createRecognizerMenu"), nullptr);
-    EXPECT_FALSE(find<QToolButton>("createRecognizerMenu")->isHidden());
+    auto* button = find<QToolButton>("createRecognizerMenu");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
+    // A click opens the menu of the one command.
+    button->click();
+    auto* menu = button->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Create Recognizer…"));
+    menu->close();
     view_->showCreateRecognizer();
     auto* sheet = view_->findChild<CreateRecognizerSheet*>();
     ASSERT_NE(sheet, nullptr);
