@@ -8,6 +8,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/DividedSplitter.h"
+#include "app/widgets/Typography.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/DetailArea.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -340,6 +341,14 @@ void MainWindow::showEvent(QShowEvent* event)
         launched_ = true;
         // The launch task: runs once the window is on screen, on the main thread.
         QTimer::singleShot(0, this, [this] { emit launched(); });
+        // A timer of no interval waits until nothing more pressing is queued.
+        auto* idle = new QTimer(this);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, idle, [idle] {
+            typography::loadFonts();
+            idle->deleteLater();
+        });
+        idle->start(0);
     }
 }
 
