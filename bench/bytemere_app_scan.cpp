@@ -111,6 +111,25 @@ public:
         return list;
     }
 
+    // The dispatches after `fromMs`, by receiver and event type: how many, their total and the longest.
+    [[nodiscard]] nlohmann::json dispatchesByKindAfter(double fromMs) const
+    {
+        nlohmann::json kinds = nlohmann::json::object();
+        for (const Dispatch& dispatch : dispatches_) {
+            if (dispatch.atMs < fromMs) {
+                continue;
+            }
+            nlohmann::json& kind = kinds[dispatch.what];
+            if (kind.is_null()) {
+                kind = nlohmann::json::object();
+            }
+            kind["count"] = kind.value("count", 0) + 1;
+            kind["totalMs"] = std::round((kind.value("totalMs", 0.0) + dispatch.ms) * 10) / 10;
+            kind["longestMs"] = std::round(std::max(kind.value("longestMs", 0.0), dispatch.ms) * 10) / 10;
+        }
+        return kinds;
+    }
+
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (clock_ == nullptr || depth_ > 0 || QThread::currentThread() != thread()) {
@@ -384,6 +403,8 @@ int main(int argc, char** argv)
         const BusyProbe::Longest streaming = probe.longestAfter(firstPaint.atMs().value_or(-1));
         result["longestBusyWhileStreamingMs"] = firstPaint.atMs() ? streaming.busyMs : probe.longestMs();
         result["mostCpuInAStretchWhileStreamingMs"] = streaming.cpuMs;
+        // Every dispatch of 1 ms or more once the window was painted, by kind.
+        result["dispatchesWhileStreaming"] = application.dispatchesByKindAfter(firstPaint.atMs().value_or(0));
         result["peakRssAfterScanKiB"] = afterScanKiB;
 
         // Every view once, the largest folder in the inspector.
