@@ -1,5 +1,6 @@
 #include "app/browse/InspectorItemPanel.h"
 
+#include "app/browse/AnswerView.h"
 #include "app/browse/InspectorWidgets.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
@@ -66,42 +67,6 @@ QWidget* explainedSize(const QString& title, const QString& detail, QWidget* par
     note->setWordWrap(true);
     cellColumn->addWidget(note);
     return cell;
-}
-
-// What an answer says: what the item is, why it exists, who made it and a few facts from the evidence.
-QWidget* answerView(const Explanation& answer, QWidget* parent)
-{
-    auto* view = new QWidget(parent);
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8); // the box's own spacing
-    auto* what = new WrappingText(text(answer.whatItIs), TextStyle::callout, Emphasis::primary, view);
-    what->setObjectName(QStringLiteral("whatItIs"));
-    column->addWidget(what);
-    column->addWidget(new WrappingText(text(answer.whyItExists), TextStyle::callout, Emphasis::secondary, view));
-    if (answer.origin) {
-        column->addWidget(new WrappingText(
-            QStringLiteral("Created by ") + text(*answer.origin), TextStyle::caption, Emphasis::tertiary, view));
-    }
-    const std::vector<Evidence> facts = factPreview(answer);
-    if (!facts.empty()) {
-        auto* grid = new QGridLayout;
-        grid->setContentsMargins(0, 2, 0, 0);
-        grid->setVerticalSpacing(3);
-        grid->setHorizontalSpacing(6);
-        int row = 0;
-        for (const Evidence& fact : facts) {
-            QLabel* label = typography::plainLabel(text(fact.label), TextStyle::caption, Emphasis::tertiary, view);
-            label->setFixedWidth(92);
-            label->setWordWrap(true);
-            grid->addWidget(label, row, 0, Qt::AlignTop);
-            grid->addWidget(
-                new WrappingText(text(fact.value), TextStyle::caption, Emphasis::secondary, view), row++, 1);
-        }
-        grid->setColumnStretch(1, 1);
-        column->addLayout(grid);
-    }
-    return view;
 }
 
 // Stores `now` as shown and says whether it differs from what was.
@@ -381,15 +346,12 @@ void InspectorItemPanel::refreshExplanation()
     createMenu_->setVisible(!hasRule && answer && !enriching);
 
     if (changes(answerShown_, answer)) {
-        answer_->replace([&answer](QWidget* parent) -> QWidget* {
-            if (answer) {
-                return answerView(*answer, parent);
-            }
-            QLabel* analyzing
-                = typography::plainLabel(QStringLiteral("Analyzing…"), TextStyle::callout, Emphasis::secondary, parent);
-            analyzing->setObjectName(QStringLiteral("analyzing"));
-            return analyzing;
-        });
+        auto* shown = qobject_cast<AnswerView*>(answer_->content());
+        if (answer && shown != nullptr && shown->fits(*answer)) {
+            shown->setAnswer(*answer);
+        } else {
+            replaceAnswer(answer);
+        }
     }
     enriching_->setVisible(enriching);
 
@@ -408,6 +370,19 @@ void InspectorItemPanel::refreshExplanation()
         });
     }
     learnMore_->setVisible(answer || hasRule);
+}
+
+void InspectorItemPanel::replaceAnswer(const std::optional<Explanation>& answer)
+{
+    answer_->replace([&answer](QWidget* parent) -> QWidget* {
+        if (answer) {
+            return new AnswerView(*answer, parent);
+        }
+        QLabel* analyzing
+            = typography::plainLabel(QStringLiteral("Analyzing…"), TextStyle::callout, Emphasis::secondary, parent);
+        analyzing->setObjectName(QStringLiteral("analyzing"));
+        return analyzing;
+    });
 }
 
 // --- Staging and review

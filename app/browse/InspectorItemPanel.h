@@ -82,6 +82,8 @@ private:
     [[nodiscard]] QWidget* reviewBox(const ReviewShape& shape, QWidget* parent);
     void refreshFacts(const InspectorTarget& target);
     void refreshExplanation();
+    // Puts a view of `answer` in the answer's slot, or "Analyzing…" without one.
+    void replaceAnswer(const std::optional<Explanation>& answer);
     void refreshReview(const InspectorTarget& target);
     // The model's target while it is still this panel's item.
     [[nodiscard]] std::optional<InspectorTarget> currentTarget() const;

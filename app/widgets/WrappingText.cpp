@@ -53,6 +53,17 @@ void WrappingText::resizeEvent(QResizeEvent* event)
     fitHeight();
 }
 
+void WrappingText::setText(const QString& text)
+{
+    if (text == toPlainText()) {
+        return;
+    }
+    setPlainText(text);
+    if (maximumLines_ > 0) {
+        setToolTip(plainText::toolTip(text));
+    }
+}
+
 void WrappingText::setMaximumLines(int lines)
 {
     maximumLines_ = lines;

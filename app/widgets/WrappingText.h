@@ -16,6 +16,8 @@ public:
         const QString& text, TextStyle style, Emphasis emphasis = Emphasis::primary, QWidget* parent = nullptr);
 
     [[nodiscard]] QString text() const { return toPlainText(); }
+    // Shows another text in place; the same text changes nothing.
+    void setText(const QString& text);
     // Shows at most this many lines (the rest is cut off; the whole text stays selectable and in the
     // tooltip). 0, the default, shows every line.
     void setMaximumLines(int lines);
