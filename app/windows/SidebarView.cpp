@@ -69,10 +69,20 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     for (auto signal : {&AppModel::reviewIndexChanged, &AppModel::heuristicsChanged}) {
         connect(&app, signal, this, &SidebarView::refresh);
     }
-    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::categoryTotalsChanged,
-             &ScanSessionModel::instancesVersionChanged, &ScanSessionModel::versionChanged}) {
+    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::instancesVersionChanged,
+             &ScanSessionModel::versionChanged}) {
         connect(&session, signal, this, &SidebarView::refresh);
     }
+    refreshSoon_.setSingleShot(true);
+    refreshSoon_.setInterval(0);
+    connect(&refreshSoon_, &QTimer::timeout, this, &SidebarView::refresh);
+    connect(&session, &ScanSessionModel::categoryTotalsChanged, this, [this, &session] {
+        if (session.isScanning()) {
+            refreshSoon_.start();
+        } else {
+            refresh();
+        }
+    });
     connect(&app.staging(), &StagingModel::fileChanged, this, &SidebarView::refresh);
     refresh();
 }
@@ -97,6 +107,7 @@ QListWidgetItem* SidebarView::rowItem(const SidebarItem& wanted) const
 
 void SidebarView::refresh()
 {
+    refreshSoon_.stop();
     std::vector<SidebarSection> next = sidebarSections(app_);
     // The same sections with as many rows each: the row widgets take their new rows in place. While a
     // scan streams in, the categories change places often; a new widget for every row each time held

@@ -6,6 +6,7 @@
 #include "app/model/app/AppCommands.h"
 
 #include <QListWidget>
+#include <QTimer>
 
 #include <vector>
 
@@ -44,6 +45,9 @@ private:
     [[nodiscard]] const SidebarRow* rowAt(const QListWidgetItem* item) const;
 
     AppModel& app_;
+    // While a scan streams in, the totals change with nearly every event it sends: the rows follow
+    // them once the event loop has nothing more pressing, not once per event.
+    QTimer refreshSoon_;
     std::vector<SidebarSection> sections_;
     bool updating_ = false;
     // The list has been given the keyboard on purpose (a click, Tab, a selection change) at least
