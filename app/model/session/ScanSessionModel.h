@@ -68,9 +68,9 @@ public:
     // Minimum spacing of snapshot-driven bumps of `version` and `instancesVersion`.
     static constexpr std::chrono::milliseconds versionInterval {250};
     static constexpr std::chrono::milliseconds instancesInterval {1000};
-    // Work done on the main thread per turn of its event loop while draining a scan's events. The same
-    // turn also repaints what the events changed, and both fit in a frame.
-    static constexpr std::chrono::milliseconds drainSliceBudget {6};
+    // Work done on the main thread per turn of its event loop while draining a scan's events. What
+    // comes right after a slice (a click, an answer from a worker, the repaint) fits in the same frame.
+    static constexpr std::chrono::milliseconds drainSliceBudget {5};
     // Files of at least this size are the large files of a folder.
     static constexpr std::int64_t notableFileThreshold = 1048576;
 
