@@ -1,15 +1,15 @@
 #include "app/browse/PeekPanel.h"
 
 #include "app/browse/PeekView.h"
+#include "app/model/app/Settings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace bytemere {
 
-PeekPanel::PeekPanel(PeekView* view, QWidget* owner, QSettings* settings)
+PeekPanel::PeekPanel(PeekView* view, QWidget* owner, Settings* settings)
     : QWidget(owner, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
     , view_(view)
     , settings_(settings)

@@ -4,11 +4,10 @@
 
 #include <QWidget>
 
-class QSettings;
-
 namespace bytemere {
 
 class PeekView;
+class Settings;
 
 class PeekPanel final : public QWidget {
     Q_OBJECT
@@ -21,7 +20,7 @@ public:
 
     // Takes ownership of `view`. `owner` is the window the panel floats above (may be null); the frame
     // is restored from and saved to `settings` when given.
-    PeekPanel(PeekView* view, QWidget* owner, QSettings* settings);
+    PeekPanel(PeekView* view, QWidget* owner, Settings* settings);
     ~PeekPanel() override;
 
     [[nodiscard]] PeekView* view() const { return view_; }
@@ -39,7 +38,7 @@ private:
     void saveFrame();
 
     PeekView* view_;
-    QSettings* settings_;
+    Settings* settings_;
     // Hidden while another application is active, to be shown again when this one is.
     bool hiddenByDeactivation_ = false;
 };

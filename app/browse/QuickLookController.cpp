@@ -29,7 +29,7 @@ PeekActions PeekActions::desktopDefaults(FileRevealer& revealer)
 }
 
 QuickLookController::QuickLookController(AppModel& app, SystemPreviewer& previewer, MimeAssociationFolders associations,
-    PeekActions actions, QWidget* owner, QSettings* settings, PeekLoader* loader, QObject* parent)
+    PeekActions actions, QWidget* owner, Settings* settings, PeekLoader* loader, QObject* parent)
     : QObject(parent)
     , app_(app)
     , previewer_(previewer)

@@ -16,13 +16,12 @@
 #include <unordered_map>
 #include <vector>
 
-class QSettings;
-
 namespace bytemere {
 
 class AppModel;
 class FileRevealer;
 class PeekLoader;
+class Settings;
 class SystemPreviewer;
 struct MimeAssociationFolders;
 
@@ -43,7 +42,7 @@ public:
     // `settings` keeps the panel's frame (none: not kept). Peeks are read on a loader of the
     // controller's own unless `loader` is given (tests hand in one over a scripted reader).
     QuickLookController(AppModel& app, SystemPreviewer& previewer, MimeAssociationFolders associations,
-        PeekActions actions, QWidget* owner = nullptr, QSettings* settings = nullptr, PeekLoader* loader = nullptr,
+        PeekActions actions, QWidget* owner = nullptr, Settings* settings = nullptr, PeekLoader* loader = nullptr,
         QObject* parent = nullptr);
     ~QuickLookController() override;
     Q_DISABLE_COPY_MOVE(QuickLookController)
@@ -98,7 +97,7 @@ private:
     SystemPreviewer& previewer_;
     PeekActions actions_;
     QPointer<QWidget> owner_;
-    QSettings* settings_;
+    Settings* settings_;
     PeekLoader* loader_;
     std::vector<std::string> panelItems_;
     int panelIndex_ = 0;

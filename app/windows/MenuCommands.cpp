@@ -183,7 +183,7 @@ QuickLookController& previewController(QWidget& window, AppModel& app)
     static NoSystemPreviewer previewer;
     // The panel's frame is kept with the main window's settings.
     const auto* main = qobject_cast<const MainWindow*>(&window);
-    QSettings* settings = main != nullptr ? &main->context().settings.store() : nullptr;
+    Settings* settings = main != nullptr ? &main->context().settings : nullptr;
     return *new QuickLookController(app, previewer, MimeAssociationFolders::fromEnvironment(processEnvironment()),
         PeekActions::desktopDefaults(desktopRevealer()), &window, settings, nullptr, &window);
 }

@@ -1,12 +1,20 @@
-// The user's three settings, kept in QSettings ("Bytemere", "Bytemere"). One object is shared by every
-// window, so a change made in one (the main window's inspector button, the settings window) shows in
-// all of them at once.
+// The user's settings, in QSettings ("Bytemere", "Bytemere"): the three of the settings window and the
+// values other parts keep there (the peek panel's frame). One object is shared by every window, so a
+// change made in one (the main window's inspector button, the settings window) shows in all of them at
+// once. The values are read once, when the object is made; every change is written on a worker of its
+// own, newest first, since QSettings writes (and syncs to disk) on the thread that changed a value.
 #pragma once
+
+#include "app/model/common/LatestSave.h"
+#include "app/model/common/WorkerPool.h"
 
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace bytemere {
@@ -27,6 +35,8 @@ public:
     explicit Settings(QObject* parent = nullptr);
     // Settings kept in one INI file, for tests and tools.
     explicit Settings(const QString& iniFile, QObject* parent = nullptr);
+    // Waits for the last write.
+    ~Settings() override;
 
     [[nodiscard]] bool inspectorVisible() const; // default true
     [[nodiscard]] bool sidebarVisible() const; // default true
@@ -37,8 +47,12 @@ public:
     void setSidebarVisible(bool visible);
     void setShowExperimentalViews(bool show);
 
-    // The store itself, for what keeps a value of its own there (the peek panel's frame).
-    [[nodiscard]] QSettings& store() const { return *store_; }
+    // A value kept by another part under its own key; an invalid QVariant when there is none.
+    [[nodiscard]] QVariant value(const QString& key) const;
+    void setValue(const QString& key, const QVariant& value);
+
+    // Waits for every write started so far; for tests and tools.
+    void waitForSaved();
 
 signals:
     void inspectorVisibleChanged(bool visible);
@@ -46,11 +60,19 @@ signals:
     void showExperimentalViewsChanged(bool show);
 
 private:
+    using Open = std::function<std::unique_ptr<QSettings>()>;
+
+    Settings(Open open, QObject* parent);
     [[nodiscard]] bool read(const char* key, bool fallback) const;
     // Whether the stored value changed.
     bool write(const char* key, bool fallback, bool value);
+    // Writes every value as it is now.
+    void save();
 
-    std::unique_ptr<QSettings> store_;
+    const Open open_; // a handle on the file, made on whichever thread reads or writes it
+    QVariantMap values_;
+    WorkerPool saves_ {QStringLiteral("Bytemere settings")};
+    LatestSave latest_; // after the pool, so no answer comes back while the pool waits
 };
 
 } // namespace bytemere

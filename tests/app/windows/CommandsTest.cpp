@@ -445,7 +445,7 @@ TEST_F(CommandsTest, AnOpenPreviewFollowsTheWindowsSelectionAndKeepsItsSize)
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller.isPeekPanelVisible());
     EXPECT_EQ(controller.peekPanel()->view()->state().item.path, second.path);
-    EXPECT_TRUE(app->settings().store().contains(QString::fromLatin1(PeekPanel::autosaveName)));
+    EXPECT_TRUE(app->settings().value(QString::fromLatin1(PeekPanel::autosaveName)).isValid());
 
     // Closed while shown, with the window: kept all the same.
     controller.peekPanel()->resize(PeekPanel::initialSize);

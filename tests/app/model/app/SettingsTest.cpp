@@ -38,12 +38,31 @@ TEST(Settings, DefaultsAndOneSignalPerChangedKey)
     EXPECT_EQ(experimental, std::vector<bool> {true});
     EXPECT_TRUE(sidebar.empty());
 
-    // Another object over the same file sees what was stored.
+    // Another object over the same file sees what was stored, once written on the worker.
     settings.setSidebarVisible(false);
+    settings.waitForSaved();
     Settings reread(file);
     EXPECT_FALSE(reread.inspectorVisible());
     EXPECT_FALSE(reread.sidebarVisible());
     EXPECT_TRUE(reread.showExperimentalViews());
+}
+
+// The peek panel keeps its frame with the settings; the three settings and such values are written
+// together, whichever changed last.
+TEST(Settings, AValueOfAnotherPartIsKeptWithTheSettings)
+{
+    testing::TemporaryFolder folder;
+    const QString file = QString::fromStdString(folder / "settings.ini");
+    {
+        Settings settings(file);
+        EXPECT_FALSE(settings.value(QStringLiteral("panelFrame")).isValid());
+        settings.setValue(QStringLiteral("panelFrame"), QByteArray("\x01\x02frame"));
+        settings.setSidebarVisible(false);
+        EXPECT_EQ(settings.value(QStringLiteral("panelFrame")).toByteArray(), QByteArray("\x01\x02frame"));
+    } // its destruction waits for the last write
+    Settings reread(file);
+    EXPECT_EQ(reread.value(QStringLiteral("panelFrame")).toByteArray(), QByteArray("\x01\x02frame"));
+    EXPECT_FALSE(reread.sidebarVisible());
 }
 
 TEST(Settings, ValueOfAnotherTypeReadsAsDefault)
