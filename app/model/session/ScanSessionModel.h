@@ -70,7 +70,7 @@ public:
     static constexpr std::chrono::milliseconds instancesInterval {1000};
     // Work done on the main thread per turn of its event loop while draining a scan's events. What
     // comes right after a slice (a click, an answer from a worker, the repaint) fits in the same frame.
-    static constexpr std::chrono::milliseconds drainSliceBudget {5};
+    static constexpr std::chrono::milliseconds drainSliceBudget {3};
     // Files of at least this size are the large files of a folder.
     static constexpr std::int64_t notableFileThreshold = 1048576;
 
