@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -104,8 +105,9 @@ public:
         nlohmann::json list = nlohmann::json::array();
         for (const Dispatch& dispatch : dispatches_) {
             if (dispatch.atMs + dispatch.ms >= fromMs && dispatch.atMs <= toMs) {
-                list.push_back(std::to_string(static_cast<int>(std::round(dispatch.atMs))) + " "
-                    + std::to_string(std::round(dispatch.ms * 10) / 10).substr(0, 5) + " ms " + dispatch.what);
+                char timing[48];
+                std::snprintf(timing, sizeof timing, "%.0f %.1f ms ", dispatch.atMs, dispatch.ms);
+                list.push_back(timing + dispatch.what);
             }
         }
         return list;
@@ -114,20 +116,26 @@ public:
     // The dispatches after `fromMs`, by receiver and event type: how many, their total and the longest.
     [[nodiscard]] nlohmann::json dispatchesByKindAfter(double fromMs) const
     {
-        nlohmann::json kinds = nlohmann::json::object();
+        struct Kind {
+            int count = 0;
+            double totalMs = 0;
+            double longestMs = 0;
+        };
+        std::map<std::string, Kind> kinds;
         for (const Dispatch& dispatch : dispatches_) {
-            if (dispatch.atMs < fromMs) {
-                continue;
+            if (dispatch.atMs >= fromMs) {
+                Kind& kind = kinds[dispatch.what];
+                ++kind.count;
+                kind.totalMs += dispatch.ms;
+                kind.longestMs = std::max(kind.longestMs, dispatch.ms);
             }
-            nlohmann::json& kind = kinds[dispatch.what];
-            if (kind.is_null()) {
-                kind = nlohmann::json::object();
-            }
-            kind["count"] = kind.value("count", 0) + 1;
-            kind["totalMs"] = std::round((kind.value("totalMs", 0.0) + dispatch.ms) * 10) / 10;
-            kind["longestMs"] = std::round(std::max(kind.value("longestMs", 0.0), dispatch.ms) * 10) / 10;
         }
-        return kinds;
+        nlohmann::json result = nlohmann::json::object();
+        for (const auto& [what, kind] : kinds) {
+            result[what] = {{"count", kind.count}, {"totalMs", std::round(kind.totalMs * 10) / 10},
+                {"longestMs", std::round(kind.longestMs * 10) / 10}};
+        }
+        return result;
     }
 
     bool notify(QObject* receiver, QEvent* event) override
@@ -137,16 +145,19 @@ public:
         }
         const QElapsedTimer* clock = clock_;
         const double start = static_cast<double>(clock->nsecsElapsed()) / 1e6;
+        // Taken before the dispatch, which may delete the receiver; named only when the dispatch was long.
         const int type = event->type();
-        std::string what = receiver->metaObject()->className();
-        if (!receiver->objectName().isEmpty()) {
-            what += "(" + receiver->objectName().toStdString() + ")";
-        }
+        const QMetaObject* receiverType = receiver->metaObject();
+        const QString receiverName = receiver->objectName();
         ++depth_;
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
         const double ms = static_cast<double>(clock->nsecsElapsed()) / 1e6 - start;
         if (ms >= 1 && clock_ != nullptr) {
+            std::string what = receiverType->className();
+            if (!receiverName.isEmpty()) {
+                what += "(" + receiverName.toStdString() + ")";
+            }
             dispatches_.push_back({start, ms, what + " event " + std::to_string(type)});
         }
         return handled;

@@ -30,11 +30,6 @@ Settings::Settings(Open open, QObject* parent)
     }
 }
 
-Settings::~Settings()
-{
-    saves_.waitForDone();
-}
-
 bool Settings::inspectorVisible() const
 {
     return read(inspectorVisibleKey, true);

@@ -35,8 +35,6 @@ public:
     explicit Settings(QObject* parent = nullptr);
     // Settings kept in one INI file, for tests and tools.
     explicit Settings(const QString& iniFile, QObject* parent = nullptr);
-    // Waits for the last write.
-    ~Settings() override;
 
     [[nodiscard]] bool inspectorVisible() const; // default true
     [[nodiscard]] bool sidebarVisible() const; // default true
@@ -71,7 +69,7 @@ private:
 
     const Open open_; // a handle on the file, made on whichever thread reads or writes it
     QVariantMap values_;
-    WorkerPool saves_ {QStringLiteral("Bytemere settings")};
+    WorkerPool saves_ {QStringLiteral("Bytemere settings")}; // its destruction waits for the last write
     LatestSave latest_; // after the pool, so no answer comes back while the pool waits
 };
 

@@ -57,11 +57,7 @@ ScanRunner::ScanRunner(QObject* context, std::shared_ptr<const FileSystem> fileS
 {
     drainTimer_.setSingleShot(true);
     drainTimer_.setInterval(0);
-    QObject::connect(&drainTimer_, &QTimer::timeout, context_, [this] {
-        if (run_) {
-            drain(run_->tag);
-        }
-    });
+    QObject::connect(&drainTimer_, &QTimer::timeout, context_, [this] { drain(); });
 }
 
 ScanRunner::~ScanRunner()
@@ -173,13 +169,14 @@ void ScanRunner::scheduleDrain(std::int64_t tag)
     }
 }
 
-void ScanRunner::drain(std::int64_t tag)
+void ScanRunner::drain()
 {
     // Held locally: a handler may start another scan, which drops run_.
     const std::shared_ptr<StreamingRun> run = run_;
-    if (!run || run->tag != tag || generation_ != tag) {
+    if (!run || generation_ != run->tag) {
         return;
     }
+    const std::int64_t tag = run->tag;
     const auto start = clock_();
     std::vector<ScanEvent> batch;
     bool outOfTime = false;

@@ -42,7 +42,7 @@ public:
         std::function<void(ScanResult)> oneShotEnded;
         // Whether the next event may set off work of its own once handled (views following a new
         // version of the tree): such an event has a slice to itself, so that work never adds to a
-        // slice of draining, and the views' repaint follows it in the same turn.
+        // slice of draining, and the views' repaint follows it before the next slice.
         std::function<bool()> nextEventOpensSlice;
     };
 
@@ -90,7 +90,8 @@ private:
     void endScans();
     // Asks for the current stream to be drained once the event loop has nothing more pressing.
     void scheduleDrain(std::int64_t tag);
-    void drain(std::int64_t tag);
+    // One slice of draining the current stream.
+    void drain();
     void finishOneShot(std::int64_t tag, ScanResult result);
     [[nodiscard]] std::unique_ptr<ScanEngine> makeEngine(std::shared_ptr<const PathClassifier> classifier) const;
 
