@@ -11,28 +11,37 @@ namespace bytemere {
 namespace {
 
 // Every rm line of the script goes through this function, so that each line keeps its plain form and
-// still does what the application's own removal does, checked when the line runs: it enters the
-// folder above the item and skips the item when that folder is not the one the path names (a folder
-// above was replaced by a link or moved), or when the mount table lists anything mounted at or below
-// the item (rm --one-file-system alone compares device numbers and enters a bind mount of the same
-// file system). It then removes the item by its name relative to the folder it holds.
-// The mount table escapes space, tab, line feed and backslash as octal; the item is escaped the same way.
+// still does what the application's own removal does, checked when the line runs. It enters the folder
+// above the item and asks the kernel where it stands: /bin/pwd, a process of its own, calls getcwd on
+// the folder it inherits (a shell's builtin pwd -P may resolve the text of the last cd again, as bash's
+// does). When that is not the folder the path names, a folder above was replaced by a link or moved and
+// the item is skipped; otherwise it is removed by its name in the folder the shell stands in, which no
+// later swap above can change. The item is skipped too when the mount table lists anything mounted at or
+// below it (rm --one-file-system alone enters a bind mount of the same file system) or cannot be read:
+// awk opens it itself, as a failed redirection's status would pass for "nothing mounted". The table
+// escapes space, tab, line feed and backslash as octal; the item is escaped the same way. A folder path
+// past PATH_MAX can be neither entered nor named by getcwd, and the message says so. Each line answers
+// non-zero once any item so far failed, so the script's status, its last line's, tells whether all went.
 constexpr std::string_view checkedRemoval
     = R"(# Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
 # inside it, and skips the item with a message if so; like Bytemere's own removal, it never enters another file system.
-rm() (
-    [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; exit 2; }
+# The script ends with a non-zero status when any item was skipped or not removed whole.
+failed=0
+rm() {
+    [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; failed=1; return 1; }
     shift 2
-    status=0
     for item do
         (
+            LC_ALL=C
             parent=${item%/*}
+            parent=${parent:-/}
             name=${item##*/}
             [ -n "$name" ] && [ "$name" != . ] && [ "$name" != .. ] || exit 6
-            cd -P -- "${parent:-/}" 2>/dev/null || exit 3
-            here=$(pwd -P && echo .)
-            [ "${here%??}" = "${parent:-/}" ] || exit 3
-            BYTEMERE_ITEM=$item LC_ALL=C awk 'BEGIN {
+            [ ${#parent} -lt 4096 ] || exit 7
+            cd -P -- "$parent" || exit 8
+            here=$(/bin/pwd -P && echo .)
+            [ "${here%??}" = "$parent" ] || exit 3
+            BYTEMERE_ITEM=$item awk 'BEGIN {
                 p = ENVIRON["BYTEMERE_ITEM"]
                 for (i = 1; i <= length(p); i++) {
                     c = substr(p, i, 1)
@@ -40,27 +49,35 @@ rm() (
                     else if (c == "\t") c = "\\011"; else if (c == "\n") c = "\\012"
                     q = q c
                 }
-            }
-            $5 == q || index($5, q "/") == 1 { found = 1 }
-            END { exit found ? 0 : 1 }' < /proc/self/mountinfo
+                while ((r = (getline line < "/proc/self/mountinfo")) > 0) {
+                    lines++
+                    split(line, field, " ")
+                    if (field[5] == q || index(field[5], q "/") == 1) found = 1
+                }
+                if (r < 0 || lines == 0) exit 5
+                exit found ? 4 : 0
+            }'
             case $? in
-            0) exit 4 ;;
-            1) ;;
+            0) ;;
+            4) exit 4 ;;
             *) exit 5 ;;
             esac
             command rm --one-file-system -rf -- "./$name"
         )
         case $? in
-        0) ;;
-        3) echo "Skipped $item: a folder above it was replaced by a link or moved; nothing was removed." >&2; status=1 ;;
-        4) echo "Skipped $item: a file system is mounted at or inside it; nothing was removed." >&2; status=1 ;;
-        5) echo "Skipped $item: the mount table could not be read; nothing was removed." >&2; status=1 ;;
-        6) echo "Skipped $item: it is not the path of a file or folder." >&2; status=1 ;;
-        *) status=1 ;;
+        0) continue ;;
+        3) printf '%s\n' "Skipped $item: a folder above it was replaced by a link or moved; nothing was removed." >&2 ;;
+        4) printf '%s\n' "Skipped $item: a file system is mounted at or inside it; nothing was removed." >&2 ;;
+        5) printf '%s\n' "Skipped $item: the mount table could not be read; nothing was removed." >&2 ;;
+        6) printf '%s\n' "Skipped $item: it is not the path of a file or folder." >&2 ;;
+        7) printf '%s\n' "Skipped $item: the path of the folder above it is longer than a shell can check (4095 bytes); nothing was removed. Bytemere's own removal can remove it." >&2 ;;
+        8) printf '%s\n' "Skipped $item: the folder above it could not be entered; nothing was removed." >&2 ;;
+        *) printf '%s\n' "Failed $item: rm could not remove it, or not all of it; its message above says why." >&2 ;;
         esac
+        failed=1
     done
-    exit "$status"
-)
+    return "$failed"
+}
 )";
 
 } // namespace

@@ -23,10 +23,11 @@ class StagingExport {
 public:
     StagingExport() = delete;
 
-    // A header of four comment lines (the date in ISO 8601 UTC) and a line that makes every rm below
-    // run with --one-file-system, so that, like the application's own removal, it never descends into a
-    // file system mounted inside an item; then per item an empty line, "# " and its size, and
-    // "rm -rf -- " with its quoted path. Every line ends in a line feed. `items` are (absolute
+    // A header of comment lines (the date in ISO 8601 UTC) and a shell function named rm through which
+    // every line below runs: it removes an item only from the folder its path names, checked when the
+    // line runs, never crossing into a file system mounted inside it, skips the item with a message
+    // naming it otherwise, and answers non-zero once any item failed; then per item an empty line, "# "
+    // and its size, and "rm -rf -- " with its quoted path. Every line ends in a line feed. `items` are (absolute
     // path, bytes) in the order wanted. staged.json may have been written by anything, so each path is
     // checked again here: one that is not a normal absolute path, or that the staging policy protects,
     // gets no line and is listed in `refused` instead.

@@ -549,10 +549,11 @@ TEST_F(RemovalTest, SwapsAboveAStagedItemNeverLeadTheRemovalOutside)
             }
             EXPECT_FALSE(fs::exists(caseTrash + "/files"));
             if (way == Way::script) {
+                // A link on the way leads the script elsewhere; a folder renamed away leaves it nothing to enter.
+                const std::string reason = c.code == ELOOP ? "a folder above it was replaced by a link or moved"
+                                                           : "the folder above it could not be entered";
                 EXPECT_NE(code, 0);
-                EXPECT_NE(failure.find("Skipped " + staged + ": a folder above it was replaced by a link or moved"),
-                    std::string::npos)
-                    << failure;
+                EXPECT_NE(failure.find("Skipped " + staged + ": " + reason), std::string::npos) << failure;
             } else {
                 EXPECT_EQ(code, c.code) << failure;
                 if (c.code == ELOOP) {

@@ -1,13 +1,21 @@
 #include "core/decisions/StagingExport.h"
+#include "core/platform/RemoveTree.h"
 
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QLocale>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,9 +23,57 @@
 namespace bytemere {
 namespace {
 
+namespace fs = std::filesystem;
 using std::chrono::system_clock;
 
 const std::string exportHome = "/home/me";
+
+// The ways a user may run the saved script: by a shell named on the command line, or by its #! line.
+struct Shell {
+    std::string name;
+    std::string command; // put before the script's path
+};
+
+const std::vector<Shell> shells {
+    {"sh", "sh"}, {"dash", "dash"}, {"bash", "bash"}, {"bash --posix", "bash --posix"}, {"by its #! line", ""}};
+
+struct ScriptRun {
+    int status = -1; // -1 when the shell did not exit normally
+    std::string messages;
+};
+
+// Writes the script into the folder and runs it there with `shell`, its messages kept apart.
+// `environment` comes before the command ("LC_ALL=C.UTF-8 ").
+ScriptRun runScript(const testing::TemporaryFolder& folder, const std::string& text, const Shell& shell,
+    const std::string& environment = "")
+{
+    const std::string script = folder.write("remove.sh", text);
+    fs::permissions(script, fs::perms(0755));
+    const std::string messages = folder / "messages";
+    const int status = std::system(
+        ("cd '" + folder.path() + "' && " + environment + shell.command + " '" + script + "' 2>'" + messages + "'")
+            .c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, folder.read("messages")};
+}
+
+std::vector<std::pair<std::string, std::int64_t>> itemsAt(const std::vector<std::string>& paths)
+{
+    std::vector<std::pair<std::string, std::int64_t>> items;
+    for (const std::string& path : paths) {
+        items.emplace_back(path, 1);
+    }
+    return items;
+}
+
+std::string scriptFor(const std::vector<std::string>& paths)
+{
+    return StagingExport::shellScript(itemsAt(paths), system_clock::now(), "/nonexistent-home").text;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 system_clock::time_point at(std::int64_t seconds)
 {
@@ -73,7 +129,7 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
                               "rm -rf -- '/tmp/it'\\''s'\n";
     // Between the two: the comment and the function that checks each line's item when it runs.
     EXPECT_TRUE(script.text.starts_with(header)) << script.text;
-    EXPECT_TRUE(script.text.ends_with("\n)\n" + items)) << script.text;
+    EXPECT_TRUE(script.text.ends_with("\n}\n" + items)) << script.text;
     EXPECT_TRUE(script.refused.empty());
     const std::string empty = StagingExport::shellScript({}, at(1714555800), exportHome).text;
     EXPECT_EQ(empty + items, script.text);
@@ -101,11 +157,9 @@ TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
         "but you can stage things inside it.");
 }
 
-// The script removes exactly the staged items, whatever bytes their names hold, when run by sh.
-TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderSh)
+// The script removes exactly the staged items, whatever bytes their names hold, whatever shell runs it.
+TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderEveryShell)
 {
-    testing::TemporaryFolder folder;
-    const std::string root = folder / "tree";
     const std::vector<std::string> names {
         "plain",
         "with space",
@@ -123,30 +177,237 @@ TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderSh)
         "semi;colon",
         "tab\there",
     };
-    std::vector<std::pair<std::string, std::int64_t>> staged;
-    std::set<std::string> kept;
-    for (const std::string& name : names) {
-        // Each staged item has a sibling that shares its name's start, and a folder with content.
-        folder.write("tree/" + name + "/inner/file", "x");
-        folder.write("tree/" + name + " kept", "keep me");
-        staged.emplace_back(root + "/" + name, 1);
-        kept.insert(root + "/" + name + " kept");
-    }
-    folder.write("tree/kept file", "keep");
-    kept.insert(root + "/kept file");
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        testing::TemporaryFolder folder;
+        const std::string root = folder / "tree";
+        std::vector<std::string> staged;
+        std::set<std::string> kept;
+        for (const std::string& name : names) {
+            // Each staged item has a sibling that shares its name's start, and a folder with content.
+            folder.write("tree/" + name + "/inner/file", "x");
+            folder.write("tree/" + name + " kept", "keep me");
+            staged.push_back(root + "/" + name);
+            kept.insert(root + "/" + name + " kept");
+        }
+        folder.write("tree/kept file", "keep");
+        kept.insert(root + "/kept file");
 
-    const RemovalScript script = StagingExport::shellScript(staged, system_clock::now(), "/nonexistent-home");
-    ASSERT_TRUE(script.refused.empty());
-    const std::string scriptPath = folder.write("remove.sh", script.text);
-    ASSERT_EQ(std::system(("cd '" + folder.path() + "' && sh '" + scriptPath + "' 2>&1").c_str()), 0);
+        const RemovalScript script
+            = StagingExport::shellScript(itemsAt(staged), system_clock::now(), "/nonexistent-home");
+        ASSERT_TRUE(script.refused.empty());
+        const ScriptRun run = runScript(folder, script.text, shell, "LC_ALL=C.UTF-8 ");
+        EXPECT_EQ(run.status, 0) << run.messages;
+        EXPECT_EQ(run.messages, "");
 
-    std::set<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        left.insert(entry.path().string());
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            left.insert(entry.path().string());
+        }
+        EXPECT_EQ(left, kept);
+        EXPECT_FALSE(fs::exists(folder / "pwned"));
+        EXPECT_FALSE(fs::exists(folder / "x"));
     }
-    EXPECT_EQ(left, kept);
-    EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "x"));
+}
+
+// While the script runs, a swapper exchanges a folder above the staged items with a link to an outside
+// folder that holds folders of the same names, over and over (bash's own pwd -P answered from the text
+// of the last cd, so its check passed while the shell stood in the outside folder). Under every shell
+// nothing outside changes, every staged item still there is whole and named in a message, no other
+// item is, and the script answers non-zero when any is left.
+TEST(StagingExportTest, ScriptNeverLeavesTheStagedSetWhileAFolderAboveIsSwappedForALink)
+{
+    constexpr int itemCount = 80;
+    // sh, dash and bash: bash --posix and the #! line run the same cd and pwd as bash and sh.
+    for (const Shell& shell : {shells[0], shells[1], shells[2]}) {
+        SCOPED_TRACE(shell.name);
+        testing::TemporaryFolder folder;
+        std::vector<std::string> staged;
+        for (int i = 0; i < itemCount; ++i) {
+            const std::string name = "in/item-" + std::to_string(i);
+            folder.write("up/" + name + "/file", "staged");
+            folder.write("out/" + name + "/file", "outside");
+            staged.push_back(folder / ("up/" + name));
+        }
+        fs::create_directory_symlink(folder / "out", folder / "link");
+        const std::string script = scriptFor(staged);
+
+        const std::string up = folder / "up";
+        const std::string link = folder / "link";
+        std::atomic<bool> done = false;
+        std::atomic<int> refusal = 0;
+        std::thread swapper([&] {
+            // Stops with the folder back in its place: after an even number of exchanges.
+            bool swapped = false;
+            while (!done || swapped) {
+                if (::renameat2(AT_FDCWD, up.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0) {
+                    refusal = errno;
+                    return;
+                }
+                swapped = !swapped;
+            }
+        });
+        const ScriptRun run = runScript(folder, script, shell);
+        done = true;
+        swapper.join();
+        if (refusal == EINVAL || refusal == ENOSYS) {
+            GTEST_SKIP() << "this file system cannot exchange two names at once";
+        }
+        ASSERT_EQ(refusal, 0);
+        ASSERT_FALSE(fs::is_symlink(up));
+
+        int left = 0;
+        for (int i = 0; i < itemCount; ++i) {
+            const std::string name = "in/item-" + std::to_string(i);
+            EXPECT_EQ(folder.read("out/" + name + "/file"), "outside") << name;
+            if (fs::exists(folder / ("up/" + name))) {
+                ++left;
+                EXPECT_EQ(folder.read("up/" + name + "/file"), "staged") << name;
+                EXPECT_TRUE(contains(run.messages, "Skipped " + staged[static_cast<std::size_t>(i)] + ": "))
+                    << name << "\n"
+                    << run.messages;
+            }
+        }
+        std::size_t messages = 0;
+        for (std::size_t at = run.messages.find("Skipped "); at != std::string::npos;
+             at = run.messages.find("Skipped ", at + 1)) {
+            ++messages;
+        }
+        EXPECT_EQ(messages, static_cast<std::size_t>(left)) << run.messages;
+        EXPECT_EQ(run.status, left == 0 ? 0 : 1) << run.messages;
+    }
+}
+
+// An item that fails early (rm may not remove what is inside it, or a folder above it is a link) leaves
+// the script's last line to succeed, yet the script answers non-zero, and every message names its item
+// by its full path, backslashes and all. With every item gone, and with none, it answers zero. Root may remove
+// anything, so the script runs as an unprivileged user.
+TEST(StagingExportTest, ScriptAnswersNonZeroWhenAnyItemFailedAndNamesIt)
+{
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        testing::TemporaryFolder folder;
+        fs::permissions(folder.path(), fs::perms(0755));
+        folder.write("open/locked/file", "x");
+        folder.write("open/free", "x");
+        folder.write("open/also free", "x");
+        folder.write("real/linked\\c \\n", "x");
+        fs::create_directory_symlink(folder / "real", folder / "link");
+        fs::permissions(folder / "open", fs::perms::all);
+        fs::permissions(folder / "open/locked", fs::perms(0555));
+        const std::string messages = folder / "open/messages";
+        const auto run = [&](const std::vector<std::string>& items) {
+            const std::string script = folder.write("remove.sh", scriptFor(items));
+            fs::permissions(script, fs::perms(0755));
+            const int status = testing::runUnprivileged([&] {
+                const int shellStatus = std::system(
+                    ("cd '" + folder.path() + "' && " + shell.command + " '" + script + "' 2>'" + messages + "'")
+                        .c_str());
+                return WIFEXITED(shellStatus) ? WEXITSTATUS(shellStatus) : 99;
+            });
+            return ScriptRun {status, folder.read("open/messages")};
+        };
+
+        const std::string locked = folder / "open/locked";
+        const std::string linked = folder / "link/linked\\c \\n";
+        const ScriptRun failing = run({locked, linked, folder / "open/free"});
+        ASSERT_NE(failing.status, 100) << "could not drop root";
+        EXPECT_EQ(failing.status, 1) << failing.messages;
+        EXPECT_TRUE(contains(failing.messages, "Failed " + locked + ": rm could not remove it")) << failing.messages;
+        EXPECT_TRUE(contains(failing.messages, "Skipped " + linked + ": a folder above it was replaced by a link"))
+            << failing.messages;
+        EXPECT_EQ(folder.read("open/locked/file"), "x");
+        EXPECT_EQ(folder.read("real/linked\\c \\n"), "x");
+        EXPECT_FALSE(fs::exists(folder / "open/free"));
+
+        const ScriptRun passing = run({folder / "open/also free"});
+        EXPECT_EQ(passing.status, 0) << passing.messages;
+        EXPECT_FALSE(fs::exists(folder / "open/also free"));
+        EXPECT_EQ(run({}).status, 0);
+    }
+}
+
+// Opens a folder whose path may pass PATH_MAX, one name at a time; -1 when it cannot.
+int openFolder(const std::string& path)
+{
+    int fd = ::open("/", O_PATH | O_DIRECTORY);
+    std::size_t at = 1;
+    while (fd >= 0 && at < path.size()) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        const int next = ::openat(fd, path.substr(at, slash - at).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+        fd = next;
+        at = slash + 1;
+    }
+    return fd;
+}
+
+// Makes the folders of a path that may pass PATH_MAX below an existing folder, one name at a time.
+void makeFolders(const std::string& existing, const std::string& below)
+{
+    int fd = openFolder(existing);
+    std::size_t at = 0;
+    while (fd >= 0 && at < below.size()) {
+        const std::size_t slash = std::min(below.find('/', at), below.size());
+        const std::string name = below.substr(at, slash - at);
+        (void)::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+        fd = next;
+        at = slash + 1;
+    }
+    ASSERT_GE(fd, 0) << "cannot make " << below;
+    ::close(fd);
+}
+
+bool folderExists(const std::string& path)
+{
+    const int fd = openFolder(path);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return fd >= 0;
+}
+
+// A shell can enter a folder and name it with getcwd only while its path fits in PATH_MAX, NUL
+// included. An item below a folder of 4095 bytes goes; one below a folder of 4096 bytes is skipped, and
+// the message says why (it used to blame a link). The names are of two-byte characters and the locale
+// UTF-8, in which bash counts characters unless told otherwise.
+TEST(StagingExportTest, ScriptSaysItSkipsItemsBelowFoldersPastPathMax)
+{
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        testing::TemporaryFolder folder;
+        std::string below = "deep";
+        std::string wide;
+        for (int i = 0; i < 100; ++i) {
+            wide += "\xC3\xA9";
+        }
+        while (folder.path().size() + 1 + below.size() + 1 + wide.size() < 4075) {
+            below += "/" + wide;
+        }
+        const std::size_t near = folder.path().size() + 1 + below.size();
+        const std::string fits = below + "/" + std::string(4095 - near - 1, 'f');
+        const std::string tooLong = below + "/" + std::string(4096 - near - 1, 'g');
+        ASSERT_EQ((folder / fits).size(), 4095u);
+        ASSERT_EQ((folder / tooLong).size(), 4096u);
+        makeFolders(folder.path(), fits + "/item/inner");
+        makeFolders(folder.path(), tooLong + "/item/inner");
+
+        const ScriptRun run = runScript(
+            folder, scriptFor({folder / (fits + "/item"), folder / (tooLong + "/item")}), shell, "LC_ALL=C.UTF-8 ");
+        EXPECT_FALSE(folderExists(folder / (fits + "/item"))) << run.messages;
+        EXPECT_TRUE(folderExists(folder / (tooLong + "/item/inner")));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.messages,
+            "Skipped " + folder / (tooLong + "/item")
+                + ": the path of the folder above it is longer than a shell can check (4095 bytes); nothing was "
+                  "removed."))
+            << run.messages;
+        EXPECT_FALSE(contains(run.messages, "replaced by a link")) << run.messages;
+        // Too deep for the temporary folder's own clean-up.
+        EXPECT_EQ(platform::removeTree(folder / "deep"), std::nullopt);
+    }
 }
 
 // An item with a file system mounted at or inside it (a tmpfs under a name the mount table escapes, a
@@ -196,6 +457,53 @@ TEST(StagingExportTest, ScriptSkipsItemsWithAFileSystemMountedInside)
                 << folder.read("messages");
         }
         EXPECT_FALSE(std::filesystem::exists(folder / "plain"));
+    }
+}
+
+// With the mount table out of sight (/proc hidden under a tmpfs in a private mount namespace, or a
+// mountinfo there that is empty), no item can be checked for mounts inside it: under every shell each
+// item is skipped with that reason, the folder bound inside one of them keeps its files, and the script
+// answers non-zero. (bash took the failed redirection of a missing table for "nothing mounted".)
+TEST(StagingExportTest, ScriptSkipsEveryItemWhenTheMountTableCannotBeRead)
+{
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    for (const std::string table : {"hidden", "empty"}) {
+        for (const Shell& shell : shells) {
+            SCOPED_TRACE(table + " table, " + shell.name);
+            testing::TemporaryFolder folder;
+            folder.write("bound-inside/own", "x");
+            folder.write("plain/own", "x");
+            folder.write("outside/shared", "shared");
+            fs::create_directories(folder / "bound-inside/bound");
+            const std::string bound = folder / "bound-inside";
+            const std::string plain = folder / "plain";
+            folder.write("remove.sh", scriptFor({bound, plain}));
+            fs::permissions(folder / "remove.sh", fs::perms(0755));
+            // Runs in the namespace: the mounts, then the script with its status kept.
+            folder.write("run.sh",
+                "cd \"$1\" || exit 70\n"
+                "mount --bind outside bound-inside/bound 2>/dev/null || exit 77\n"
+                "mount -t tmpfs none /proc 2>/dev/null || exit 77\n"
+                    + std::string(table == "empty" ? "mkdir /proc/self && : > /proc/self/mountinfo || exit 71\n" : "")
+                    + "$2 \"$1/remove.sh\" 2> messages\n"
+                      "echo $? > status\n");
+            const std::string command = unshare + " sh '" + folder.path() + "/run.sh' '" + folder.path() + "' '"
+                + shell.command + "' 2>/dev/null";
+            const int status = std::system(command.c_str());
+            // unshare answers 1 when it may not make the namespace.
+            if (!WIFEXITED(status) || WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 1) {
+                GTEST_SKIP() << "mounting is not permitted here: no private mount namespace";
+            }
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(folder.read("outside/shared"), "shared");
+            EXPECT_EQ(folder.read("bound-inside/own"), "x");
+            EXPECT_EQ(folder.read("plain/own"), "x");
+            EXPECT_EQ(folder.read("status"), "1\n");
+            const std::string messages = folder.read("messages");
+            for (const std::string& item : {bound, plain}) {
+                EXPECT_TRUE(contains(messages, "Skipped " + item + ": the mount table could not be read")) << messages;
+            }
+        }
     }
 }
 
