@@ -4,6 +4,7 @@
 #include "core/decisions/StoreJson.h"
 
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace bytemere {
 
@@ -33,6 +34,26 @@ ReviewMarksFile ReviewMarksFile::upserting(ReviewMark mark) const
 {
     ReviewMarksFile result = keeping(*this, [&](const ReviewMark& old) { return old.path != mark.path; });
     result.marks.push_back(std::move(mark));
+    return result;
+}
+
+ReviewMarksFile ReviewMarksFile::upserting(std::vector<ReviewMark> newMarks) const
+{
+    // Of two new marks at one path only the later is kept: walk from the end.
+    std::unordered_set<std::string_view> newPaths;
+    newPaths.reserve(newMarks.size());
+    std::vector<bool> kept(newMarks.size());
+    for (std::size_t i = newMarks.size(); i-- > 0;) {
+        kept[i] = newPaths.insert(newMarks[i].path).second;
+    }
+    ReviewMarksFile result = keeping(*this, [&](const ReviewMark& old) { return !newPaths.contains(old.path); });
+    newPaths.clear(); // its views go with the moves below
+    result.marks.reserve(result.marks.size() + newMarks.size());
+    for (std::size_t i = 0; i < newMarks.size(); ++i) {
+        if (kept[i]) {
+            result.marks.push_back(std::move(newMarks[i]));
+        }
+    }
     return result;
 }
 

@@ -23,6 +23,10 @@ struct ReviewMarksFile {
 
     // Without every mark at mark.path, then the new mark at the end.
     [[nodiscard]] ReviewMarksFile upserting(ReviewMark mark) const;
+    // The same as upserting each mark in turn, in one pass: without every mark at one of the new
+    // paths, then the new marks in order, each path once (the later of two marks at one path, at its
+    // place).
+    [[nodiscard]] ReviewMarksFile upserting(std::vector<ReviewMark> newMarks) const;
 
     // Without the marks at exactly this stored path (marks inside that folder stay).
     [[nodiscard]] ReviewMarksFile removing(std::string_view storedPath) const;

@@ -15,6 +15,7 @@ StoreFile::StoreFile(std::string path)
 
 std::optional<nlohmann::json> StoreFile::loadJson()
 {
+    platform::removeStaleTemporaries(path_);
     std::error_code error;
     const std::optional<std::string> text = platform::readWholeFile(path_, error);
     if (!text) {
@@ -28,6 +29,15 @@ std::optional<nlohmann::json> StoreFile::loadJson()
 
 void StoreFile::save(std::string_view text)
 {
+    // What the next start would refuse is never written: it would start without the list.
+    if (std::optional<std::string> message = platform::oversizeMessage(path_, text.size())) {
+        throw std::system_error(std::make_error_code(std::errc::file_too_large), *message);
+    }
+    if (std::string refusal; !platform::parseJson(text, refusal)) {
+        throw std::system_error(std::make_error_code(std::errc::file_too_large),
+            "Couldn’t save " + path_.substr(path_.rfind('/') + 1) + ", which Bytemere would not read back ("
+                + refusal + ")");
+    }
     if (setAsidePending_) {
         std::error_code error;
         if (!platform::setAsideFile(path_, error) && error != std::errc::no_such_file_or_directory) {

@@ -1,6 +1,7 @@
 // The file behind one JSON store (reviewed.json, staged.json). Loading never fails: a missing or bad
 // file gives nothing. A file that exists but could not be read or decoded is set aside before the next
-// save replaces it, so a damaged or newer file is never silently lost.
+// save replaces it, so a damaged or newer file is never silently lost. Loading and saving both clear away
+// the temporary files of saves that were stopped mid-write.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -39,7 +40,9 @@ public:
 
     // Sets aside a file that the last load could not use, then writes `text` atomically: a reader sees
     // the old or the new content, never a mix. Creates the missing folders. Throws std::system_error
-    // (generic category, the failing call's errno) and leaves the old file in place on failure.
+    // (generic category, the failing call's errno) and leaves the old file in place on failure; text
+    // that load would refuse (larger than platform::stateFileSizeLimit, or past the JSON reader's
+    // limits) is not written and fails with file_too_large and a message that says so.
     void save(std::string_view text);
 
 private:

@@ -2,9 +2,11 @@
 
 #include "core/platform/FileAccess.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdlib.h>
@@ -33,7 +35,65 @@ int fsyncRetrying(int fd)
     return result == 0 ? 0 : errno;
 }
 
+// The name mkostemp gives a temporary file of `base`: the pattern's six X replaced by letters or digits.
+bool isTemporaryOf(std::string_view name, std::string_view base)
+{
+    constexpr std::string_view suffix = ".tmp-";
+    constexpr std::size_t unique = 6;
+    if (name.size() != base.size() + suffix.size() + unique || !name.starts_with(base)
+        || name.substr(base.size(), suffix.size()) != suffix) {
+        return false;
+    }
+    for (const char c : name.substr(base.size() + suffix.size())) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string mebibytes(std::size_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / static_cast<double>(1U << 20));
+    return text;
+}
+
 } // namespace
+
+std::optional<std::string> oversizeMessage(const std::string& path, std::size_t size)
+{
+    if (size <= stateFileSizeLimit) {
+        return std::nullopt;
+    }
+    return "Couldn’t save " + path.substr(path.rfind('/') + 1) + ", which would take " + mebibytes(size)
+        + " where Bytemere reads back at most " + std::to_string(stateFileSizeLimit >> 20) + " MiB";
+}
+
+void removeStaleTemporaries(const std::string& path)
+{
+    const std::string folder = parentFolder(path);
+    const std::string base = path.substr(path.rfind('/') + 1);
+    const int fd = openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryOf(entry->d_name, base)) {
+            continue;
+        }
+        struct stat status { };
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+}
 
 std::optional<std::string> readWholeFile(const std::string& path, std::error_code& error, std::size_t limit)
 {
@@ -85,9 +145,13 @@ std::optional<std::string> readWholeFile(const std::string& path, std::error_cod
 
 std::error_code replaceFileAtomically(const std::string& path, std::string_view bytes)
 {
+    if (bytes.size() > stateFileSizeLimit) {
+        return errnoCode(EFBIG);
+    }
     const std::string folder = parentFolder(path);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
+    removeStaleTemporaries(path);
 
     std::string temporary = path + ".tmp-XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));

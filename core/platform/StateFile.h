@@ -19,11 +19,22 @@ inline constexpr std::size_t stateFileSizeLimit = std::size_t {16} << 20;
 [[nodiscard]] std::optional<std::string> readWholeFile(
     const std::string& path, std::error_code& error, std::size_t limit = stateFileSizeLimit);
 
+// Why a state file of `size` bytes at `path` cannot be saved: it passes stateFileSizeLimit, so it would
+// not be read back. In words for the user; nullopt when it fits.
+[[nodiscard]] std::optional<std::string> oversizeMessage(const std::string& path, std::size_t size);
+
 // Replaces the file at `path` with `bytes` so that a reader sees either the old or the new content,
-// never a mix, also across a crash: creates the missing folders, writes a new file (mode 0600) in the
-// same folder, flushes it to disk and renames it over the target. Answers no error, or the errno of
-// the step that failed; on failure the target is untouched and the temporary file is gone.
+// never a mix, also across a crash: creates the missing folders, removes the temporary files of earlier
+// replaces that never finished, writes a new file (mode 0600) in the same folder, flushes it to disk and
+// renames it over the target. Answers no error, or the errno of the step that failed (EFBIG for more
+// than stateFileSizeLimit bytes, which readWholeFile would refuse); on failure the target is untouched
+// and the temporary file is gone.
 [[nodiscard]] std::error_code replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that replaceFileAtomically left beside `path` when it was stopped
+// mid-write ("<name>.tmp-" and six letters or digits, regular files only); nothing else is touched.
+// Best effort: what cannot be removed stays.
+void removeStaleTemporaries(const std::string& path);
 
 // Renames a state file that could not be used to "<path>.unreadable", or "<path>.unreadable-2", "-3"...
 // when that name is taken, so that the next save does not destroy it. Answers the new path, or nullopt

@@ -66,6 +66,7 @@ UserRecognizersFile UserRecognizerStore::load() const
 
 UserRecognizersFile UserRecognizerStore::load(bool& unusable) const
 {
+    platform::removeStaleTemporaries(fileURL_);
     std::error_code error;
     const std::optional<std::string> bytes = platform::readWholeFile(fileURL_, error);
     unusable = !bytes && error != std::errc::no_such_file_or_directory;
@@ -83,6 +84,17 @@ UserRecognizersFile UserRecognizerStore::load(bool& unusable) const
 void UserRecognizerStore::save(const UserRecognizersFile& file) const
 {
     const std::string bytes = file.encode();
+    // What the next start would refuse is never written: it would start without the user's rules.
+    if (std::optional<std::string> message = platform::oversizeMessage(fileURL_, bytes.size())) {
+        throw std::system_error(std::make_error_code(std::errc::file_too_large), *message);
+    }
+    try {
+        (void)UserRecognizersFile::decode(bytes);
+    } catch (const RuleDecodingError& error) {
+        throw std::system_error(std::make_error_code(std::errc::file_too_large),
+            "Couldn’t save recognizers.json, which Bytemere would not read back (" + std::string(error.what())
+                + ")");
+    }
     if (isUnusable(fileURL_)) {
         std::error_code error;
         if (!platform::setAsideFile(fileURL_, error) && error != std::errc::no_such_file_or_directory) {

@@ -73,6 +73,26 @@ TEST(ReviewMarksFileTest, UpsertingReplacesAndMovesToTheEnd)
     EXPECT_EQ(pathsOf(file).size(), 4u); // the original is unchanged
 }
 
+TEST(ReviewMarksFileTest, UpsertingABatchIsUpsertingEachInTurn)
+{
+    const ReviewMarksFile file {7, {markAt("~/a"), markAt("~/a/b"), markAt("~"), markAt("/x")}};
+    const std::vector<std::vector<ReviewMark>> batches {
+        {},
+        {markAt("~/new")},
+        {markAt("~/a", 1), markAt("/x", 2)},
+        // A path twice: the later mark, at the later place.
+        {markAt("~/n", 1), markAt("~/a", 2), markAt("~/n", 3)},
+        {markAt("~/a/b", 1), markAt("~/a/b", 2), markAt("~/a/b", 3)},
+    };
+    for (const std::vector<ReviewMark>& batch : batches) {
+        ReviewMarksFile oneByOne = file;
+        for (const ReviewMark& mark : batch) {
+            oneByOne = oneByOne.upserting(mark);
+        }
+        EXPECT_EQ(file.upserting(batch), oneByOne) << batch.size() << " marks";
+    }
+}
+
 TEST(ReviewMarksFileTest, RemovingTakesExactPathsOnly)
 {
     const ReviewMarksFile file {1, {markAt("~/a"), markAt("~/a/b"), markAt("~/c"), markAt("~/a")}};

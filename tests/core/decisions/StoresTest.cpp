@@ -2,6 +2,7 @@
 #include "core/decisions/StagingStore.h"
 #include "core/explain/ExplanationCache.h"
 #include "core/platform/JsonReading.h"
+#include "core/platform/StateFile.h"
 #include "core/taxonomy/HeuristicsFile.h"
 #include "core/taxonomy/RuleDecodingError.h"
 #include "core/taxonomy/UserRecognizerStore.h"
@@ -202,6 +203,88 @@ TEST(StagingStoreTest, SetsAsideAnUnreadableFileBeforeSaving)
 
 // Files anyone could have written cost every JSON loader little: each is refused before its values are
 // built, so it loads as empty, and the stores set it aside at their next save.
+// What a store's error says: the system_error's text.
+std::string saveError(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::file_too_large);
+        return error.what();
+    }
+    ADD_FAILURE() << "the save went through";
+    return {};
+}
+
+StagingFile manyItems(std::size_t count, const std::string& pathPrefix)
+{
+    StagingFile file;
+    file.items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        file.items.push_back(
+            StagedItem {pathPrefix + std::to_string(i), 1700000000, 4096, false, std::nullopt, SafetyClass::unknown});
+    }
+    return file;
+}
+
+// No store writes what it would refuse to read at the next start; the file it had stays.
+TEST(StoreLimitsTest, NothingIsWrittenThatWouldNotBeReadBack)
+{
+    TemporaryFolder folder;
+    StagingStore staging(folder / "staged.json");
+    staging.save(sampleItems());
+    // Long paths: past the size limit.
+    const StagingFile large = manyItems(18'000, "~/" + std::string(1'000, 'p') + "/");
+    const std::string tooLarge = saveError([&] { staging.save(large); });
+    EXPECT_NE(tooLarge.find("Couldn\u2019t save staged.json, which would take"), std::string::npos) << tooLarge;
+    EXPECT_NE(tooLarge.find("Bytemere reads back at most 16 MiB"), std::string::npos) << tooLarge;
+    // Short paths: under the size limit (the message says so), but more values than the reader takes in.
+    const StagingFile crowded = manyItems(100'000, "/");
+    const std::string tooMany = saveError([&] { staging.save(crowded); });
+    EXPECT_NE(tooMany.find("Couldn\u2019t save staged.json, which Bytemere would not read back"), std::string::npos)
+        << tooMany;
+    EXPECT_EQ(StagingStore(staging.fileURL()).load(), sampleItems());
+
+    ReviewMarkStore marks(folder / "reviewed.json");
+    marks.save(sampleMarks());
+    ReviewMarksFile manyMarks;
+    for (int i = 0; i < 18'000; ++i) {
+        manyMarks.marks.push_back({"~/" + std::string(1'000, 'm') + std::to_string(i), 1, 2, 3, std::nullopt});
+    }
+    EXPECT_NE(saveError([&] { marks.save(manyMarks); }).find("reviewed.json"), std::string::npos);
+    EXPECT_EQ(ReviewMarkStore(marks.fileURL()).load(), sampleMarks());
+
+    UserRecognizerStore recognizers(folder / "recognizers.json");
+    recognizers.save(UserRecognizersFile {1, {"kept"}, {}});
+    UserRecognizersFile manyDisabled {1, {}, {}};
+    manyDisabled.disabled.assign(18'000, std::string(1'000, 'd'));
+    EXPECT_NE(saveError([&] { recognizers.save(manyDisabled); }).find("recognizers.json"), std::string::npos);
+    EXPECT_EQ(UserRecognizerStore(recognizers.fileURL()).load().disabled, std::vector<std::string> {"kept"});
+}
+
+// A save stopped mid-write leaves "<file>.tmp-XXXXXX"; the store's next load or save clears it away,
+// and only its own.
+TEST(StoreLimitsTest, LoadingOrSavingClearsAwayTheStoresStaleTemporaryFiles)
+{
+    TemporaryFolder folder;
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> stores {
+        {"reviewed.json", [](const std::string& path) { (void)ReviewMarkStore(path).load(); }},
+        {"reviewed.json", [](const std::string& path) { ReviewMarkStore(path).save(sampleMarks()); }},
+        {"staged.json", [](const std::string& path) { (void)StagingStore(path).load(); }},
+        {"staged.json", [](const std::string& path) { StagingStore(path).save(sampleItems()); }},
+        {"recognizers.json", [](const std::string& path) { (void)UserRecognizerStore(path).load(); }},
+        {"recognizers.json",
+            [](const std::string& path) { UserRecognizerStore(path).save(UserRecognizersFile::empty()); }},
+    };
+    for (const auto& [name, use] : stores) {
+        folder.write(name + ".tmp-a1B2c3", "half written");
+        folder.write("explanations.json.tmp-a1B2c3", "another file's");
+        use(folder / name);
+        EXPECT_FALSE(std::filesystem::exists(folder / (name + ".tmp-a1B2c3"))) << name;
+        EXPECT_EQ(folder.read("explanations.json.tmp-a1B2c3"), "another file's") << name;
+    }
+}
+
 TEST(JsonLoadersTest, HostileFilesAreRefusedByEveryLoader)
 {
     const auto repeated = [](std::string_view piece, std::size_t count) {

@@ -2,7 +2,10 @@
 
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,53 @@ TEST(StateFile, RefusesFilesLargerThanTheLimitWithoutReadingThem)
     std::filesystem::resize_file(folder / "huge", stateFileSizeLimit + 1);
     EXPECT_FALSE(readWholeFile(folder / "huge", error));
     EXPECT_EQ(error, std::errc::file_too_large);
+}
+
+TEST(StateFile, ReplacingRefusesWhatReadingWouldRefuse)
+{
+    TemporaryFolder folder;
+    folder.write("state.json", "old");
+    EXPECT_EQ(replaceFileAtomically(folder / "state.json", std::string(stateFileSizeLimit + 1, ' ')),
+        std::errc::file_too_large);
+    EXPECT_EQ(folder.read("state.json"), "old");
+    EXPECT_FALSE(oversizeMessage(folder / "state.json", stateFileSizeLimit));
+    const std::optional<std::string> message = oversizeMessage(folder / "state.json", 19'200'000);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, "Couldn\u2019t save state.json, which would take 18.3 MiB where Bytemere reads back at most 16 MiB");
+}
+
+TEST(StateFile, OnlyTheFilesOwnStaleTemporariesAreRemoved)
+{
+    TemporaryFolder folder;
+    for (const char* name : {"state.json.tmp-Ab12Cd", "state.json.tmp-zzzzzz"}) {
+        folder.write(name, "left by a save stopped mid-write");
+    }
+    const std::vector<std::string> others {"state.json", "state.json.tmp-Ab12C", "state.json.tmp-Ab12Cd7",
+        "state.json.tmp-Ab_2Cd", "other.json.tmp-Ab12Cd", "state.json.unreadable", "xstate.json.tmp-Ab12Cd"};
+    for (const std::string& name : others) {
+        folder.write(name, "not ours");
+    }
+    std::filesystem::create_directory(folder / "state.json.tmp-Dir000");
+    folder.write("outside", "kept");
+    std::filesystem::create_symlink(folder / "outside", folder / "state.json.tmp-Link00");
+
+    removeStaleTemporaries(folder / "state.json");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(left);
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"outside", "state.json.tmp-Dir000", "state.json.tmp-Link00"});
+    std::ranges::sort(expected);
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(folder.read("outside"), "kept");
+
+    // A replace clears them too; a missing folder is no error.
+    folder.write("state.json.tmp-Ab12Cd", "left again");
+    EXPECT_FALSE(replaceFileAtomically(folder / "state.json", "new"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "state.json.tmp-Ab12Cd"));
+    removeStaleTemporaries(folder / "missing/state.json");
 }
 
 TEST(StateFile, SettingAsideKeepsEveryEarlierCopy)
