@@ -2,6 +2,7 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/common/PlainText.h"
+#include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
 
 #include <QButtonGroup>
@@ -11,11 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace bytemere {
@@ -113,8 +116,12 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     saveButton_ = new QPushButton(QStringLiteral("Save"), this);
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &CreateRecognizerSheet::save);
+    busy_ = new BusyIndicator(16, this);
+    busy_->setVisible(false);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
+    buttons->addWidget(busy_);
+    buttons->addSpacing(8);
     buttons->addWidget(saveButton_);
     layout->addLayout(buttons);
 
@@ -204,7 +211,8 @@ void CreateRecognizerSheet::refresh()
     typography::setForeground(
         footer_, footer.isWarning ? typography::orange() : typography::foreground(Emphasis::secondary, palette()));
     failure_->setVisible(form_.saveFailed);
-    saveButton_->setEnabled(canSave(form_));
+    saveButton_->setEnabled(canSave(form_) && !saving_);
+    busy_->setVisible(saving_);
 
     // 440 wide; as high as the rows now shown need, the wrapped footer included.
     QLayout* sheetLayout = layout();
@@ -217,17 +225,37 @@ void CreateRecognizerSheet::refresh()
 
 void CreateRecognizerSheet::save()
 {
-    if (!canSave(form_)) {
+    if (saving_ || !canSave(form_)) {
         return;
     }
-    const RecognizerSaveOutcome outcome = saveRecognizer(app_, form_);
-    if (!outcome.succeeded()) {
+    // The answer may come after the sheet was cancelled and freed.
+    const QPointer<CreateRecognizerSheet> sheet(this);
+    auto rule = std::make_shared<HeuristicRule>();
+    const RecognizerSaveOutcome outcome = saveRecognizer(app_, form_, [sheet, rule](bool saved) {
+        if (sheet) {
+            sheet->saveAnswered(saved, *rule);
+        }
+    });
+    if (!outcome.submitted()) {
+        form_.saveFailed = true;
+        refresh();
+        return;
+    }
+    *rule = *outcome.rule;
+    saving_ = true;
+    refresh();
+}
+
+void CreateRecognizerSheet::saveAnswered(bool saved, const HeuristicRule& rule)
+{
+    saving_ = false;
+    if (!saved) {
         form_.saveFailed = true;
         refresh();
         return;
     }
     if (onSaved_) {
-        onSaved_(*outcome.rule);
+        onSaved_(rule);
     }
     accept();
 }

@@ -1,6 +1,7 @@
 // The sheet that turns a location into a recognizer of the user's own: a window-modal dialog over the
 // form of CreateRecognizerForm. It writes nothing itself: "Save" hands the user's recognizers with the
-// new rule to AppModel, then closes, or stays open with "Couldn't save the recognizer.".
+// new rule to AppModel and waits for the write's answer with the button busy (the rest of the
+// application stays usable), then closes, or stays open with "Couldn't save the recognizer.".
 #pragma once
 
 #include "app/model/recommendations/CreateRecognizerForm.h"
@@ -41,12 +42,15 @@ public:
 
     [[nodiscard]] const CreateRecognizerForm& form() const noexcept { return form_; }
 
-    // The action of "Save" (enabled only while the form can be saved).
+    // The action of "Save" (enabled only while the form can be saved and no save is under way).
     void save();
+    // Whether a save is waiting for the disk's answer.
+    [[nodiscard]] bool isSaving() const noexcept { return saving_; }
 
 private:
     void buildForm(QFormLayout* layout);
     void refresh();
+    void saveAnswered(bool saved, const HeuristicRule& rule);
 
     AppModel& app_;
     RecognizerSaved onSaved_;
@@ -65,6 +69,8 @@ private:
     QLabel* footer_ = nullptr;
     QLabel* failure_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QWidget* busy_ = nullptr;
+    bool saving_ = false;
 };
 
 // Opens the sheet window-modal over `parent`'s window (application-modal without a parent) and answers

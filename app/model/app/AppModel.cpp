@@ -122,17 +122,19 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
     connect(recognizers_.get(), &RecognizersModel::userRecognizersChanged, this, &AppModel::userRecognizersChanged);
     connect(reviewMarks_.get(), &ReviewMarksModel::marksChanged, this, &AppModel::reviewMarksChanged);
     connect(reviewMarks_.get(), &ReviewMarksModel::indexChanged, this, &AppModel::reviewIndexChanged);
-    // A store that could not be written keeps its change in memory; the user is told as for the staged list.
-    const auto tellSaveFailed = [this](const QString& title) {
-        return [this, title](const QString& reason) {
-            staging_->setNotice(StagingModel::Notice {QUuid::createUuid(), title,
-                QStringLiteral("The change stays as shown and Bytemere tries again with the next change. ") + reason});
+    // A store that could not be written shows again what it last wrote; the user is told as for the staged
+    // list.
+    const auto tellSaveFailed = [this](const QString& title, const QString& undone) {
+        return [this, title, undone](const QString& reason) {
+            staging_->setNotice(StagingModel::Notice {QUuid::createUuid(), title, undone + QStringLiteral(" ") + reason});
         };
     };
     connect(reviewMarks_.get(), &ReviewMarksModel::saveFailed, this,
-        tellSaveFailed(QStringLiteral("Couldn\u2019t save the review marks")));
+        tellSaveFailed(QStringLiteral("Couldn\u2019t save the review marks"),
+            QStringLiteral("The review marks are back as they were last saved.")));
     connect(recognizers_.get(), &RecognizersModel::saveFailed, this,
-        tellSaveFailed(QStringLiteral("Couldn\u2019t save your recognizers")));
+        tellSaveFailed(QStringLiteral("Couldn\u2019t save your recognizers"),
+            QStringLiteral("Your recognizers are back as they were last saved.")));
     // Connections end with this model, so neither model ever calls into a model that is gone.
     connect(session_.get(), &ScanSessionModel::scanFinished, this, &AppModel::handleScanFinished);
     connect(staging_.get(), &StagingModel::pathsRemoved, this, &AppModel::handleRemovedPaths);

@@ -259,7 +259,11 @@ public:
     {
         recognizers_->setRecognizerDisabled(ruleID, enabled);
     }
-    void saveUserRecognizers(const UserRecognizersFile& file) { recognizers_->save(file); }
+    // `answer`, when given, learns whether the file reached the disk (see RecognizersModel::save).
+    void saveUserRecognizers(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {})
+    {
+        recognizers_->save(file, std::move(answer));
+    }
 
     // --- Callbacks of the session and the staging model
 

@@ -3,8 +3,6 @@
 #include "app/model/common/SetAndNotify.h"
 #include "app/model/session/ScanSessionModel.h"
 
-#include <exception>
-#include <optional>
 #include <utility>
 
 namespace bytemere {
@@ -18,7 +16,20 @@ RecognizersModel::RecognizersModel(Services services, UserRecognizersFile userRe
     , userRecognizers_(std::move(userRecognizers))
     , heuristics_(std::move(database))
     , explainService_(services_.makeExplainService(heuristics_))
-    , saves_(saves, this)
+    , saves_(saves, this, userRecognizers_,
+          [store = services_.store, builtInRules = builtInRules_, home = services_.home,
+              fileSystem = services_.fileSystem](const UserRecognizersFile& file) {
+              store.save(file);
+              return HeuristicsDatabase::merging(*builtInRules, file, home).addingInUseRules(*fileSystem);
+          },
+          {[this](const UserRecognizersFile&, HeuristicsDatabase database) { publishDatabase(std::move(database)); },
+              [this](const UserRecognizersFile& kept, const QString& reason, bool answered) {
+                  userRecognizers_ = kept;
+                  emit userRecognizersChanged();
+                  if (!answered) {
+                      emit saveFailed(reason);
+                  }
+              }})
 {
 }
 
@@ -52,35 +63,11 @@ void RecognizersModel::setRecognizerDisabled(const std::string& ruleID, bool ena
     save(file);
 }
 
-void RecognizersModel::save(const UserRecognizersFile& file)
+void RecognizersModel::save(const UserRecognizersFile& file, std::function<void(bool saved)> answer)
 {
     userRecognizers_ = file;
     emit userRecognizersChanged();
-    struct Saved {
-        std::optional<QString> failure;
-        HeuristicsDatabase database;
-    };
-    // Every save is written, in order, so the file ends with the newest; only the newest database is
-    // published.
-    saves_.supersede();
-    saves_.runToEnd(
-        [store = services_.store, builtInRules = builtInRules_, home = services_.home,
-            fileSystem = services_.fileSystem, file] {
-            Saved saved;
-            try {
-                store.save(file);
-            } catch (const std::exception& error) {
-                saved.failure = QString::fromUtf8(error.what());
-            }
-            saved.database = HeuristicsDatabase::merging(*builtInRules, file, home).addingInUseRules(*fileSystem);
-            return saved;
-        },
-        [this](Saved saved) {
-            publishDatabase(std::move(saved.database));
-            if (saved.failure) {
-                emit saveFailed(*saved.failure);
-            }
-        });
+    saves_.save(file, std::move(answer));
 }
 
 void RecognizersModel::publishDatabase(HeuristicsDatabase database)

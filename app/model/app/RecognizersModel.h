@@ -1,10 +1,12 @@
 // The recognizers as the interface sees them: the built-in rules, the user's own (recognizers.json),
 // the database merged from both and the explanation service over it. Saving the user's recognizers
-// publishes them at once, then writes recognizers.json and rebuilds the database (which reads the
-// version files of installed software) on an ordered worker; the database arrives for the next scan, a
-// failed write as saveFailed. Lives on the main thread.
+// publishes them at once, then writes recognizers.json and, once it is written, rebuilds the database
+// (which reads the version files of installed software) on an ordered worker; the database arrives for
+// the next scan. When the write fails, the recognizers last written are published again and saveFailed
+// tells why. Lives on the main thread.
 #pragma once
 
+#include "app/model/common/StoreSaves.h"
 #include "app/model/common/WorkerPool.h"
 #include "core/explain/ExplainService.h"
 #include "core/scan/FileSystem.h"
@@ -62,17 +64,19 @@ public:
     void deleteUserRecognizer(const std::string& ruleID);
     // The recognizer's switch: off puts the id once at the end of `disabled`, on takes it out.
     void setRecognizerDisabled(const std::string& ruleID, bool enabled);
-    // Publishes `file`, then on the worker writes recognizers.json and rebuilds the database from it;
-    // the database of the newest save, with the explanation service over it, is published when it
-    // arrives and handed to the session for its next scan. A failed write keeps the recognizers in memory
-    // (the next change writes them all), still rebuilds the database and is told by saveFailed.
-    void save(const UserRecognizersFile& file);
+    // Publishes `file`, then on the worker writes recognizers.json and rebuilds the database from what
+    // was written; each such database, with the explanation service over it, is published when it
+    // arrives and handed to the session for its next scan. When the write fails (and no newer change is
+    // on its way), the recognizers last written are published again, with their database unchanged.
+    // `answer`, when given, learns whether `file` reached the disk; saveFailed is then left to it.
+    void save(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {});
 
 signals:
     void heuristicsChanged();
     void explainServiceChanged();
     void userRecognizersChanged();
-    // recognizers.json could not be written; `reason` says why.
+    // recognizers.json could not be written and the recognizers shown are those last written; `reason`
+    // says why.
     void saveFailed(const QString& reason);
 
 private:
@@ -85,7 +89,7 @@ private:
     HeuristicsDatabase heuristics_;
     std::shared_ptr<const ExplainService> explainService_;
     std::uint64_t generation_ = 0;
-    BackgroundWork saves_; // last, so no answer arrives while the rest goes
+    StoreSaves<UserRecognizersFile, HeuristicsDatabase> saves_; // last, so no answer arrives while the rest goes
 };
 
 } // namespace bytemere

@@ -21,7 +21,15 @@ ReviewMarksModel::ReviewMarksModel(ReviewMarkStore store, std::string home, std:
     , foundUnusableFile_(store_->foundUnusableFile())
     , index_(marks_.marks, home_)
     , probes_(probes, this)
-    , saves_(saves, this, [this](const QString& reason) { emit saveFailed(reason); })
+    , saves_(saves, this, marks_,
+          [store = store_](const ReviewMarksFile& file) {
+              store->save(file);
+              return std::monostate {};
+          },
+          {{}, [this](const ReviewMarksFile& kept, const QString& reason, bool) {
+               publish(kept);
+               emit saveFailed(reason);
+           }})
 {
 }
 
@@ -76,11 +84,12 @@ void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instan
     if (instances.empty()) {
         return;
     }
-    ReviewMarksFile file = marks_;
+    std::vector<ReviewMark> marks;
+    marks.reserve(instances.size());
     for (const CategoryInstance& instance : instances) {
-        file = file.upserting(instanceMark(instance));
+        marks.push_back(instanceMark(instance));
     }
-    save(file);
+    save(marks_.upserting(std::move(marks)));
 }
 
 void ReviewMarksModel::removeMarks(const std::vector<std::string>& storedPaths)
@@ -92,8 +101,13 @@ void ReviewMarksModel::removeMarks(const std::vector<std::string>& storedPaths)
 
 void ReviewMarksModel::save(const ReviewMarksFile& file)
 {
-    saves_.save([store = store_, file] { store->save(file); });
-    marks_ = file;
+    saves_.save(file);
+    publish(file);
+}
+
+void ReviewMarksModel::publish(ReviewMarksFile file)
+{
+    marks_ = std::move(file);
     index_ = ReviewIndex(marks_.marks, home_);
     ++generation_;
     emit marksChanged();

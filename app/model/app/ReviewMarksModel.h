@@ -1,9 +1,10 @@
 // The user's review marks: reviewed.json, the marks read from it and their index, marking and unmarking
 // items, and dropping the marks of items that are gone. A change is published at once and written on an
-// ordered worker; a failed write comes back as saveFailed. Lives on the main thread.
+// ordered worker; when the write fails, the marks last written are published again and saveFailed
+// tells why. Lives on the main thread.
 #pragma once
 
-#include "app/model/common/LatestSave.h"
+#include "app/model/common/StoreSaves.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
 #include "core/decisions/ReviewIndex.h"
@@ -57,12 +58,13 @@ public:
     // Marks an item the tree does not hold, with the size and date the caller knows.
     void markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec);
     void markInstance(const CategoryInstance& instance);
-    // Marks every instance as markInstance does, in one write.
+    // Marks every instance as markInstance does, as one change and one write.
     void markInstances(const std::vector<CategoryInstance>& instances);
     // Takes out the marks stored at exactly these paths ("~" form), in one write.
     void removeMarks(const std::vector<std::string>& storedPaths);
-    // Publishes the marks and their index, and writes reviewed.json on the worker. A failed write keeps
-    // the marks in memory (the next change writes them all) and is told by saveFailed.
+    // Publishes the marks and their index, and writes reviewed.json on the worker. When the write fails
+    // (and no newer change is on its way), the marks last written are published again and saveFailed
+    // tells why.
     void save(const ReviewMarksFile& file);
 
     // Drops the marks at or under the scanned root whose items are gone. The marks the tree does not
@@ -75,12 +77,13 @@ public:
 signals:
     void marksChanged();
     void indexChanged();
-    // reviewed.json could not be written; `reason` says why.
+    // reviewed.json could not be written and the marks shown are those last written; `reason` says why.
     void saveFailed(const QString& reason);
 
 private:
     [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
     void dropGone(const std::set<std::string, std::less<>>& storedPaths);
+    void publish(ReviewMarksFile file);
 
     std::shared_ptr<ReviewMarkStore> store_; // used only on the worker once loaded
     const std::string home_;
@@ -92,7 +95,7 @@ private:
     ReviewIndex index_;
     std::uint64_t generation_ = 0;
     BackgroundWork probes_;
-    LatestSave saves_; // last, so no answer arrives while the rest goes
+    StoreSaves<ReviewMarksFile> saves_; // last, so no answer arrives while the rest goes
 };
 
 } // namespace bytemere

@@ -54,12 +54,17 @@ StagingList::StagingList(StagingStore store, std::string home, std::vector<std::
     , file_(store_->load())
     , storeFoundUnusableFile_(store_->foundUnusableFile())
     , index_(file_.items, home_)
-    , saves_(saves, this, [this](const QString& reason) {
-        // The list on screen and the file would disagree without the user knowing: say so. The change
-        // stays in memory and goes with the next save.
-        setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
-            QStringLiteral("The list stays as shown and Bytemere tries again with the next change. ") + reason});
-    })
+    , saves_(saves, this, file_,
+          [store = store_](const StagingFile& file) {
+              store->save(file);
+              return std::monostate {};
+          },
+          {{}, [this](const StagingFile& kept, const QString& reason, bool) {
+               // The list on screen must not hold what staged.json does not.
+               publish(kept);
+               setNotice(Notice {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the staged items"),
+                   QStringLiteral("The list is back as it was last saved. ") + reason});
+           }})
 {
 }
 
@@ -115,7 +120,12 @@ void StagingList::unstage(const std::vector<std::string>& paths)
 
 void StagingList::commit(const StagingFile& file)
 {
-    save(file);
+    saves_.save(file);
+    publish(file);
+}
+
+void StagingList::publish(const StagingFile& file)
+{
     if (file_ != file) {
         file_ = file;
         index_ = StagingIndex(file_.items, home_);
@@ -125,12 +135,7 @@ void StagingList::commit(const StagingFile& file)
 
 void StagingList::saveWithout(const std::vector<std::string>& paths)
 {
-    save(file_.removing(storedForms(paths, home_)));
-}
-
-void StagingList::save(const StagingFile& file)
-{
-    saves_.save([store = store_, file] { store->save(file); });
+    saves_.save(file_.removing(storedForms(paths, home_)));
 }
 
 std::vector<std::string> StagingList::paths() const

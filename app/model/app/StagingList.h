@@ -1,10 +1,11 @@
-// The staging list the user keeps: staged.json loaded through its store and saved on an ordered worker,
-// the index over it, staging through the policy with the refusals told as one notice, and the notice the
-// staging screens show (refusals, a failed save, items found gone). It knows nothing of removal runs: the
-// staging model refuses changes while one is under way. Lives on the main thread.
+// The staging list the user keeps: staged.json loaded through its store and saved on an ordered worker
+// (a failed write puts back the list last written, with a notice), the index over it, staging through
+// the policy with the refusals told as one notice, and the notice the staging screens show (refusals, a
+// failed save, items found gone). It knows nothing of removal runs: the staging model refuses changes
+// while one is under way. Lives on the main thread.
 #pragma once
 
-#include "app/model/common/LatestSave.h"
+#include "app/model/common/StoreSaves.h"
 #include "app/model/common/WorkerPool.h"
 #include "core/decisions/StagingFile.h"
 #include "core/decisions/StagingIndex.h"
@@ -77,8 +78,8 @@ public:
     void stage(const std::vector<Candidate>& candidates);
     // Takes the items at these absolute paths off the list.
     void unstage(const std::vector<std::string>& paths);
-    // Publishes `file` with its index and saves it on the worker; a failed save keeps it in memory and
-    // sets a notice when its answer arrives.
+    // Publishes `file` with its index and saves it on the worker. When the write fails (and no newer
+    // change is on its way), the list last written is published again and a notice says so.
     void commit(const StagingFile& file);
     // Saves the list without the items at these absolute paths, leaving the list in memory and its
     // watchers alone: for a removal run cut short as the program goes away.
@@ -99,7 +100,7 @@ signals:
     void noticeChanged();
 
 private:
-    void save(const StagingFile& file);
+    void publish(const StagingFile& file);
 
     const std::string home_;
     const std::vector<std::string> userFolders_;
@@ -111,7 +112,7 @@ private:
     bool storeFoundUnusableFile_ = false;
     StagingIndex index_;
     std::optional<Notice> notice_;
-    LatestSave saves_; // last, so no answer arrives while the rest goes
+    StoreSaves<StagingFile> saves_; // last, so no answer arrives while the rest goes
 };
 
 } // namespace bytemere

@@ -284,7 +284,8 @@ std::optional<HeuristicRule> buildRecognizerRule(
     return rule;
 }
 
-RecognizerSaveOutcome saveRecognizer(AppModel& app, const CreateRecognizerForm& form)
+RecognizerSaveOutcome saveRecognizer(
+    AppModel& app, const CreateRecognizerForm& form, std::function<void(bool saved)> answer)
 {
     const bool isFile = targetIsFile(form, app.ruleHomePath(), *app.fileSystem());
     const std::vector<std::string> ids = app.allRuleIDs();
@@ -294,8 +295,8 @@ RecognizerSaveOutcome saveRecognizer(AppModel& app, const CreateRecognizerForm& 
     }
     UserRecognizersFile file = app.userRecognizers();
     file.rules.push_back(*rule);
-    app.saveUserRecognizers(file);
-    return {RecognizerSaveResult::saved, std::move(rule)};
+    app.saveUserRecognizers(file, std::move(answer));
+    return {RecognizerSaveResult::submitted, std::move(rule)};
 }
 
 } // namespace bytemere

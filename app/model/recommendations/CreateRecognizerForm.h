@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,18 +105,20 @@ struct RecognizerFooter {
 [[nodiscard]] std::optional<HeuristicRule> buildRecognizerRule(
     const CreateRecognizerForm& form, bool isFile, std::string_view home, std::span<const std::string> existingIDs);
 
-enum class RecognizerSaveResult { saved, refused };
+enum class RecognizerSaveResult { submitted, refused };
 
 struct RecognizerSaveOutcome {
     RecognizerSaveResult result = RecognizerSaveResult::refused;
-    std::optional<HeuristicRule> rule; // the saved rule
+    std::optional<HeuristicRule> rule; // the rule on its way to the disk
 
-    [[nodiscard]] bool succeeded() const noexcept { return result == RecognizerSaveResult::saved; }
+    [[nodiscard]] bool submitted() const noexcept { return result == RecognizerSaveResult::submitted; }
 };
 
 // "Save": builds the rule against the app's home folder, file system and rule ids, appends it to the
-// user's recognizers and saves them through the app, which writes them on a worker and tells a failed
-// write as a notice. Refused, nothing is written or changed.
-[[nodiscard]] RecognizerSaveOutcome saveRecognizer(AppModel& app, const CreateRecognizerForm& form);
+// user's recognizers and saves them through the app, which writes them on a worker. `answer` learns,
+// on this thread, whether the file reached the disk; when it did not, the app has put back the
+// recognizers last written. Refused, nothing is written or changed and `answer` is never called.
+[[nodiscard]] RecognizerSaveOutcome saveRecognizer(
+    AppModel& app, const CreateRecognizerForm& form, std::function<void(bool saved)> answer);
 
 } // namespace bytemere

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -45,6 +46,13 @@ protected:
         return nullptr;
     }
 
+    // The disk's answer to "Save"; false when none came.
+    static bool waitForTheAnswer(CreateRecognizerSheet* sheet)
+    {
+        const QPointer<CreateRecognizerSheet> guard(sheet);
+        return QTest::qWaitFor([&guard] { return guard.isNull() || !guard->isSaving(); }, 10000);
+    }
+
     testing::TemporaryHome home_;
     std::unique_ptr<AppModel> app_;
 };
@@ -62,11 +70,18 @@ TEST_F(CreateRecognizerSheetTest, AFileTargetShowsNoModePickerAndSavesAGlob)
         child<QLabel>(*sheet, QStringLiteral("Recognizes exactly this file. Takes effect on the next scan.")), nullptr);
 
     QPointer<CreateRecognizerSheet> guard(sheet);
-    QTest::mouseClick(child<QPushButton>(*sheet, QStringLiteral("Save")), Qt::LeftButton);
+    QPushButton* save = child<QPushButton>(*sheet, QStringLiteral("Save"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    // Open, with "Save" busy, until the disk answers.
+    EXPECT_TRUE(sheet->isSaving());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(completed);
+    ASSERT_TRUE(waitForTheAnswer(sheet));
     ASSERT_TRUE(completed);
     EXPECT_EQ(completed->match.globs, std::vector<std::string> {home_.home() + "/clip.mov"});
     EXPECT_EQ(app_->userRecognizers().rules.size(), 1U);
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
 }
@@ -74,6 +89,7 @@ TEST_F(CreateRecognizerSheetTest, AFileTargetShowsNoModePickerAndSavesAGlob)
 TEST_F(CreateRecognizerSheetTest, TypingDrivesSaveAndARefusedRuleKeepsTheSheetOpen)
 {
     CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, *app_);
+    const QPointer<CreateRecognizerSheet> guard(sheet);
     QPushButton* save = child<QPushButton>(*sheet, QStringLiteral("Save"));
     EXPECT_FALSE(save->isEnabled());
     QLabel* failure = child<QLabel>(*sheet, QStringLiteral("Couldn't save the recognizer."));
@@ -98,9 +114,42 @@ TEST_F(CreateRecognizerSheetTest, TypingDrivesSaveAndARefusedRuleKeepsTheSheetOp
     location->clear();
     QTest::keyClicks(location, QStringLiteral("~/renders"));
     QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitForTheAnswer(sheet));
     ASSERT_EQ(app_->userRecognizers().rules.size(), 1U);
     EXPECT_EQ(app_->userRecognizers().rules.front().match.pathPrefixes, std::vector<std::string> {"~/renders"});
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+TEST_F(CreateRecognizerSheetTest, AFailedWriteKeepsTheSheetOpenAndAppliesNothing)
+{
+    // A file where the state folder should be: the write fails on the worker (also as root).
+    std::filesystem::remove_all(home_.dataHome());
+    home_.folder().write("home/.local/share", "a file where the data folder should be");
+    bool completed = false;
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, *app_,
+        RecognizerTarget {home_.home() + "/renders", "renders", true}, std::nullopt, FileCategory::media,
+        [&completed](const HeuristicRule&) { completed = true; });
+    QPushButton* save = child<QPushButton>(*sheet, QStringLiteral("Save"));
+    QLabel* failure = child<QLabel>(*sheet, QStringLiteral("Couldn't save the recognizer."));
+    ASSERT_NE(failure, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(sheet->isSaving());
+    ASSERT_TRUE(waitForTheAnswer(sheet));
+
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(failure->isVisibleTo(sheet));
+    EXPECT_TRUE(save->isEnabled()); // trying again is possible
+    EXPECT_EQ(sheet->form().name, "renders");
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(app_->userRecognizers().rules.empty());
+    EXPECT_FALSE(app_->staging().notice()); // the sheet says it, no second message
+
+    // Once the folder can be made, trying again saves and closes.
+    std::filesystem::remove(home_.folder() / "home/.local/share");
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitForTheAnswer(sheet));
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(app_->userRecognizers().rules.size(), 1U);
 }
 
 TEST_F(CreateRecognizerSheetTest, FolderNameModeWarnsWithoutAConfirmingFile)

@@ -136,7 +136,7 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     EXPECT_EQ(row(view, "user.mine"), nullptr);
 }
 
-TEST_F(SettingsViewTest, AFailedSwitchKeepsTheChangeAndTellsTheUser)
+TEST_F(SettingsViewTest, AFailedSwitchTurnsBackAndTellsTheUser)
 {
     RecognizerSettingsView view(*app_);
     std::filesystem::remove_all(home_.dataHome());
@@ -144,11 +144,15 @@ TEST_F(SettingsViewTest, AFailedSwitchKeepsTheChangeAndTellsTheUser)
     const std::string builtIn = app_->builtInRules().front().id;
     auto* toggle = row(view, builtIn)->findChild<ToggleSwitch*>(QStringLiteral("switch"));
     toggle->click();
-    settle();
-    testing::settle(*app_);
-    EXPECT_EQ(app_->userRecognizers().disabled, std::vector<std::string> {builtIn});
     EXPECT_FALSE(toggle->isChecked());
-    EXPECT_TRUE(app_->staging().notice());
+    testing::settle(*app_);
+    settle();
+    // recognizers.json still has it on: so does the switch.
+    EXPECT_TRUE(app_->userRecognizers().disabled.empty());
+    toggle = row(view, builtIn)->findChild<ToggleSwitch*>(QStringLiteral("switch"));
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_TRUE(app_->staging().notice());
+    EXPECT_EQ(app_->staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
 }
 
 TEST_F(SettingsViewTest, AddRecognizerOpensAnEmptySheet)

@@ -591,36 +591,81 @@ TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
     EXPECT_EQ(kept, (std::vector<std::string> {"~/a", "~/e/g.bin", "~/.local", "/nowhere/at/all"}));
 }
 
-TEST_F(StagingActionsTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
+TEST_F(StagingActionsTest, AFailedSavePutsBackWhatWasLastWrittenAndTellsTheUser)
 {
-    // Nothing saved before lands after the state folder is replaced by a file.
+    const std::string h = home();
+    model_->markTargetReviewed(targetAt(h + "/kept", "kept"));
+    model_->setRecognizerDisabled("x", false);
     testing::settle(*model_);
+    const auto service = model_->explainService();
+    const std::uint64_t heuristicsBefore = model_->recognizers().generation();
+    // A file where the state folder should be: every save from now on fails (also as root).
     std::filesystem::remove_all(home_.dataHome() + "/Bytemere");
     home_.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
-    model_->saveReviewMarks(ReviewMarksFile {1, {{"~/a", 1, 1, 1, std::nullopt}}});
-    model_->markTargetReviewed(targetAt(home() + "/b", "b"));
-    EXPECT_EQ(model_->reviewMarks().marks.size(), 2U);
+
+    model_->markTargetReviewed(targetAt(h + "/b", "b"));
+    model_->markInstancesReviewed({instanceAt(h + "/c", "c"), instanceAt(h + "/d", "d")});
+    EXPECT_EQ(model_->reviewMarks().marks.size(), 4U); // shown at once
     testing::settle(*model_);
+    ASSERT_EQ(model_->reviewMarks().marks.size(), 1U);
+    EXPECT_EQ(model_->reviewMarks().marks.front().path, "~/kept");
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/b", "b")), ReviewState::notReviewed);
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/kept", "kept")), ReviewState::reviewed);
     ASSERT_TRUE(model_->staging().notice());
     EXPECT_EQ(model_->staging().notice()->title, QStringLiteral("Couldn\u2019t save the review marks"));
+    EXPECT_TRUE(model_->staging().notice()->message.startsWith(
+        QStringLiteral("The review marks are back as they were last saved. ")));
     model_->staging().clearNotice();
 
-    const auto service = model_->explainService();
-    model_->saveUserRecognizers(UserRecognizersFile {1, {"x"}, {}});
-    EXPECT_EQ(model_->userRecognizers().disabled, std::vector<std::string> {"x"});
+    model_->setRecognizerDisabled("y", false);
+    model_->deleteUserRecognizer("x");
+    EXPECT_EQ(model_->userRecognizers().disabled, (std::vector<std::string> {"x", "y"}));
     testing::settle(*model_);
-    EXPECT_NE(model_->explainService(), service); // the database follows the recognizers shown
+    EXPECT_EQ(model_->userRecognizers().disabled, std::vector<std::string> {"x"});
+    // The rules in use are still those of the file.
+    EXPECT_EQ(model_->explainService(), service);
+    EXPECT_EQ(model_->recognizers().generation(), heuristicsBefore);
     ASSERT_TRUE(model_->staging().notice());
     EXPECT_EQ(model_->staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
+    EXPECT_TRUE(model_->staging().notice()->message.startsWith(
+        QStringLiteral("Your recognizers are back as they were last saved. ")));
 
-    // The next change, once the folder can be made, writes everything kept in memory.
+    // Once the folder can be made again, the next change is written and kept.
     std::filesystem::remove(home_.dataHome() + "/Bytemere");
-    model_->markInstanceReviewed(instanceAt(home() + "/e/g.bin", "g.bin", 42));
+    model_->markInstanceReviewed(instanceAt(h + "/e/g.bin", "g.bin", 42));
     model_->setRecognizerDisabled("y", false);
     testing::settle(*model_);
-    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load().marks.size(), 3U);
+    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load(), model_->reviewMarks());
+    EXPECT_EQ(model_->reviewMarks().marks.size(), 2U);
     EXPECT_EQ(
         UserRecognizerStore(stateFile("recognizers.json")).load().disabled, (std::vector<std::string> {"x", "y"}));
+    EXPECT_EQ(model_->userRecognizers().disabled, (std::vector<std::string> {"x", "y"}));
+}
+
+TEST_F(StagingActionsTest, MarkingManyInstancesIsOneChange)
+{
+    const std::string h = home();
+    testing::settle(*model_);
+    const SignalCount marks(model_.get(), &AppModel::reviewMarksChanged);
+    const std::uint64_t generation = model_->reviewMarksModel().generation();
+    std::vector<CategoryInstance> instances;
+    for (int i = 0; i < 500; ++i) {
+        instances.push_back(instanceAt(h + "/many/" + std::to_string(i % 400), "x", i));
+    }
+    instances.push_back(instanceAt(h + "/a", "a")); // a scanned folder: its mark takes the folder's facts
+    model_->markInstancesReviewed(instances);
+    EXPECT_EQ(marks.count(), 1);
+    ASSERT_EQ(model_->reviewMarks().marks.size(), 401U);
+    // A path given twice keeps one mark, the later one, at the later one's place.
+    EXPECT_EQ(model_->reviewMarks().marks.front().path, "~/many/100");
+    EXPECT_EQ(model_->reviewMarks().marks.front().bytesAtReview, 100);
+    EXPECT_EQ(model_->reviewMarks().marks[299].path, "~/many/399");
+    EXPECT_EQ(model_->reviewMarks().marks[300].bytesAtReview, 400);
+    EXPECT_EQ(model_->reviewMarks().marks.back().bytesAtReview, 600);
+
+    EXPECT_EQ(model_->reviewMarksModel().generation(), generation + 1);
+    testing::settle(*model_);
+    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load(), model_->reviewMarks());
 }
 
 TEST_F(AppModelTest, TheNewestStateOfEachStoreIsWrittenBeforeTheModelGoes)

@@ -204,24 +204,39 @@ TEST_F(StagingModelTest, RefusalsBecomeOneNotice)
                        "things inside it."));
 }
 
-TEST_F(StagingModelTest, AFailedSaveKeepsTheChangeAndTellsTheUser)
+TEST_F(StagingModelTest, AFailedSavePutsBackTheListLastWrittenAndTellsTheUser)
 {
-    // A file where the store's folder should be: every save fails.
-    user.folder().write("blocked", "");
-    auto model = makeModel(user.folder() / "blocked/staged.json");
-
-    model->stage({candidate("a.bin"), candidate("lib/x", 1, SafetyClass::required)});
-    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin"));
-    EXPECT_EQ(model->index().state(home + "/a.bin"), StagedState::staged);
+    auto model = makeModel();
+    model->stage({candidate("a.bin")});
     settleSaves();
-    ASSERT_TRUE(model->notice());
-    EXPECT_EQ(model->notice()->title, QStringLiteral("Couldn\u2019t save the staged items"));
+    // A file where the store's folder should be: every save from now on fails (also as root).
+    const std::filesystem::path folder = std::filesystem::path(storePath).parent_path();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder.string()) << "";
 
-    model->clearNotice();
-    model->stage({candidate("b.bin")});
+    model->stage({candidate("b.bin"), candidate("lib/x", 1, SafetyClass::required)});
     EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin", "~/b.bin"));
     settleSaves();
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin"));
+    EXPECT_EQ(model->index().state(home + "/b.bin"), StagedState::notStaged);
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("Couldn\u2019t save the staged items"));
+    EXPECT_TRUE(model->notice()->message.startsWith(QStringLiteral("The list is back as it was last saved. ")))
+        << model->notice()->message.toStdString();
+
+    // Unstaging fails the same way: the item comes back.
+    model->clearNotice();
+    model->unstage({home + "/a.bin"});
+    EXPECT_THAT(storedPaths(model->file()), IsEmpty());
+    settleSaves();
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin"));
     EXPECT_TRUE(model->notice());
+
+    // Once the folder can be made again, the next change is written and kept.
+    std::filesystem::remove(folder);
+    model->stage({candidate("c.bin")});
+    EXPECT_THAT(savedPaths(), ElementsAre("~/a.bin", "~/c.bin"));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/a.bin", "~/c.bin"));
 }
 
 TEST_F(StagingModelTest, SavesRunInOrderTheNewestStateWinsAndOutliveTheModel)

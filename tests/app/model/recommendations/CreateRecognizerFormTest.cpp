@@ -293,26 +293,43 @@ protected:
     testing::TemporaryHome home_;
 };
 
-TEST_F(SaveRecognizerTest, ARefusedSaveKeepsEverythingAFailedWriteIsANotice)
+TEST_F(SaveRecognizerTest, ARefusedSaveChangesNothingAndAFailedWriteIsAnsweredAndTakenBack)
 {
     AppModel app(AppPaths::fromEnvironment(environment(formHome)), diskWith(), 1'700'000'000);
+    std::optional<bool> answer;
+    const auto record = [&answer](bool saved) { answer = saved; };
     CreateRecognizerForm form;
     form.name = "Relative";
     form.location = "relative/path";
-    EXPECT_EQ(saveRecognizer(app, form).result, RecognizerSaveResult::refused);
+    EXPECT_EQ(saveRecognizer(app, form, record).result, RecognizerSaveResult::refused);
+    testing::settle(app);
+    EXPECT_FALSE(answer);
     EXPECT_FALSE(std::filesystem::exists(recognizersFile()));
 
     form.location = "~/build";
     std::filesystem::remove_all(home_.dataHome());
     home_.folder().write("home/.local/share", "a file where the data folder should be");
-    // The write fails on the worker: the rule stays in memory and the user is told.
-    const RecognizerSaveOutcome failed = saveRecognizer(app, form);
-    EXPECT_EQ(failed.result, RecognizerSaveResult::saved);
-    EXPECT_EQ(app.userRecognizers().rules.size(), 1U);
+    const RecognizerSaveOutcome failed = saveRecognizer(app, form, record);
+    ASSERT_TRUE(failed.submitted());
+    EXPECT_FALSE(answer); // the disk answers later
     testing::settle(app);
+    EXPECT_EQ(answer, false);
+    EXPECT_TRUE(app.userRecognizers().rules.empty());
+    EXPECT_EQ(app.heuristics().rule(failed.rule->id), nullptr);
     EXPECT_FALSE(std::filesystem::exists(recognizersFile()));
-    ASSERT_TRUE(app.staging().notice());
-    EXPECT_EQ(app.staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
+    // The sheet tells the user in its own words: no second notice.
+    EXPECT_FALSE(app.staging().notice());
+
+    // Trying again once the folder can be made saves the rule.
+    std::filesystem::remove(home_.folder() / "home/.local/share");
+    answer.reset();
+    const RecognizerSaveOutcome saved = saveRecognizer(app, form, record);
+    ASSERT_TRUE(saved.submitted());
+    testing::settle(app);
+    EXPECT_EQ(answer, true);
+    ASSERT_EQ(app.userRecognizers().rules.size(), 1U);
+    EXPECT_NE(app.heuristics().rule(saved.rule->id), nullptr);
+    EXPECT_EQ(UserRecognizerStore(recognizersFile()).load().rules, app.userRecognizers().rules);
 }
 
 TEST_F(SaveRecognizerTest, TwoRecognizersOfOneNameGetTheirOwnIds)
@@ -321,9 +338,9 @@ TEST_F(SaveRecognizerTest, TwoRecognizersOfOneNameGetTheirOwnIds)
     CreateRecognizerForm form;
     form.name = "Build output";
     form.location = "~/build";
-    ASSERT_TRUE(saveRecognizer(app, form).succeeded());
-    const RecognizerSaveOutcome second = saveRecognizer(app, form);
-    ASSERT_TRUE(second.succeeded());
+    ASSERT_TRUE(saveRecognizer(app, form, {}).submitted());
+    const RecognizerSaveOutcome second = saveRecognizer(app, form, {});
+    ASSERT_TRUE(second.submitted());
     EXPECT_EQ(second.rule->id, "user.build-output-2");
     ASSERT_EQ(app.userRecognizers().rules.size(), 2U);
     EXPECT_EQ(app.userRecognizers().rules.back(), *second.rule);
@@ -347,8 +364,8 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
     CreateRecognizerForm exact = CreateRecognizerForm::make(
         RecognizerTarget {rustCli, "rust-cli", true}, std::nullopt, FileCategory::sourceRepos, app.ruleHomePath());
     exact.name = "Old command-line tool";
-    const RecognizerSaveOutcome exactSaved = saveRecognizer(app, exact);
-    ASSERT_TRUE(exactSaved.succeeded());
+    const RecognizerSaveOutcome exactSaved = saveRecognizer(app, exact, {});
+    ASSERT_TRUE(exactSaved.submitted());
     EXPECT_EQ(exactSaved.rule->match.pathPrefixes, std::vector<std::string> {"~/old-projects/rust-cli"});
 
     CreateRecognizerForm named;
@@ -357,12 +374,12 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
     named.folderName = "homepage";
     named.confirmFile = "index.html";
     named.category = FileCategory::documents;
-    ASSERT_TRUE(saveRecognizer(app, named).succeeded());
+    ASSERT_TRUE(saveRecognizer(app, named, {}).submitted());
 
     CreateRecognizerForm file
         = CreateRecognizerForm::make(RecognizerTarget {recording, "Screen Recording 2026-03-21 at 10.14.02.mov", false},
             std::nullopt, FileCategory::screenshots, app.ruleHomePath());
-    ASSERT_TRUE(saveRecognizer(app, file).succeeded());
+    ASSERT_TRUE(saveRecognizer(app, file, {}).submitted());
     testing::settle(app);
 
     const UserRecognizersFile stored = UserRecognizerStore(recognizersFile()).load();
