@@ -8,7 +8,7 @@
 
 namespace bytemere {
 
-RealFileRemover::RealFileRemover(std::string home, platform::Trash trash, std::vector<std::string> userFolders)
+RealFileRemover::RealFileRemover(std::string home, platform::Trash trash, ProtectedFolders userFolders)
     : home_(std::move(home))
     , trash_(std::move(trash))
     , userFolders_(std::move(userFolders))
@@ -18,8 +18,9 @@ RealFileRemover::RealFileRemover(std::string home, platform::Trash trash, std::v
 RealFileRemover RealFileRemover::forCurrentUser()
 {
     platform::Trash trash = platform::Trash::forCurrentUser();
-    std::vector<std::string> folders = StagingPolicy::protectedUserFolders(trash);
-    return RealFileRemover(platform::homeFolder(), std::move(trash), std::move(folders));
+    std::string home = platform::homeFolder();
+    ProtectedFolders folders = ProtectedFolders::forUser(home, trash);
+    return RealFileRemover(std::move(home), std::move(trash), std::move(folders));
 }
 
 void RealFileRemover::remove(const std::string& path, RemovalMethod method)
@@ -31,7 +32,7 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
 {
     if (!isNormalAbsolutePath(path)) {
         throw RemovalFailure(
-            StagingPolicy::displayName(path, home_) + " is not a plain absolute path, so Bytemere won't remove it.",
+            StagingPolicy::displayName(path, home_, userFolders_) + " is not a plain absolute path, so Bytemere won't remove it.",
             RemovalErrc::notNormalized);
     }
     if (const StagingVerdict verdict = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_);

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/decisions/FileRemover.h"
+#include "core/decisions/ProtectedFolders.h"
 #include "core/platform/Trash.h"
 
 #include <string>
-#include <vector>
 
 namespace bytemere {
 
@@ -13,9 +13,9 @@ class RealFileRemover final : public FileRemover {
 public:
     // Removes on behalf of the user whose home folder is `home`, with `trash` as the Trash and
     // `userFolders` as the further folders the staging policy protects.
-    RealFileRemover(std::string home, platform::Trash trash, std::vector<std::string> userFolders);
+    RealFileRemover(std::string home, platform::Trash trash, ProtectedFolders userFolders);
 
-    // For this process's user: the home folder, Trash and XDG user folders of the environment.
+    // For this process's user: the home folder, Trash and XDG user folders of the environment, resolved.
     [[nodiscard]] static RealFileRemover forCurrentUser();
 
     // staged.json may have been written by anything, so the path is checked first: one that is not a
@@ -32,7 +32,7 @@ public:
 private:
     std::string home_;
     platform::Trash trash_;
-    std::vector<std::string> userFolders_;
+    ProtectedFolders userFolders_;
 };
 
 } // namespace bytemere

@@ -83,7 +83,7 @@ rm() {
 } // namespace
 
 RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
-    std::chrono::system_clock::time_point date, std::string_view home, const std::vector<std::string>& userFolders)
+    std::chrono::system_clock::time_point date, std::string_view home, const ProtectedFolders& userFolders)
 {
     RemovalScript script;
     script.text = "#!/bin/sh\n# Items staged in Bytemere, " + isoDate(date)
@@ -91,7 +91,8 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
     for (const auto& [path, bytes] : items) {
         if (!isNormalAbsolutePath(path)) {
             script.refused.emplace_back(path,
-                StagingPolicy::displayName(path, home) + " is not a plain absolute path, so Bytemere left it out.");
+                StagingPolicy::displayName(path, home, userFolders)
+                    + " is not a plain absolute path, so Bytemere left it out.");
             continue;
         }
         if (const StagingVerdict verdict = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders);

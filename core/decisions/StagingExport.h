@@ -2,6 +2,8 @@
 // list of paths for the clipboard.
 #pragma once
 
+#include "core/decisions/ProtectedFolders.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -33,7 +35,7 @@ public:
     // gets no line and is listed in `refused` instead.
     [[nodiscard]] static RemovalScript shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
         std::chrono::system_clock::time_point date, std::string_view home,
-        const std::vector<std::string>& userFolders = {});
+        const ProtectedFolders& userFolders = {});
 
     // The paths joined by line feeds, with one more at the end unless there are none.
     [[nodiscard]] static std::string pathList(const std::vector<std::string>& paths);

@@ -4,7 +4,6 @@
 #include "core/platform/FileError.h"
 #include "core/platform/PlatformTexts.h"
 #include "core/platform/Trash.h"
-#include "core/platform/XdgUserFolders.h"
 
 #include <algorithm>
 #include <array>
@@ -69,13 +68,23 @@ constexpr std::array<std::string_view, 16> homeFolders {
     ".local/share/Trash",
 };
 
+// Whether `path` is `home` itself or one of its standard folders.
+bool isHomeOrStandardFolder(std::string_view path, std::string_view home)
+{
+    if (path == home) {
+        return true;
+    }
+    return path.size() > home.size() + 1 && path.starts_with(home) && path[home.size()] == '/'
+        && std::ranges::find(homeFolders, path.substr(home.size() + 1)) != homeFolders.end();
+}
+
 } // namespace
 
 StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view home, SafetyClass safety, bool isDataless,
-    const std::vector<std::string>& userFolders)
+    const ProtectedFolders& userFolders)
 {
     if (isSystemOrTopLevel(path, home, userFolders)) {
-        return StagingVerdict::refused(displayName(path, home)
+        return StagingVerdict::refused(displayName(path, home, userFolders)
             + " is a system or top-level folder. Bytemere won't stage it, but you can "
               "stage things inside it.");
     }
@@ -90,26 +99,31 @@ StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view ho
     return StagingVerdict::allowed();
 }
 
-bool StagingPolicy::isSystemOrTopLevel(
-    std::string_view path, std::string_view home, const std::vector<std::string>& userFolders)
+bool StagingPolicy::isSystemOrTopLevel(std::string_view path, std::string_view home, const ProtectedFolders& userFolders)
 {
-    if (path == "/" || path == home) {
+    if (path == "/" || std::ranges::find(systemFolders, path) != systemFolders.end()) {
         return true;
     }
-    if (std::ranges::find(systemFolders, path) != systemFolders.end()) {
+    if (isHomeOrStandardFolder(path, home)
+        || std::ranges::any_of(userFolders.homes, [path](const std::string& other) {
+               return isHomeOrStandardFolder(path, other);
+           })) {
         return true;
     }
-    if (path.size() > home.size() + 1 && path.starts_with(home) && path[home.size()] == '/'
-        && std::ranges::find(homeFolders, path.substr(home.size() + 1)) != homeFolders.end()) {
-        return true;
-    }
-    return std::ranges::find(userFolders, path) != userFolders.end();
+    return std::ranges::find(userFolders.folders, path) != userFolders.folders.end();
 }
 
-std::string StagingPolicy::displayName(std::string_view path, std::string_view home)
+std::string StagingPolicy::displayName(std::string_view path, std::string_view home, const ProtectedFolders& userFolders)
 {
     if (path == "/") {
         return "The startup disk";
+    }
+    if (!isAtOrInside(path, home)) {
+        for (const std::string& other : userFolders.homes) {
+            if (isAtOrInside(path, other)) {
+                return platform::curlyQuoted(abbreviateHome(path, other));
+            }
+        }
     }
     return platform::curlyQuoted(abbreviateHome(path, home));
 }
@@ -117,15 +131,6 @@ std::string StagingPolicy::displayName(std::string_view path, std::string_view h
 bool StagingPolicy::isInTrash(std::string_view path, const platform::Trash& trash)
 {
     return trash.holds(path);
-}
-
-std::vector<std::string> StagingPolicy::protectedUserFolders(const platform::Trash& trash)
-{
-    std::vector<std::string> folders = platform::xdgUserFolders();
-    for (std::string& folder : trash.ownFolders()) {
-        folders.push_back(std::move(folder));
-    }
-    return folders;
 }
 
 } // namespace bytemere

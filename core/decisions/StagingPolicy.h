@@ -1,14 +1,15 @@
 // Whether a path may be staged for deletion at all, and why not. Protected are the root, the home
 // folder, the system's own folders and the user's standard folders, each as that exact path only:
-// anything inside them may be staged.
+// anything inside them may be staged. The home folder and the user's folders count in every form
+// `ProtectedFolders` knows them by (as given and resolved).
 #pragma once
 
+#include "core/decisions/ProtectedFolders.h"
 #include "core/decisions/StagingVerdict.h"
 #include "core/taxonomy/SafetyClass.h"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace bytemere::platform {
 class Trash;
@@ -22,25 +23,24 @@ public:
 
     // In this order: a protected location is refused with "<name> is a system or top-level folder...";
     // a cloud placeholder with the cloud message; safety `required` with the system message; anything
-    // else is allowed. `userFolders` are further absolute paths to protect exactly: the configured XDG
-    // user folders and the Trash's own folders (see protectedUserFolders()).
+    // else is allowed. `userFolders` adds the other forms of the home folder and the user's own folders
+    // (ProtectedFolders::forUser).
     [[nodiscard]] static StagingVerdict verdict(std::string_view path, std::string_view home, SafetyClass safety,
-        bool isDataless, const std::vector<std::string>& userFolders = {});
+        bool isDataless, const ProtectedFolders& userFolders = {});
 
-    // Whether `path` is exactly the root, the home folder, a system folder, a standard folder in the
-    // home folder or one of `userFolders`. Compared as bytes: "/usr/" and "/Usr" are not protected.
+    // Whether `path` is exactly the root, a system folder, the home folder or a standard folder in it (under
+    // `home` or any of `userFolders.homes`), or one of `userFolders.folders`. Compared as bytes: "/usr/" and
+    // "/Usr" are not protected.
     [[nodiscard]] static bool isSystemOrTopLevel(
-        std::string_view path, std::string_view home, const std::vector<std::string>& userFolders = {});
+        std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 
-    // "The startup disk" for "/", else the path with the home folder as "~", in curly quotation marks.
-    [[nodiscard]] static std::string displayName(std::string_view path, std::string_view home);
+    // "The startup disk" for "/", else the path with the home folder (`home` or one of `userFolders.homes`)
+    // as "~", in curly quotation marks.
+    [[nodiscard]] static std::string displayName(
+        std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 
     // Whether `path` lies inside one of the user's Trash folders; such items are deleted, never trashed.
     [[nodiscard]] static bool isInTrash(std::string_view path, const platform::Trash& trash);
-
-    // The folders of this user to pass as `userFolders`: the configured XDG user folders and the home
-    // Trash with its "files" and "info" folders.
-    [[nodiscard]] static std::vector<std::string> protectedUserFolders(const platform::Trash& trash);
 };
 
 } // namespace bytemere

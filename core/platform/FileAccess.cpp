@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +179,32 @@ std::string withoutTrailingSlashes(std::string path)
         path.pop_back();
     }
     return path;
+}
+
+std::string resolvedPath(const std::string& path)
+{
+    if (path.empty() || path.front() != '/') {
+        return path;
+    }
+    std::string existing = withoutTrailingSlashes(path);
+    std::string rest;
+    while (true) {
+        if (char* resolved = ::realpath(existing.c_str(), nullptr)) {
+            std::string answer(resolved);
+            std::free(resolved);
+            if (!rest.empty() && answer != "/") {
+                answer += '/';
+            }
+            return answer + rest;
+        }
+        // Only a missing name is passed over: anything else leaves the path as it stands.
+        if ((errno != ENOENT && errno != ENOTDIR) || existing == "/") {
+            return path;
+        }
+        const auto slash = existing.rfind('/');
+        rest = existing.substr(slash + 1) + (rest.empty() ? std::string() : "/" + rest);
+        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+    }
 }
 
 } // namespace bytemere::platform

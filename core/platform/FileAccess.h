@@ -58,6 +58,11 @@ struct ReachedPath {
 // `path` without the "/" at its end, however many there are; "/" alone stays "/".
 [[nodiscard]] std::string withoutTrailingSlashes(std::string path);
 
+// The absolute `path` as the kernel reaches it, every symbolic link resolved: the resolved form of the
+// longest part of it that exists, followed by the rest as given (a folder not yet made). A path that
+// cannot be resolved at all (not absolute, a folder above unreadable) comes back as given. Reads the disk.
+[[nodiscard]] std::string resolvedPath(const std::string& path);
+
 // Up to `count` raw bytes from the start of the regular file at `path`. None when the path cannot be
 // opened or read, is not a regular file, or yields no bytes. Only a regular file is ever opened for
 // reading: the path is first opened O_PATH, which opens nothing, and checked, and that very file is

@@ -31,9 +31,10 @@ int openOrCreateFolder(int dirFd, const char* name)
     return openAt(dirFd, name, folderReadFlags);
 }
 
-// Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700.
-// Links on the way are followed: this opens only the home Trash, which lies in the user's own data
-// folder, where a link is one the user made (a data folder kept on another disk).
+// Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700, never
+// through a link: this opens the home Trash at its resolved path, where the links the user made on the
+// way (a data folder kept on another disk) were resolved when the Trash was made, so moving into it
+// reaches the very folder deleting from it does.
 FileDescriptor openOrCreatePath(const std::string& path)
 {
     FileDescriptor current(openAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -49,7 +50,7 @@ FileDescriptor openOrCreatePath(const std::string& path)
         if (::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) {
             return FileDescriptor();
         }
-        current = FileDescriptor(openAt(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        current = FileDescriptor(openAt(current.get(), component.c_str(), folderReadFlags));
     }
     return current;
 }
@@ -94,6 +95,18 @@ std::string candidateName(const std::string& name, int attempt)
         --length;
     }
     return name.substr(0, length) + suffix;
+}
+
+// Whether `path` lies inside the folder `folder`, the folder itself not counted.
+bool isStrictlyInside(std::string_view path, std::string_view folder)
+{
+    return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+// Whether `path` is `folder` or a folder above it.
+bool isAtOrAbove(std::string_view path, std::string_view folder)
+{
+    return folder.starts_with(path) && (folder.size() == path.size() || folder[path.size()] == '/');
 }
 
 // Whether the folder `path` is the root of a mount (for "/" always).
@@ -225,24 +238,39 @@ private:
 
 Trash::Trash(std::string homeTrash, std::uint32_t uid)
     : homeTrash_(withoutTrailingSlashes(std::move(homeTrash)))
+    , resolvedHomeTrash_(homeTrash_)
     , uid_(uid)
 {
 }
 
+Trash Trash::resolving(std::string homeTrash, std::uint32_t uid)
+{
+    Trash trash(std::move(homeTrash), uid);
+    trash.resolvedHomeTrash_ = resolvedPath(trash.homeTrash_);
+    return trash;
+}
+
 Trash Trash::forCurrentUser()
 {
-    return Trash(dataHome() + "/Trash", static_cast<std::uint32_t>(::getuid()));
+    return resolving(dataHome() + "/Trash", static_cast<std::uint32_t>(::getuid()));
 }
 
 std::vector<std::string> Trash::ownFolders() const
 {
-    return {homeTrash_, homeTrash_ + "/files", homeTrash_ + "/info"};
+    std::vector<std::string> folders {homeTrash_, homeTrash_ + "/files", homeTrash_ + "/info"};
+    if (resolvedHomeTrash_ != homeTrash_) {
+        folders.insert(folders.end(),
+            {resolvedHomeTrash_, resolvedHomeTrash_ + "/files", resolvedHomeTrash_ + "/info"});
+    }
+    return folders;
 }
 
 std::optional<std::string> Trash::folderHolding(std::string_view path) const
 {
-    if (path.size() > homeTrash_.size() + 1 && path.starts_with(homeTrash_) && path[homeTrash_.size()] == '/') {
-        return homeTrash_;
+    for (const std::string* home : {&homeTrash_, &resolvedHomeTrash_}) {
+        if (isStrictlyInside(path, *home)) {
+            return *home;
+        }
     }
     const std::string uid = std::to_string(uid_);
     for (const std::string& marker : {"/.Trash-" + uid + "/", "/.Trash/" + uid + "/"}) {
@@ -269,7 +297,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (holds(path)) {
         return mover.failure(EINVAL, "it is in the Trash already.");
     }
-    if (homeTrash_.starts_with(path) && (homeTrash_.size() == path.size() || homeTrash_[path.size()] == '/')) {
+    if (isAtOrAbove(path, homeTrash_) || isAtOrAbove(path, resolvedHomeTrash_)) {
         return mover.failure(EINVAL, "it holds the Trash itself. Nothing was deleted.");
     }
     SysResult<HeldItem> held = holdItem(path);
@@ -290,9 +318,9 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     }
 
     // Items on the home Trash's file system go there; others to the Trash at the top of their own mount.
-    const auto home = identityOfNearest(homeTrash_);
+    const auto home = identityOfNearest(resolvedHomeTrash_);
     if (home && !item->onOtherMount(*home)) {
-        FileDescriptor homeFd = openOrCreatePath(homeTrash_);
+        FileDescriptor homeFd = openOrCreatePath(resolvedHomeTrash_);
         if (!homeFd.isOpen()) {
             return mover.unusableTrash(errno, homeTrash_);
         }
@@ -333,16 +361,19 @@ std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::sto
     if (!trash) {
         return FileError {EINVAL, "Couldn’t delete " + curlyQuoted(path) + " from the Trash: it is not in the Trash."};
     }
-    if (auto failure = removeTree(path, std::move(stop))) {
+    // An item under the home Trash's given path is reached under its resolved one.
+    const std::string& folder = *trash == homeTrash_ ? resolvedHomeTrash_ : *trash;
+    const std::string item = folder + path.substr(trash->size());
+    if (auto failure = removeTree(item, std::move(stop))) {
         return failure;
     }
-    const std::string filesFolder = *trash + "/files";
-    if (parentFolder(path) == filesFolder) {
+    const std::string filesFolder = folder + "/files";
+    if (parentFolder(item) == filesFolder) {
         // The item is gone; an info file left behind only lists a missing item, so a failure here is
         // not worth failing the removal for.
         // The info folder is reached without links, as the item was.
-        const std::string infoName = path.substr(filesFolder.size() + 1) + std::string(infoSuffix);
-        if (const SysResult<FileDescriptor> info = openFolderWithoutLinks(*trash + "/info")) {
+        const std::string infoName = item.substr(filesFolder.size() + 1) + std::string(infoSuffix);
+        if (const SysResult<FileDescriptor> info = openFolderWithoutLinks(folder + "/info")) {
             ::unlinkat(info->get(), infoName.c_str(), 0);
         }
     }

@@ -19,39 +19,51 @@ namespace bytemere::platform {
 
 class Trash {
 public:
-    // `homeTrash` is an absolute path; `uid` names the per-user Trash folders of other file systems.
+    // `homeTrash` is an absolute path, taken as it stands; `uid` names the per-user Trash folders of other
+    // file systems.
     Trash(std::string homeTrash, std::uint32_t uid);
 
-    // The Trash of this process's user: dataHome() + "/Trash" and the real user id.
+    // As the constructor, with the links that lead to `homeTrash` resolved now, once (a data folder kept on
+    // another disk): the home Trash is then known by both paths, and reached at the resolved one whichever
+    // names an item. No other link is ever followed on the way to an item. Reads the disk.
+    [[nodiscard]] static Trash resolving(std::string homeTrash, std::uint32_t uid);
+
+    // The Trash of this process's user: dataHome() + "/Trash", resolved, and the real user id.
     [[nodiscard]] static Trash forCurrentUser();
 
     [[nodiscard]] const std::string& homeTrash() const noexcept { return homeTrash_; }
+    // The home Trash as the kernel reached it when the Trash was made; homeTrash() when nothing was resolved.
+    [[nodiscard]] const std::string& resolvedHomeTrash() const noexcept { return resolvedHomeTrash_; }
 
     // The Trash folder that `path` lies inside (the folder itself does not count), or nullopt. The home
-    // Trash is recognised by its path alone; a Trash of another file system when the folder above
-    // ".Trash-$uid" or ".Trash/$uid" is the root of a mount.
+    // Trash is recognised by either of its paths alone, and answered in the form `path` uses; a Trash of
+    // another file system when the folder above ".Trash-$uid" or ".Trash/$uid" is the root of a mount.
     [[nodiscard]] std::optional<std::string> folderHolding(std::string_view path) const;
     [[nodiscard]] bool holds(std::string_view path) const { return folderHolding(path).has_value(); }
 
-    // The home Trash and its "files" and "info" folders: these go only as a whole Trash is emptied.
+    // The home Trash and its "files" and "info" folders, under both its paths: these go only as a whole
+    // Trash is emptied.
     [[nodiscard]] std::vector<std::string> ownFolders() const;
 
     // Moves the object at the absolute `path` (a symbolic link there is moved itself) into the Trash of
     // its file system, creating the Trash folders it needs, after writing its .trashinfo. Fails, and
     // changes nothing, when no Trash on that file system can take it: nothing is ever deleted instead.
     // The folders above the item are reached without following a link (holdItem): a link among them
-    // fails with ELOOP and linkAboveItemMessage. So is a Trash at the top of another mount; "files",
-    // "info" and the .trashinfo are opened relative to their Trash folder, never through a link.
+    // fails with ELOOP and linkAboveItemMessage. So is a Trash at the top of another mount, and the home
+    // Trash at its resolved path; "files", "info" and the .trashinfo are opened relative to their Trash
+    // folder, never through a link.
     [[nodiscard]] std::optional<FileError> moveToTrash(const std::string& path) const;
 
     // Deletes permanently an object that lies in a Trash, and, when it is a trashed item itself
     // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo"; both are reached as removeTree
-    // reaches an item, without following a link.
+    // reaches an item, without following a link. An item named under the home Trash's given path is
+    // reached under its resolved path: the link resolved when the Trash was made is the one allowed.
     // Stops between entries once `stop` is requested (see removeTree), keeping the .trashinfo.
     [[nodiscard]] std::optional<FileError> eraseFromTrash(const std::string& path, std::stop_token stop = {}) const;
 
 private:
     std::string homeTrash_;
+    std::string resolvedHomeTrash_;
     std::uint32_t uid_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "core/decisions/RealFileRemover.h"
 #include "core/decisions/RecordingFileRemover.h"
-#include "core/decisions/StagingPolicy.h"
 #include "core/explain/HeuristicExplainProvider.h"
 #include "core/explain/MetadataExplainProvider.h"
 #include "core/explain/SystemLanguageModel.h"
@@ -48,8 +47,10 @@ AppAssembly AppAssembly::make(AppPaths paths, std::shared_ptr<const FileSystem> 
 {
     const std::string home = demonstration && demonstration->fixture ? demonstration->fixture->homePath : paths.home;
     AppAssembly assembly;
-    assembly.trash
-        = platform::Trash(demonstration ? home + "/.Trash" : paths.dataHome + "/Trash", platform::currentUserID());
+    // The user's Trash and folders are resolved here, once: a link on the way to them is then known, and
+    // the policy and removal never read the disk to compare.
+    assembly.trash = demonstration ? platform::Trash(home + "/.Trash", platform::currentUserID())
+                                   : platform::Trash::resolving(paths.dataHome + "/Trash", platform::currentUserID());
     assembly.paths = std::move(paths);
     assembly.fileSystem = std::move(fileSystem);
     assembly.referenceNowSec = referenceNowSec;
@@ -87,7 +88,7 @@ AppAssembly AppAssembly::make(AppPaths paths, std::shared_ptr<const FileSystem> 
     assembly.builtInRules = HeuristicsDatabase::loadBuiltInRules(home);
     assembly.heuristics = HeuristicsDatabase::merging(assembly.builtInRules, assembly.userRecognizers, home)
                               .addingInUseRules(*assembly.fileSystem);
-    assembly.userFolders = StagingPolicy::protectedUserFolders(assembly.trash);
+    assembly.userFolders = ProtectedFolders::forUser(home, assembly.trash);
     assembly.remover = std::make_shared<RealFileRemover>(home, assembly.trash, assembly.userFolders);
     assembly.presence = diskPresence;
     return assembly;

@@ -7,6 +7,7 @@
 #include "app/model/desktop/PathPresence.h"
 #include "app/model/desktop/WorkspaceBundleResolver.h"
 #include "core/decisions/FileRemover.h"
+#include "core/decisions/ProtectedFolders.h"
 #include "core/explain/ExplainService.h"
 #include "core/explain/ExplanationCache.h"
 #include "core/explain/FoundationModelExplainProvider.h"
@@ -73,7 +74,7 @@ struct AppAssembly {
 
     std::shared_ptr<FileRemover> remover;
     platform::Trash trash {{}, 0}; // the demonstration's own, so that staged items inside it are erased, never moved
-    std::vector<std::string> userFolders; // further folders the staging policy protects
+    ProtectedFolders userFolders; // further folders the staging policy protects
     PresenceProbe presence;
 };
 

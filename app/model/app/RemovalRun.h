@@ -5,6 +5,7 @@
 
 #include "app/model/desktop/PathPresence.h"
 #include "core/decisions/FileRemover.h"
+#include "core/decisions/ProtectedFolders.h"
 #include "core/decisions/RemovalMethod.h"
 #include "core/decisions/StagingIndex.h"
 
@@ -57,7 +58,7 @@ public:
         std::shared_ptr<FileRemover> remover;
         StagingIndex index; // the staging list when the run started: an item must still be on it
         std::string home;
-        std::vector<std::string> userFolders; // further folders the policy protects
+        ProtectedFolders userFolders; // further folders the policy protects
         PresenceProbe presence; // tells a failure because something else took the item away
     };
 

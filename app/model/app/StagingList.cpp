@@ -44,7 +44,7 @@ StagingList::Notice StagingList::vanishedNotice(const std::vector<std::string>& 
         QString::fromUtf8(texts::vanishedManyMessage)};
 }
 
-StagingList::StagingList(StagingStore store, std::string home, std::vector<std::string> userFolders,
+StagingList::StagingList(StagingStore store, std::string home, ProtectedFolders userFolders,
     std::function<std::int64_t()> clock, WorkerPool& saves, QObject* parent)
     : QObject(parent)
     , home_(std::move(home))

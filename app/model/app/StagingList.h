@@ -7,6 +7,7 @@
 
 #include "app/model/common/StoreSaves.h"
 #include "app/model/common/WorkerPool.h"
+#include "core/decisions/ProtectedFolders.h"
 #include "core/decisions/StagingFile.h"
 #include "core/decisions/StagingIndex.h"
 #include "core/decisions/StagingStore.h"
@@ -59,7 +60,7 @@ public:
     // Loads staged.json through `store`. Items are stored with `home` as "~" and stamped with `clock`
     // (seconds since 1970); `userFolders` are the further folders the policy protects. The list is saved
     // on `saves`, an ordered worker, which must outlive the list.
-    StagingList(StagingStore store, std::string home, std::vector<std::string> userFolders,
+    StagingList(StagingStore store, std::string home, ProtectedFolders userFolders,
         std::function<std::int64_t()> clock, WorkerPool& saves, QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(StagingList)
 
@@ -67,7 +68,7 @@ public:
     [[nodiscard]] const StagingIndex& index() const noexcept { return index_; }
     [[nodiscard]] const std::optional<Notice>& notice() const noexcept { return notice_; }
     [[nodiscard]] const std::string& home() const noexcept { return home_; }
-    [[nodiscard]] const std::vector<std::string>& userFolders() const noexcept { return userFolders_; }
+    [[nodiscard]] const ProtectedFolders& userFolders() const noexcept { return userFolders_; }
     // Whether staged.json was there but unusable when the list loaded it (the first save sets it aside).
     [[nodiscard]] bool storeFoundUnusableFile() const noexcept { return storeFoundUnusableFile_; }
 
@@ -103,7 +104,7 @@ private:
     void publish(const StagingFile& file);
 
     const std::string home_;
-    const std::vector<std::string> userFolders_;
+    const ProtectedFolders userFolders_;
     const std::function<std::int64_t()> clock_;
     // One store for every save, so that an unusable file found at launch is set aside by the first save
     // only. Used only on the worker once loaded.

@@ -175,6 +175,56 @@ TEST_F(RemovalTest, ItemsInTheTrashAreDeletedWithTheirInfo)
     EXPECT_TRUE(exists(trashFolder + "/files"));
 }
 
+// A data folder kept elsewhere and reached through a link: the home Trash is the folder the link led to
+// when the Trash was made, under either path, for moving into it and deleting from it alike. That link is
+// the only one allowed: a link inside the Trash, or the data folder's link pointed somewhere else later,
+// leads nowhere.
+TEST_F(RemovalTest, AHomeTrashBehindALinkIsOneTrashBothWays)
+{
+    const std::string data = user.folder() / "disk/share", linked = user.home() + "/linked-share";
+    fs::create_directories(data);
+    fs::create_directory_symlink(data, linked);
+    const platform::Trash linkedTrash = platform::Trash::resolving(linked + "/Trash", uid());
+    EXPECT_EQ(linkedTrash.resolvedHomeTrash(), data + "/Trash");
+    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), linkedTrash));
+
+    for (const char* name : {"one", "two", "three"}) {
+        make(name, name);
+        linkedRemover.remove(user.home() + "/" + name, RemovalMethod::moveToTrash);
+        EXPECT_EQ(user.folder().read("disk/share/Trash/files/" + std::string(name)), name);
+    }
+    // By the path through the link, and by the resolved path.
+    for (const std::string& item : {linked + "/Trash/files/one", data + "/Trash/files/two"}) {
+        EXPECT_TRUE(linkedTrash.holds(item)) << item;
+        linkedRemover.remove(item, RemovalMethod::moveToTrash);
+        EXPECT_FALSE(exists(item)) << item;
+    }
+    EXPECT_FALSE(exists(data + "/Trash/info/one.trashinfo"));
+    EXPECT_FALSE(exists(data + "/Trash/info/two.trashinfo"));
+    for (const std::string& folder : {linked + "/Trash", linked + "/Trash/files", data + "/Trash/info"}) {
+        EXPECT_THROW(linkedRemover.remove(folder, RemovalMethod::deletePermanently), RemovalFailure) << folder;
+    }
+
+    // A link inside the Trash is not the Trash's own.
+    user.folder().write("outside/victim/file", "outside");
+    fs::create_directory_symlink(user.folder() / "outside", data + "/Trash/files/planted");
+    try {
+        linkedRemover.remove(linked + "/Trash/files/planted/victim", RemovalMethod::deletePermanently);
+        ADD_FAILURE() << "removed through a planted link";
+    } catch (const RemovalFailure& failure) {
+        EXPECT_EQ(failure.code().value(), ELOOP);
+        EXPECT_EQ(std::string(failure.what()), platform::linkAboveItemMessage);
+    }
+    // The data folder's link turned elsewhere after the Trash was made: the Trash stays where it was.
+    user.folder().write("decoy/Trash/files/three", "decoy");
+    fs::remove(linked);
+    fs::create_directory_symlink(user.folder() / "decoy", linked);
+    linkedRemover.remove(linked + "/Trash/files/three", RemovalMethod::deletePermanently);
+    EXPECT_FALSE(exists(data + "/Trash/files/three"));
+    EXPECT_EQ(user.folder().read("decoy/Trash/files/three"), "decoy");
+    EXPECT_EQ(user.folder().read("outside/victim/file"), "outside");
+}
+
 // "files" and "info" of the Trash are opened relative to it and never through a link: a link put in
 // their place stops the move, and erasing an item never deletes the namesake of its .trashinfo elsewhere.
 TEST_F(RemovalTest, TheTrashsOwnFoldersAreNeverReachedThroughALink)
@@ -269,7 +319,7 @@ TEST_F(RemovalTest, RefusesPathsItShouldNotTouch)
 {
     make("Documents/file");
     make("x/y");
-    RealFileRemover withFolders(user.home(), trash, {user.home() + "/Bilder"});
+    RealFileRemover withFolders(user.home(), trash, ProtectedFolders {{}, {user.home() + "/Bilder"}});
     struct Case {
         std::string path;
         RemovalErrc code;

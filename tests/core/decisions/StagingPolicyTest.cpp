@@ -1,4 +1,6 @@
 #include "core/decisions/StagingPolicy.h"
+#include "core/decisions/RealFileRemover.h"
+#include "core/decisions/RemovalError.h"
 #include "core/platform/Trash.h"
 
 #include "tests/support/TemporaryFolder.h"
@@ -6,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace bytemere {
@@ -33,7 +36,7 @@ TEST(StagingPolicyTest, ProtectsExactlyTheTopLevelFolders)
              "/home/me/Documents2", "/Users/me/Documents", "/opt/thing", ""}) {
         EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, policyHome)) << path;
     }
-    const std::vector<std::string> userFolders {"/home/me/Bilder", "/data/Dokumente"};
+    const ProtectedFolders userFolders {{}, {"/home/me/Bilder", "/data/Dokumente"}};
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder", policyHome, userFolders));
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data/Dokumente", policyHome, userFolders));
     EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder/2019", policyHome, userFolders));
@@ -83,15 +86,75 @@ TEST(StagingPolicyTest, ProtectsTheUsersConfiguredFoldersAndTrash)
                                                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     testing::EnvironmentGuard config("XDG_CONFIG_HOME", user.folder() / "config");
     const platform::Trash trash(user.dataHome() + "/Trash", 1000);
-    const std::vector<std::string> folders = StagingPolicy::protectedUserFolders(trash);
+    const ProtectedFolders folders = ProtectedFolders::forUser(user.home(), trash);
+    EXPECT_THAT(folders.homes, ::testing::IsEmpty());
     for (const std::string& expected : {user.home() + "/Bilder", user.home() + "/Dokumente", user.dataHome() + "/Trash",
              user.dataHome() + "/Trash/files"}) {
-        EXPECT_NE(std::ranges::find(folders, expected), folders.end()) << expected;
+        EXPECT_NE(std::ranges::find(folders.folders, expected), folders.folders.end()) << expected;
         EXPECT_FALSE(
             StagingPolicy::verdict(expected, user.home(), SafetyClass::disposable, false, folders).isAllowed());
     }
     EXPECT_TRUE(StagingPolicy::isInTrash(user.dataHome() + "/Trash/files/old", trash));
     EXPECT_FALSE(StagingPolicy::isInTrash(user.home() + "/.Trash/old", trash));
+}
+
+// The home folder behind a link: $HOME and the XDG folders name it through the link, while a scan, which
+// starts at the resolved path of the folder picked, names it as the kernel reaches it. Every rule holds in
+// both forms, and "~" stands for either.
+TEST(StagingPolicyTest, AHomeBehindALinkIsProtectedInBothForms)
+{
+    testing::TemporaryFolder folder;
+    const std::string physical = folder / "disk/me", link = folder / "home-link";
+    std::filesystem::create_directories(physical + "/.local/share/Trash/files");
+    std::filesystem::create_directories(physical + "/Bilder");
+    std::filesystem::create_directories(physical + "/Documents/old");
+    std::filesystem::create_directory_symlink(physical, link);
+    folder.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    testing::EnvironmentGuard homeGuard("HOME", link);
+    testing::EnvironmentGuard dataGuard("XDG_DATA_HOME", link + "/.local/share");
+    testing::EnvironmentGuard configGuard("XDG_CONFIG_HOME", folder / "config");
+    const platform::Trash trash = platform::Trash::resolving(link + "/.local/share/Trash", 1000);
+    const ProtectedFolders folders = ProtectedFolders::forUser(link, trash);
+    EXPECT_THAT(folders.homes, ::testing::ElementsAre(physical));
+
+    struct Case {
+        std::string relative; // below the home folder, "" for the home folder itself
+        std::string shown; // the name the refusal gives it
+    };
+    const std::vector<Case> protectedCases {
+        {"", "\u201C~\u201D"},
+        {"/Documents", "\u201C~/Documents\u201D"},
+        {"/Library", "\u201C~/Library\u201D"},
+        {"/Downloads", "\u201C~/Downloads\u201D"},
+        {"/.config", "\u201C~/.config\u201D"},
+        {"/.local/share", "\u201C~/.local/share\u201D"},
+        {"/Bilder", "\u201C~/Bilder\u201D"}, // an XDG folder under its configured name
+        {"/.local/share/Trash", "\u201C~/.local/share/Trash\u201D"}, // the Trash's own folders
+        {"/.local/share/Trash/files", "\u201C~/.local/share/Trash/files\u201D"},
+        {"/.local/share/Trash/info", "\u201C~/.local/share/Trash/info\u201D"},
+    };
+    for (const std::string& home : {link, physical}) {
+        for (const Case& c : protectedCases) {
+            const std::string path = home + c.relative;
+            EXPECT_EQ(StagingPolicy::verdict(path, link, SafetyClass::unknown, false, folders),
+                StagingVerdict::refused(c.shown + topLevelTail))
+                << path;
+        }
+        for (const char* inside : {"/Documents/old", "/Bilder/2019", "/.local/share/Trash/files/x", "/x"}) {
+            EXPECT_TRUE(StagingPolicy::verdict(home + inside, link, SafetyClass::unknown, false, folders).isAllowed())
+                << home + inside;
+        }
+        EXPECT_EQ(StagingPolicy::displayName(home + "/a b", link, folders), "\u201C~/a b\u201D");
+        EXPECT_TRUE(trash.holds(home + "/.local/share/Trash/files/x")) << home;
+    }
+    EXPECT_EQ(StagingPolicy::displayName(physical + "2/x", link, folders), "\u201C" + physical + "2/x\u201D");
+
+    // The remover of this user refuses them too, and leaves them in place.
+    RealFileRemover remover = RealFileRemover::forCurrentUser();
+    for (const std::string& path : {physical, physical + "/Documents", physical + "/Bilder"}) {
+        EXPECT_THROW(remover.remove(path, RemovalMethod::deletePermanently), RemovalFailure) << path;
+        EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
+    }
 }
 
 } // namespace

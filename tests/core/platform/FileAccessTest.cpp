@@ -102,5 +102,30 @@ TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRoot)
     }
 }
 
+TEST(FileAccessTest, ResolvesLinksAsFarAsThePathExists)
+{
+    const TemporaryFolder folder;
+    folder.write("real/home/file", "x");
+    std::filesystem::create_directory_symlink(folder / "real/home", folder / "link");
+    std::filesystem::create_symlink("real", folder / "relative");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+    const std::string home = folder / "real/home";
+    const std::pair<std::string, std::string> cases[] = {
+        {folder / "link", home},
+        {folder / "link/", home},
+        {folder / "link/file", home + "/file"},
+        {folder / "link/not/made/yet", home + "/not/made/yet"},
+        {folder / "relative/home/Trash", home + "/Trash"},
+        {folder / "link/file/below", home + "/file/below"},
+        {folder / "dangling/x", folder / "dangling/x"}, // a link to nothing stays as it stands
+        {"/", "/"},
+        {"relative/path", "relative/path"},
+        {"", ""},
+    };
+    for (const auto& [path, resolved] : cases) {
+        EXPECT_EQ(resolvedPath(path), resolved) << path;
+    }
+}
+
 } // namespace
 } // namespace bytemere::platform
