@@ -66,9 +66,11 @@ SysResult<Walk> walk(const std::vector<std::string_view>& names)
         if (!next.isOpen()) {
             int code = errno;
             // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link; look at what is there to say which.
+            // Only something seen to be neither a link nor a folder is ENOTDIR: a folder there now, or
+            // nothing, means the name was swapped between the two looks, which is a link's doing.
             if (code == ENOTDIR || code == ELOOP) {
                 const auto there = identityOf(state.folder.get(), component.c_str());
-                code = there && there->isSymlink() ? ELOOP : ENOTDIR;
+                code = there && !there->isSymlink() && !there->isDirectory() ? ENOTDIR : ELOOP;
             }
             return SysResult<Walk>::failure(code);
         }

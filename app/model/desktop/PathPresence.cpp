@@ -1,6 +1,7 @@
 #include "app/model/desktop/PathPresence.h"
 
-#include "core/platform/FileStatus.h"
+#include "core/platform/FileIdentity.h"
+#include "core/platform/HeldPath.h"
 #include "core/scan/FileSystem.h"
 
 #include <cerrno>
@@ -9,12 +10,24 @@ namespace bytemere {
 
 PathPresence diskPresence(const std::string& path)
 {
-    const auto status = platform::statPath(path, platform::LinkPolicy::describe);
-    if (status.ok()) {
+    if (path == "/") {
         return PathPresence::present;
     }
-    // ENOTDIR: a component above is now a file, so nothing can be at the path.
-    return status.error() == ENOENT || status.error() == ENOTDIR ? PathPresence::absent : PathPresence::unknown;
+    const auto held = platform::holdItem(path);
+    if (!held) {
+        switch (held.error()) {
+        // ENOTDIR: a component above is now a file, so nothing can be at the path.
+        case ENOENT:
+        case ENOTDIR: return PathPresence::absent;
+        case ELOOP: return PathPresence::behindLink;
+        default: return PathPresence::unknown;
+        }
+    }
+    const auto item = platform::identityOf(held->parent.get(), held->name.c_str());
+    if (item) {
+        return PathPresence::present;
+    }
+    return item.error() == ENOENT ? PathPresence::absent : PathPresence::unknown;
 }
 
 PresenceProbe presenceIn(const FileSystem& fileSystem)

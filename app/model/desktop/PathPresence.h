@@ -1,5 +1,6 @@
 // Whether something is at a path, as the staging list needs to know before it forgets an item: an
-// answer of "absent" must be sure, so anything short of a clear "no such entry" is "unknown".
+// answer of "absent" must be sure, so anything short of a clear "no such entry" is "unknown". The disk is
+// asked as removal reaches an item, never through a link above it: what a link leads to is not the item.
 #pragma once
 
 #include <functional>
@@ -13,12 +14,14 @@ enum class PathPresence {
     present,
     absent, // the folder above was searched and has no such entry
     unknown, // the path could not be tested (no permission, I/O error, a stale network mount)
+    behindLink, // a folder above is a symbolic link: the item is not there, nor gone, and removal refuses it
 };
 
 using PresenceProbe = std::function<PathPresence(const std::string& path)>;
 
-// The real disk, not following a symbolic link at the path: a dangling link is present. Safe to call
-// from any thread.
+// The real disk, reached from "/" one name at a time without following a link (holdItem): a link above
+// the item is `behindLink`, a link at the path is present (even a dangling one). Safe to call from any
+// thread.
 [[nodiscard]] PathPresence diskPresence(const std::string& path);
 
 // The `exists` test of `fileSystem` (an in-memory demonstration tree): it knows no "unknown". The file
