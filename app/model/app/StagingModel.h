@@ -11,6 +11,7 @@
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/PathPresence.h"
 #include "core/decisions/FileRemover.h"
+#include "core/decisions/ProtectedFolders.h"
 #include "core/decisions/RemovalMethod.h"
 #include "core/decisions/StagingExport.h"
 #include "core/decisions/StagingFile.h"
@@ -86,8 +87,7 @@ public:
         std::shared_ptr<FileRemover> remover; // called on the removal thread
         std::string home; // for "~" and the policy (the demonstration's home in a demonstration)
         platform::Trash trash; // items inside it are deleted, never moved to it again
-        std::vector<std::string>
-            userFolders; // further folders the policy protects (StagingPolicy::protectedUserFolders)
+        ProtectedFolders userFolders; // further folders the policy protects (ProtectedFolders::forUser)
         std::function<std::int64_t()> clock; // seconds since 1970 (the demonstration's reference time in one)
         PresenceProbe presence; // diskPresence, or presenceIn(the demonstration's tree)
     };
@@ -127,8 +127,10 @@ public:
     // Puts the last run's report away (the staged-items screen does when it leaves).
     void clearLastReport();
 
-    // Stages every candidate the policy allows (see StagingList::stage). Returns false, changing nothing,
-    // while a removal runs.
+    // Stages every candidate the policy allows (see StagingList::stage), then asks the disk on the worker
+    // whether the items just staged are still there: the tree may show an item something else has
+    // deleted since the scan. Those found gone leave the list and the tree again, told as pruneVanished
+    // tells them. Returns false, changing nothing, while a removal runs.
     bool stage(const std::vector<Candidate>& candidates);
 
     // Takes the absolute paths off the list and forgets their failures. False while a removal runs.

@@ -3,13 +3,17 @@
 #include "core/decisions/RealFileRemover.h"
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/decisions/RemovalError.h"
+#include "core/platform/HeldPath.h"
 #include "core/platform/PlatformTexts.h"
 
 #include "tests/support/GateRemover.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,8 @@
 #include <set>
 #include <stdexcept>
 #include <stop_token>
+#include <stdio.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -303,6 +309,7 @@ TEST_F(StagingModelTest, PruningDropsOnlyWhatSurelyVanished)
 {
     auto model = makeModel();
     model->stage({candidate("gone.bin"), candidate("here.bin"), candidate("locked/item"), candidate("volume/item")});
+    settleSaves(); // staging's own check finds them all there
     presence[home + "/gone.bin"] = PathPresence::absent;
     presence[home + "/locked/item"] = PathPresence::unknown; // a folder above it cannot be searched
     presence[home + "/volume/item"] = PathPresence::absent; // and so is the folder that held it:
@@ -332,6 +339,7 @@ TEST_F(StagingModelTest, ItemsThatVanishedBeforeTheirRemovalAreGoneNotFailed)
         std::map<std::string, std::function<void()>> {{b, noSuchFile}, {c, noSuchFile}, {d, noSuchFile}});
     auto model = makeModel();
     model->stage({candidate("a.bin", 10), candidate("b.bin", 20), candidate("c.bin", 30), candidate("d.bin", 40)});
+    settleSaves();
     presence[b] = PathPresence::absent;
     presence[c] = PathPresence::absent;
     std::vector<std::string> vanished;
@@ -358,6 +366,47 @@ TEST_F(StagingModelTest, ItemsThatVanishedBeforeTheirRemovalAreGoneNotFailed)
     EXPECT_EQ(model->notice()->title, QStringLiteral("2 items are no longer on disk"));
 }
 
+// The tree may still show an item something else deleted since the scan: staging it asks the disk, off
+// this thread, and says it is gone, as the list does for items that vanish later. Items the disk cannot
+// answer for stay staged.
+TEST_F(StagingModelTest, StagingAnItemAlreadyGoneFromTheDiskSaysSo)
+{
+    presence[home + "/gone.bin"] = PathPresence::absent;
+    presence[home + "/locked/item"] = PathPresence::unknown;
+    presence[home + "/behind/item"] = PathPresence::behindLink;
+    auto model = makeModel();
+    std::vector<std::string> vanished;
+    QObject::connect(
+        model.get(), &StagingModel::pathsVanished, [&](const std::vector<std::string>& paths) { vanished = paths; });
+
+    model->stage({candidate("gone.bin"), candidate("here.bin"), candidate("gone.bin"), candidate("locked/item"),
+        candidate("behind/item")});
+    EXPECT_EQ(model->file().items.size(), 4u); // the disk answers later
+    settleSaves();
+
+    EXPECT_THAT(vanished, ElementsAre(home + "/gone.bin"));
+    EXPECT_THAT(storedPaths(model->file()), ElementsAre("~/behind/item", "~/here.bin", "~/locked/item"));
+    EXPECT_EQ(savedPaths(), storedPaths(model->file()));
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(model->notice()->title, QStringLiteral("\u201Cgone.bin\u201D is no longer on disk"));
+    EXPECT_EQ(model->notice()->message,
+        QStringLiteral("It was deleted or moved outside Bytemere, so it is no longer staged."));
+
+    // On the real disk, as the application asks it.
+    const std::string deleted = user.folder().write("home/Downloads/deleted.zip", "zip");
+    user.folder().write("home/Downloads/kept.zip", "zip");
+    std::filesystem::remove(deleted);
+    StagingModel::Services services {
+        StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel real(std::move(services), saves, probes, nullptr);
+    real.stage({candidate("Downloads/deleted.zip"), candidate("Downloads/kept.zip")});
+    settleSaves();
+    EXPECT_THAT(storedPaths(real.file()),
+        ElementsAre("~/Downloads/kept.zip", "~/behind/item", "~/here.bin", "~/locked/item"));
+    ASSERT_TRUE(real.notice());
+    EXPECT_EQ(real.notice()->title, QStringLiteral("\u201Cdeleted.zip\u201D is no longer on disk"));
+}
+
 TEST_F(StagingModelTest, DiskPresenceDoesNotFollowLinks)
 {
     const std::string folder = user.folder() / "disk";
@@ -370,6 +419,125 @@ TEST_F(StagingModelTest, DiskPresenceDoesNotFollowLinks)
     EXPECT_FALSE(hasVanished(folder + "/dangling", diskPresence));
     EXPECT_TRUE(hasVanished(folder + "/missing", diskPresence));
     EXPECT_FALSE(hasVanished(folder + "/missing/below", diskPresence));
+    EXPECT_EQ(diskPresence("/"), PathPresence::present);
+
+    // A folder above the item is a link: to a folder without the item, or to the item's own folder.
+    std::filesystem::create_directories(folder + "/real");
+    std::filesystem::create_directories(folder + "/empty");
+    user.folder().write("disk/real/item", "item");
+    std::filesystem::create_directory_symlink(folder + "/empty", folder + "/to-empty");
+    std::filesystem::create_directory_symlink(folder + "/real", folder + "/to-real");
+    for (const std::string& path : {folder + "/to-empty/item", folder + "/to-real/item", folder + "/to-real/none"}) {
+        EXPECT_EQ(diskPresence(path), PathPresence::behindLink) << path;
+        EXPECT_FALSE(hasVanished(path, diskPresence)) << path;
+    }
+}
+
+// Someone swaps the folder that holds staged items for a link to a folder without them, and back, as fast
+// as the kernel lets them. Asked through the link the items look gone; asked as removal reaches them,
+// they are there or behind a link, never vanished. A removal run in the middle of it removes some items
+// and fails the rest visibly; none leaves the list as gone while it is still on disk, and nothing outside
+// is touched.
+TEST_F(StagingModelTest, ALinkSwappedAboveStagedItemsNeverMakesThemVanish)
+{
+    const std::string folder = user.folder() / "home/shared";
+    const std::string dir = folder + "/dir", swap = folder + "/swap";
+    constexpr int count = 200;
+    std::vector<Candidate> candidates;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "item-" + std::to_string(i);
+        user.folder().write("home/shared/dir/" + name, "staged");
+        user.folder().write("outside/" + name, "outside");
+        candidates.push_back(candidate("shared/dir/" + name));
+        paths.push_back(dir + "/" + name);
+    }
+    std::filesystem::create_directory_symlink(user.folder() / "outside", swap);
+    if (::renameat2(AT_FDCWD, dir.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) != 0) {
+        GTEST_SKIP() << "this file system cannot exchange names: " << std::strerror(errno);
+    }
+    ::renameat2(AT_FDCWD, dir.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+
+    remover = std::make_shared<RealFileRemover>(home, trash, ProtectedFolders {});
+    StagingModel::Services services {
+        StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel model(std::move(services), saves, probes, nullptr);
+    model.stage(candidates);
+    settleSaves();
+    ASSERT_EQ(model.file().items.size(), static_cast<std::size_t>(count));
+    std::vector<std::string> vanished;
+    QObject::connect(&model, &StagingModel::pathsVanished, [&](const std::vector<std::string>& found) {
+        vanished.insert(vanished.end(), found.begin(), found.end());
+    });
+
+    std::atomic<bool> swapping {true};
+    std::jthread swapper([&] {
+        int swaps = 0;
+        while (swapping || swaps % 2 != 0) {
+            swaps += ::renameat2(AT_FDCWD, dir.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0 ? 1 : 0;
+        }
+    });
+    int seenVanished = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (const std::string& path : paths) {
+            seenVanished += hasVanished(path, diskPresence) ? 1 : 0;
+        }
+    }
+    model.pruneVanished();
+    settleSaves();
+    runToEnd(model, paths, RemovalMethod::deletePermanently);
+    swapping = false;
+    swapper.join();
+
+    EXPECT_EQ(seenVanished, 0);
+    EXPECT_THAT(vanished, IsEmpty());
+    const StagingModel::Report& report = *model.lastReport();
+    EXPECT_EQ(report.removedCount + static_cast<std::int64_t>(report.failures.size()), count);
+    for (const StagingModel::ReportFailure& failure : report.failures) {
+        EXPECT_EQ(failure.message, QString::fromUtf8(platform::linkAboveItemMessage)) << failure.path;
+        EXPECT_TRUE(std::filesystem::exists(failure.path)) << failure.path;
+        EXPECT_TRUE(model.failures().contains(failure.path)) << failure.path;
+    }
+    int onDisk = 0;
+    for (const std::string& path : paths) {
+        onDisk += std::filesystem::exists(path) ? 1 : 0;
+    }
+    EXPECT_EQ(onDisk, static_cast<int>(report.failures.size()));
+    EXPECT_EQ(model.file().items.size(), report.failures.size());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(user.folder().read("outside/item-" + std::to_string(i)), "outside") << i;
+    }
+}
+
+// The same with the link left in place: the item stays staged, and its removal is a failure the user sees.
+TEST_F(StagingModelTest, AStagedItemBehindALinkStaysAndItsRemovalFails)
+{
+    const std::string item = user.folder().write("home/shared/dir/item", "staged");
+    user.folder().write("outside/other", "outside");
+    remover = std::make_shared<RealFileRemover>(home, trash, ProtectedFolders {});
+    StagingModel::Services services {
+        StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, diskPresence};
+    StagingModel model(std::move(services), saves, probes, nullptr);
+    model.stage({candidate("shared/dir/item")});
+    settleSaves();
+    std::filesystem::rename(home + "/shared/dir", home + "/shared/dir.real");
+    std::filesystem::create_directory_symlink(user.folder() / "outside", home + "/shared/dir");
+
+    model.pruneVanished();
+    settleSaves();
+    EXPECT_THAT(storedPaths(model.file()), ElementsAre("~/shared/dir/item"));
+    EXPECT_FALSE(model.notice());
+
+    for (const RemovalMethod method : {RemovalMethod::moveToTrash, RemovalMethod::deletePermanently}) {
+        runToEnd(model, {item}, method);
+        EXPECT_THAT(model.lastReport()->failures,
+            ElementsAre(StagingModel::ReportFailure {item, QString::fromUtf8(platform::linkAboveItemMessage)}));
+        EXPECT_EQ(model.failures().at(item).message, QString::fromUtf8(platform::linkAboveItemMessage));
+        EXPECT_THAT(storedPaths(model.file()), ElementsAre("~/shared/dir/item"));
+        EXPECT_FALSE(model.notice());
+    }
+    EXPECT_EQ(user.folder().read("home/shared/dir.real/item"), "staged");
+    EXPECT_EQ(user.folder().read("outside/other"), "outside");
 }
 
 TEST_F(StagingModelTest, ARunRemovesWhatItCanAndReportsTheRest)
@@ -501,6 +669,7 @@ TEST_F(StagingModelTest, NothingChangesTheListWhileARunIsUnderWay)
     remover = gate;
     auto model = makeModel();
     model->stage({candidate("a"), candidate("b"), candidate("gone")});
+    settleSaves();
     presence[home + "/gone"] = PathPresence::absent;
     const StagingFile before = model->file();
     const std::optional<StagingModel::Report> noReport;
@@ -583,7 +752,7 @@ TEST_F(StagingModelTest, QuittingHalfwayKeepsTheStoreTrueToTheDisk)
 
 TEST_F(StagingModelTest, TheRealRemoverInATemporaryHome)
 {
-    remover = std::make_shared<RealFileRemover>(home, trash, std::vector<std::string> {});
+    remover = std::make_shared<RealFileRemover>(home, trash, ProtectedFolders {});
     const std::string kept = user.folder().write("home/Downloads/big.iso", "iso");
     const std::string gone = user.folder().write("home/Downloads/gone.zip", "zip");
     const std::string cache = user.folder().write("home/.cache/thumbs/1.png", "png");

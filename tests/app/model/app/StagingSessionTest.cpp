@@ -110,10 +110,13 @@ protected:
 TEST_F(StagingSessionTest, ReconcilingDropsOnlyItemsUnderTheRootThatVanished)
 {
     scanTree(sampleTree());
+    const std::string goneZip = sessionHome + "/Downloads/gone.zip";
+    presenceOverrides[goneZip] = PathPresence::present; // staged while it was still there
     staging->stage({candidate(sessionHome + "/Projects/app/node_modules", 1, true),
         candidate(sessionHome + "/Downloads/big.iso", 1), candidate(sessionHome + "/Downloads/note.txt", 1),
-        candidate(sessionHome + "/Downloads/gone.zip", 1), candidate(sessionHome + "/Unmounted/disk/x", 1),
-        candidate("/srv/elsewhere/gone", 1)});
+        candidate(goneZip, 1), candidate(sessionHome + "/Unmounted/disk/x", 1), candidate("/srv/elsewhere/gone", 1)});
+    settle();
+    presenceOverrides.erase(goneZip);
 
     staging->reconcile();
     settle();
@@ -209,11 +212,30 @@ TEST_F(StagingSessionTest, NoRemovalStartsWhileTheSessionScans)
     EXPECT_TRUE(remover->removals().empty());
 }
 
+// An item deleted from outside since the scan is still in the tree: staging it finds it gone, says so and
+// takes it out of the tree, so that no count or confirmation includes it.
+TEST_F(StagingSessionTest, StagingAnItemTheTreeStillShowsButTheDiskLostSaysSo)
+{
+    scanTree(sampleTree());
+    const std::string iso = sessionHome + "/Downloads/big.iso";
+    presenceOverrides[iso] = PathPresence::absent;
+    const std::int64_t before = session->root()->totalBytes();
+
+    staging->stage({candidate(iso, 40 * mebibyte), candidate(sessionHome + "/Downloads/note.txt", 4096)});
+    settle();
+
+    EXPECT_THAT(storedPaths(staging->file()), ElementsAre("~/Downloads/note.txt"));
+    EXPECT_EQ(session->root()->totalBytes(), before - 40 * mebibyte);
+    ASSERT_TRUE(staging->notice());
+    EXPECT_EQ(staging->notice()->title, QStringLiteral("\u201Cbig.iso\u201D is no longer on disk"));
+}
+
 TEST_F(StagingSessionTest, PruningTakesVanishedItemsOutOfTheTree)
 {
     scanTree(sampleTree());
     const std::string iso = sessionHome + "/Downloads/big.iso";
     staging->stage({candidate(iso, 1), candidate(sessionHome + "/Downloads/note.txt", 1)});
+    settle();
     presenceOverrides[iso] = PathPresence::absent;
     const std::int64_t before = session->root()->totalBytes();
     std::vector<std::string> vanished;
