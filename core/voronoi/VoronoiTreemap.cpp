@@ -13,6 +13,8 @@ namespace {
 constexpr double smallestPositive = std::numeric_limits<double>::denorm_min();
 constexpr double greatest = std::numeric_limits<double>::max();
 constexpr double emptyArea = 1e-9;
+// How often a step's move is halved before the sites stay where they are.
+constexpr int moveHalvings = 3;
 // The geometry multiplies up to four coordinates together (a power distance times a reach); within this
 // bound every such product stays finite.
 constexpr double coordinateLimit = 1e75;
@@ -34,6 +36,16 @@ double radicalInverse(unsigned long long n, unsigned base)
         factor /= base;
     }
     return result;
+}
+
+// The point, or the first of the points halfway, a quarter of the way and so on toward `centre` (at most
+// 8 halvings) that lies inside the boundary; `centre` when none does.
+Point insideBoundary(const Polygon& boundary, Point point, Point centre)
+{
+    for (int halving = 0; halving < 8 && !polygonContains(boundary, point); ++halving) {
+        point = Point {(centre.x + point.x) / 2, (centre.y + point.y) / 2};
+    }
+    return polygonContains(boundary, point) ? point : centre;
 }
 
 double totalMass(const std::vector<VoronoiSite>& sites)
@@ -369,7 +381,21 @@ std::vector<VoronoiCell> balancePowers(VoronoiTreemap& map, const std::vector<st
             floorArea = std::min({floorArea, cells[i].area / 2, targets[i] / 2});
         }
     }
+    // Moving a bisector by a change of power q moves it by q / (2 d): the step starts no longer than one
+    // that moves any bisector by half the distance of its sites. Beyond that the first-order model says
+    // little, and a site whose cell is a sliver, coupled by almost nothing, asks for a step so long that
+    // no halving would bring it back.
     double length = 1;
+    for (std::size_t i = 0; i < map.sites.size(); ++i) {
+        for (std::size_t j = i + 1; j < map.sites.size(); ++j) {
+            const double dx = map.sites[i].position.x - map.sites[j].position.x;
+            const double dy = map.sites[i].position.y - map.sites[j].position.y;
+            const double change = std::abs(direction[i] - direction[j]);
+            if (change * length > dx * dx + dy * dy) {
+                length = (dx * dx + dy * dy) / change;
+            }
+        }
+    }
     for (int attempt = 0; attempt < 8; ++attempt, length /= 2) {
         VoronoiTreemap trial = map;
         for (std::size_t i = 0; i < trial.sites.size(); ++i) {
@@ -409,6 +435,81 @@ void claimPosition(std::vector<VoronoiSite>& sites, std::size_t index, double ta
     if (std::isfinite(claim) && claim > site.power) {
         site.power = claim;
     }
+}
+
+// For every site the least, over all sites j, of power_j plus `share` times the shortest chain of
+// squared distances from the site to j: the greatest powers at or below the given ones under which no
+// two powers differ by more than `share` times the squared distance of their sites. With `sign` -1, the
+// greatest of power_j minus that: the least such powers at or above the given ones. Dijkstra's
+// algorithm on the complete graph, every site a source with its power as its start.
+std::vector<double> powerEnvelope(const std::vector<VoronoiSite>& sites, double share, double sign)
+{
+    const std::size_t count = sites.size();
+    std::vector<double> label(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        label[i] = sign * sites[i].power;
+    }
+    std::vector<bool> settled(count, false);
+    for (std::size_t round = 0; round < count; ++round) {
+        std::size_t nearest = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!settled[i] && (nearest == count || label[i] < label[nearest])) {
+                nearest = i;
+            }
+        }
+        settled[nearest] = true;
+        const Point from = sites[nearest].position;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!settled[i]) {
+                const double dx = sites[i].position.x - from.x;
+                const double dy = sites[i].position.y - from.y;
+                label[i] = std::min(label[i], label[nearest] + share * (dx * dx + dy * dy));
+            }
+        }
+    }
+    for (double& value : label) {
+        value *= sign;
+    }
+    return label;
+}
+
+// Gives every site a cell that holds its own point: each site is brought inside the boundary and apart
+// from the others, and the powers move to the middle of the nearest ones below and above them under
+// which no two powers differ by more than half the squared distance of their sites. Site i owns its
+// point against site j while power_j - power_i < |position_i - position_j|^2; with half of that, it owns
+// a disc of a quarter of that distance around it, so its cell is not empty. Both bounds keep the rule,
+// and so does their middle.
+void ownPoints(VoronoiTreemap& map)
+{
+    std::vector<VoronoiSite>& sites = map.sites;
+    const Point centre = polygonCentroid(map.boundary);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        sites[i].position = insideBoundary(map.boundary, sites[i].position, centre);
+    }
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        map.separateSite(i);
+    }
+    constexpr double share = 0.5;
+    const std::vector<double> lower = powerEnvelope(sites, share, 1);
+    const std::vector<double> upper = powerEnvelope(sites, share, -1);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        sites[i].power = (lower[i] + upper[i]) / 2;
+    }
+}
+
+// True when a site with weight has no cell. A boundary of fewer than 3 vertices has no cells at all.
+bool leavesASiteWithoutCell(const VoronoiTreemap& map)
+{
+    if (map.boundary.size() < 3) {
+        return false;
+    }
+    const std::vector<VoronoiCell> cells = map.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (map.sites[i].mass > 0 && cells[i].polygon.empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Adding one number to every power changes no cell: the least power is kept at the floor, so powers
@@ -453,21 +554,13 @@ VoronoiTreemap::VoronoiTreemap(const std::vector<VoronoiItem>& items, Polygon bo
     if (total <= smallestPositive) {
         total = smallestPositive;
     }
-    const bool hasInside = boundary.size() >= 3;
     sites.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const unsigned long long n = i + 1;
-        Point seed {bounds.minX + (bounds.maxX - bounds.minX) * radicalInverse(n, 2),
-            bounds.minY + (bounds.maxY - bounds.minY) * radicalInverse(n, 3)};
-        for (int halving = 0; halving < 8; ++halving) {
-            if (hasInside && polygonContains(boundary, seed)) {
-                break;
-            }
-            seed = Point {(centre.x + seed.x) / 2, (centre.y + seed.y) / 2};
-        }
-        if (!polygonContains(boundary, seed)) {
-            seed = centre;
-        }
+        const Point seed = insideBoundary(boundary,
+            Point {bounds.minX + (bounds.maxX - bounds.minX) * radicalInverse(n, 2),
+                bounds.minY + (bounds.maxY - bounds.minY) * radicalInverse(n, 3)},
+            centre);
         sites.push_back(VoronoiSite {items[i].id, items[i].mass, seed, targetArea(area, items[i].mass, total)});
         separateSite(i);
     }
@@ -506,20 +599,37 @@ VoronoiIteration VoronoiTreemap::iterate(double moveFactor)
         residual[i] = targets[i] - cell.area;
     }
     const std::vector<VoronoiCell> balanced = balancePowers(*this, couplings, result.cells, targets, residual);
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-        VoronoiSite& site = sites[i];
-        const VoronoiCell& cell = balanced[i];
-        if (cell.area > emptyArea) {
-            site.position = Point {site.position.x + (cell.centroid.x - site.position.x) * moveFactor,
-                site.position.y + (cell.centroid.y - site.position.y) * moveFactor};
+    // Moving the sites reshapes every cell, and a cell can empty out on the way: the move is halved
+    // until no site with weight is left without a cell, down to no move at all, where the balanced cells
+    // stand. Only a site that had no cell before the step, or one whose cell a claim took, can still lack
+    // one then: every site is then given its own point.
+    const std::vector<VoronoiSite> unmoved = sites;
+    double factor = moveFactor;
+    for (int attempt = 0;; ++attempt) {
+        sites = unmoved;
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            VoronoiSite& site = sites[i];
+            const VoronoiCell& cell = balanced[i];
+            if (cell.area > emptyArea) {
+                site.position = Point {site.position.x + (cell.centroid.x - site.position.x) * factor,
+                    site.position.y + (cell.centroid.y - site.position.y) * factor};
+            }
         }
-    }
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-        // Two cells never share a centroid, but a site without a cell can stand where another arrives.
-        separateSite(i);
-        if (!(balanced[i].area > emptyArea) && targets[i] > emptyArea) {
-            claimPosition(sites, i, targets[i]);
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            // Two cells never share a centroid, but a site without a cell can stand where another arrives.
+            separateSite(i);
+            if (!(balanced[i].area > emptyArea) && targets[i] > emptyArea) {
+                claimPosition(sites, i, targets[i]);
+            }
         }
+        if (!leavesASiteWithoutCell(*this)) {
+            break;
+        }
+        if (factor == 0) {
+            ownPoints(*this);
+            break;
+        }
+        factor = attempt + 1 < moveHalvings ? factor / 2 : 0;
     }
     normalisePowers(sites);
     return result;

@@ -40,8 +40,10 @@ struct VoronoiTreemap {
 
     // One relaxation step: the powers take a step toward the ones that give every cell its target area,
     // each site with a cell then moves `moveFactor` of the way to its centroid, and a site without a cell
-    // takes enough power to own its own point again. Powers stay at 1e-6 or more, the least of them at
-    // 1e-6 (adding one number to all of them changes no cell).
+    // takes enough power to own its own point again. No site with weight leaves a step without a cell:
+    // the move is shortened where it would empty one, and a site still without one gets its own point
+    // and some room around it. Powers stay at 1e-6 or more, the least of them at 1e-6 (adding one number
+    // to all of them changes no cell).
     VoronoiIteration iterate(double moveFactor);
 
     // Steps with move factor 1 until a step's error is below `tolerance` or `maxIterations` steps have

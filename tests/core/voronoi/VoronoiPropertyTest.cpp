@@ -150,6 +150,17 @@ void expectSitesSound(const VoronoiTreemap& map, const std::string& context)
     }
 }
 
+// Every site with weight has a cell of its own once a step has run: none empties while the map settles.
+void expectEverySiteWithWeightHasACell(const VoronoiTreemap& map, const std::string& context)
+{
+    const std::vector<VoronoiCell> cells = map.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (map.sites[i].mass > 0) {
+            EXPECT_FALSE(cells[i].polygon.empty()) << context << ", site " << i << " of " << cells.size();
+        }
+    }
+}
+
 TEST(VoronoiPropertyTest, GeneratedLayoutsKeepTheirInvariants)
 {
     std::mt19937_64 random(20240611);
@@ -176,6 +187,7 @@ TEST(VoronoiPropertyTest, GeneratedLayoutsKeepTheirInvariants)
             EXPECT_GE(result.error, 0) << context;
             expectInvariants(map, result.cells, boundary, context);
             expectSitesSound(map, context);
+            expectEverySiteWithWeightHasACell(map, context + ", step " + std::to_string(step));
         }
         expectInvariants(map, map.run(5, 0.02), boundary, context);
     }

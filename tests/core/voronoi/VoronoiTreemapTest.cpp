@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -316,6 +317,34 @@ TEST(VoronoiTreemapTest, SettledAreasComeWithinAFifthOfTheirShares)
             const double target = area * layout.masses[i] / total;
             EXPECT_NEAR(cells[i].area / target, 1.0, 0.2) << layout.name << ", cell " << i;
         }
+    }
+}
+
+// Two hundred folders from 4 KiB to 400 MB: the seeds' powers leave most cells empty at first, and the
+// first step gives each site a cell, which no later step takes away while the areas reach their shares.
+TEST(VoronoiTreemapTest, NoCellEmptiesWhileTwoHundredSitesSettle)
+{
+    std::mt19937_64 random(43);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> masses;
+    for (int i = 0; i < 200; ++i) {
+        masses.push_back(std::round(4096 * std::pow(1e5, unit(random))));
+    }
+    VoronoiTreemap map(itemsOf(masses), rectanglePolygon(1200, 800));
+    for (int step = 1; step <= 50; ++step) {
+        map.iterate(1.0);
+        const std::vector<VoronoiCell> cells = map.cells();
+        const auto empty
+            = std::count_if(cells.begin(), cells.end(), [](const VoronoiCell& cell) { return cell.polygon.empty(); });
+        ASSERT_EQ(empty, 0) << "after step " << step;
+    }
+    double total = 0;
+    for (const double mass : masses) {
+        total += mass;
+    }
+    const std::vector<VoronoiCell> cells = map.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_NEAR(cells[i].area / (960000 * masses[i] / total), 1.0, 0.05) << "cell " << i;
     }
 }
 
