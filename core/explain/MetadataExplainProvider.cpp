@@ -26,8 +26,8 @@ void kindFacts(const ExplainRequest& request, const std::string& path, const std
         return;
     }
     auto type = platform::contentTypeForName(lastPathComponent(path));
-    // Without an extension the name usually says nothing, so the first bytes of a regular file decide.
-    if (!type && !extension && attributes && attributes->kind == ObjType::regular) {
+    // When the name says nothing (no extension, or one no type claims), the first bytes of a regular file decide.
+    if (!type && attributes && attributes->kind == ObjType::regular) {
         if (attributes->logicalSize == 0) {
             type = platform::contentTypeForContent({});
         } else if (const auto bytes = platform::readFilePrefix(path, platform::contentSniffLength)) {

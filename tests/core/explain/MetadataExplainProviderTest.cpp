@@ -88,7 +88,8 @@ TEST_F(MetadataFacts, NamesTheKindByNameThenByContent)
         {"document", false, "application/pdf"}, // no extension: the content decides
         {"Makefile", false, "text/x-makefile"}, // a whole-name pattern is a name too
         {"empty", false, "application/x-zerosize"},
-        {"blob.qqqzzz", false, std::nullopt}, // an unknown extension names no kind
+        {"blob.qqqzzz", false, "application/pdf"}, // an extension no type claims: the content decides
+        {"missing.qqqzzz", false, std::nullopt}, // and without content there is nothing to decide
         {"Pictures", true, std::nullopt}, // folders without an extension have no kind
         {"Backup.zip", true, "application/zip"}, // with one they go by name like files
         {"missing.pdf", false, "application/pdf"}, // the name needs nothing on disk
