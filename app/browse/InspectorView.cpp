@@ -12,10 +12,8 @@
 #include "app/model/session/DirNode.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,16 +25,6 @@ using namespace inspector;
 namespace {
 
 constexpr int listedLimit = 8;
-
-// A divider inset by 14 on both sides, between the staged summary and what follows it.
-QWidget* insetDivider(QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->addWidget(divider(holder));
-    return holder;
-}
 
 } // namespace
 
@@ -113,8 +101,11 @@ void InspectorView::showCreateRecognizer()
 
 std::string InspectorView::bodyKey() const
 {
-    const bool staged = app_.sidebarSelection() == SidebarItem::staged();
-    std::string key = staged ? "staged:" : "";
+    // The staged summary stands in place of whatever is selected.
+    if (app_.sidebarSelection() == SidebarItem::staged()) {
+        return "staged";
+    }
+    std::string key;
     if (app_.multiSelection().size() >= 2) {
         key += "multiple:" + std::to_string(selectionVersion_);
     } else if (const std::optional<InspectorTarget>& target = app_.target()) {
@@ -167,13 +158,6 @@ QWidget* InspectorView::stagedContent()
     column->setSpacing(0);
     if (parts_.stagedSummary) {
         column->addWidget(parts_.stagedSummary(content));
-    }
-    if (app_.multiSelection().size() >= 2) {
-        column->addWidget(insetDivider(content));
-        column->addWidget(new MultiSelectionInspector(app_, revealer_, app_.multiSelection(), listedLimit, content));
-    } else if (app_.target()) {
-        column->addWidget(insetDivider(content));
-        column->addWidget(itemPanel(content));
     }
     column->addStretch(1);
     return content;

@@ -40,7 +40,7 @@ class InspectorView final : public QWidget {
 public:
     // Views the inspector shows but other parts of the application build. Each may be left empty.
     struct Parts {
-        // The summary of the staged items, on top while the Staged sidebar item is selected.
+        // The summary of the staged items, shown instead of the selection while Staged is selected.
         std::function<QWidget*(QWidget* parent)> stagedSummary;
         // Opens the sheet that creates a recognizer for `target`, prefilled from it and its answer;
         // `onSaved` gets the saved rule.

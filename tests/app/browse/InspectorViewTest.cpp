@@ -420,7 +420,7 @@ TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed
     sheet->close();
 }
 
-TEST_F(InspectorViewTest, TheStagedItemShowsItsSummaryAboveTheSelection)
+TEST_F(InspectorViewTest, TheStagedItemShowsItsSummaryInsteadOfTheSelection)
 {
     InspectorView::Parts parts;
     parts.stagedSummary = [](QWidget* parent) {
@@ -434,17 +434,22 @@ TEST_F(InspectorViewTest, TheStagedItemShowsItsSummaryAboveTheSelection)
     EXPECT_NE(find<QWidget>("summary"), nullptr);
     EXPECT_EQ(find<QWidget>("itemPanel"), nullptr);
 
+    // Neither a target nor a multiple selection shows beside the summary.
     app_->setTarget(target("a"));
-    EXPECT_NE(find<QWidget>("summary"), nullptr);
-    EXPECT_NE(find<QWidget>("itemPanel"), nullptr);
     settle();
-
+    EXPECT_NE(find<QWidget>("summary"), nullptr);
+    EXPECT_EQ(find<QWidget>("itemPanel"), nullptr);
     std::vector<CategoryInstance> items(2);
     items[0].path = home_.home() + "/a";
     items[1].path = home_.home() + "/b";
     app_->setMultiSelection(items);
-    EXPECT_NE(view_->body()->findChild<MultiSelectionInspector*>(), nullptr);
-    EXPECT_EQ(find<QWidget>("itemPanel"), nullptr);
+    EXPECT_NE(find<QWidget>("summary"), nullptr);
+    EXPECT_EQ(view_->findChild<MultiSelectionInspector*>(), nullptr);
+
+    // Away from Staged, the selection's details come back.
+    app_->setSidebarSelection(SidebarItem::places());
+    EXPECT_EQ(find<QWidget>("summary"), nullptr);
+    EXPECT_NE(qobject_cast<MultiSelectionInspector*>(view_->body()), nullptr);
 }
 
 TEST_F(InspectorViewTest, ARecognizerCreatedForTheTargetBecomesItsOwn)
