@@ -262,8 +262,8 @@ void StagedItemsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        // The list takes the keyboard only once a row is selected; until then it stays where it was.
         model_->appeared();
-        list_->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -132,12 +132,7 @@ void StagedList::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && index.row() < model_.rowCount()) {
-        model_.toggleRow(model_.row(index.row()).id());
-        event->accept();
-        return;
-    }
+    // A row has no double-click action of its own: the chevron opens it.
     QListView::mouseDoubleClickEvent(event);
 }
 

@@ -19,11 +19,13 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,36 @@ TEST_F(StagedItemsViewTest, TheRowButtonsOpenAndUnstage)
     QTest::mouseClick(view.list().viewport(), Qt::LeftButton, {}, parts.unstage.center());
     EXPECT_EQ(app_->staging().index().item(caches), nullptr);
     EXPECT_EQ(view.model().rowOf(caches), -1);
+}
+
+TEST_F(StagedItemsViewTest, TheListStartsUnfocusedAndADoubleClickOpensNothing)
+{
+    stageThree();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* sidebar = new QLineEdit(&window);
+    column->addWidget(sidebar);
+    auto* view = new StagedItemsView(*app_, {}, &window);
+    view->hide();
+    column->addWidget(view, 1);
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    sidebar->setFocus(Qt::OtherFocusReason);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.focusWidget(), sidebar);
+
+    StagedList& list = view->list();
+    const int row = view->model().rowOf(caches);
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    const QPoint name = StagedRowDelegate::layout(rect, view->model().presentation(row)).name.center();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, name);
+    EXPECT_FALSE(view->model().expanded().contains(caches));
+    // Selecting a row is what gives the list the keyboard.
+    EXPECT_TRUE(view->model().selection().contains(caches));
+    EXPECT_EQ(window.focusWidget(), &list);
 }
 
 TEST_F(StagedItemsViewTest, ConfirmationDefaultsToCancelAndCancellingKeepsEverything)
