@@ -259,7 +259,10 @@ void StagingModel::drainRemoval()
             subtractFromTree(gone);
         }
         setFailures(std::move(failures));
-        setProgress(Progress {progress_->done + static_cast<std::int64_t>(slice.outcomes.size()), progress_->total});
+        // The count goes up one item at a time, as the items were removed.
+        for (std::size_t step = 0; step < slice.outcomes.size(); ++step) {
+            setProgress(Progress {progress_->done + 1, progress_->total});
+        }
     }
     if (slice.finished) {
         finishRemoval();

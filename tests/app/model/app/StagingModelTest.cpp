@@ -561,9 +561,10 @@ TEST_F(StagingModelTest, ARunRemovesWhatItCanAndReportsTheRest)
     runToEnd(*model, {a, b, c}, RemovalMethod::deletePermanently);
 
     EXPECT_FALSE(model->progress());
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.front(), (StagingModel::Progress {0, 3}));
-    EXPECT_EQ(progress.back(), (StagingModel::Progress {3, 3}));
+    // One item at a time, however many outcomes arrive together.
+    EXPECT_THAT(progress,
+        ElementsAre(StagingModel::Progress {0, 3}, StagingModel::Progress {1, 3}, StagingModel::Progress {2, 3},
+            StagingModel::Progress {3, 3}));
     EXPECT_THAT(recording->removals(),
         ElementsAre(RecordingFileRemover::Removal {a, RemovalMethod::deletePermanently},
             RecordingFileRemover::Removal {c, RemovalMethod::deletePermanently}));
