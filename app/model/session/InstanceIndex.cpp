@@ -80,6 +80,7 @@ void InstanceIndex::updateRuleInstance(
 
 void InstanceIndex::addNotableFiles(const std::vector<FileRecord>& files)
 {
+    filesChanges_ += files.empty() ? 0 : 1;
     for (const FileRecord& file : files) {
         fileMeta_.insert_or_assign(file.path, FileMeta {file.parentID, file.stratum, file.modifiedSec});
         fileIndex_.try_emplace(file.path, fileInstances_.size());
@@ -92,7 +93,8 @@ void InstanceIndex::addNotableFiles(const std::vector<FileRecord>& files)
 
 SharedFileList InstanceIndex::filesInFolder(std::uint32_t folderID, CacheKey key)
 {
-    if (!filesByParent_ || filesByParentKey_ != key) {
+    // A new key whose files are still those of the lists keeps the lists: the same answer, shared.
+    if (!filesByParent_ || (filesByParentKey_ != key && filesByParentChanges_ != filesChanges_)) {
         std::unordered_map<std::uint32_t, FileList> byParent;
         for (const CategoryInstance& instance : fileInstances_) {
             if (instance.bytes < notableFileThreshold_) {
@@ -109,8 +111,9 @@ SharedFileList InstanceIndex::filesInFolder(std::uint32_t folderID, CacheKey key
             sortLargestFirst(files);
             filesByParent_->emplace(id, std::make_shared<const FileList>(std::move(files)));
         }
-        filesByParentKey_ = key;
+        filesByParentChanges_ = filesChanges_;
     }
+    filesByParentKey_ = key;
     const auto found = filesByParent_->find(folderID);
     return found == filesByParent_->end() ? noFiles_ : found->second;
 }
@@ -256,6 +259,7 @@ void InstanceIndex::endRemovalBatch()
 
 void InstanceIndex::rebuildFileIndex()
 {
+    ++filesChanges_;
     fileIndex_.clear();
     for (std::size_t i = 0; i < fileInstances_.size(); ++i) {
         fileIndex_.try_emplace(fileInstances_[i].path, i);

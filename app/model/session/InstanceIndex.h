@@ -74,7 +74,7 @@ public:
     // --- Queries
 
     // The notable files of at least the threshold directly in the folder `folderID`, largest first;
-    // shared and kept until the key changes, never null.
+    // shared and kept until the key changes (and then while the files stay the same), never null.
     [[nodiscard]] SharedFileList filesInFolder(std::uint32_t folderID, CacheKey key);
     // The folder instances of a recognizer followed by its files outside them, largest first.
     [[nodiscard]] const std::vector<CategoryInstance>& instancesForRule(const std::string& ruleID, CacheKey key);
@@ -109,6 +109,9 @@ private:
     std::optional<std::unordered_map<std::uint32_t, SharedFileList>> filesByParent_;
     const SharedFileList noFiles_ = std::make_shared<const FileList>();
     CacheKey filesByParentKey_;
+    // Counts the changes of the notable files, so lists of the files as they are outlive a new key.
+    std::uint64_t filesChanges_ = 0;
+    std::uint64_t filesByParentChanges_ = 0;
     std::unordered_map<std::string, std::vector<CategoryInstance>> ruleInstancesCache_;
     CacheKey ruleInstancesCacheKey_;
     std::unordered_map<std::string, std::vector<CategoryInstance>> dirInstancesByRule_;

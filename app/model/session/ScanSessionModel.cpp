@@ -351,7 +351,8 @@ std::int64_t ScanSessionModel::fileModifiedSec(std::string_view path) const
 
 SharedFileList ScanSessionModel::filesInFolder(const DirNode& node)
 {
-    return instances_.filesInFolder(node.id(), {scanIdentity_, instancesVersion_.value()});
+    // Follows the tree's version: a folder's large files change with its sizes.
+    return instances_.filesInFolder(node.id(), {scanIdentity_, version_.value()});
 }
 
 std::vector<CategoryInstance> ScanSessionModel::instancesForRule(const std::string& ruleID)

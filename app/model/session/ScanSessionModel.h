@@ -178,7 +178,7 @@ public:
     // The modification time the scan or a listing read for the file at `path`; 0 when it knows none.
     [[nodiscard]] std::int64_t fileModifiedSec(std::string_view path) const;
     // The notable files of at least 1 MiB directly in `node`, largest first; never null. Shared, and
-    // the same list until `instancesVersion` changes.
+    // the same list until `version` changes.
     [[nodiscard]] SharedFileList filesInFolder(const DirNode& node);
     // The folder instances of a recognizer followed by its files outside them, largest first.
     [[nodiscard]] std::vector<CategoryInstance> instancesForRule(const std::string& ruleID);

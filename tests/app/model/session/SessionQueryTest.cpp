@@ -379,7 +379,7 @@ TEST_F(SessionQueryTest, RemovingANotableFileAlsoTakesItOutOfItsListing)
     EXPECT_EQ(fileSystem->reads, reads);
 }
 
-TEST_F(SessionQueryTest, NotableFilesOfAFolderAreSharedUntilTheInstancesChange)
+TEST_F(SessionQueryTest, NotableFilesOfAFolderFollowTheTreeVersionAndAreSharedWhileTheyStayTheSame)
 {
     const DirNode& sub = *session.nodeForID(2);
     const SharedFileList files = session.filesInFolder(sub);
@@ -394,9 +394,22 @@ TEST_F(SessionQueryTest, NotableFilesOfAFolderAreSharedUntilTheInstancesChange)
     ASSERT_EQ(session.instancesVersion(), instances);
     EXPECT_EQ(session.filesInFolder(sub), files);
 
+    // A new file shows with the tree version that brings its bytes, before the instances' version.
+    ScanDelta arrival;
+    arrival.notableFiles = {fileRecord(40, 2, "/home/u/proj/sub/four.pdf", 4 * MiB)};
+    session.applyDelta(arrival);
+    EXPECT_EQ(session.filesInFolder(sub), files); // the tree's version has not moved yet
+    clock.advance(ScanSessionModel::versionInterval + std::chrono::milliseconds(1));
+    session.applyDelta(ScanDelta {});
+    ASSERT_EQ(session.instancesVersion(), instances);
+    EXPECT_EQ(pathsOf(*session.filesInFolder(sub)),
+        (std::vector<std::string> {"/home/u/proj/sub/four.pdf", "/home/u/proj/sub/three.pdf",
+            "/home/u/proj/sub/two.pdf", "/home/u/proj/sub/one.pdf"}));
+
     ASSERT_TRUE(session.removePath("/home/u/proj/sub/one.pdf"));
     EXPECT_EQ(pathsOf(*session.filesInFolder(sub)),
-        (std::vector<std::string> {"/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf"}));
+        (std::vector<std::string> {
+            "/home/u/proj/sub/four.pdf", "/home/u/proj/sub/three.pdf", "/home/u/proj/sub/two.pdf"}));
     EXPECT_EQ(files->size(), 3u); // a list handed out earlier stays as it was
 }
 
