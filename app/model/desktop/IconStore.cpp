@@ -1,6 +1,5 @@
 #include "app/model/desktop/IconStore.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace bytemere {
@@ -16,16 +15,14 @@ bool mayCarryIcon(const std::string& path, bool isDirectory)
 } // namespace
 
 IconStore::IconStore(std::shared_ptr<const IconLoading> loading, QObject* parent)
-    : IconStore(std::move(loading), &iconSource, defaultCapacity, parent)
+    : IconStore(std::move(loading), &iconSource, parent)
 {
 }
 
-IconStore::IconStore(
-    std::shared_ptr<const IconLoading> loading, SourceFinder findSource, std::size_t capacity, QObject* parent)
+IconStore::IconStore(std::shared_ptr<const IconLoading> loading, SourceFinder findSource, QObject* parent)
     : QObject(parent)
     , loading_(std::move(loading))
     , findSource_(std::move(findSource))
-    , entries_(static_cast<qsizetype>(std::max<std::size_t>(capacity, 1)))
 {
 }
 
@@ -35,10 +32,10 @@ QVariant IconStore::icon(const std::string& path, bool isDirectory)
         return {};
     }
     const QByteArray key = QByteArray::fromStdString(path);
-    if (const Entry* entry = entries_.object(key)) {
-        return entry->state == State::found ? entry->icon : QVariant();
+    if (const auto found = entries_.constFind(key); found != entries_.constEnd()) {
+        return found->state == State::found ? found->icon : QVariant();
     }
-    entries_.insert(key, new Entry {});
+    entries_.insert(key, Entry {});
     startLookUp(key, path, isDirectory);
     return {};
 }
@@ -78,13 +75,7 @@ void IconStore::storeIcon(const QByteArray& key, const std::optional<IconSource>
         made = loading_->make(*source, read);
     }
     const bool found = made.isValid();
-    const Entry result {found ? State::found : State::none, made};
-    // Updated in place: QCache makes room before it replaces, which would evict a neighbour needlessly.
-    if (Entry* entry = entries_.object(key)) {
-        *entry = result;
-    } else {
-        entries_.insert(key, new Entry(result)); // forgotten meanwhile: remember the fresh answer
-    }
+    entries_.insert(key, Entry {found ? State::found : State::none, made});
     if (found) {
         Q_EMIT iconChanged(key);
     }

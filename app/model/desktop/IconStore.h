@@ -1,14 +1,15 @@
 // The icons of applications and of folders that carry one, for list rows and the details sheet, found
 // without the interface thread ever touching the disk: the first request for a path starts a look-up on
 // a worker and answers nothing; when the icon arrives the store emits iconChanged and rows redraw.
-// Lives on the interface thread; bounded: the least recently asked paths are forgotten past `capacity`.
+// Lives on the interface thread. Every path is looked up once in the life of the store: what it
+// resolved, icon or none, is kept (a path costs its key; only the few that have one hold an icon).
 #pragma once
 
 #include "app/model/common/WorkerPool.h"
 #include "app/model/desktop/IconLoading.h"
 
 #include <QByteArray>
-#include <QCache>
+#include <QHash>
 #include <QObject>
 #include <QVariant>
 
@@ -28,18 +29,15 @@ public:
     // uses. Tests replace the disk with their own answer.
     using SourceFinder = std::function<std::optional<IconSource>(const std::string& path, bool isDirectory)>;
 
-    static constexpr std::size_t defaultCapacity = 4096;
-
     explicit IconStore(std::shared_ptr<const IconLoading> loading, QObject* parent = nullptr);
-    IconStore(std::shared_ptr<const IconLoading> loading, SourceFinder findSource, std::size_t capacity,
-        QObject* parent = nullptr);
+    IconStore(std::shared_ptr<const IconLoading> loading, SourceFinder findSource, QObject* parent = nullptr);
     // Drops the look-ups not yet started and does not wait for those under way: a folder on a stalled
     // mount must not hold up quitting. They end on their own, holding only their own copies.
     ~IconStore() override = default;
     Q_DISABLE_COPY_MOVE(IconStore)
 
     // The icon found for `path`, or an invalid QVariant: none yet (a look-up starts on the first ask and
-    // runs once while the path stays remembered) or none at all. Plain files other than desktop entries
+    // runs once) or none at all. Plain files other than desktop entries
     // never have one and start nothing. Interface thread only; never blocks.
     [[nodiscard]] QVariant icon(const std::string& path, bool isDirectory);
 
@@ -68,7 +66,7 @@ private:
 
     std::shared_ptr<const IconLoading> loading_;
     SourceFinder findSource_;
-    QCache<QByteArray, Entry> entries_;
+    QHash<QByteArray, Entry> entries_;
     // Icons are a nicety: two workers of their own never hold up the scan's readers or other work.
     WorkerPool workers_ {QStringLiteral("Bytemere icons"), 2, WorkerPool::Teardown::leaveWorkInFlight};
     BackgroundWork lookUps_ {workers_, this}; // after the pool, so it goes first

@@ -68,13 +68,10 @@ TEST_F(IconStoreTest, ItemsWithoutAnIconAreLookedUpOnce)
     folder.write("Plain/readme.txt", "hello");
     folder.write("Broken/app.desktop", "[Desktop Entry]\nIcon=unreadable\n");
     std::atomic<int> finds = 0;
-    IconStore store(
-        loading,
-        [&](const std::string& path, bool isDirectory) {
-            ++finds;
-            return iconSource(path, isDirectory);
-        },
-        16);
+    IconStore store(loading, [&](const std::string& path, bool isDirectory) {
+        ++finds;
+        return iconSource(path, isDirectory);
+    });
 
     for (const auto& [path, isDirectory] : std::vector<std::pair<std::string, bool>> {
              {folder / "Plain", true}, {folder / "Broken", true}, {folder / "Missing.desktop", false}}) {
@@ -92,13 +89,10 @@ TEST_F(IconStoreTest, PlainFilesNeverStartALookUp)
     folder.write("notes.txt", "x");
     folder.write("App.DESKTOP", "[Desktop Entry]\nIcon=upper\n");
     std::atomic<int> finds = 0;
-    IconStore store(
-        loading,
-        [&](const std::string&, bool) {
-            ++finds;
-            return std::optional<IconSource>();
-        },
-        16);
+    IconStore store(loading, [&](const std::string&, bool) {
+        ++finds;
+        return std::optional<IconSource>();
+    });
     EXPECT_FALSE(store.icon(folder / "notes.txt", false).isValid());
     EXPECT_FALSE(store.icon(folder / "App.DESKTOP", false).isValid());
     EXPECT_FALSE(store.icon(".desktop", false).isValid());
@@ -107,43 +101,39 @@ TEST_F(IconStoreTest, PlainFilesNeverStartALookUp)
     EXPECT_EQ(store.rememberedCount(), 0u);
 }
 
-TEST_F(IconStoreTest, TheCacheForgetsTheLeastRecentlyAskedPathPastItsCapacity)
+TEST_F(IconStoreTest, WhatWasResolvedIsKeptHoweverManyPathsAreAsked)
 {
     std::atomic<int> finds = 0;
-    IconStore store(
-        loading,
-        [&](const std::string& path, bool) {
-            ++finds;
-            return std::optional<IconSource>(IconSource {IconSource::Kind::themeName, path});
-        },
-        2);
-    for (const char* path : {"/a", "/b"}) {
-        (void)store.icon(path, true);
+    IconStore store(loading, [&](const std::string& path, bool) {
+        ++finds;
+        // Every tenth folder carries an icon; the others have none.
+        return path.ends_with('0') ? std::optional<IconSource>(IconSource {IconSource::Kind::themeName, path})
+                                   : std::nullopt;
+    });
+    constexpr int count = 6000;
+    const auto path = [](int index) { return "/f" + std::to_string(index); };
+    for (int index = 0; index < count; ++index) {
+        (void)store.icon(path(index), true);
     }
     settle(store);
-    EXPECT_EQ(store.icon("/a", true).toString(), "/a!"); // now more recent than /b
-    (void)store.icon("/c", true);
+    EXPECT_EQ(finds, count);
+    EXPECT_EQ(store.rememberedCount(), static_cast<std::size_t>(count));
+    // The first ones asked, with or without an icon, are answered without a second look-up.
+    EXPECT_EQ(store.icon(path(0), true).toString(), "/f0!");
+    EXPECT_FALSE(store.icon(path(1), true).isValid());
+    EXPECT_EQ(store.icon(path(10), true).toString(), "/f10!");
     settle(store);
-    EXPECT_EQ(store.rememberedCount(), 2u);
-    EXPECT_EQ(store.icon("/a", true).toString(), "/a!");
-    EXPECT_EQ(finds, 3);
-    EXPECT_FALSE(store.icon("/b", true).isValid()); // forgotten: asked again, looked up again
-    settle(store);
-    EXPECT_EQ(finds, 4);
-    EXPECT_EQ(store.icon("/b", true).toString(), "/b!");
+    EXPECT_EQ(finds, count);
 }
 
 TEST_F(IconStoreTest, AStoreDestroyedDuringLookUpsNeitherWaitsNorReceivesAnything)
 {
     testing::WorkGate stalledMount;
     {
-        IconStore store(
-            loading,
-            [pass = stalledMount.pass()](const std::string& path, bool) {
-                pass.wait();
-                return std::optional<IconSource>(IconSource {IconSource::Kind::themeName, path});
-            },
-            16);
+        IconStore store(loading, [pass = stalledMount.pass()](const std::string& path, bool) {
+            pass.wait();
+            return std::optional<IconSource>(IconSource {IconSource::Kind::themeName, path});
+        });
         for (int i = 0; i < 8; ++i) {
             (void)store.icon("/stalled/F" + std::to_string(i), true);
         }
