@@ -217,6 +217,11 @@ QWidget* RecommendationSummaryView::buildHeader()
 
 RecommendationSummaryView::~RecommendationSummaryView() = default;
 
+void RecommendationSummaryView::showRecommendation(std::string ruleID)
+{
+    model_->setRuleID(std::move(ruleID));
+}
+
 bool RecommendationSummaryView::showsEmptyState() const
 {
     return !model_->group().has_value();

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] RecommendationSummaryModel& model() const noexcept { return *model_; }
     [[nodiscard]] RecommendationSummaryList& list() const noexcept { return *list_; }
     [[nodiscard]] bool showsEmptyState() const;
+    // Shows another recommendation in this pane; its selection starts empty.
+    void showRecommendation(std::string ruleID);
 
 signals:
     // "Learn more" was clicked (always an http or https address); opened in the browser unless the

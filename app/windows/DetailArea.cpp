@@ -71,6 +71,16 @@ bool DetailArea::showContent(const DetailContent& content)
     if (hasContent_ && content == content_) {
         return false;
     }
+    // Another recommendation keeps the pane and empties its selection, rather than selecting the
+    // inspector's item as a pane coming on screen does.
+    if (hasContent_ && content_.kind == DetailContent::Kind::recommendation
+        && content.kind == DetailContent::Kind::recommendation) {
+        if (view_ != nullptr && parts_.showOtherRecommendation
+            && parts_.showOtherRecommendation(*view_, content.text)) {
+            content_ = content;
+            return true;
+        }
+    }
     content_ = content;
     hasContent_ = true;
     clear();

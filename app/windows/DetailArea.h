@@ -20,7 +20,8 @@ public:
     DetailArea(MainWindowContext context, MainWindowParts parts, QWidget* parent = nullptr);
 
     // Shows `content` in a view made anew, the old one gone entirely (a view shown anew starts with
-    // empty transient state); false when it shows that content already.
+    // empty transient state), except that another recommendation is shown in the pane already there;
+    // false when it shows that content already.
     bool showContent(const DetailContent& content);
 
     [[nodiscard]] const DetailContent& content() const noexcept { return content_; }

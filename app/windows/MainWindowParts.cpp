@@ -129,6 +129,13 @@ MainWindowParts defaultMainWindowParts()
         return new RecommendationSummaryView(
             context.app, ruleID, itemListActions(*parent->window(), context.app), parent);
     };
+    parts.showOtherRecommendation = [](QWidget& pane, const std::string& ruleID) {
+        auto* summary = qobject_cast<RecommendationSummaryView*>(&pane);
+        if (summary != nullptr) {
+            summary->showRecommendation(ruleID);
+        }
+        return summary != nullptr;
+    };
     parts.inspector = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         InspectorView::Parts inspectorParts;
         inspectorParts.stagedSummary

@@ -33,6 +33,8 @@ using CategoryPartFactory
     = std::function<QWidget*(const MainWindowContext& context, FileCategory category, QWidget* parent)>;
 using RecommendationPartFactory
     = std::function<QWidget*(const MainWindowContext& context, const std::string& ruleID, QWidget* parent)>;
+// Shows another recommendation in a pane the recommendation factory made; false when `pane` cannot.
+using RecommendationSwitch = std::function<bool(QWidget& pane, const std::string& ruleID)>;
 // The settings window.
 using SettingsWindowFactory = std::function<QWidget*(AppModel& app, Settings& settings)>;
 // Runs once when a main window is built, after its columns, toolbar and menus exist: menu commands,
@@ -53,6 +55,9 @@ struct MainWindowParts {
     PartFactory staged;
     CategoryPartFactory category;
     RecommendationPartFactory recommendation;
+    // Another recommendation chosen while one is shown keeps its pane, whose selection empties; unset,
+    // the pane is made anew.
+    RecommendationSwitch showOtherRecommendation;
     std::vector<WindowExtension> extensions;
     // The window "settings", opened from the edit menu; kept here so the one list holds every view.
     SettingsWindowFactory settingsWindow;

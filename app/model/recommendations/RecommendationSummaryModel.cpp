@@ -35,6 +35,19 @@ RecommendationSummaryModel::RecommendationSummaryModel(AppModel& app, std::strin
 
 RecommendationSummaryModel::~RecommendationSummaryModel() = default;
 
+void RecommendationSummaryModel::setRuleID(std::string ruleID)
+{
+    if (ruleID == ruleID_) {
+        return;
+    }
+    ruleID_ = std::move(ruleID);
+    rebuild();
+    if (!selection_.empty()) {
+        setSelection({});
+        emit selectionChanged();
+    }
+}
+
 int RecommendationSummaryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !group_ ? 0 : static_cast<int>(group_->instances.size());

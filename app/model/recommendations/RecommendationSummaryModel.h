@@ -53,6 +53,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     [[nodiscard]] const std::string& ruleID() const noexcept { return ruleID_; }
+    // Another recommendation chosen while the pane is shown: its rows, with nothing selected.
+    void setRuleID(std::string ruleID);
     // The group, reviewed instances included; nothing when the rule recommends nothing in this scan (the
     // pane shows "Nothing to recommend").
     [[nodiscard]] const std::optional<Recommendation>& group() const noexcept { return group_; }
@@ -83,7 +85,7 @@ public:
 
 signals:
     void focusRequested();
-    // The selection changed by the model itself (appearing); the view shows it.
+    // The selection changed by the model itself (appearing, another recommendation); the view shows it.
     void selectionChanged();
     void rowsRebuilt();
     void emptyStateChanged();

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -229,11 +230,11 @@ TEST_F(RecommendationPaneTest, AllReviewedShowsTheEmptyStateUntilReviewedOnesAre
 
 TEST_F(RecommendationPaneTest, RecommendationsKeepTheScansRulesUntilTheNextScan)
 {
+    // Switched off in Settings, a recognizer keeps its recommendation until the next scan.
     const Recommendation top = groupWith(1);
-    UserRecognizersFile file = app_->userRecognizers();
-    file.disabled.push_back(top.rule.id);
-    app_->saveUserRecognizers(file);
+    app_->setRecognizerDisabled(top.rule.id, false);
     testing::settle(*app_);
+    ASSERT_EQ(app_->userRecognizers().disabled, std::vector<std::string> {top.rule.id});
     const auto listed = [this](const std::string& id) {
         const std::vector<Recommendation>& groups = app_->recommendations(false);
         return std::any_of(
@@ -309,6 +310,38 @@ TEST_F(RecommendationPaneTest, SummarySelectionFeedsTheTargetAndTheMultipleSelec
     EXPECT_TRUE(app_->multiSelection().empty());
     model.appeared();
     EXPECT_EQ(model.selection(), (RecommendationSummaryModel::PathSet {app_->target()->path}));
+}
+
+TEST_F(RecommendationPaneTest, AnotherRecommendationEmptiesTheSelection)
+{
+    const Recommendation first = groupWith(2);
+    const std::vector<Recommendation>& groups = app_->recommendations(false);
+    const auto other = std::find_if(groups.begin(), groups.end(),
+        [&first](const Recommendation& group) { return group.id() != first.id() && !group.instances.empty(); });
+    ASSERT_NE(other, groups.end());
+    const Recommendation second = *other;
+    RecommendationSummaryModel model(*app_, first.rule.id);
+    model.setSelection({first.instances[0].path, first.instances[1].path});
+    ASSERT_EQ(app_->multiSelection().size(), 2U);
+    const SignalCount shown(&model, &RecommendationSummaryModel::selectionChanged);
+
+    model.setRuleID(second.rule.id);
+    EXPECT_EQ(model.ruleID(), second.rule.id);
+    EXPECT_EQ(model.rowCount(), static_cast<int>(second.instances.size()));
+    EXPECT_EQ(model.header()->title, QString::fromStdString(second.rule.title));
+    EXPECT_TRUE(model.selection().empty());
+    EXPECT_TRUE(app_->multiSelection().empty());
+    EXPECT_EQ(shown.count(), 1);
+
+    // Even the inspector's item, listed in the recommendation chosen next, is not selected there (a
+    // pane coming on screen would select it); the inspector keeps it.
+    app_->selectInstance(second.instances.front());
+    model.setRuleID(first.rule.id);
+    model.setRuleID(second.rule.id);
+    EXPECT_TRUE(model.selection().empty());
+    EXPECT_EQ(app_->target()->path, second.instances.front().path);
+    model.appeared();
+    EXPECT_EQ(model.selection(), (RecommendationSummaryModel::PathSet {second.instances.front().path}));
 }
 
 TEST_F(RecommendationPaneTest, SummaryMenusMarkManyWithOneWrite)
