@@ -4,6 +4,7 @@
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Typography.h"
+#include "core/platform/PlatformTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -25,27 +26,43 @@ constexpr int spinnerIntervalMs = 50;
 constexpr double spinnerStepDegrees = 30;
 constexpr int emptySymbolSide = 40;
 
-QWidget* makeEmptyState(QWidget* parent)
+QWidget* makeEmptyState(
+    const QString& symbolName, const QString& titleText, const QString& descriptionText, QWidget* parent)
 {
     auto* panel = new QWidget(parent);
     auto* layout = new QVBoxLayout(panel);
     layout->setSpacing(8);
     layout->addStretch();
     auto* symbol = new QLabel(panel);
-    symbol->setPixmap(symbolPixmap(QStringLiteral("folder"), emptySymbolSide,
+    symbol->setPixmap(symbolPixmap(symbolName, emptySymbolSide,
         typography::foreground(Emphasis::tertiary, panel->palette()), panel->devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    QLabel* title
-        = typography::plainLabel(QStringLiteral("Nothing to show"), TextStyle::title2, Emphasis::primary, panel);
+    QLabel* title = typography::plainLabel(titleText, TextStyle::title2, Emphasis::primary, panel);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel* description = typography::plainLabel(
-        QStringLiteral("Scan a folder to see its contents."), TextStyle::body, Emphasis::secondary, panel);
+    QLabel* description = typography::plainLabel(descriptionText, TextStyle::body, Emphasis::secondary, panel);
     description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
     layout->addWidget(description);
     layout->addStretch();
+    return panel;
+}
+
+QWidget* makeNothingToShow(QWidget* parent)
+{
+    QWidget* panel = makeEmptyState(QStringLiteral("folder"), QStringLiteral("Nothing to show"),
+        QStringLiteral("Scan a folder to see its contents."), parent);
     panel->setObjectName(QStringLiteral("treeEmptyState"));
+    return panel;
+}
+
+// A scope the scan could not open says so, in the words the inspector uses for such a folder.
+QWidget* makeUnreadableState(QWidget* parent)
+{
+    QWidget* panel = makeEmptyState(QStringLiteral("lock.fill"), QString::fromUtf8(platform::texts::unreadableSize),
+        QString::fromUtf8(platform::texts::unreadableFolderReason), parent);
+    panel->setObjectName(QStringLiteral("treeUnreadableState"));
     return panel;
 }
 
@@ -239,7 +256,8 @@ TreeListView::TreeListView(AppModel& app, ItemListActions actions, QWidget* pare
     , actions_(std::move(actions))
     , model_(new TreeOutlineModel(app, this))
     , list_(new TreeList(*model_, actions_, this))
-    , emptyState_(makeEmptyState(this))
+    , emptyState_(makeNothingToShow(this))
+    , unreadableState_(makeUnreadableState(this))
     , stack_(new QStackedLayout(this))
 {
     // Named by its mode, as the main window names the view it shows.
@@ -247,6 +265,7 @@ TreeListView::TreeListView(AppModel& app, ItemListActions actions, QWidget* pare
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(list_);
     stack_->addWidget(emptyState_);
+    stack_->addWidget(unreadableState_);
     setFocusProxy(list_);
 
     connect(model_, &TreeOutlineModel::emptyStateChanged, this, &TreeListView::showContentOrEmptyState);
@@ -282,7 +301,11 @@ bool TreeListView::showsEmptyState() const
 
 void TreeListView::showContentOrEmptyState()
 {
-    stack_->setCurrentWidget(model_->showsEmptyState() ? emptyState_ : static_cast<QWidget*>(list_));
+    if (!model_->showsEmptyState()) {
+        stack_->setCurrentWidget(list_);
+    } else {
+        stack_->setCurrentWidget(model_->scopeIsUnreadable() ? unreadableState_ : emptyState_);
+    }
 }
 
 void TreeListView::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 // The Tree mode of the main window: the scope folder as an indented outline over TreeOutlineModel, or
-// "Nothing to show" when there is no scope or it is empty. Keys: the arrows open, close and move, Return
+// "Nothing to show" when there is no scope or it is empty ("Couldn't be read" when the scan could not
+// open it). Keys: the arrows open, close and move, Return
 // zooms in (as a double click does), Space and Delete go to the shared list actions.
 #pragma once
 
@@ -89,6 +90,7 @@ private:
     TreeOutlineModel* model_;
     TreeList* list_;
     QWidget* emptyState_;
+    QWidget* unreadableState_;
     QStackedLayout* stack_;
 };
 

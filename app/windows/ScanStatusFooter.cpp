@@ -138,7 +138,7 @@ void ScanStatusFooter::setState(const State& state)
 
     std::string summary = ScanStatusTexts::summaryText(state.summary, state.root);
     if (summary.empty() && state.failureMessage) {
-        summary = *state.failureMessage;
+        summary = ScanStatusTexts::failureText(*state.failureMessage);
     }
     summaryLabel_->setText(plainText::fromBytes(summary));
     summaryLabel_->setVisible(!summary.empty());

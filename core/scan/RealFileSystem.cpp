@@ -49,9 +49,9 @@ RealFileSystem::RealFileSystem(std::shared_ptr<const DirectoryReading> reader)
 
 std::optional<DirIdentity> RealFileSystem::dirIdentity(const std::string& path) const
 {
-    // A link is not followed, as readDirectory does not follow it: a scan rooted at a link then
-    // fails with a clear message rather than showing a readable folder as unreadable.
-    platform::SysResult<platform::FileStatus> status = platform::statPath(path, platform::LinkPolicy::describe);
+    // A link to a folder is followed here, though readDirectory refuses to open it: a scan rooted at
+    // one starts, and its root is flagged unreadable.
+    platform::SysResult<platform::FileStatus> status = platform::statPath(path, platform::LinkPolicy::follow);
     if (!status || status->kind != ObjType::directory) {
         return std::nullopt;
     }

@@ -16,7 +16,7 @@ public:
     RealFileSystem();
     explicit RealFileSystem(std::shared_ptr<const DirectoryReading> reader);
 
-    // None for a symbolic link at the path, which readDirectory would refuse to open. The device is
+    // Follows a symbolic link at the path, which readDirectory then refuses to open. The device is
     // the full 64-bit device number.
     [[nodiscard]] std::optional<DirIdentity> dirIdentity(const std::string& path) const override;
 
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] DirReadResult readDirectoryFrom(const FolderPlace& folder, const OpenFolder* parent,
         const DirIdentity* listed, WorkSharing* sharing, std::unique_ptr<OpenFolder>* keep) const override;
 
-    // Not following a symbolic link at the path, as dirIdentity does not.
+    // Not following a symbolic link at the path, as readDirectory does not.
     [[nodiscard]] std::optional<RawEntry> describeFolder(const std::string& path) const override;
 
     // Whether the path resolves to anything; a dangling symbolic link does not exist.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct ScanError {
 
     bool operator==(const ScanError&) const = default;
 };
+
+// The start of the message of a scan whose root is missing or not a folder; the root's path follows.
+inline constexpr std::string_view cannotStatRoot = "Cannot stat root: ";
 
 using ScanEvent = std::variant<ScanDelta, ScanProgress, ScanSummary, ScanError>;
 

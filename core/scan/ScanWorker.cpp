@@ -58,7 +58,7 @@ void ScanWorker::run()
     const std::optional<DirIdentity> rootIdentity
         = rootPath.starts_with('/') ? fileSystem_.dirIdentity(rootPath) : std::nullopt;
     if (!rootIdentity) {
-        sender_.send(ScanError {"Cannot stat root: " + rootPath});
+        sender_.send(ScanError {std::string(cannotStatRoot) + rootPath});
         return;
     }
     rootDev_ = rootIdentity->dev;

@@ -283,8 +283,10 @@ void TreeOutlineModel::rebuild(bool reset, Change change)
     } else {
         announceDifference(std::move(fresh), change);
     }
-    if (showsEmptyState_ != empty) {
+    const bool unreadable = empty && scope != nullptr && scope->flags().contains(NodeFlags::inaccessible);
+    if (showsEmptyState_ != empty || scopeIsUnreadable_ != unreadable) {
         showsEmptyState_ = empty;
+        scopeIsUnreadable_ = unreadable;
         emit emptyStateChanged();
     }
     emit rowsRebuilt();

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] std::optional<std::size_t> findTyped(const QString& typed, std::size_t from) const;
     // No scope folder, or one without content: the outline shows "Nothing to show".
     [[nodiscard]] bool showsEmptyState() const noexcept { return showsEmptyState_; }
+    // The empty scope is a folder the scan could not open: the outline says so instead.
+    [[nodiscard]] bool scopeIsUnreadable() const noexcept { return scopeIsUnreadable_; }
 
     // The list's scroll offset when an outline of this scan and scope last went, if any; the view
     // restores it when shown, and records its own as it goes.
@@ -196,6 +198,7 @@ private:
     quint64 rowsVersion_ = 0;
     mutable RowPresentationCache<TreeRowPresentation> presentations_;
     bool showsEmptyState_ = true;
+    bool scopeIsUnreadable_ = false;
     bool active_ = true;
     bool stale_ = false;
 };

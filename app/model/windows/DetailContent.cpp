@@ -1,5 +1,7 @@
 #include "app/model/windows/DetailContent.h"
 
+#include "app/model/windows/ScanStatusTexts.h"
+
 namespace bytemere {
 
 DetailContent detailContent(const std::optional<SidebarItem>& selection, bool hasRoot,
@@ -17,7 +19,7 @@ DetailContent detailContent(const std::optional<SidebarItem>& selection, bool ha
     }
     if (!hasRoot) {
         if (failureMessage) {
-            return {.kind = DetailContent::Kind::failed, .text = *failureMessage};
+            return {.kind = DetailContent::Kind::failed, .text = ScanStatusTexts::failureText(*failureMessage)};
         }
         return {.kind = DetailContent::Kind::scanning};
     }

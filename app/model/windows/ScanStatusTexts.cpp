@@ -1,7 +1,10 @@
 #include "app/model/windows/ScanStatusTexts.h"
 
 #include "core/decisions/HomePath.h"
+#include "core/platform/FileAccess.h"
+#include "core/platform/FileError.h"
 #include "core/platform/LocaleFormat.h"
+#include "core/platform/PlatformTexts.h"
 
 namespace bytemere::ScanStatusTexts {
 namespace {
@@ -12,6 +15,16 @@ std::string countAndBytes(std::int64_t count, std::int64_t bytes)
 }
 
 } // namespace
+
+std::string failureText(std::string_view message)
+{
+    if (!message.starts_with(cannotStatRoot)) {
+        return std::string(message);
+    }
+    const std::string_view path = message.substr(cannotStatRoot.size());
+    const std::string_view name = platform::lastComponent(path);
+    return platform::curlyQuoted(name.empty() ? path : name) + std::string(platform::texts::vanishedOneTitle);
+}
 
 std::string progressText(const std::optional<ScanProgress>& progress)
 {

@@ -29,6 +29,10 @@ struct Totals {
 // "1 folder couldn't be read", "2 folders couldn't be read".
 [[nodiscard]] std::string unreadableCountText(std::int64_t count);
 
+// A scan's failure as the user reads it: a root that is gone is "“name” is no longer on disk", as a
+// staged item that went is; any other message as it stands.
+[[nodiscard]] std::string failureText(std::string_view message);
+
 // The path with the home folder written as "~".
 [[nodiscard]] std::string displayPath(std::string_view path, std::string_view home);
 

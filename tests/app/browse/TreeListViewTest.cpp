@@ -17,10 +17,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -192,22 +195,98 @@ TEST(TreeBadgeViews, NeutralBadgesAreHiddenAndTheOthersCarryTheirHelp)
 TEST_F(TreeListViewTest, EveryDemonstrationDrawsItsOutline)
 {
     for (const ScanFixture& fixture : Fixtures::all()) {
+        SCOPED_TRACE(fixture.name);
         std::unique_ptr<AppModel> app = demonstration(fixture.name);
         TreeListView view(*app);
         view.resize(760, 560);
         view.show();
         TreeOutlineModel& model = view.model();
-        ASSERT_GT(model.rowCount(), 0) << fixture.name;
-        model.toggleFolder(model.item(0).folderID);
-        model.setSelection(model.item(std::min(2, model.rowCount() - 1)).id());
+        ASSERT_GT(model.rowCount(), 0);
+        EXPECT_FALSE(view.showsEmptyState());
+        EXPECT_TRUE(view.list().isVisibleTo(&view));
+        const std::uint32_t largest = model.item(0).folderID;
+        model.toggleFolder(largest);
+        EXPECT_TRUE(model.expanded().contains(largest));
+
+        const TreeList& list = view.list();
+        const QPoint origin = list.viewport()->mapTo(&view, QPoint(0, 0));
+        const auto rowPicture = [&](const QImage& picture, int row) {
+            return picture.copy(list.visualRect(list.model()->index(row, 0)).translated(origin));
+        };
+        const auto colours = [](const QImage& image) {
+            std::set<QRgb> seen;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    seen.insert(image.pixel(x, y));
+                }
+            }
+            return seen.size();
+        };
+        const QImage before = view.grab().toImage();
+        ASSERT_FALSE(before.isNull());
+        // Every row on screen carries drawing (symbol, name, bar, size), not a blank band.
+        const int onScreen = std::min(model.rowCount(), 8);
+        for (int row = 0; row < onScreen; ++row) {
+            EXPECT_GE(colours(rowPicture(before, row)), 4U) << "row " << row;
+        }
+        // The selected row is drawn as selected; the others stay as they were.
+        const int selected = std::min(2, model.rowCount() - 1);
+        model.setSelection(model.item(selected).id());
         const QImage picture = view.grab().toImage();
-        EXPECT_FALSE(picture.isNull());
+        EXPECT_NE(rowPicture(before, selected), rowPicture(picture, selected));
+        const int other = selected == 1 ? 0 : 1;
+        if (other < model.rowCount() && other != selected) {
+            EXPECT_EQ(rowPicture(before, other), rowPicture(picture, other));
+        }
+
         const QByteArray folder = qgetenv("BYTEMERE_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(folder));
             picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/tree-offscreen-")
                 + QString::fromStdString(fixture.name) + QStringLiteral(".png"));
         }
+    }
+}
+
+TEST_F(TreeListViewTest, AnUnreadableRootSaysSoWhereAnEmptyOneHasNothingToShow)
+{
+    struct Case {
+        bool readable;
+        const char* shown;
+        const char* hidden;
+        QString title;
+    };
+    const Case cases[] {
+        {true, "treeEmptyState", "treeUnreadableState", QStringLiteral("Nothing to show")},
+        {false, "treeUnreadableState", "treeEmptyState", QStringLiteral("Couldn't be read")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        VirtualFSBuilder builder("/data", 1);
+        if (!c.readable) {
+            builder = std::move(builder).markInaccessible("/data");
+        }
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        const EnvironmentMap environment {
+            {"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}};
+        AppModel app(AppPaths::fromEnvironment(environment),
+            std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), 1'700'000'000);
+        app.session().scanWithCompletion("/data");
+        ASSERT_TRUE(testing::waitForSignal(&app.session(), &ScanSessionModel::scanFinished));
+
+        TreeListView view(app);
+        view.resize(600, 400);
+        view.show();
+        EXPECT_TRUE(view.showsEmptyState());
+        auto* shown = view.findChild<QWidget*>(QString::fromUtf8(c.shown));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisibleTo(&view));
+        EXPECT_FALSE(view.findChild<QWidget*>(QString::fromUtf8(c.hidden))->isVisibleTo(&view));
+        QStringList texts;
+        for (const QLabel* label : shown->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        EXPECT_TRUE(texts.contains(c.title)) << texts.join(QStringLiteral(" | ")).toStdString();
     }
 }
 

@@ -229,7 +229,7 @@ TEST_F(ShellWidgets, FooterAfterTheScan)
 
     // A scan that could not start says why.
     footer.setState({.failureMessage = std::string("Cannot stat root: /gone")});
-    EXPECT_EQ(footer.summaryLabel()->text(), QStringLiteral("Cannot stat root: /gone"));
+    EXPECT_EQ(footer.summaryLabel()->text(), QStringLiteral("\u201Cgone\u201D is no longer on disk"));
 
     const auto rescan = counter(&footer, &ScanStatusFooter::rescanRequested);
     const auto unreadable = counter(&footer, &ScanStatusFooter::unreadableRequested);

@@ -63,12 +63,11 @@ protected:
     const std::string& root = folder.path();
 };
 
-TEST_F(RealDiskScanTest, ARootThatIsALinkAFileOrMissingFailsWithOneEvent)
+TEST_F(RealDiskScanTest, ARootThatIsAFileOrMissingFailsWithOneEvent)
 {
-    write("folder/f", 100);
     write("file", 100);
-    fs::create_directory_symlink(path("folder"), path("link"));
-    for (const char* name : {"link", "file", "missing"}) {
+    fs::create_symlink(path("file"), path("link-to-file"));
+    for (const char* name : {"file", "missing", "link-to-file"}) {
         SCOPED_TRACE(name);
         ScanEngine engine(std::make_shared<RealFileSystem>(), std::make_shared<DefaultClassifier>());
         EventStream stream = engine.events(path(name), ScanOptions {});
@@ -175,6 +174,20 @@ TEST_F(RealDiskScanTest, NamesThatAreNotUtf8KeepTheirBytes)
 
 // Root may read anything, so the unreadable folder is scanned by a child that has dropped to an
 // unprivileged user; the child reports through its exit status.
+TEST_F(RealDiskScanTest, ARootThatIsALinkToAFolderIsFlaggedUnreadable)
+{
+    write("folder/f", 100);
+    fs::create_directory_symlink(path("folder"), path("link"));
+    const ScanResult result = scan(path("link"));
+    ASSERT_EQ(result.directories.size(), 1u);
+    EXPECT_EQ(result.directories.front().path, path("link"));
+    const DirAggregate* rootTotals = result.rootAggregate();
+    ASSERT_NE(rootTotals, nullptr);
+    EXPECT_TRUE(rootTotals->flags.contains(NodeFlags::inaccessible));
+    EXPECT_EQ(rootTotals->totalCount, 0);
+    EXPECT_FALSE(result.summary.wasCancelled);
+}
+
 TEST_F(RealDiskScanTest, AnUnreadableFolderIsFlaggedAndTheScanGoesOn)
 {
     write("open/f", 4096);

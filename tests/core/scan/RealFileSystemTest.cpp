@@ -191,14 +191,14 @@ TEST_F(RealFileSystemTest, HardLinksShareOneFileIdAndDevice)
     EXPECT_EQ(second.entries[0].linkCount, 2u);
 }
 
-TEST_F(RealFileSystemTest, SymbolicLinkToAFolderIsNeitherIdentifiedNorListed)
+TEST_F(RealFileSystemTest, SymbolicLinkToAFolderIsIdentifiedAsItsTargetButNotListed)
 {
     const std::string target = makeFolder("target");
     writeFile("target/inside", "x");
     fs::create_directory_symlink(target, path("link"));
 
-    EXPECT_FALSE(fileSystem.dirIdentity(path("link")).has_value());
-    EXPECT_TRUE(fileSystem.dirIdentity(target).has_value());
+    ASSERT_TRUE(fileSystem.dirIdentity(target).has_value());
+    EXPECT_EQ(fileSystem.dirIdentity(path("link")), fileSystem.dirIdentity(target));
     EXPECT_EQ(fileSystem.readDirectory(path("link")).status, DirReadResult::Status::inaccessible);
     EXPECT_TRUE(fileSystem.exists(path("link")));
 }

@@ -29,7 +29,7 @@ TEST(DetailContent, ScanningUntilTheFirstFolderWhateverTheMode)
         EXPECT_EQ(detailContent(SidebarItem::places(), false, std::nullopt, mode).kind, ContentKind::scanning);
     }
     EXPECT_EQ(detailContent(SidebarItem::places(), false, std::string("Cannot stat root: /x"), MainMode::tree),
-        (DetailContent {.kind = ContentKind::failed, .text = "Cannot stat root: /x"}));
+        (DetailContent {.kind = ContentKind::failed, .text = "\u201Cx\u201D is no longer on disk"}));
 }
 
 TEST(DetailContent, PickerOnlyForPlacesAndOffersTheCurrentMode)

@@ -37,6 +37,22 @@ TEST_F(ScanStatusTextsTest, UnreadableCount)
     EXPECT_EQ(ScanStatusTexts::unreadableCountText(1234), "1,234 folders couldn't be read");
 }
 
+TEST_F(ScanStatusTextsTest, AMissingRootIsSaidToBeGoneAndOtherFailuresStandAsTheyAre)
+{
+    const struct {
+        std::string message;
+        std::string text;
+    } cases[] {
+        {"Cannot stat root: /home/me/Projects", "\u201CProjects\u201D is no longer on disk"},
+        {"Cannot stat root: /", "\u201C/\u201D is no longer on disk"},
+        {"Cannot stat root: relative", "\u201Crelative\u201D is no longer on disk"},
+        {"Something else went wrong", "Something else went wrong"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScanStatusTexts::failureText(c.message), c.text) << c.message;
+    }
+}
+
 TEST_F(ScanStatusTextsTest, DisplayPathAndCopiedPaths)
 {
     EXPECT_EQ(ScanStatusTexts::displayPath("/home/me", "/home/me"), "~");
