@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace bytemere {
 
 WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderChooser chooseFolder,
@@ -217,36 +219,79 @@ void WelcomeWindow::paintEvent(QPaintEvent* event)
     painter.drawRoundedRect(QRectF(rect()).adjusted(9.5, 9.5, -9.5, -9.5), 12, 12);
 }
 
+namespace {
+
+std::vector<std::string> localPaths(const QMimeData& data)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls()) {
+        if (std::optional<std::string> path = platform::localPath(url)) {
+            paths.push_back(std::move(*path));
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
 void WelcomeWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls()) {
-        setDropTargeted(true);
-        event->acceptProposedAction();
+    if (!event->mimeData()->hasUrls()) {
+        return;
     }
+    setDropTargeted(true);
+    event->acceptProposedAction();
+    // Which of the items is a folder takes a look at the disk, made on a worker while the drag hovers,
+    // so that a drop of files alone can be refused.
+    draggingWork_.supersede();
+    dragHoldsFolder_.reset();
+    dragFolder_.clear();
+    std::vector<std::string> paths = localPaths(*event->mimeData());
+    if (paths.empty()) {
+        dragHoldsFolder_ = false;
+        return;
+    }
+    draggingWork_.run([resolve = resolveFolder_, paths = std::move(paths)] { return resolve(paths); },
+        [this](std::optional<std::string> folder) {
+            dragHoldsFolder_ = folder.has_value();
+            dragFolder_ = folder.value_or(std::string());
+            emit dragChecked();
+        });
+}
+
+void WelcomeWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (dragHoldsFolder_ == false) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
 }
 
 void WelcomeWindow::dragLeaveEvent(QDragLeaveEvent* event)
 {
     setDropTargeted(false);
+    draggingWork_.supersede();
+    dragHoldsFolder_.reset();
     QWidget::dragLeaveEvent(event);
 }
 
 void WelcomeWindow::dropEvent(QDropEvent* event)
 {
     setDropTargeted(false);
-    // Which of them is a folder takes a look at the disk, made on a worker: the drop is taken when it
-    // holds local paths, and the first folder among them is scanned.
-    std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (std::optional<std::string> path = platform::localPath(url)) {
-            paths.push_back(std::move(*path));
-        }
-    }
-    if (paths.empty()) {
+    draggingWork_.supersede();
+    const std::optional<bool> holdsFolder = std::exchange(dragHoldsFolder_, std::nullopt);
+    std::vector<std::string> paths = localPaths(*event->mimeData());
+    if (paths.empty() || holdsFolder == false) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
+    // The folder found while the drag hovered; a drop faster than the disk's answer is taken, and its
+    // first folder, if any, is found now.
+    if (holdsFolder == true) {
+        paths = {std::move(dragFolder_)};
+    }
     open(std::move(paths));
 }
 

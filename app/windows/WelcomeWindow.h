@@ -53,6 +53,9 @@ public:
     // target on a stalled mount holds nothing up.
     [[nodiscard]] bool isOpening() const { return opening_.has_value(); }
 
+    // Whether the drag over the window holds a folder: nothing until the worker answers.
+    [[nodiscard]] std::optional<bool> dragHoldsFolder() const { return dragHoldsFolder_; }
+
     // Lists the targets again: the home folder at once, the volumes when the worker answers.
     void refreshTargets();
 
@@ -67,11 +70,14 @@ signals:
     void openingFinished();
     // The volume list arrived and the rows were rebuilt.
     void targetsChanged();
+    // The worker said whether the drag over the window holds a folder.
+    void dragChecked();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -93,6 +99,9 @@ private:
     bool choosing_ = false;
     std::vector<ScanTarget> targets_;
     bool isDropTargeted_ = false;
+    // Whether the drag holds a folder, and that folder, once a worker has looked while the drag hovers.
+    std::optional<bool> dragHoldsFolder_;
+    std::string dragFolder_;
     QVBoxLayout* targetsLayout_;
     QPushButton* chooseButton_;
     QMenuBar* menuBar_ = nullptr;
@@ -103,6 +112,7 @@ private:
     // A few threads: a target stalled on a dead mount keeps one, and the user picks another.
     WorkerPool resolving_ {QStringLiteral("Bytemere open"), 4, WorkerPool::Teardown::leaveWorkInFlight};
     BackgroundWork resolvingWork_ {resolving_, this};
+    BackgroundWork draggingWork_ {resolving_, this};
 };
 
 } // namespace bytemere

@@ -330,24 +330,31 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
     EXPECT_EQ(requested, std::vector<std::string> {volume});
 
-    // Dropping: a file alone scans nothing; a file with a folder scans the folder; what is not a local
-    // path is refused.
+    // Dropping: a file alone is refused; a file with a folder scans the folder; what is not a local
+    // path is refused. The disk is asked while the drag hovers, and the drag shows it is refused.
     const std::string file = folder.write("notes.txt", "x");
     const auto drop = [&welcome](const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
-        // As a real drag does: enter, then drop.
+        // As a real drag does: enter, move, then drop.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&welcome, &enter);
         EXPECT_TRUE(welcome.isDropTargeted());
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        if (!welcome.dragHoldsFolder()) {
+            EXPECT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::dragChecked));
+        }
+        QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&welcome, &move);
+        EXPECT_EQ(move.isAccepted(), welcome.dragHoldsFolder() == true);
+        QDropEvent event(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&welcome, &event);
         return event.isAccepted();
     };
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.com/folder/"))}));
     EXPECT_FALSE(welcome.isOpening());
-    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(file))}));
-    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(file))}));
+    EXPECT_FALSE(welcome.isOpening());
+    EXPECT_FALSE(welcome.isDropTargeted());
     EXPECT_EQ(requested.size(), 1U);
     EXPECT_TRUE(
         drop({QUrl::fromLocalFile(QString::fromStdString(file)), QUrl::fromLocalFile(QString::fromStdString(home))}));
