@@ -2,6 +2,7 @@
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/recommendations/RecommendationSummaryView.h"
 #include "app/widgets/PlaceholderView.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/BytemereApp.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -90,11 +92,11 @@ TEST_F(MainWindowTest, StartingAScanSwapsTheWindowsAndResetsTheNavigation)
     auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Bytemere"));
-    EXPECT_GE(window->splitter()->minimumSize().width(), MainWindow::minimumWidth);
-    EXPECT_GE(window->splitter()->minimumSize().height(), MainWindow::minimumHeight);
-    EXPECT_EQ(window->sidebarColumn()->minimumWidth(), MainWindow::sidebarMinimumWidth);
-    EXPECT_EQ(window->inspectorColumn()->minimumWidth(), MainWindow::inspectorMinimumWidth);
-    EXPECT_EQ(window->inspectorColumn()->maximumWidth(), MainWindow::inspectorMaximumWidth);
+    EXPECT_GE(window->splitter()->minimumSize().width(), 900);
+    EXPECT_GE(window->splitter()->minimumSize().height(), 560);
+    EXPECT_EQ(window->sidebarColumn()->minimumWidth(), 220);
+    EXPECT_EQ(window->inspectorColumn()->minimumWidth(), 280);
+    EXPECT_EQ(window->inspectorColumn()->maximumWidth(), 420);
 
     if (!app->app().session().hasRoot()) {
         EXPECT_EQ(window->detailContent().kind, DetailContent::Kind::scanning);
@@ -168,6 +170,41 @@ TEST_F(MainWindowTest, EachSidebarSelectionShowsItsView)
     model.setSidebarSelection(SidebarItem::places());
     model.setMainMode(MainMode::blocks);
     EXPECT_EQ(detailTitle(*window), QStringLiteral("Treemap"));
+}
+
+TEST_F(MainWindowTest, AnotherRecommendationKeepsThePaneAndEmptiesItsSelection)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app->app();
+    const std::vector<Recommendation> groups = model.recommendations(false);
+    const auto several = std::find_if(
+        groups.begin(), groups.end(), [](const Recommendation& group) { return group.instances.size() >= 2; });
+    ASSERT_NE(several, groups.end());
+    const Recommendation& first = *several;
+    const Recommendation& second = several == groups.begin() ? groups.back() : groups.front();
+    ASSERT_NE(first.id(), second.id());
+
+    model.setSidebarSelection(SidebarItem::forRecommendation(first.rule.id));
+    settle();
+    auto* pane = qobject_cast<RecommendationSummaryView*>(window->detailView());
+    ASSERT_NE(pane, nullptr);
+    pane->model().setSelection({first.instances[0].path, first.instances[1].path});
+    ASSERT_EQ(model.multiSelection().size(), 2U);
+    // The inspector shows an item of the recommendation chosen next.
+    model.selectInstance(second.instances.front());
+
+    model.setSidebarSelection(SidebarItem::forRecommendation(second.rule.id));
+    settle();
+    EXPECT_EQ(window->detailView(), pane);
+    EXPECT_EQ(pane->model().ruleID(), second.rule.id);
+    EXPECT_TRUE(pane->model().selection().empty());
+    EXPECT_TRUE(pane->list().selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_TRUE(model.multiSelection().empty());
+    EXPECT_EQ(model.target()->path, second.instances.front().path);
 }
 
 TEST_F(MainWindowTest, PickerOffersExperimentalModesBySettingOrWhileCurrent)

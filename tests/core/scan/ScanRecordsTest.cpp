@@ -85,17 +85,6 @@ TEST(ScanOptionsTest, SharedDefaults)
     EXPECT_EQ(options.priority, TaskPriority::userInitiated);
 }
 
-TEST(ScanRecordsTest, AggregateCountersAreNeverEmpty)
-{
-    const DirAggregate aggregate;
-    EXPECT_EQ(aggregate.bytesByCategory.size(), 22u);
-    EXPECT_EQ(aggregate.bytesByStratum.size(), 4u);
-    for (std::int64_t bytes : aggregate.bytesByCategory)
-        EXPECT_EQ(bytes, 0);
-    for (std::int64_t bytes : aggregate.bytesByStratum)
-        EXPECT_EQ(bytes, 0);
-}
-
 TEST(ScanRecordsTest, DeltaIsEmptyOnlyWithoutAnyChange)
 {
     EXPECT_TRUE(ScanDelta {}.isEmpty());

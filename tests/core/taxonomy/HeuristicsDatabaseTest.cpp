@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <fnmatch.h>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -415,11 +416,18 @@ TEST(HeuristicsDatabaseTest, BuiltInLoadingFallsBackToNoRules)
     }
 }
 
-TEST(HeuristicsDatabaseTest, CopiesShareTheIndex)
+TEST(HeuristicsDatabaseTest, ACopyOutlivesItsOriginalAndClassifiesAlike)
 {
-    const HeuristicsDatabase database({makeRule("a", {.directoryNames = List {"a"}})});
-    const HeuristicsDatabase copy = database; // NOLINT(performance-unnecessary-copy-initialization)
-    EXPECT_EQ(copy.rule("a"), database.rule("a"));
+    // The scan's worker keeps a copy while the session may replace the database it came from.
+    auto original = std::make_unique<HeuristicsDatabase>(std::vector<HeuristicRule> {
+        makeRule("a", {.directoryNames = List {"a"}}), makeRule("log", {.extensions = List {"log"}})});
+    const HeuristicsDatabase copy = *original;
+    original.reset();
+    ASSERT_NE(copy.rule("a"), nullptr);
+    EXPECT_EQ(copy.rule("a")->id, "a");
+    EXPECT_EQ(ruleOf(copy, "/x/a"), "a");
+    EXPECT_EQ(ruleOf(copy, "/x/app.log", ObjType::regular), "log");
+    EXPECT_EQ(ruleOf(copy, "/x/b"), std::nullopt);
 }
 
 // Globs are pre-filtered before fnmatch runs; the filter may only ever rule out paths fnmatch would

@@ -3,6 +3,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
 
+#include "tests/support/AppWork.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -136,10 +137,31 @@ TEST_F(LaunchFixtureTest, NormalLaunchDoesNothing)
 
 TEST_F(LaunchFixtureTest, ModelGoneBeforeTheScanEndsAppliesNothing)
 {
-    std::unique_ptr<AppModel> app = launch({{"BYTEMERE_VIEW", "staged"}});
+    // A demonstration keeps its staging list in a folder of its own under the temporary folder.
+    const auto stagingFiles = [this] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.folder() / "tmp")) {
+            count += entry.path().filename() == "staged.json" ? 1 : 0;
+        }
+        return count;
+    };
+    {
+        // Run to its end, the launch stages what it is told to, and the list is saved.
+        const std::unique_ptr<AppModel> app = launch({{"BYTEMERE_STAGE", nodeModules}});
+        runAndWait(*app);
+        testing::settle(*app);
+        ASSERT_EQ(stagedPaths(*app), std::vector<std::string> {"~/src/webapp/node_modules"});
+    }
+    ASSERT_EQ(stagingFiles(), 1);
+
+    // Gone before its scan's end reaches the main thread, the launch stages nothing.
+    std::unique_ptr<AppModel> app = launch({{"BYTEMERE_STAGE", nodeModules}, {"BYTEMERE_VIEW", "staged"}});
     runLaunchFixture(*app);
+    ASSERT_TRUE(app->session().isScanning());
     app.reset(); // must neither crash nor touch the freed model
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(stagingFiles(), 1);
 }
 
 } // namespace

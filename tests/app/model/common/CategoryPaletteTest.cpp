@@ -1,5 +1,6 @@
 #include "app/model/common/CategoryPalette.h"
 
+#include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -9,19 +10,55 @@ namespace {
 
 constexpr double tolerance = 1e-4;
 
+struct CategoryLook {
+    FileCategory category;
+    double hue;
+    double saturation;
+    double brightness;
+    const char* symbol;
+};
+
 TEST(CategoryPalette, SymbolsAndColoursFollowTheCategoryTable)
 {
-    EXPECT_EQ(categorySymbol(FileCategory::developerTools), "wrench.and.screwdriver");
-    EXPECT_EQ(categorySymbol(FileCategory::sourceRepos), "arrow.triangle.branch");
-    EXPECT_EQ(categorySymbol(FileCategory::buildArtifacts), "hammer");
-    EXPECT_EQ(categorySymbol(FileCategory::other), "questionmark.folder");
-    EXPECT_EQ(categoryColor(FileCategory::media), (HsbColor {0.95, 0.55, 0.85, 1}));
-    EXPECT_EQ(categoryColor(FileCategory::hidden), (HsbColor {0, 0, 0.45, 1}));
-    EXPECT_EQ(aggregateColor(), (HsbColor {0, 0, 0.38, 1}));
-    for (const FileCategory category : allFileCategories) {
-        EXPECT_EQ(baseHSB(category), categoryColor(category)) << caseName(category);
-        EXPECT_FALSE(categorySymbol(category).isEmpty()) << caseName(category);
+    // The table every view draws categories from, in the order of the categories.
+    const CategoryLook table[] {
+        {FileCategory::buildArtifacts, 0.09, 0.75, 0.90, "hammer"},
+        {FileCategory::packageManagerCache, 0.12, 0.70, 0.85, "shippingbox"},
+        {FileCategory::developerCache, 0.14, 0.65, 0.80, "cpu"},
+        {FileCategory::developerTools, 0.55, 0.55, 0.80, "wrench.and.screwdriver"},
+        {FileCategory::sourceRepos, 0.33, 0.60, 0.70, "arrow.triangle.branch"},
+        {FileCategory::mlModels, 0.78, 0.65, 0.85, "brain"},
+        {FileCategory::vmImages, 0.85, 0.55, 0.80, "macwindow"},
+        {FileCategory::containerImages, 0.58, 0.70, 0.85, "cube.box"},
+        {FileCategory::appCaches, 0.16, 0.55, 0.85, "clock.arrow.circlepath"},
+        {FileCategory::logs, 0.10, 0.30, 0.70, "doc.text"},
+        {FileCategory::appSupport, 0.60, 0.40, 0.75, "folder.badge.gearshape"},
+        {FileCategory::applications, 0.62, 0.60, 0.85, "app"},
+        {FileCategory::media, 0.95, 0.55, 0.85, "photo"},
+        {FileCategory::screenshots, 0.92, 0.45, 0.85, "camera.viewfinder"},
+        {FileCategory::documents, 0.52, 0.45, 0.80, "doc"},
+        {FileCategory::archivesInstallers, 0.07, 0.60, 0.80, "archivebox"},
+        {FileCategory::mailData, 0.50, 0.50, 0.78, "envelope"},
+        {FileCategory::backups, 0.47, 0.50, 0.75, "externaldrive.badge.timemachine"},
+        {FileCategory::trash, 0.02, 0.40, 0.65, "trash"},
+        {FileCategory::systemRequired, 0, 0, 0.55, "gearshape.2"},
+        {FileCategory::hidden, 0, 0, 0.45, "eye.slash"},
+        {FileCategory::other, 0, 0, 0.60, "questionmark.folder"},
+    };
+    ASSERT_EQ(std::size(table), allFileCategories.size());
+    for (std::size_t index = 0; index < std::size(table); ++index) {
+        const CategoryLook& look = table[index];
+        SCOPED_TRACE(caseName(look.category));
+        EXPECT_EQ(allFileCategories[index], look.category);
+        EXPECT_EQ(categorySymbol(look.category), QString::fromUtf8(look.symbol));
+        EXPECT_EQ(categoryColor(look.category), (HsbColor {look.hue, look.saturation, look.brightness, 1}));
+        // Read back as the maps use it: the table's values up to rounding.
+        const HsbColor base = baseHSB(look.category);
+        EXPECT_NEAR(base.hue, look.hue, tolerance);
+        EXPECT_NEAR(base.saturation, look.saturation, tolerance);
+        EXPECT_NEAR(base.brightness, look.brightness, tolerance);
     }
+    EXPECT_EQ(aggregateColor(), (HsbColor {0, 0, 0.38, 1}));
 }
 
 TEST(CategoryPalette, JitterMatchesTheWorkedValues)

@@ -326,18 +326,21 @@ TEST_F(ScanSessionLifecycleTest, RemovalsAndResetsInTheMiddleOfAScanLeaveNothing
     expectTree(session, engineScan(fixture, fixture.rootPath, session.scanOptions()));
 }
 
+// A streaming scan's session destroyed in the middle is TeardownNeverWaitsForAReadStuckOnAStalledMount's
+// first case; a one-shot scan also has a completion, which must never run.
 TEST_F(ScanSessionLifecycleTest, DestroyingTheSessionInTheMiddleOfAScanStopsIt)
 {
-    for (const bool oneShot : {false, true}) {
-        auto session = std::make_unique<ScanSessionModel>(heuristics, fixture.fileSystem, fixture.referenceDateSec);
-        if (oneShot) {
-            session->scanWithCompletion(fixture.rootPath, [] { ADD_FAILURE() << "completed after destruction"; });
-        } else {
-            session->scan(fixture.rootPath);
-        }
-        session.reset();
-        drainEventQueue();
-    }
+    auto gated = std::make_shared<testing::GatedFileSystem>(fixture.fileSystem, fixture.rootPath);
+    auto session = std::make_unique<ScanSessionModel>(heuristics, gated, fixture.referenceDateSec);
+    bool completed = false;
+    session->scanWithCompletion(fixture.rootPath, [&completed] { completed = true; });
+    ASSERT_TRUE(gated->waitForHeldRead());
+    session.reset();
+    gated->open();
+    EXPECT_TRUE(testing::runEventsUntil([&gated] { return gated.use_count() == 1; })) << "the scan's threads ended";
+    drainEventQueue();
+    EXPECT_GE(gated->passedReads(), 1);
+    EXPECT_FALSE(completed);
 }
 
 // Quitting, closing the session or starting another scan never waits for a scan stuck in a read, as on

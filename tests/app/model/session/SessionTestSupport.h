@@ -78,6 +78,7 @@ public:
             held_.notify_all();
             opened_.wait(lock, [&] { return open_; });
             --heldReads_;
+            ++passedReads_;
         }
         return inner_->readDirectory(path);
     }
@@ -110,6 +111,12 @@ public:
         std::lock_guard lock(mutex_);
         return heldReads_;
     }
+    // How many reads under the prefix went on past the gate.
+    [[nodiscard]] int passedReads() const
+    {
+        std::lock_guard lock(mutex_);
+        return passedReads_;
+    }
 
 private:
     std::shared_ptr<const FileSystem> inner_;
@@ -119,6 +126,7 @@ private:
     mutable std::condition_variable held_;
     mutable bool open_ = false;
     mutable int heldReads_ = 0;
+    mutable int passedReads_ = 0;
 };
 
 // Opens the gate when the test ends, so the threads it holds end too.
