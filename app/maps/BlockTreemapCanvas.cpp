@@ -55,18 +55,7 @@ std::optional<std::size_t> BlockTreemapCanvas::cellAt(QPointF point)
 
 HoverCardContent BlockTreemapCanvas::cardContent(std::size_t index)
 {
-    const BlockTreemapCell& cell = cells()[index];
-    HoverCardContent content {cell.name, cell.bytes, cell.category, cell.safety, std::nullopt};
-    if (cell.kind == BlockTreemapCell::Kind::aggregate) {
-        content.safety.reset();
-    }
-    if (cell.nodeID) {
-        if (const DirNode* node = app().session().nodeForID(*cell.nodeID)) {
-            content.path = node->path();
-            content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
-        }
-    }
-    return content;
+    return boxCard(cells()[index]);
 }
 
 QRegion BlockTreemapCanvas::outlineRegion(std::size_t index)
@@ -79,11 +68,7 @@ QRegion BlockTreemapCanvas::outlineRegion(std::size_t index)
 
 std::optional<MapCanvas::CellFolder> BlockTreemapCanvas::folderOf(std::size_t index)
 {
-    const BlockTreemapCell& cell = cells()[index];
-    if (!cell.nodeID) {
-        return std::nullopt;
-    }
-    return CellFolder {app().session().nodeForID(*cell.nodeID), cell.kind == BlockTreemapCell::Kind::directory};
+    return boxFolder(cells()[index]);
 }
 
 void BlockTreemapCanvas::paintEvent(QPaintEvent* event)

@@ -147,18 +147,7 @@ std::optional<std::size_t> IcicleChart::cellAt(QPointF point)
 
 HoverCardContent IcicleChart::cardContent(std::size_t index)
 {
-    const IcicleCell& cell = cells()[index];
-    HoverCardContent content {cell.name, cell.bytes, cell.category, cell.safety, std::nullopt};
-    if (cell.kind == IcicleCell::Kind::aggregate) {
-        content.safety.reset();
-    }
-    if (cell.nodeID) {
-        if (const DirNode* node = app().session().nodeForID(*cell.nodeID)) {
-            content.path = node->path();
-            content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
-        }
-    }
-    return content;
+    return boxCard(cells()[index]);
 }
 
 QRegion IcicleChart::outlineRegion(std::size_t index)
@@ -170,11 +159,7 @@ QRegion IcicleChart::outlineRegion(std::size_t index)
 
 std::optional<MapCanvas::CellFolder> IcicleChart::folderOf(std::size_t index)
 {
-    const IcicleCell& cell = cells()[index];
-    if (!cell.nodeID) {
-        return std::nullopt;
-    }
-    return CellFolder {app().session().nodeForID(*cell.nodeID), cell.kind == IcicleCell::Kind::directory};
+    return boxFolder(cells()[index]);
 }
 
 void IcicleChart::paintEvent(QPaintEvent*)

@@ -16,6 +16,22 @@ MapCanvas::MapCanvas(AppModel& app, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+const DirNode* MapCanvas::folderForID(std::uint32_t id) const
+{
+    return app_.session().nodeForID(id);
+}
+
+void MapCanvas::addFolderPath(HoverCardContent& content, std::optional<std::uint32_t> id) const
+{
+    if (!id) {
+        return;
+    }
+    if (const DirNode* node = folderForID(*id)) {
+        content.path = node->path();
+        content.isUnreadable = node->flags().contains(NodeFlags::inaccessible);
+    }
+}
+
 std::optional<std::size_t> MapCanvas::hoveredIndex()
 {
     if (!hover_) {

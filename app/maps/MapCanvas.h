@@ -64,6 +64,28 @@ protected:
     // None when clicks on the cell do nothing.
     [[nodiscard]] virtual std::optional<CellFolder> folderOf(std::size_t index) = 0;
 
+    // The card and the folder of a box of the block treemap or the icicle chart: a box that gathers
+    // small items shows no safety and takes no clicks; a box with a folder shows the path of the folder
+    // its id names in this scan, and only a folder's own box zooms.
+    template <class Box>
+    [[nodiscard]] HoverCardContent boxCard(const Box& box) const
+    {
+        HoverCardContent content {box.name, box.bytes, box.category, box.safety, std::nullopt};
+        if (box.kind == Box::Kind::aggregate) {
+            content.safety.reset();
+        }
+        addFolderPath(content, box.nodeID);
+        return content;
+    }
+    template <class Box>
+    [[nodiscard]] std::optional<CellFolder> boxFolder(const Box& box) const
+    {
+        if (!box.nodeID) {
+            return std::nullopt;
+        }
+        return CellFolder {folderForID(*box.nodeID), box.kind == Box::Kind::directory};
+    }
+
     [[nodiscard]] std::optional<std::size_t> hoveredIndex();
     // Paints the card of the hovered cell, if any.
     void paintHoverCard(QPainter& painter);
@@ -78,6 +100,9 @@ protected:
 
 private:
     [[nodiscard]] const HoverCard* hoverCard();
+    [[nodiscard]] const DirNode* folderForID(std::uint32_t id) const;
+    // The path of the folder with `id`, and whether it could be read; nothing without such a folder.
+    void addFolderPath(HoverCardContent& content, std::optional<std::uint32_t> id) const;
 
     AppModel& app_;
     std::optional<QPointF> hover_;
