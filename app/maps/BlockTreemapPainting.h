@@ -8,7 +8,9 @@
 #include <QBrush>
 #include <QRectF>
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 class QPainter;
 class QPalette;
@@ -32,7 +34,22 @@ void paintHoverOutline(QPainter& painter, const BlockTreemapCell& cell);
 // The area paintHoverOutline touches.
 [[nodiscard]] QRectF hoverOutlineRect(const BlockTreemapCell& cell);
 
-// Pass 3: the name and size of every undivided cell large enough for them.
+// Where one label goes: the cell it names and the rectangle its text takes. A title names a divided
+// top-level box from a tab at its top left corner, over its children.
+struct BoxLabel {
+    std::size_t cell = 0;
+    QRectF rect;
+    bool isTitle = false;
+
+    bool operator==(const BoxLabel&) const = default;
+};
+
+// The labels of pass 3: the name (and size) of every undivided cell large enough for them, centred on
+// it, and the title of every divided top-level box at least labelMinWidth wide. Titles come first; a
+// label that would touch a title gives way, so a folder's name and its children's never stack.
+[[nodiscard]] std::vector<BoxLabel> placeLabels(std::span<const BlockTreemapCell> cells);
+
+// Pass 3: the labels placeLabels chooses.
 void paintLabels(QPainter& painter, std::span<const BlockTreemapCell> cells, const QPalette& palette);
 
 } // namespace bytemere::BlockTreemapPainting

@@ -21,7 +21,8 @@ bool wantsDarkLabel(const QColor& fill, const QColor& background)
     return labelInk(rgb(fill), rgb(background)) == LabelInk::dark;
 }
 
-std::vector<std::size_t> labelsWithoutOverlap(const std::vector<QRectF>& rects, const std::vector<std::size_t>& order)
+std::vector<std::size_t> labelsWithoutOverlap(
+    const std::vector<QRectF>& rects, const std::vector<std::size_t>& order, double clearance)
 {
     std::vector<std::size_t> kept;
     for (const std::size_t index : order) {
@@ -30,7 +31,7 @@ std::vector<std::size_t> labelsWithoutOverlap(const std::vector<QRectF>& rects, 
         }
         bool overlaps = false;
         for (const std::size_t other : kept) {
-            if (rects[index].intersects(rects[other])) {
+            if (rects[index].adjusted(-clearance, -clearance, clearance, clearance).intersects(rects[other])) {
                 overlaps = true;
                 break;
             }

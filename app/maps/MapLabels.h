@@ -19,8 +19,8 @@ namespace bytemere {
 [[nodiscard]] bool wantsDarkLabel(const QColor& fill, const QColor& background);
 
 // The labels to draw, by index into `rects`: the candidates taken in `order`, each kept unless its
-// rectangle overlaps one kept before it.
+// rectangle comes within `clearance` of one kept before it (overlaps it, for no clearance).
 [[nodiscard]] std::vector<std::size_t> labelsWithoutOverlap(
-    const std::vector<QRectF>& rects, const std::vector<std::size_t>& order);
+    const std::vector<QRectF>& rects, const std::vector<std::size_t>& order, double clearance = 0);
 
 } // namespace bytemere

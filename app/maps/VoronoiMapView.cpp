@@ -89,16 +89,28 @@ QFont nameFont()
     return font;
 }
 
+// A label's text stands this far inside a title's tab.
+constexpr double tabPaddingX = 5;
+constexpr double tabPaddingY = 1;
+// Labels keep this far apart, so that two never read as one.
+constexpr double labelClearance = 4;
+
 // One cell's label, centred on its centroid, unclipped: the name, and the size below it on large cells.
+// A cell divided into nested cells carries its label as a title, on a tab of its own colour over them.
 struct CellLabel {
     QString name;
     QRectF nameRect;
     std::optional<QString> size;
     QRectF sizeRect;
-    // What the label stands on: the cell's fill, or for a divided cell the nested cell under the centre.
+    // What the label stands on: the cell's fill, or the tab's for a title.
     QColor background;
+    bool isTitle = false;
 
-    [[nodiscard]] QRectF bounds() const { return size ? nameRect.united(sizeRect) : nameRect; }
+    [[nodiscard]] QRectF text() const { return size ? nameRect.united(sizeRect) : nameRect; }
+    [[nodiscard]] QRectF bounds() const
+    {
+        return isTitle ? text().adjusted(-tabPaddingX, -tabPaddingY, tabPaddingX, tabPaddingY) : text();
+    }
 };
 
 CellLabel labelOf(const std::vector<VoronoiMapCell>& cells, std::size_t index)
@@ -112,19 +124,20 @@ CellLabel labelOf(const std::vector<VoronoiMapCell>& cells, std::size_t index)
         label.size = sizeText(cell.info.bytes);
         label.sizeRect = centredLine(typography::font(TextStyle::caption2), *label.size, centre + QPointF(0, 14));
     }
-    label.background = cellFill(cell);
-    for (std::size_t next = index + 1; cell.hasNested && next < cells.size() && cells[next].depth > cell.depth;
-         ++next) {
-        if (polygonContains(cells[next].drawPolygon, cell.centroid)) {
-            label.background = cellFill(cells[next]);
-            break;
-        }
-    }
+    label.isTitle = cell.hasNested;
+    label.background = label.isTitle ? toQColor(cell.fill) : cellFill(cell);
     return label;
 }
 
 void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
 {
+    if (label.isTitle) {
+        const QRectF tab = label.bounds();
+        QPainterPath path;
+        path.addRoundedRect(tab, 3, 3);
+        painter.fillPath(path, label.background);
+        painter.strokePath(path, QPen(withOpacity(Qt::black, 0.35), 0.5));
+    }
     const bool dark = wantsDarkLabel(label.background, canvas);
     const QFont font = nameFont();
     painter.setFont(font);
@@ -141,25 +154,26 @@ void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
     }
 }
 
-// The labels of the cells that are large enough, none covering another: where two would collide, the
-// larger cell keeps its label.
 std::vector<CellLabel> placedLabels(const std::vector<VoronoiMapCell>& cells)
 {
-    const std::vector<std::size_t> order = VoronoiMapQueries::labelOrder(cells);
-    std::vector<CellLabel> labels(cells.size());
-    std::vector<QRectF> rects(cells.size());
-    for (const std::size_t index : order) {
-        labels[index] = labelOf(cells, index);
-        rects[index] = labels[index].bounds();
-    }
     std::vector<CellLabel> placed;
-    for (const std::size_t index : labelsWithoutOverlap(rects, order)) {
-        placed.push_back(std::move(labels[index]));
+    for (const std::size_t index : voronoiLabels(cells)) {
+        placed.push_back(labelOf(cells, index));
     }
     return placed;
 }
 
 } // namespace
+
+std::vector<std::size_t> voronoiLabels(const std::vector<VoronoiMapCell>& cells)
+{
+    const std::vector<std::size_t> order = VoronoiMapQueries::labelOrder(cells);
+    std::vector<QRectF> rects(cells.size());
+    for (const std::size_t index : order) {
+        rects[index] = labelOf(cells, index).bounds();
+    }
+    return labelsWithoutOverlap(rects, order, labelClearance);
+}
 
 // --- Scanning indicator
 

@@ -14,13 +14,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace bytemere {
 
 class AppModel;
 class BusyIndicator;
+
+// The cells whose labels the map draws, by index, in the order they were placed: cells large enough,
+// largest first, each left out when its label would come within a few points of one placed before. A
+// cell divided into nested cells carries its label as a title, on a tab of its own colour, so a
+// folder's name never reads as its child's.
+[[nodiscard]] std::vector<std::size_t> voronoiLabels(const std::vector<VoronoiMapCell>& cells);
 
 // The spinner on the cell of the folder being scanned: a small spinner on a dark disc, clear of the
 // canvas edges. It takes no clicks.

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,15 +86,53 @@ TEST_F(BlockTreemapPaintingTest, LabelsOnlyOnBoxesLargeEnough)
         {QRectF(20, 20, 44, 18), false, true},
         {QRectF(20, 20, 43.9, 40), false, false},
         {QRectF(20, 20, 80, 17.9), false, false},
+        // A divided box deeper than the top level leaves its name to its children.
         {QRectF(20, 20, 120, 60), true, false},
     };
     for (const Case& c : cases) {
-        const BlockTreemapCell labelled = cell(c.rect, Kind::directory, SafetyClass::userData, 0, c.subdivided);
+        const BlockTreemapCell labelled = cell(c.rect, Kind::directory, SafetyClass::userData, 1, c.subdivided);
         const QImage image = painted([&](QPainter& p) {
             BlockTreemapPainting::paintLabels(p, std::span(&labelled, 1), QApplication::palette());
         });
         EXPECT_EQ(coloursIn(image, QRect(0, 0, 200, 120)) > 1, c.labelled) << c.rect.width() << "x" << c.rect.height();
     }
+}
+
+// A divided top-level box is named on a tab at its top left corner; a child whose label would touch the
+// tab gives way, the others keep theirs, and a box too narrow for a label has no tab.
+TEST_F(BlockTreemapPaintingTest, DividedTopLevelBoxesAreNamedOnATabTheirChildrenKeepClearOf)
+{
+    const std::vector<BlockTreemapCell> cells {
+        cell(QRectF(0, 0, 300, 200), Kind::directory, SafetyClass::userData, 0, true),
+        cell(QRectF(1.5, 1.5, 200, 40), Kind::directory, SafetyClass::userData, 1), // under the tab
+        cell(QRectF(1.5, 41.5, 200, 157), Kind::directory, SafetyClass::userData, 1),
+        cell(QRectF(201.5, 1.5, 97, 197), Kind::files, SafetyClass::userData, 1),
+        cell(QRectF(300, 0, 43.9, 200), Kind::directory, SafetyClass::userData, 0, true), // too narrow
+        cell(QRectF(300, 0, 43.9, 100), Kind::directory, SafetyClass::userData, 1),
+    };
+    const std::vector<BlockTreemapPainting::BoxLabel> labels = BlockTreemapPainting::placeLabels(cells);
+    std::vector<std::size_t> named;
+    for (const BlockTreemapPainting::BoxLabel& label : labels) {
+        named.push_back(label.cell);
+    }
+    EXPECT_EQ(named, (std::vector<std::size_t> {0, 2, 3}));
+    const BlockTreemapPainting::BoxLabel& title = labels.front();
+    EXPECT_TRUE(title.isTitle);
+    EXPECT_EQ(title.rect.topLeft(), QPointF(1.5, 1.5));
+    EXPECT_LT(title.rect.width(), 200);
+    EXPECT_GT(title.rect.height(), 10);
+    for (std::size_t k = 1; k < labels.size(); ++k) {
+        EXPECT_FALSE(labels[k].isTitle);
+        EXPECT_FALSE(labels[k].rect.intersects(title.rect)) << labels[k].cell;
+        EXPECT_TRUE(cells[labels[k].cell].rect.contains(labels[k].rect)) << labels[k].cell;
+    }
+
+    // The tab is painted: the divided box alone shows its name's ink on its own colour.
+    const BlockTreemapCell divided = cells.front();
+    const QImage image = painted(
+        [&](QPainter& p) { BlockTreemapPainting::paintLabels(p, std::span(&divided, 1), QApplication::palette()); });
+    EXPECT_GT(coloursIn(image, title.rect.toAlignedRect()), 2);
+    EXPECT_EQ(coloursIn(image, QRect(20, 60, 150, 50)), 1);
 }
 
 TEST_F(BlockTreemapPaintingTest, TheHoverOutlineStaysInsideItsArea)

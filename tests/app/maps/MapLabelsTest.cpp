@@ -32,6 +32,12 @@ TEST(MapLabelsTest, ALabelThatWouldCoverAnEarlierOneIsLeftOut)
     // The order decides who stays.
     EXPECT_EQ(labelsWithoutOverlap(rects, {1, 0, 2}), (std::vector<std::size_t> {1, 2}));
     EXPECT_EQ(labelsWithoutOverlap(rects, {7, 2}), (std::vector<std::size_t> {2}));
+
+    // With a clearance, a label right under another one (touching, not overlapping) gives way too, and
+    // one that keeps its distance stays.
+    const std::vector<QRectF> stacked {{0, 0, 50, 12}, {10, 12, 30, 12}, {10, 28, 30, 12}};
+    EXPECT_EQ(labelsWithoutOverlap(stacked, {0, 1, 2}), (std::vector<std::size_t> {0, 1, 2}));
+    EXPECT_EQ(labelsWithoutOverlap(stacked, {0, 1, 2}, 4), (std::vector<std::size_t> {0, 2}));
 }
 
 } // namespace

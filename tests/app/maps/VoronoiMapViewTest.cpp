@@ -44,6 +44,35 @@ protected:
     testing::TemporaryHome home_;
 };
 
+// A divided cell's name stands at its centroid; a nested cell whose label would sit right under it (or
+// on it) goes without, one whose label keeps its distance keeps it, and nested labels that would touch
+// give way to the larger cell's.
+TEST_F(VoronoiMapViewTest, ParentAndChildLabelsNeverStack)
+{
+    const auto cellAt = [](Point centroid, double area, int depth, const char* name) {
+        VoronoiMapCell cell;
+        cell.drawPolygon = Polygon(4, Point {});
+        cell.centroid = centroid;
+        cell.area = area;
+        cell.depth = depth;
+        cell.info.name = name;
+        return cell;
+    };
+    std::vector<VoronoiMapCell> cells {
+        cellAt({300, 200}, 80000, 0, "Library"),
+        cellAt({300, 218}, 12000, 1, "Caches"), // its name right under the parent's size line
+        cellAt({300, 300}, 10000, 1, "Containers"),
+        cellAt({300, 316}, 5000, 1, "Mail"), // touches Containers' label
+        cellAt({120, 100}, 5000, 1, "Logs"),
+        cellAt({700, 200}, 9500, 0, "Music"),
+    };
+    cells[0].hasNested = true;
+    EXPECT_EQ(voronoiLabels(cells), (std::vector<std::size_t> {0, 2, 5, 4}));
+    // Without the parent's name the first child keeps its own.
+    cells.erase(cells.begin());
+    EXPECT_EQ(voronoiLabels(cells), (std::vector<std::size_t> {0, 1, 4, 3}));
+}
+
 TEST_F(VoronoiMapViewTest, RoundsLayTheScopeOutAndClicksSelectOrZoom)
 {
     std::unique_ptr<AppModel> app = testing::scannedDemonstration(home_, "busy-developer");
