@@ -1,9 +1,10 @@
-// The whole application scanning a folder, measured from inside: the real application object opens
-// its main window on the folder (Tree view) and scans it, while a timer on the main thread probes how
-// long the thread is kept from its event loop; after the scan every view is opened once (Tree,
-// Treemap, Voronoi, Icicle with the experimental views on, then the recommendations, the largest
-// category and the staged items, with the largest folder in the inspector), and the process's peak
-// memory is read. Prints JSON.
+// The whole application scanning a folder, measured from inside: the real application object shows
+// its welcome window for a second, as a user looks at it, then opens its main window on the folder
+// (Tree view) as a click on a welcome row does and scans it, while a timer on the main thread probes
+// how long the thread is kept from its event loop, from the welcome window's launch on; after the
+// scan every view is opened once (Tree, Treemap, Voronoi, Icicle with the experimental views on, then
+// the recommendations, the largest category and the staged items, with the largest folder in the
+// inspector), and the process's peak memory is read. Prints JSON.
 //
 //   bytemere-app-scan [--home DIR] <folder>
 //
@@ -45,6 +46,9 @@
 #include <vector>
 
 namespace {
+
+// How long the welcome window waits for its click.
+constexpr int welcomeMs = 1000;
 
 [[noreturn]] void usage()
 {
@@ -378,12 +382,18 @@ int main(int argc, char** argv)
                     Qt::QueuedConnection);
             }
         });
+        // The welcome window as at launch (built before the event loop runs, as in the application),
+        // then for as long as a user takes to pick a folder in it.
+        bytemere.start();
         probe.start();
         application.record(probe.since());
+        settle(welcomeMs);
+        const double clickAtMs = static_cast<double>(probe.since().nsecsElapsed()) / 1e6;
+        const BusyProbe::Longest beforeClick = probe.longestAfter(-1);
         clock.start();
         bytemere.startScan(folder);
         selecting.start(50);
-        // Building the window is part of the click that starts the scan; its first paint follows.
+        // Showing the window is part of the click that starts the scan; its first paint follows.
         FirstPaint firstPaint(probe.since());
         if (QWidget* opened = bytemere.windows().window(bytemere::WindowID::main)) {
             opened->installEventFilter(&firstPaint);
@@ -409,8 +419,11 @@ int main(int argc, char** argv)
         result["busyOver16Ms"] = probe.over16();
         result["busyOver50Ms"] = probe.over50();
         result["busyStretches"] = probe.stretches(application);
-        // While the scan streams in, once the window has been built and painted the first time.
-        result["windowFirstPaintMs"] = firstPaint.atMs().value_or(-1);
+        result["clickAtMs"] = std::round(clickAtMs);
+        result["longestBusyBeforeClickMs"] = beforeClick.busyMs;
+        result["mostCpuInAStretchBeforeClickMs"] = beforeClick.cpuMs;
+        // While the scan streams in, once the window has been painted the first time after the click.
+        result["windowFirstPaintMs"] = firstPaint.atMs() ? *firstPaint.atMs() - clickAtMs : -1;
         const BusyProbe::Longest streaming = probe.longestAfter(firstPaint.atMs().value_or(-1));
         result["longestBusyWhileStreamingMs"] = firstPaint.atMs() ? streaming.busyMs : probe.longestMs();
         result["mostCpuInAStretchWhileStreamingMs"] = streaming.cpuMs;
