@@ -36,6 +36,14 @@ BytemereApp::BytemereApp(std::unique_ptr<AppModel> app, std::unique_ptr<Settings
     , listsVolumes_(listsVolumes)
 {
     registerWindows();
+    // A timer of no interval runs once nothing more pressing is queued: input and repaints go first.
+    aheadTimer_.setInterval(0);
+    connect(&aheadTimer_, &QTimer::timeout, this, &BytemereApp::buildNextPieceAhead);
+    connect(&windows_, &WindowManager::windowOpened, this, [this](const QString& id) {
+        if (id == WindowID::welcome) {
+            buildMainWindowAhead();
+        }
+    });
 }
 
 BytemereApp::~BytemereApp()
@@ -56,12 +64,7 @@ void BytemereApp::registerWindows()
         new ApplicationMenus(*bar, *welcome, windows_);
         return welcome;
     });
-    windows_.registerWindow(WindowID::main, [this]() -> QWidget* {
-        auto* window = new MainWindow({*app_, *settings_, windows_}, parts_);
-        connect(window, &MainWindow::launched, this, [this] { runLaunchFixture(*app_); });
-        connect(window, &MainWindow::closing, this, &BytemereApp::mainWindowClosing);
-        return window;
-    });
+    windows_.registerWindow(WindowID::main, [this]() -> QWidget* { return takeMainWindow(); });
     if (parts_.settingsWindow) {
         windows_.registerWindow(WindowID::settings, [this] {
             QWidget* window = parts_.settingsWindow(*app_, *settings_);
@@ -73,6 +76,60 @@ void BytemereApp::registerWindows()
             return window;
         });
     }
+}
+
+MainWindow* BytemereApp::makeMainWindow(bool inPieces)
+{
+    const MainWindowContext context {*app_, *settings_, windows_};
+    auto* window = inPieces ? new MainWindow(context, parts_, MainWindow::InPieces {}) : new MainWindow(context, parts_);
+    connect(window, &MainWindow::launched, this, [this] { runLaunchFixture(*app_); });
+    connect(window, &MainWindow::closing, this, &BytemereApp::mainWindowClosing);
+    // Named as the window manager names it, before a native window is made for it.
+    window->setObjectName(WindowID::main);
+    return window;
+}
+
+void BytemereApp::buildMainWindowAhead()
+{
+    if (!isShutDown_ && ahead_.isNull()) {
+        aheadTimer_.start();
+    }
+}
+
+void BytemereApp::buildNextPieceAhead()
+{
+    // A main window that is open takes the next scan itself ("New Scan" shows the welcome window
+    // beside it); one is built when it closes.
+    if (isShutDown_ || windows_.window(WindowID::main) != nullptr) {
+        aheadTimer_.stop();
+        return;
+    }
+    if (ahead_.isNull()) {
+        ahead_ = makeMainWindow(true);
+        return;
+    }
+    if (!ahead_->buildNextPiece()) {
+        aheadTimer_.stop();
+    }
+}
+
+MainWindow* BytemereApp::takeMainWindow()
+{
+    aheadTimer_.stop();
+    MainWindow* window = ahead_.data();
+    ahead_.clear();
+    if (window == nullptr) {
+        return makeMainWindow(false);
+    }
+    while (!window->isBuilt()) {
+        window->buildNextPiece();
+    }
+    return window;
+}
+
+bool BytemereApp::hasMainWindowAhead() const
+{
+    return !ahead_.isNull() && !aheadTimer_.isActive();
 }
 
 void BytemereApp::start()
@@ -99,6 +156,8 @@ void BytemereApp::mainWindowClosing()
     app_->closeScan();
     // Opened before the main window's close completes, so closing it never quits the application.
     windows_.open(WindowID::welcome);
+    // The welcome window may have been open already ("New Scan").
+    buildMainWindowAhead();
 }
 
 void BytemereApp::showStoreNotice(QWidget* over)
@@ -126,6 +185,8 @@ void BytemereApp::shutdown()
     // A removal under way ends after the item it is on; the rest stays staged for next time.
     app_->staging().stopRemoval();
     app_->session().shutdown();
+    aheadTimer_.stop();
+    delete ahead_.data();
     windows_.destroyAll();
 }
 

@@ -8,6 +8,8 @@
 #include "app/windows/WindowManager.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 namespace bytemere {
 
 class AppModel;
+class MainWindow;
 class Settings;
 
 class BytemereApp : public QObject {
@@ -43,9 +46,20 @@ public:
     [[nodiscard]] AppModel& app() const { return *app_; }
     [[nodiscard]] Settings& settings() const { return *settings_; }
     [[nodiscard]] WindowManager& windows() { return windows_; }
+    // A main window is built ahead, whole, and waits hidden for the next scan.
+    [[nodiscard]] bool hasMainWindowAhead() const;
 
 private:
     void registerWindows();
+    [[nodiscard]] MainWindow* makeMainWindow(bool inPieces);
+    // While the welcome window waits and no main window is open, the next main window is built a
+    // piece per turn of the event loop that has nothing more pressing, so that the click that starts
+    // a scan only shows it.
+    void buildMainWindowAhead();
+    void buildNextPieceAhead();
+    // The main window built ahead, finished now if it is not yet whole, or a new one.
+    [[nodiscard]] MainWindow* takeMainWindow();
+
     void mainWindowClosing();
     void showStoreNotice(QWidget* over);
 
@@ -55,6 +69,9 @@ private:
     bool listsVolumes_ = true;
     WindowManager windows_;
     bool isShutDown_ = false;
+    // Hidden and owned here until the factory of "main" takes it.
+    QPointer<MainWindow> ahead_;
+    QTimer aheadTimer_;
 };
 
 } // namespace bytemere

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -46,34 +47,63 @@ ScanStatusFooter::State footerState(const ScanSessionModel& session)
 } // namespace
 
 MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent)
+    : MainWindow(context, std::move(parts), InPieces {}, parent)
+{
+    while (!isBuilt()) {
+        buildNextPiece();
+    }
+}
+
+MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, InPieces, QWidget* parent)
     : QMainWindow(parent)
     , context_(context)
     , parts_(std::move(parts))
 {
     setWindowTitle(QStringLiteral("Bytemere"));
-    setWindowIcon(applicationIcon());
-
-    buildColumns();
-    buildMenus();
-    buildToolbar();
-
-    followModels();
-
-    refreshColumns();
-    refreshDetail();
-    refreshModePicker();
-    refreshFooter();
-
-    placeOnScreen();
-
-    for (const WindowExtension& extension : parts_.extensions) {
-        extension(*this, context_);
-    }
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildColumns()
+bool MainWindow::buildNextPiece()
+{
+    switch (nextPiece_) {
+    case 0: buildSidebarColumn(); break;
+    case 1: buildDetailAndInspectorColumns(); break;
+    case 2: buildChrome(); break;
+    case 3: layOutAhead(); break;
+    case 4: paintAhead(*sidebarColumn_); break;
+    case 5: paintAhead(*detailArea_); break;
+    case 6: paintAhead(*inspectorColumn_); break;
+    case 7:
+        paintAhead(*menuBar());
+        paintAhead(*toolbar_);
+        break;
+    // Its native window, made but not mapped.
+    case 8: create(); break;
+    default: return false;
+    }
+    ++nextPiece_;
+    return true;
+}
+
+void MainWindow::layOutAhead()
+{
+    // Drawing one pixel of a hidden window polishes and lays out all of it first.
+    QPixmap pixel(1, 1);
+    render(&pixel, QPoint(), QRegion(0, 0, 1, 1), {});
+}
+
+void MainWindow::paintAhead(QWidget& part)
+{
+    // At the screen's pixel ratio, which the pictures are kept for. The backgrounds are left out: they
+    // cost a fill each and leave nothing behind.
+    const qreal ratio = part.devicePixelRatioF();
+    QPixmap scratch(part.size() * ratio);
+    scratch.setDevicePixelRatio(ratio);
+    part.render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+void MainWindow::buildSidebarColumn()
 {
     splitter_ = new DividedSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
@@ -91,7 +121,12 @@ void MainWindow::buildColumns()
     }
     footer_ = new ScanStatusFooter(context_.app.paths().home, sidebarColumn_);
     sidebarLayout->addWidget(footer_);
+    splitter_->addWidget(sidebarColumn_);
+}
 
+void MainWindow::buildDetailAndInspectorColumns()
+{
+    setWindowIcon(applicationIcon());
     detailArea_ = new DetailArea(context_, parts_, splitter_);
 
     inspectorColumn_ = new QWidget(splitter_);
@@ -104,7 +139,6 @@ void MainWindow::buildColumns()
         inspectorLayout->addWidget(parts_.inspector(context_, inspectorColumn_));
     }
 
-    splitter_->addWidget(sidebarColumn_);
     splitter_->addWidget(detailArea_);
     splitter_->addWidget(inspectorColumn_);
     splitter_->setStretchFactor(0, 0);
@@ -113,6 +147,25 @@ void MainWindow::buildColumns()
     splitter_->setSizes({sidebarIdealWidth, idealWidth - sidebarIdealWidth - inspectorIdealWidth, inspectorIdealWidth});
     setCentralWidget(splitter_);
     splitter_->setMinimumSize(minimumWidth, minimumHeight);
+}
+
+void MainWindow::buildChrome()
+{
+    buildMenus();
+    buildToolbar();
+
+    followModels();
+
+    refreshColumns();
+    refreshDetail();
+    refreshModePicker();
+    refreshFooter();
+
+    placeOnScreen();
+
+    for (const WindowExtension& extension : parts_.extensions) {
+        extension(*this, context_);
+    }
 }
 
 void MainWindow::followModels()

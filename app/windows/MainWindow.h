@@ -45,7 +45,18 @@ public:
     using Menu = ApplicationMenus::Menu;
 
     MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent = nullptr);
+    // A window built a piece at a time by buildNextPiece(), each piece short enough to share a frame
+    // with the rest of the interface's work: it is built ahead, while the welcome window waits, so
+    // that the click that starts a scan only shows it.
+    struct InPieces {};
+    MainWindow(MainWindowContext context, MainWindowParts parts, InPieces, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Builds the next piece; false once the window is whole. After the pieces that build it (which
+    // the first constructor runs at once) come those that prepare its first showing while it is
+    // hidden: its style, its layout, its native window and what its first paint draws.
+    bool buildNextPiece();
+    [[nodiscard]] bool isBuilt() const { return nextPiece_ >= builtAfter; }
 
     [[nodiscard]] const MainWindowContext& context() const { return context_; }
 
@@ -85,8 +96,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The sidebar (with the footer), the detail area and the inspector, side by side in the splitter.
-    void buildColumns();
+    // The pieces that build the window; those after them prepare its showing.
+    static constexpr int builtAfter = 3;
+
+    // The sidebar (with the footer), then the detail area and the inspector, side by side in the
+    // splitter.
+    void buildSidebarColumn();
+    void buildDetailAndInspectorColumns();
+    // The menus, the toolbar, what follows the models, the first state and the place on screen.
+    void buildChrome();
+    // While hidden: polishes and lays out the whole window; draws one part of it into nothing kept,
+    // so that its first paint on screen finds the pictures and glyphs it draws made.
+    void layOutAhead();
+    static void paintAhead(QWidget& part);
     void buildMenus();
     void buildToolbar();
     // Each change of the models and the settings refreshes what shows it.
@@ -105,11 +127,12 @@ private:
     MainWindowContext context_;
     MainWindowParts parts_;
 
-    QSplitter* splitter_;
-    QWidget* sidebarColumn_;
-    ScanStatusFooter* footer_;
-    DetailArea* detailArea_;
-    QWidget* inspectorColumn_;
+    QSplitter* splitter_ = nullptr;
+    QWidget* sidebarColumn_ = nullptr;
+    ScanStatusFooter* footer_ = nullptr;
+    DetailArea* detailArea_ = nullptr;
+    QWidget* inspectorColumn_ = nullptr;
+    int nextPiece_ = 0;
 
     QToolBar* toolbar_ = nullptr;
     ModePicker* modePicker_ = nullptr;

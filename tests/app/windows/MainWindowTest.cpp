@@ -13,13 +13,18 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +68,59 @@ protected:
     }
 
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Every main window in existence, shown or not.
+    static std::vector<MainWindow*> mainWindows()
+    {
+        std::vector<MainWindow*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<MainWindow*>(widget)) {
+                windows.push_back(window);
+            }
+        }
+        return windows;
+    }
+
+    static bool waitForMainWindowAhead(const BytemereApp& app)
+    {
+        return QTest::qWaitFor([&] { return app.hasMainWindowAhead(); }, 10000);
+    }
+
+    // What a window shows: every widget with its place, state and text, and every menu command.
+    static QStringList contents(const MainWindow& window)
+    {
+        QStringList lines;
+        for (const QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&window)) {
+                continue;
+            }
+            QString line = QStringLiteral("%1 %2 %3 enabled=%4")
+                               .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                               .arg(QStringLiteral("%1,%2 %3x%4")
+                                        .arg(widget->x())
+                                        .arg(widget->y())
+                                        .arg(widget->width())
+                                        .arg(widget->height()))
+                               .arg(widget->isEnabled());
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                line += QStringLiteral(" \"") + label->text() + QLatin1Char('"');
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                line += QStringLiteral(" \"") + button->text() + QLatin1Char('"');
+            }
+            lines.append(line);
+        }
+        for (QAction* menu : window.menuBar()->actions()) {
+            for (const QAction* action : menu->menu()->actions()) {
+                lines.append(QStringLiteral("%1 > %2 enabled=%3 checked=%4 visible=%5 %6")
+                                 .arg(menu->text(), action->text())
+                                 .arg(action->isEnabled())
+                                 .arg(action->isChecked())
+                                 .arg(action->isVisible())
+                                 .arg(action->shortcut().toString()));
+            }
+        }
+        return lines;
+    }
 
     testing::TemporaryHome home_;
 };
@@ -368,6 +426,84 @@ TEST_F(MainWindowTest, TheWelcomeWindowHasTheApplicationsCommands)
     ASSERT_NE(quit, settingsActions.end());
     (*quit)->trigger();
     EXPECT_TRUE(app->windows().isTerminating());
+}
+
+TEST_F(MainWindowTest, TheMainWindowBuiltAheadIsTheOneShownAndShowsWhatOneBuiltOnTheClickShows)
+{
+    const auto scanned = [this](bool ahead) {
+        const auto app = makeApp();
+        app->start();
+        MainWindow* built = nullptr;
+        if (ahead) {
+            EXPECT_TRUE(waitForMainWindowAhead(*app));
+            EXPECT_EQ(mainWindows().size(), 1U);
+            built = mainWindows().front();
+            EXPECT_FALSE(built->isVisible());
+            EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::welcome});
+        }
+        app->startScan(home_.home());
+        auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            return QStringList();
+        }
+        if (ahead) {
+            EXPECT_EQ(window, built);
+        }
+        EXPECT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+        QTest::qWait(50);
+        settle();
+        EXPECT_EQ(mainWindows(), std::vector<MainWindow*> {window});
+        return contents(*window);
+    };
+    const QStringList builtOnTheClick = scanned(false);
+    const QStringList builtAhead = scanned(true);
+    EXPECT_GT(builtOnTheClick.size(), 20);
+    EXPECT_EQ(builtAhead, builtOnTheClick);
+}
+
+TEST_F(MainWindowTest, AMainWindowBuiltAheadIsShownOnceAndFreedWithTheApplication)
+{
+    auto app = makeApp();
+    app->start();
+    ASSERT_TRUE(waitForMainWindowAhead(*app));
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan);
+        MainWindow* ahead = mainWindows().front();
+        app->startScan(home_.home());
+        ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+        settle();
+        // No other window is built while this one is open, even with the welcome window beside it.
+        app->windows().open(WindowID::welcome);
+        QTest::qWait(50);
+        EXPECT_EQ(mainWindows(), std::vector<MainWindow*> {ahead});
+        EXPECT_EQ(app->windows().window(WindowID::main), ahead);
+        EXPECT_EQ(ahead->detailContent().kind, DetailContent::Kind::mode);
+
+        // Closed, it goes; the next one is built while the welcome window waits.
+        const QPointer<MainWindow> closed = ahead;
+        ahead->close();
+        settle();
+        EXPECT_TRUE(closed.isNull());
+        EXPECT_FALSE(app->app().session().hasRoot());
+        ASSERT_TRUE(waitForMainWindowAhead(*app));
+        settle();
+        ASSERT_EQ(mainWindows().size(), 1U);
+        EXPECT_FALSE(mainWindows().front()->isVisible());
+        EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::welcome});
+    }
+    app.reset();
+    settle();
+    EXPECT_TRUE(mainWindows().empty());
+
+    // Quitting while one is half built frees it too.
+    app = makeApp();
+    app->start();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    app.reset();
+    settle();
+    EXPECT_TRUE(mainWindows().empty());
 }
 
 TEST_F(MainWindowTest, UnreadableSheetFollowsTheSession)
