@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QBackingStore>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSplitter>
@@ -71,15 +73,18 @@ bool MainWindow::buildNextPiece()
     case 1: buildDetailAndInspectorColumns(); break;
     case 2: buildChrome(); break;
     case 3: layOutAhead(); break;
-    case 4: paintAhead(*sidebarColumn_); break;
-    case 5: paintAhead(*detailArea_); break;
-    case 6: paintAhead(*inspectorColumn_); break;
-    case 7:
+    // Its native window, made but not mapped, and the buffer its frames are drawn in.
+    case 4:
+        create();
+        backingStore()->resize(size());
+        break;
+    case 5: paintAhead(*sidebarColumn_); break;
+    case 6: paintAhead(*detailArea_); break;
+    case 7: paintAhead(*inspectorColumn_); break;
+    case 8:
         paintAhead(*menuBar());
         paintAhead(*toolbar_);
         break;
-    // Its native window, made but not mapped.
-    case 8: create(); break;
     default: return false;
     }
     ++nextPiece_;
@@ -95,12 +100,15 @@ void MainWindow::layOutAhead()
 
 void MainWindow::paintAhead(QWidget& part)
 {
-    // At the screen's pixel ratio, which the pictures are kept for. The backgrounds are left out: they
-    // cost a fill each and leave nothing behind.
-    const qreal ratio = part.devicePixelRatioF();
-    QPixmap scratch(part.size() * ratio);
-    scratch.setDevicePixelRatio(ratio);
-    part.render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Drawn where its first frame will be drawn, at the screen's pixel ratio: the frame then finds the
+    // pictures and glyphs made, and the memory of the buffer taken from the system already.
+    const QRect area(part.mapTo(this, QPoint()), part.size());
+    QBackingStore* store = backingStore();
+    store->beginPaint(area);
+    QPainter painter(store->paintDevice());
+    part.render(&painter, area.topLeft());
+    painter.end();
+    store->endPaint();
 }
 
 void MainWindow::buildSidebarColumn()

@@ -105,10 +105,10 @@ private:
     void buildDetailAndInspectorColumns();
     // The menus, the toolbar, what follows the models, the first state and the place on screen.
     void buildChrome();
-    // While hidden: polishes and lays out the whole window; draws one part of it into nothing kept,
-    // so that its first paint on screen finds the pictures and glyphs it draws made.
+    // While hidden: polishes and lays out the whole window; draws one part of it into the window's
+    // buffer, which its first frame on screen draws over.
     void layOutAhead();
-    static void paintAhead(QWidget& part);
+    void paintAhead(QWidget& part);
     void buildMenus();
     void buildToolbar();
     // Each change of the models and the settings refreshes what shows it.
