@@ -4,11 +4,11 @@
 #include "app/model/app/LaunchFixture.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/common/PlainText.h"
 #include "app/model/desktop/MountedVolumes.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
+#include "app/widgets/WarningAlert.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace bytemere {
@@ -166,12 +165,7 @@ void BytemereApp::showStoreNotice(QWidget* over)
     if (!notice) {
         return;
     }
-    auto* alert = new QMessageBox(QMessageBox::Warning, notice->title, notice->title, QMessageBox::Ok, over);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(plainText::messageBody(notice->message));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->open();
+    openWarningAlert(*makeWarningAlert(over), notice->title, notice->message);
     app_->dismissStoreNotice();
 }
 

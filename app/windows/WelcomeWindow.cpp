@@ -1,15 +1,19 @@
 #include "app/windows/WelcomeWindow.h"
 
+#include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WarningAlert.h"
 #include "app/windows/ScanTargetButton.h"
+#include "core/platform/FileError.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -173,14 +177,44 @@ void WelcomeWindow::open(std::vector<std::string> paths, std::optional<std::stri
     // A newer pick wins: an answer still on its way (a target on a stalled mount) is dropped.
     resolvingWork_.supersede();
     setOpening(picked.value_or(std::string()));
-    resolvingWork_.run([resolve = resolveFolder_, paths = std::move(paths)] { return resolve(paths); },
-        [this](std::optional<std::string> folder) {
+    struct Opened {
+        std::optional<std::string> folder;
+        // Why a row the user picked can't be scanned; a dropped file is simply not taken.
+        std::optional<std::string> problem;
+    };
+    resolvingWork_.run(
+        [resolve = resolveFolder_, paths = std::move(paths), picked] {
+            Opened opened {resolve(paths), std::nullopt};
+            if (!opened.folder && picked && !picked->empty()) {
+                opened.problem = platform::folderProblem(*picked).value_or(
+                    platform::curlyQuoted(*picked) + " couldn\u2019t be opened.");
+            }
+            return opened;
+        },
+        [this, picked](Opened opened) {
             setOpening(std::nullopt);
-            if (folder) {
-                emit scanRequested(*folder);
+            if (opened.folder) {
+                emit scanRequested(*opened.folder);
+            } else if (opened.problem) {
+                showProblem(*picked, *opened.problem);
             }
             emit openingFinished();
         });
+}
+
+void WelcomeWindow::showProblem(const std::string& path, const std::string& problem)
+{
+    QString name = plainText::fromBytes(path);
+    for (const ScanTarget& target : targets_) {
+        if (target.path == path) {
+            name = plainText::fromBytes(target.name);
+        }
+    }
+    if (problemAlert_.isNull()) {
+        problemAlert_ = makeWarningAlert(this);
+    }
+    openWarningAlert(*problemAlert_, QStringLiteral("Can\u2019t scan \u201C") + name + QStringLiteral("\u201D"),
+        plainText::fromBytes(problem));
 }
 
 void WelcomeWindow::setOpening(std::optional<std::string> picked)

@@ -8,6 +8,7 @@
 #include "app/model/desktop/ScanFolder.h"
 #include "app/model/windows/ScanTarget.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QMenuBar;
+class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -52,6 +54,8 @@ public:
     // disabled meanwhile, so a second click does not ask twice; picking another one supersedes it, so a
     // target on a stalled mount holds nothing up.
     [[nodiscard]] bool isOpening() const { return opening_.has_value(); }
+    // Why the row picked last couldn't be scanned, while that alert is open; nullptr otherwise.
+    [[nodiscard]] QMessageBox* problemAlert() const { return problemAlert_.data(); }
 
     // Whether the drag over the window holds a folder: nothing until the worker answers.
     [[nodiscard]] std::optional<bool> dragHoldsFolder() const { return dragHoldsFolder_; }
@@ -88,6 +92,8 @@ private:
     // the target the user picked, whose row waits meanwhile.
     void open(std::vector<std::string> paths, std::optional<std::string> picked = std::nullopt);
     void setOpening(std::optional<std::string> picked);
+    // Tells the user why the target at `path` can't be scanned.
+    void showProblem(const std::string& path, const std::string& problem);
     void centreOnScreen();
 
     std::string home_;
@@ -105,6 +111,7 @@ private:
     QVBoxLayout* targetsLayout_;
     QPushButton* chooseButton_;
     QMenuBar* menuBar_ = nullptr;
+    QPointer<QMessageBox> problemAlert_;
     // One listing at a time: while one is stuck, asking again would only stall another thread.
     bool listingVolumes_ = false;
     WorkerPool listing_ {QStringLiteral("Bytemere volumes"), 1, WorkerPool::Teardown::leaveWorkInFlight};

@@ -1,5 +1,7 @@
 #include "app/model/desktop/ScanFolder.h"
 
+#include "core/platform/FileError.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +30,26 @@ std::optional<std::string> resolvedFolder(std::string_view path)
         return std::nullopt;
     }
     return resolved.string();
+}
+
+std::optional<std::string> folderProblem(std::string_view path)
+{
+    const std::string quoted = curlyQuoted(path);
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        return quoted + " doesn\u2019t exist.";
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return quoted + " doesn\u2019t exist.";
+    }
+    if (error) {
+        return quoted + " couldn\u2019t be read: " + error.message() + ".";
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+        return quoted + " isn\u2019t a folder.";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> firstFolder(const std::vector<std::string>& paths)

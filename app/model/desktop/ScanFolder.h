@@ -19,6 +19,10 @@ namespace bytemere::platform {
 // at the link; absent when nothing is there or it is not a folder.
 [[nodiscard]] std::optional<std::string> resolvedFolder(std::string_view path);
 
+// Why `path` can't be scanned, as a sentence for the user ("“/home/me” doesn’t exist."); absent when it is
+// a folder (through links). It reads the disk, so the interface thread leaves it to a worker.
+[[nodiscard]] std::optional<std::string> folderProblem(std::string_view path);
+
 // The first of `paths`, in order, that is a folder, resolved; files and missing paths are passed over.
 // It reads the disk, so the interface thread leaves it to a worker.
 [[nodiscard]] std::optional<std::string> firstFolder(const std::vector<std::string>& paths);

@@ -46,5 +46,24 @@ TEST(ScanFolder, FirstFolderResolvedThroughLinks)
     EXPECT_EQ(platform::firstFolder({}), std::nullopt);
 }
 
+TEST(ScanFolder, FolderProblemSaysWhyAPathCannotBeScanned)
+{
+    testing::TemporaryFolder folder;
+    const std::string file = folder.write("notes.txt", "x");
+    folder.write("kept/keep", "");
+    std::filesystem::create_directory_symlink(folder / "kept", folder / "link");
+    std::filesystem::create_directory_symlink(folder / "gone", folder / "dangling");
+    const auto quoted = [](const std::string& path) { return "\u201C" + path + "\u201D"; };
+
+    EXPECT_EQ(platform::folderProblem(folder / "kept"), std::nullopt);
+    EXPECT_EQ(platform::folderProblem(folder / "link"), std::nullopt);
+    EXPECT_EQ(platform::folderProblem(folder / "gone"), quoted(folder / "gone") + " doesn\u2019t exist.");
+    EXPECT_EQ(platform::folderProblem(folder / "dangling"),
+        quoted(folder / "dangling") + " doesn\u2019t exist.");
+    EXPECT_EQ(platform::folderProblem(file + "/below"), "\u201C" + file + "/below\u201D doesn\u2019t exist.");
+    EXPECT_EQ(platform::folderProblem(file), "\u201C" + file + "\u201D isn\u2019t a folder.");
+    EXPECT_EQ(platform::folderProblem(""), "\u201C\u201D doesn\u2019t exist.");
+}
+
 } // namespace
 } // namespace bytemere
