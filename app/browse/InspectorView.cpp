@@ -50,6 +50,8 @@ InspectorView::InspectorView(AppModel& app, FileRevealer& revealer, QWidget* par
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of Tab, where it would show nothing: the controls in it are, and it scrolls to them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll_);
 
     connect(&app_, &AppModel::sidebarSelectionChanged, this, &InspectorView::refresh);

@@ -93,6 +93,8 @@ TreeList::TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* p
     connect(&model_, &TreeOutlineModel::selectionChanged, this, &TreeList::showModelSelection);
     connect(&model_, &TreeOutlineModel::rowContentsChanged, viewport(), qOverload<>(&QWidget::update));
 
+    setAccessibleRowParts(*this, [this](int row) { return accessibleParts(row); });
+
     spinner_.setInterval(spinnerIntervalMs);
     connect(&spinner_, &QTimer::timeout, this, &TreeList::advanceSpinner);
     findScanningRows();
@@ -119,7 +121,8 @@ void TreeList::selectRows(const QModelIndexList& rows)
 void TreeList::keyboardSearch(const QString& search)
 {
     const bool startsAgain
-        = search.isEmpty() || !lastTyped_.isValid() || lastTyped_.restart() > QApplication::keyboardInputInterval();
+        = search.isEmpty() || !lastTyped_.isValid() || lastTyped_.elapsed() > QApplication::keyboardInputInterval();
+    lastTyped_.start();
     typed_ = startsAgain ? search : typed_ + search;
     if (typed_.isEmpty()) {
         return;
@@ -135,6 +138,30 @@ void TreeList::keyboardSearch(const QString& search)
     if (const std::optional<std::size_t> found = model_.findTyped(wanted, from)) {
         model_.setSelection(model_.rows().at(*found).id());
     }
+}
+
+std::vector<AccessibleRowPart> TreeList::accessibleParts(int row) const
+{
+    std::vector<AccessibleRowPart> parts;
+    if (row < 0 || row >= model_.rowCount()) {
+        return parts;
+    }
+    const TreeRowPresentation shown = model_.presentation(row);
+    if (shown.hasChevron) {
+        parts.push_back({QAccessible::Button, shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+            [this, id = model_.item(row).id()] { model_.toggleRow(id); }});
+    }
+    if (shown.indicator == RowIndicator::scanning) {
+        parts.push_back({QAccessible::Animation, QStringLiteral("Scanning"), {}});
+    } else if (shown.indicator == RowIndicator::pending) {
+        parts.push_back({QAccessible::Graphic, QStringLiteral("Not scanned yet"), {}});
+    }
+    for (const std::optional<BadgeGlyph>& badge : {shown.reviewBadge, shown.stagedBadge}) {
+        if (badge && !badge->helpText.isEmpty()) {
+            parts.push_back({QAccessible::Graphic, badge->helpText, {}});
+        }
+    }
+    return parts;
 }
 
 void TreeList::moveSelection(OutlineMove step)
@@ -252,21 +279,17 @@ void TreeList::advanceSpinner()
 // --- TreeListView
 
 TreeListView::TreeListView(AppModel& app, ItemListActions actions, QWidget* parent)
-    : QWidget(parent)
-    , actions_(std::move(actions))
+    : ItemListPane(std::move(actions), parent)
     , model_(new TreeOutlineModel(app, this))
-    , list_(new TreeList(*model_, actions_, this))
+    , list_(new TreeList(*model_, listActions(), this))
     , emptyState_(makeNothingToShow(this))
     , unreadableState_(makeUnreadableState(this))
-    , stack_(new QStackedLayout(this))
+    , stack_(stackListAndEmptyState(*list_, *emptyState_))
 {
     // Named by its mode, as the main window names the view it shows.
     setObjectName(QStringLiteral("Tree"));
-    stack_->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(list_);
-    stack_->addWidget(emptyState_);
     stack_->addWidget(unreadableState_);
-    setFocusProxy(list_);
+    setLayout(stack_);
 
     connect(model_, &TreeOutlineModel::emptyStateChanged, this, &TreeListView::showContentOrEmptyState);
     connect(model_, &TreeOutlineModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
@@ -280,19 +303,14 @@ TreeListView::TreeListView(AppModel& app, ItemListActions actions, QWidget* pare
         });
     });
     connect(model_, &TreeOutlineModel::quickLookRequested, this, [this](const std::vector<std::string>& paths) {
-        if (actions_.quickLookPaths) {
-            actions_.quickLookPaths(paths);
+        if (listActions().quickLookPaths) {
+            listActions().quickLookPaths(paths);
         }
     });
     showContentOrEmptyState();
 }
 
 TreeListView::~TreeListView() = default;
-
-void TreeListView::setActions(ItemListActions actions)
-{
-    actions_ = std::move(actions);
-}
 
 bool TreeListView::showsEmptyState() const
 {
@@ -308,9 +326,8 @@ void TreeListView::showContentOrEmptyState()
     }
 }
 
-void TreeListView::showEvent(QShowEvent* event)
+void TreeListView::appeared()
 {
-    QWidget::showEvent(event);
     model_->setActive(true);
     model_->appeared();
     // Back from another view, the list opens where it was left, laid out now so no frame shows it at
@@ -319,18 +336,14 @@ void TreeListView::showEvent(QShowEvent* event)
         list_->doItemsLayout();
         list_->verticalScrollBar()->setValue(*offset);
     }
-    list_->takeFocusUnlessHeld();
 }
 
-void TreeListView::hideEvent(QHideEvent* event)
+void TreeListView::disappeared()
 {
-    QWidget::hideEvent(event);
-    // Hidden by its window being minimised, the outline keeps following the tree; replaced by another
-    // view, it rests until it is shown again.
-    if (!event->spontaneous()) {
-        model_->rememberScrollOffset(list_->verticalScrollBar()->value());
-        model_->setActive(false);
-    }
+    // Replaced by another view, the outline rests until it is shown again (minimised, it keeps
+    // following the tree).
+    model_->rememberScrollOffset(list_->verticalScrollBar()->value());
+    model_->setActive(false);
 }
 
 } // namespace bytemere

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "app/model/browse/TreeRows.h"
+#include "app/widgets/ItemListPane.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/UniformOutlineList.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -42,6 +43,10 @@ public:
     // would make each row's presentation, at a million rows far longer than a frame.
     void keyboardSearch(const QString& search) override;
 
+    // What a screen reader finds in `row` besides its name: the chevron's button, the scanning or
+    // pending mark, the badges.
+    [[nodiscard]] std::vector<AccessibleRowPart> accessibleParts(int row) const;
+
 protected:
     void moveSelection(OutlineMove step) override;
     // Zooms into the selected folder, as a double click does.
@@ -66,7 +71,7 @@ private:
     double spinnerAngle_ = 0;
 };
 
-class TreeListView final : public QWidget {
+class TreeListView final : public ItemListPane {
     Q_OBJECT
 
 public:
@@ -74,19 +79,17 @@ public:
     explicit TreeListView(AppModel& app, ItemListActions actions = {}, QWidget* parent = nullptr);
     ~TreeListView() override;
 
-    void setActions(ItemListActions actions);
     [[nodiscard]] TreeOutlineModel& model() const noexcept { return *model_; }
     [[nodiscard]] TreeList& list() const noexcept { return *list_; }
     [[nodiscard]] bool showsEmptyState() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void appeared() override;
+    void disappeared() override;
 
 private:
     void showContentOrEmptyState();
 
-    ItemListActions actions_;
     TreeOutlineModel* model_;
     TreeList* list_;
     QWidget* emptyState_;

@@ -7,6 +7,7 @@
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/widgets/ContentUnavailableView.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QCheckBox>
@@ -48,6 +49,16 @@ RecommendationList::RecommendationList(
     connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] { endModelChange(); });
     connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
+    // A group's chevron is a button of its own.
+    setAccessibleRowParts(*this, [this](int row) {
+        std::vector<AccessibleRowPart> parts;
+        if (row >= 0 && row < model_.rowCount() && model_.isHeader(row)) {
+            parts.push_back({QAccessible::Button,
+                model_.header(row).isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+                [this, id = model_.rowID(row).text] { model_.toggleExpanded(id); }});
+        }
+        return parts;
+    });
     showModelSelection();
 }
 
@@ -128,18 +139,14 @@ void RecommendationList::contextMenuEvent(QContextMenuEvent* event)
 // --- RecommendationsView
 
 RecommendationsView::RecommendationsView(AppModel& app, ItemListActions actions, QWidget* parent)
-    : QWidget(parent)
-    , actions_(std::move(actions))
+    : ItemListPane(std::move(actions), parent)
     , model_(new RecommendationsModel(app, this))
-    , list_(new RecommendationList(*model_, app.icons(), actions_, this))
+    , list_(new RecommendationList(*model_, app.icons(), listActions(), this))
     , bar_(new QWidget(this))
     , barTitles_(new QWidget(bar_))
     , barSymbol_(new QLabel(bar_))
     , summary_(nullptr)
     , showReviewed_(new QCheckBox(QStringLiteral("Show reviewed"), bar_))
-    , emptyState_(new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("No recommendations"),
-          QStringLiteral("Nothing here is recognized as disposable or regenerable — or you've reviewed it all."), this))
-    , stack_(new QStackedLayout)
 {
     setObjectName(QStringLiteral("Recommendations"));
     auto* layout = new QVBoxLayout(this);
@@ -176,11 +183,9 @@ RecommendationsView::RecommendationsView(AppModel& app, ItemListActions actions,
     barLayout->addWidget(showReviewed_, 0, Qt::AlignVCenter);
     layout->addWidget(bar_);
 
-    stack_->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(list_);
-    stack_->addWidget(emptyState_);
-    layout->addLayout(stack_, 1);
-    setFocusProxy(list_);
+    auto* emptyState = new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("No recommendations"),
+        QStringLiteral("Nothing here is recognized as disposable or regenerable — or you've reviewed it all."), this);
+    layout->addLayout(stackListAndEmptyState(*list_, *emptyState), 1);
 
     connect(showReviewed_, &QCheckBox::toggled, model_, &RecommendationsModel::setShowReviewed);
     connect(model_, &RecommendationsModel::emptyStateChanged, this, &RecommendationsView::refresh);
@@ -204,25 +209,16 @@ QString RecommendationsView::summaryText() const
 void RecommendationsView::refresh()
 {
     const bool empty = model_->isEmpty();
-    stack_->setCurrentWidget(empty ? emptyState_ : static_cast<QWidget*>(list_));
+    showEmptyState(empty);
     // Empty, the bar keeps only the "Show reviewed" switch.
     barSymbol_->setVisible(!empty);
     barTitles_->setVisible(!empty);
     summary_->setText(model_->summaryText());
 }
 
-void RecommendationsView::showEvent(QShowEvent* event)
+void RecommendationsView::disappeared()
 {
-    QWidget::showEvent(event);
-    list_->takeFocusUnlessHeld();
-}
-
-void RecommendationsView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous()) {
-        model_->disappeared();
-    }
+    model_->disappeared();
 }
 
 } // namespace bytemere

@@ -5,14 +5,13 @@
 // or unstages; a double click or Return opens or closes a group.
 #pragma once
 
+#include "app/widgets/ItemListPane.h"
 #include "app/widgets/OutlineList.h"
 
 #include <QListView>
-#include <QWidget>
 
 class QCheckBox;
 class QLabel;
-class QStackedLayout;
 
 namespace bytemere {
 
@@ -45,7 +44,7 @@ private:
     RecommendationRowDelegate* delegate_;
 };
 
-class RecommendationsView final : public QWidget {
+class RecommendationsView final : public ItemListPane {
     Q_OBJECT
 
 public:
@@ -60,13 +59,11 @@ public:
     [[nodiscard]] QString summaryText() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void disappeared() override;
 
 private:
     void refresh();
 
-    ItemListActions actions_;
     RecommendationsModel* model_;
     RecommendationList* list_;
     QWidget* bar_;
@@ -74,8 +71,6 @@ private:
     QLabel* barSymbol_;
     QLabel* summary_;
     QCheckBox* showReviewed_;
-    QWidget* emptyState_;
-    QStackedLayout* stack_;
 };
 
 } // namespace bytemere

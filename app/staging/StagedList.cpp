@@ -38,6 +38,41 @@ StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidge
     });
     connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
     connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
+    setAccessibleRowParts(*this, [this](int row) { return accessibleParts(row); });
+}
+
+std::vector<AccessibleRowPart> StagedList::accessibleParts(int row) const
+{
+    std::vector<AccessibleRowPart> parts;
+    if (row < 0 || row >= model_.rowCount()) {
+        return parts;
+    }
+    const StagedRowPresentation shown = model_.presentation(row);
+    const std::string path = model_.row(row).id();
+    if (shown.hasChevron) {
+        parts.push_back({QAccessible::Button, shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+            [this, path] { model_.toggleRow(path); }});
+    }
+    if (shown.mark == StagedMark::risk && !shown.riskTitle.isEmpty()) {
+        parts.push_back({QAccessible::Graphic, shown.riskTitle, {}});
+    }
+    if (shown.earlierSize) {
+        parts.push_back({QAccessible::StaticText, *shown.earlierSize, {}});
+    }
+    if (shown.hasUnstageButton) {
+        parts.push_back({QAccessible::Button, shown.unstageLabel, [this, path] { model_.unstagePaths({path}); }});
+    }
+    if (shown.failure) {
+        parts.push_back({QAccessible::StaticText, shown.failure->message, {}});
+        if (shown.failure->needsFinder) {
+            parts.push_back({QAccessible::Button, revealTitle(), [this, path] {
+                                 if (actions().reveal) {
+                                     actions().reveal({path});
+                                 }
+                             }});
+        }
+    }
+    return parts;
 }
 
 void StagedList::showModelSelection()

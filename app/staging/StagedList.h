@@ -5,6 +5,9 @@
 
 #include "app/model/staging/StagedItemsModel.h"
 #include "app/widgets/OutlineList.h"
+#include "app/widgets/RowAccessibility.h"
+
+#include <vector>
 
 class QMenu;
 
@@ -23,6 +26,9 @@ public:
     void showModelSelection() override;
     // Builds the row menu for the selection the click leaves (nullptr when there is none); the caller owns it.
     [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
+    // What a screen reader finds in `row` besides its name: the chevron's button, the risk mark, the
+    // unstage button, the failure and its reveal button.
+    [[nodiscard]] std::vector<AccessibleRowPart> accessibleParts(int row) const;
 
 protected:
     void moveSelection(OutlineMove step) override;

@@ -9,6 +9,8 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/StagedRowDelegate.h"
 #include "app/widgets/Divider.h"
+#include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QFrame>
@@ -45,7 +47,8 @@ public:
     {
         setFixedHeight(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName({});
+        // The rows under it say what it shows.
+        hideFromAccessibility(*this);
     }
 
 protected:
@@ -251,12 +254,15 @@ QWidget* StagedSummaryInspector::actions(bool isScanning, QWidget* body)
     moveAll->setObjectName(QStringLiteral("moveAllToTrash"));
     moveAll->setMinimumHeight(32);
     moveAll->setDefault(true);
+    // The style draws a default button alike with the keyboard on it and without.
+    showFocusRing(*moveAll);
     connect(moveAll, &QPushButton::clicked, this,
         [this] { app_.requestRemoval(std::nullopt, RemovalMethod::moveToTrash); });
     actionColumn->addWidget(moveAll);
     auto* permanently = new QPushButton(QStringLiteral("Delete Permanently\u2026"), actions);
     permanently->setObjectName(QStringLiteral("deleteAllPermanently"));
     permanently->setFlat(true);
+    showFocusRing(*permanently);
     permanently->setCursor(Qt::PointingHandCursor);
     permanently->setFont(typography::font(TextStyle::callout));
     QPalette red = permanently->palette();

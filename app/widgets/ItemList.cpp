@@ -1,5 +1,7 @@
 #include "app/widgets/ItemList.h"
 
+#include "app/widgets/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 
@@ -9,6 +11,8 @@ ItemList::ItemList(ItemListActions& actions, QWidget* parent)
     : QListView(parent)
     , actions_(actions)
 {
+    // A list with no current row (nothing selected yet) would show no sign of the keyboard.
+    showFocusRing(*this);
 }
 
 void ItemList::setRowListLook(QAbstractItemView::SelectionMode mode)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace bytemere {
@@ -131,13 +132,15 @@ QWidget* DetailArea::makeView(const DetailContent& content)
     return nullptr;
 }
 
-void orderTabsByColumn(QWidget& window, std::initializer_list<const QWidget*> columns)
+std::vector<QWidget*> tabStops(QWidget& window, std::initializer_list<const QWidget*> columns)
 {
     // The rest of the window first, then each column.
-    std::vector<QList<QWidget*>> groups(columns.size() + 1);
+    std::vector<std::vector<QWidget*>> groups(columns.size() + 1);
     for (QWidget* widget = window.nextInFocusChain(); widget != nullptr && widget != &window;
          widget = widget->nextInFocusChain()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->isWindow()) {
+        // A pane that hands the keyboard to a list inside it is not a stop of its own: the list is.
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() != nullptr || widget->isWindow()
+            || !widget->isVisibleTo(&window) || !widget->isEnabled()) {
             continue;
         }
         std::size_t group = 0;
@@ -149,17 +152,19 @@ void orderTabsByColumn(QWidget& window, std::initializer_list<const QWidget*> co
             }
             ++index;
         }
-        groups[group].append(widget);
+        groups[group].push_back(widget);
     }
-    QWidget* previous = nullptr;
-    for (const QList<QWidget*>& group : groups) {
-        for (QWidget* widget : group) {
-            if (previous != nullptr) {
-                QWidget::setTabOrder(previous, widget);
-            }
-            previous = widget;
-        }
+    std::vector<QWidget*> stops;
+    for (std::vector<QWidget*>& group : groups) {
+        // Top to bottom, then left to right, as they stand on screen.
+        std::stable_sort(group.begin(), group.end(), [&window](const QWidget* a, const QWidget* b) {
+            const QPoint pa = a->mapTo(&window, QPoint());
+            const QPoint pb = b->mapTo(&window, QPoint());
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        stops.insert(stops.end(), group.begin(), group.end());
     }
+    return stops;
 }
 
 } // namespace bytemere

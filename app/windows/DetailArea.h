@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <initializer_list>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -42,8 +43,9 @@ private:
     bool hasContent_ = false;
 };
 
-// Tab runs through the window's widgets outside `columns` first, then through each column in turn, as
-// they stand on screen; a view made later, such as a new detail view, would otherwise come last.
-void orderTabsByColumn(QWidget& window, std::initializer_list<const QWidget*> columns);
+// Where Tab stops in `window`, in order: its widgets outside `columns` first, then each column in turn,
+// each top to bottom and left to right as they stand on screen, whatever order they were made in (a
+// detail view or an inspector body made later would otherwise come first or last).
+[[nodiscard]] std::vector<QWidget*> tabStops(QWidget& window, std::initializer_list<const QWidget*> columns);
 
 } // namespace bytemere

@@ -3,12 +3,12 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/common/PlainText.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/DividedSplitter.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WarningAlert.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/DetailArea.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace bytemere {
 namespace {
@@ -189,6 +191,7 @@ void MainWindow::followModels()
     connect(&app, &AppModel::mainModeChanged, this, [this] {
         refreshDetail();
         refreshModePicker();
+        focusModeView();
     });
     connect(&session, &ScanSessionModel::rootChanged, this, [this] {
         refreshDetail();
@@ -335,10 +338,41 @@ void MainWindow::refreshDetail()
 {
     const AppModel& app = context_.app;
     const ScanSessionModel& session = app.session();
-    if (detailArea_->showContent(bytemere::detailContent(
-            app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode()))) {
-        orderTabsByColumn(*this, {sidebarColumn_, detailArea_, inspectorColumn_});
+    detailArea_->showContent(
+        bytemere::detailContent(app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode()));
+}
+
+void MainWindow::focusModeView()
+{
+    QWidget* view = detailArea_->view();
+    if (view == nullptr || detailArea_->content().kind != DetailContent::Kind::mode) {
+        return;
     }
+    // Once the layout has shown it (on the next turn): the picker that changed the mode, or whatever
+    // took the keyboard from the view that left, keeps none of it.
+    QTimer::singleShot(0, view, [view] {
+        if (view->isVisible()) {
+            view->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    const std::vector<QWidget*> stops = tabStops(*this, {sidebarColumn_, detailArea_, inspectorColumn_});
+    if (stops.empty()) {
+        return QMainWindow::focusNextPrevChild(next);
+    }
+    const auto at = std::find(stops.begin(), stops.end(), focusWidget());
+    std::size_t index = 0;
+    if (at != stops.end()) {
+        const auto position = static_cast<std::size_t>(at - stops.begin());
+        index = next ? (position + 1) % stops.size() : (position + stops.size() - 1) % stops.size();
+    } else if (!next) {
+        index = stops.size() - 1;
+    }
+    stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MainWindow::refreshFooter()
@@ -380,19 +414,11 @@ void MainWindow::refreshNotice()
         return;
     }
     if (noticeAlert_.isNull()) {
-        noticeAlert_ = new QMessageBox(this);
-        noticeAlert_->setAttribute(Qt::WA_DeleteOnClose);
-        noticeAlert_->setTextFormat(Qt::PlainText);
-        noticeAlert_->setIcon(QMessageBox::Warning);
-        noticeAlert_->setStandardButtons(QMessageBox::Ok);
-        noticeAlert_->setWindowModality(Qt::WindowModal);
+        noticeAlert_ = makeWarningAlert(this);
         // "OK" and every other way of dismissing the alert clear the notice.
         connect(noticeAlert_, &QMessageBox::finished, this, [this] { context_.app.staging().clearNotice(); });
     }
-    noticeAlert_->setWindowTitle(notice->title);
-    noticeAlert_->setText(notice->title);
-    noticeAlert_->setInformativeText(plainText::messageBody(notice->message));
-    noticeAlert_->open();
+    openWarningAlert(*noticeAlert_, notice->title, notice->message);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -94,6 +94,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab goes round the stops of tabStops: the columns in turn, each as it stands on screen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The pieces that build the window; those after them prepare its showing.
@@ -118,6 +120,8 @@ private:
     // Tab then runs through the columns as they stand on screen: sidebar (its list, then the footer's
     // buttons), the detail area, then the inspector.
     void refreshDetail();
+    // The view of a new mode takes the keyboard: arrows, typing and Space go to it.
+    void focusModeView();
     void refreshModePicker();
     void refreshFooter();
     void refreshUnreadableSheet();

@@ -4,6 +4,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QEvent>
@@ -46,6 +47,7 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
 
     unreadableButton_ = new QPushButton(this);
     unreadableButton_->setFlat(true);
+    showFocusRing(*unreadableButton_);
     unreadableButton_->setCursor(Qt::PointingHandCursor);
     unreadableButton_->setIcon(
         QIcon(symbolPixmap(QStringLiteral("lock.fill"), 16, typography::orange(), devicePixelRatioF())));

@@ -6,6 +6,7 @@
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,6 +86,18 @@ void ScanTargetButton::paintEvent(QPaintEvent*)
         painter.setPen(focus);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
     }
+}
+
+void ScanTargetButton::keyPressEvent(QKeyEvent* event)
+{
+    // A button in a window without a default button: Return picks the row with the keyboard, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ScanTargetButton::enterEvent(QEnterEvent* event)

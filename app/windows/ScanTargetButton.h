@@ -1,5 +1,5 @@
 // One row of the welcome window: a symbol, the target's name and detail, and a chevron, on a rounded
-// background that darkens under the pointer. The whole row is the button.
+// background that darkens under the pointer. The whole row is the button: a click, Space or Return.
 #pragma once
 
 #include "app/model/windows/ScanTarget.h"
@@ -28,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

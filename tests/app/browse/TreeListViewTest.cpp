@@ -15,6 +15,7 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -22,8 +23,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -562,6 +565,169 @@ TEST_F(TreeListViewTest, RowsRepaintWithStagingReviewMarksAndSizesThatChangeInPl
     EXPECT_EQ(model.data(model.index(shrunk)), nameBefore);
     EXPECT_NE(model.presentation(shrunk).sizeText, sizeBefore);
     EXPECT_NE(frame(), plain) << "smaller";
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+// A folder read slowly (so the scan reports what it has before going on) whose sub-folders wait at a
+// gate: while they wait, the scan is inside the slow folder.
+class SlowThenGatedFileSystem final : public FileSystem {
+public:
+    SlowThenGatedFileSystem(std::shared_ptr<const FileSystem> inner, std::string slow)
+        : inner_(std::move(inner))
+        , slow_(std::move(slow))
+        , gated_(inner_, slow_ + "/")
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override { return inner_->dirIdentity(path); }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        if (path == slow_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return gated_.readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return inner_->exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_->readPrefix(path, count);
+    }
+    [[nodiscard]] const testing::GatedFileSystem& gate() const { return gated_; }
+
+private:
+    std::shared_ptr<const FileSystem> inner_;
+    std::string slow_;
+    testing::GatedFileSystem gated_;
+};
+
+class TreeListNamedFoldersTest : public ::testing::Test {
+protected:
+    TreeListNamedFoldersTest() { testing::widgetApplication(); }
+
+    // /data holding webapp, lib-178 and build-170 (largest first) and, read slowly, slow/inner.
+    [[nodiscard]] static std::shared_ptr<const FileSystem> tree()
+    {
+        VirtualFSBuilder builder("/data", 1);
+        builder.addFile("/data/webapp/index.js", 3 * 4096);
+        builder.addFile("/data/webapp/src/app.js", 4096);
+        builder.addFile("/data/lib-178/lib.so", 2 * 4096);
+        builder.addFile("/data/build-170/out.o", 4096);
+        builder.addFile("/data/slow/inner/deep/file", 4096);
+        builder.addFile("/data/zz-last/file", 4096);
+        return std::make_shared<const InMemoryFileSystem>(std::move(builder).build());
+    }
+
+    [[nodiscard]] std::unique_ptr<AppModel> app(std::shared_ptr<const FileSystem> fileSystem) const
+    {
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
+            {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
+        return std::make_unique<AppModel>(
+            AppPaths::fromEnvironment(environment), std::move(fileSystem), 1'700'000'000);
+    }
+
+    [[nodiscard]] static std::string selectedName(const TreeOutlineModel& model)
+    {
+        const int row = model.selection() ? model.rowOf(*model.selection()) : -1;
+        return row >= 0 ? model.presentation(row).name.toStdString() : std::string();
+    }
+
+    // The names of the parts the screen reader finds in `row` of `list`.
+    static QStringList partNames(QAccessibleInterface& row)
+    {
+        QStringList names;
+        for (int i = 0; i < row.childCount(); ++i) {
+            names.append(row.child(i)->text(QAccessible::Name));
+        }
+        return names;
+    }
+
+    testing::TemporaryHome home_;
+};
+
+// Letters typed in quick succession on the real list add up to one name; after a pause a letter starts
+// a new search (as in any list).
+TEST_F(TreeListNamedFoldersTest, TypedLettersAddUpToTheNameTheySelect)
+{
+    std::unique_ptr<AppModel> app = this->app(tree());
+    app->session().scanWithCompletion("/data");
+    ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+    TreeListView view(*app);
+    view.resize(760, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TreeList& list = view.list();
+    const TreeOutlineModel& model = view.model();
+    const auto pause = [] { QTest::qWait(QApplication::keyboardInputInterval() + 50); };
+
+    // Each burst typed after a pause; the last two are single letters, each a search of its own.
+    const struct {
+        QString typed;
+        std::string selected;
+    } bursts[] = {{QStringLiteral("web"), "webapp"}, {QStringLiteral("lib"), "lib-178"},
+        {QStringLiteral("bu"), "build-170"}, {QStringLiteral("w"), "webapp"}, {QStringLiteral("l"), "lib-178"}};
+    for (const auto& [typed, selected] : bursts) {
+        pause();
+        QTest::keyClicks(&list, typed);
+        EXPECT_EQ(selectedName(model), selected) << typed.toStdString();
+    }
+}
+
+// A screen reader finds each row by its name, the chevron as a button that opens and closes it, and the
+// mark of a folder not scanned yet.
+TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
+{
+    auto fileSystem = std::make_shared<SlowThenGatedFileSystem>(tree(), "/data/slow/inner");
+    const testing::GateOpener opener {fileSystem->gate()};
+    std::unique_ptr<AppModel> app = this->app(fileSystem);
+    TreeListView view(*app);
+    view.resize(760, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    app->session().scan("/data");
+    const TreeOutlineModel& model = view.model();
+    const auto rowNamed = [&](const QString& name) -> QAccessibleInterface* {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
+        for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
+            if (list->child(i)->text(QAccessible::Name) == name) {
+                return list->child(i);
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QAccessibleInterface* slow = rowNamed(QStringLiteral("slow"));
+        return slow != nullptr && partNames(*slow).contains(QStringLiteral("Not scanned yet"));
+    }));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), model.rowCount());
+    for (int i = 0; i < list->childCount(); ++i) {
+        EXPECT_EQ(list->child(i)->role(), QAccessible::ListItem);
+        EXPECT_EQ(list->indexOfChild(list->child(i)), i);
+    }
+
+    fileSystem->gate().open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->session().isScanning(); }));
+    QCoreApplication::processEvents();
+    QAccessibleInterface* webapp = rowNamed(QStringLiteral("webapp"));
+    ASSERT_NE(webapp, nullptr);
+    EXPECT_EQ(partNames(*webapp), QStringList {QStringLiteral("Expand")});
+    QAccessibleInterface* chevron = webapp->child(0);
+    EXPECT_EQ(chevron->role(), QAccessible::Button);
+    ASSERT_NE(chevron->actionInterface(), nullptr);
+    const int closed = model.rowCount();
+    chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_GT(model.rowCount(), closed);
+    EXPECT_EQ(rowNamed(QStringLiteral("webapp"))->child(0)->text(QAccessible::Name), QStringLiteral("Collapse"));
+    rowNamed(QStringLiteral("webapp"))->child(0)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model.rowCount(), closed);
 }
 
 } // namespace

@@ -396,11 +396,21 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     ASSERT_TRUE(showMode(MainMode::tree));
     ASSERT_TRUE(waitUntil([&] { return treeView() != nullptr && treeView()->isVisible(); }));
 
+    // Right after the picker's click the outline has the keyboard.
+    ASSERT_TRUE(waitUntil([&] { return treeView()->list().hasFocus(); }));
+
     // The largest project's dependency folder: selected, its explanation in the inspector.
     ASSERT_TRUE(openRow(projects));
     const std::string largestProject = home_ + "/projects/p10";
     ASSERT_TRUE(openRow(largestProject));
     const std::string dependencies = largestProject + "/node_modules";
+    // A name typed quickly selects its row by all its letters (by its last one alone, "s", it would be
+    // the project's src).
+    for (const char letter : std::string("node_modules")) {
+        QTest::keyClick(window->windowHandle(), letter);
+    }
+    ASSERT_TRUE(waitUntil([&] { return app().target() && app().target()->path == dependencies; }));
+    picture(QStringLiteral("typed-to-select"));
     ASSERT_TRUE(selectRow(dependencies));
     // Its answer in the inspector's "Why is this here?" box, from the recognizer of dependency folders.
     // The previous target's answer stays on screen until this one's arrives, so wait for an answer
@@ -500,6 +510,16 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
         return stagedView != nullptr && stagedView->isVisible() && !stagedView->showsPlaceholder();
     }));
     picture(QStringLiteral("staged"));
+
+    // Tab reaches the inspector's removal buttons, and shows where it is.
+    for (int press = 0; press < 40 && QApplication::focusWidget()->objectName() != QStringLiteral("moveAllToTrash");
+         ++press) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("moveAllToTrash"));
+    picture(QStringLiteral("tab-to-move-all-to-trash"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("deleteAllPermanently"));
 
     // "Move to Trash", confirmed: both items leave the disk for the Trash, and the tree.
     QToolButton* moveToTrash = stagedView->moveToTrashButton();

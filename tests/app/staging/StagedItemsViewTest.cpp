@@ -15,6 +15,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -138,6 +139,66 @@ TEST_F(StagedItemsViewTest, TheListStartsUnfocusedAndADoubleClickOpensNothing)
     // Selecting a row is what gives the list the keyboard.
     EXPECT_TRUE(view->model().selection().contains(caches));
     EXPECT_EQ(window.focusWidget(), &list);
+}
+
+// A screen reader finds in a staged row its chevron, its risk and its unstage button, and can press
+// them; the summary's composition bar, which the group rows say in words, is left out.
+TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
+{
+    stageThree();
+    StagedItemsView view(*app_);
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    // Each part as its role's name and its own, "button Expand".
+    const auto parts = [&](const std::string& path) {
+        std::vector<std::string> named;
+        QAccessibleInterface* row = list->child(view.model().rowOf(path));
+        for (int i = 0; row != nullptr && i < row->childCount(); ++i) {
+            const QAccessible::Role role = row->child(i)->role();
+            const char* kind = role == QAccessible::Button  ? "button"
+                : role == QAccessible::Graphic              ? "graphic"
+                : role == QAccessible::StaticText           ? "text"
+                                                            : "other";
+            named.push_back(std::string(kind) + " " + row->child(i)->text(QAccessible::Name).toStdString());
+        }
+        return named;
+    };
+    // Staged at 1 byte, the caches now measure markedly more: the earlier size shows.
+    EXPECT_EQ(list->child(view.model().rowOf(caches))->text(QAccessible::Name), QStringLiteral("Caches"));
+    EXPECT_EQ(parts(caches), (std::vector<std::string> {"button Expand", "graphic Can be regenerated",
+                                 "text was 1 byte", "button Unstage Caches"}));
+    EXPECT_EQ(parts(movie), (std::vector<std::string> {"graphic Looks like your files",
+                                "button Unstage Screen Recording 2026-03-21 at 10.14.02.mov"}));
+
+    QAccessibleInterface* chevron = list->child(view.model().rowOf(caches))->child(0);
+    chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(view.model().expanded().contains(caches));
+    EXPECT_EQ(parts(caches).front(), "button Collapse");
+    QAccessibleInterface* unstage = list->child(view.model().rowOf(movie))->child(1);
+    EXPECT_EQ(unstage->actionInterface()->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
+    unstage->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(app_->staging().index().item(movie), nullptr);
+
+    StagedSummaryInspector summary(*app_);
+    summary.resize(320, 700);
+    summary.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    int bars = 0;
+    for (QWidget* widget : summary.body()->findChildren<QWidget*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (accessible != nullptr && accessible->state().invisible && widget->isVisible()) {
+            ++bars;
+            EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty());
+            EXPECT_EQ(widget->height(), 8);
+        }
+    }
+    EXPECT_EQ(bars, 1) << "the composition bar alone is hidden";
 }
 
 TEST_F(StagedItemsViewTest, ConfirmationDefaultsToCancelAndCancellingKeepsEverything)

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -255,10 +256,13 @@ TEST_F(CommandsTest, TheSidebarFollowsTheModelAndItsRowsAreReachableWithTheArrow
 
     // Tab leaves the sidebar column for the view it chose, before the inspector.
     app->app().setSidebarSelection(SidebarItem::forCategory(FileCategory::appCaches));
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget* next = sidebar->nextInFocusChain();
-    while (next != sidebar && (!(next->focusPolicy() & Qt::TabFocus) || window->sidebarColumn()->isAncestorOf(next))) {
-        next = next->nextInFocusChain();
+    sidebar->setFocus(Qt::TabFocusReason);
+    QWidget* next = sidebar;
+    for (int press = 0; press < 10 && window->sidebarColumn()->isAncestorOf(next); ++press) {
+        QTest::keyClick(next, Qt::Key_Tab);
+        next = window->focusWidget();
     }
     EXPECT_TRUE(window->detailView()->isAncestorOf(next)) << next->metaObject()->className();
     window->close();

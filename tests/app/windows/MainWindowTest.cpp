@@ -7,6 +7,7 @@
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/ModePicker.h"
 #include "app/windows/WelcomeWindow.h"
 
 #include "tests/support/QtEvents.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -519,6 +522,144 @@ TEST_F(MainWindowTest, UnreadableSheetFollowsTheSession)
     EXPECT_EQ(static_cast<std::int64_t>(window->unreadableSheet()->folders().size()),
         app->app().session().inaccessibleCount());
     EXPECT_GE(window->unreadableSheet()->folders().size(), 1U);
+}
+
+} // namespace
+} // namespace bytemere
+
+namespace bytemere {
+namespace {
+
+class MainWindowKeyboardTest : public MainWindowTest {
+protected:
+    // The main window over the busy developer's scan, shown and active.
+    MainWindow* showMainWindow()
+    {
+        app_ = makeApp("busy-developer");
+        app_->start();
+        EXPECT_TRUE(testing::waitForSignal(&app_->app().session(), &ScanSessionModel::scanFinished));
+        auto* window = qobject_cast<MainWindow*>(app_->windows().window(WindowID::main));
+        if (window != nullptr) {
+            QApplication::setActiveWindow(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
+
+    // Lets deferred rebuilds, shows and deletions run.
+    static void settleTurns()
+    {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+            settle();
+        }
+    }
+
+    std::unique_ptr<BytemereApp> app_;
+};
+
+// Clicking a segment of the picker leaves the keyboard with the view it brings up: the arrows and
+// typing go on working without a click in the view.
+TEST_F(MainWindowKeyboardTest, TheViewAModeBringsUpTakesTheKeyboard)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    for (const QString& mode :
+        {QStringLiteral("Treemap"), QStringLiteral("Tree"), QStringLiteral("Treemap"), QStringLiteral("Tree")}) {
+        auto* segment = window->modePicker()->findChild<QToolButton*>(mode);
+        ASSERT_NE(segment, nullptr);
+        QTest::mouseClick(segment, Qt::LeftButton);
+        settleTurns();
+        ASSERT_EQ(window->detailView()->objectName(), mode);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << mode.toStdString();
+        EXPECT_TRUE(focused == window->detailView() || window->detailView()->isAncestorOf(focused))
+            << mode.toStdString() << ": " << focused->metaObject()->className();
+    }
+    // The Tree's list then takes the down arrow.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    EXPECT_TRUE(app_->app().target().has_value());
+}
+
+// Tab goes round every control of the Staged view and its inspector, the two removal buttons
+// included, and each control shows that it has the keyboard.
+TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app_->app();
+    const std::string caches = "/Users/dev/Library/Caches";
+    const std::string modules = "/Users/dev/src/webapp/node_modules";
+    model.staging().stage({{caches, QStringLiteral("Caches"), 1, true, std::nullopt, SafetyClass::regenerable, false},
+        {modules, QStringLiteral("node_modules"), 1, true, std::nullopt, SafetyClass::usuallySafe, false}});
+    model.setSidebarSelection(SidebarItem::staged());
+    settleTurns();
+
+    // Round the Tab chain from where the keyboard is; each stop drawn as Tab reaches it and again once
+    // Tab has moved on.
+    struct Stop {
+        QPointer<QWidget> widget;
+        QImage focused;
+    };
+    std::vector<Stop> stops;
+    std::vector<std::string> unmarked;
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    QCoreApplication::processEvents();
+    stops.push_back({first, first->grab().toImage()});
+    for (int press = 0; press < 60; ++press) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        Stop& left = stops.back();
+        if (!left.widget.isNull() && left.widget->grab().toImage() == left.focused) {
+            unmarked.push_back(std::string(left.widget->metaObject()->className()) + " "
+                + left.widget->objectName().toStdString());
+        }
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == first) {
+            break;
+        }
+        stops.push_back({focused, focused->grab().toImage()});
+    }
+    const auto named = [&](const QString& name) {
+        return std::any_of(
+            stops.begin(), stops.end(), [&](const Stop& stop) { return stop.widget->objectName() == name; });
+    };
+    EXPECT_TRUE(named(QStringLiteral("moveAllToTrash")));
+    EXPECT_TRUE(named(QStringLiteral("deleteAllPermanently")));
+    EXPECT_TRUE(named(QStringLiteral("stagedList")));
+    EXPECT_TRUE(named(QStringLiteral("sidebar")));
+    EXPECT_EQ(unmarked, std::vector<std::string> {}) << "stops that show no focus";
+    // Shift-Tab goes back the same way.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), stops.back().widget.data());
+}
+
+// Every button has a name a screen reader can say, those that show only a symbol included.
+TEST_F(MainWindowKeyboardTest, EveryButtonHasAnAccessibleName)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app_->app();
+    model.staging().stage({{"/Users/dev/Library/Caches", QStringLiteral("Caches"), 1, true, std::nullopt,
+        SafetyClass::regenerable, false}});
+    for (const std::optional<SidebarItem>& selection : {std::optional(SidebarItem::places()),
+             std::optional(SidebarItem::staged()), std::optional(SidebarItem::recommendations())}) {
+        model.setSidebarSelection(selection);
+        settleTurns();
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+                << button->metaObject()->className() << " " << button->objectName().toStdString() << " in "
+                << button->parentWidget()->metaObject()->className();
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/model/common/PlainText.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/ScanTargetButton.h"
@@ -18,8 +19,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -446,6 +449,68 @@ TEST_F(ShellWidgets, APickedFolderIsResolvedOnAWorkerAndTheLatestPickWins)
     ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
     EXPECT_EQ(requested, (std::vector<std::string> {"/resolved/media/usb", "/resolved/picked"}));
     EXPECT_FALSE(resolvedOnTheInterfaceThread);
+}
+
+// Return on the focused row starts its scan, as Space and a click do; a row whose folder is missing
+// says why instead of doing nothing.
+TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
+{
+    testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "volume");
+    const std::string missingHome = folder / "alex";
+    const std::string volume = std::filesystem::canonical(folder / "volume").string();
+    const std::string file = folder.write("disk.img", "x");
+    WelcomeWindow welcome(
+        missingHome,
+        [volume, file] {
+            return std::vector<platform::MountedVolume> {
+                {.rootPath = volume, .name = "USB"}, {.rootPath = file, .name = "Image"}};
+        },
+        [](QWidget*, const std::function<void(std::optional<std::string>)>&) {});
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    if (welcome.targets().size() == 1) {
+        ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::targetsChanged));
+    }
+    std::vector<std::string> requested;
+    QObject::connect(
+        &welcome, &WelcomeWindow::scanRequested, [&](const std::string& path) { requested.push_back(path); });
+    const std::vector<ScanTargetButton*> buttons = welcome.targetButtons();
+    ASSERT_EQ(buttons.size(), 3U);
+    ASSERT_EQ(buttons[0]->target().name, "Home Folder");
+    ASSERT_EQ(buttons[2]->target().name, "USB");
+
+    buttons[2]->setFocus();
+    QTest::keyClick(buttons[2], Qt::Key_Return);
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+    EXPECT_EQ(requested, std::vector<std::string> {volume});
+    QTest::keyClick(buttons[2], Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+    EXPECT_EQ(requested, (std::vector<std::string> {volume, volume}));
+
+    const struct {
+        std::size_t row;
+        QString title;
+        QString message;
+    } cases[] = {
+        {0, QStringLiteral("Can\u2019t scan \u201CHome Folder\u201D"),
+            QStringLiteral("\u201C%1\u201D doesn\u2019t exist.").arg(QString::fromStdString(missingHome))},
+        {1, QStringLiteral("Can\u2019t scan \u201CImage\u201D"),
+            QStringLiteral("\u201C%1\u201D isn\u2019t a folder.").arg(QString::fromStdString(file))},
+    };
+    for (const auto& [row, title, message] : cases) {
+        buttons[row]->setFocus();
+        QTest::keyClick(buttons[row], Qt::Key_Return);
+        ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+        QMessageBox* alert = welcome.problemAlert();
+        ASSERT_NE(alert, nullptr) << row;
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->text(), title);
+        EXPECT_EQ(alert->informativeText(), plainText::messageBody(message));
+        alert->button(QMessageBox::Ok)->click();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requested.size(), 2U);
 }
 
 TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledTarget)

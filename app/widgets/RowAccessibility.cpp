@@ -1,0 +1,357 @@
+#include "app/widgets/RowAccessibility.h"
+
+#include <QAbstractItemModel>
+#include <QAccessibleWidget>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPointer>
+
+#include <unordered_map>
+
+namespace bytemere {
+
+namespace {
+
+constexpr const char* hiddenProperty = "bytemereHiddenFromAccessibility";
+
+// The lists that name their rows' parts; main thread only, as every widget.
+std::unordered_map<const QObject*, AccessibleRowParts>& rowPartSources()
+{
+    static std::unordered_map<const QObject*, AccessibleRowParts> sources;
+    return sources;
+}
+
+class RowAccessible;
+
+// One control or mark of a row. It asks its list afresh on every question, so it follows the row as the
+// model changes; it stands for the part at its place in the row, whatever row that is now.
+class RowPartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowPartAccessible(QListView* list, int row, int part)
+        : list_(list)
+        , row_(row)
+        , part_(part)
+    {
+    }
+
+    [[nodiscard]] bool isValid() const override { return current().has_value(); }
+    [[nodiscard]] QObject* object() const override { return nullptr; }
+    [[nodiscard]] QWindow* window() const override
+    {
+        return list_.isNull() ? nullptr : list_->window()->windowHandle();
+    }
+    [[nodiscard]] QAccessibleInterface* parent() const override
+    {
+        QAccessibleInterface* list = list_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(list_.data());
+        return list != nullptr ? list->child(row_) : nullptr;
+    }
+    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        const std::optional<AccessibleRowPart> part = current();
+        return part && t == QAccessible::Name ? part->name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    [[nodiscard]] QRect rect() const override
+    {
+        const QAccessibleInterface* row = parent();
+        return row != nullptr ? row->rect() : QRect();
+    }
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        const std::optional<AccessibleRowPart> part = current();
+        return part ? part->role : QAccessible::NoRole;
+    }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const QAccessibleInterface* row = parent();
+        state.invisible = row == nullptr || row->state().invisible;
+        state.offscreen = row == nullptr || row->state().offscreen;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        const std::optional<AccessibleRowPart> part = current();
+        return part && part->press ? QStringList {pressAction()} : QStringList();
+    }
+    void doAction(const QString& actionName) override
+    {
+        const std::optional<AccessibleRowPart> part = current();
+        if (part && part->press && actionName == pressAction()) {
+            part->press();
+        }
+    }
+    [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    [[nodiscard]] std::optional<AccessibleRowPart> current() const
+    {
+        if (list_.isNull() || list_->model() == nullptr || row_ >= list_->model()->rowCount()) {
+            return std::nullopt;
+        }
+        const auto found = rowPartSources().find(list_.data());
+        if (found == rowPartSources().end()) {
+            return std::nullopt;
+        }
+        std::vector<AccessibleRowPart> parts = found->second(row_);
+        if (part_ >= static_cast<int>(parts.size())) {
+            return std::nullopt;
+        }
+        return std::move(parts[static_cast<std::size_t>(part_)]);
+    }
+
+    QPointer<QListView> list_;
+    int row_;
+    int part_;
+};
+
+// One row: a list item with the row's name, its selection and focus, and its parts as children.
+class RowAccessible final : public QAccessibleInterface {
+public:
+    RowAccessible(QListView* list, int row)
+        : list_(list)
+        , row_(row)
+    {
+    }
+
+    ~RowAccessible() override
+    {
+        for (const QAccessible::Id id : parts_) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    RowAccessible(const RowAccessible&) = delete;
+    RowAccessible& operator=(const RowAccessible&) = delete;
+
+    [[nodiscard]] int row() const noexcept { return row_; }
+
+    [[nodiscard]] bool isValid() const override
+    {
+        return !list_.isNull() && list_->model() != nullptr && row_ < list_->model()->rowCount();
+    }
+    [[nodiscard]] QObject* object() const override { return nullptr; }
+    [[nodiscard]] QWindow* window() const override
+    {
+        return list_.isNull() ? nullptr : list_->window()->windowHandle();
+    }
+    [[nodiscard]] QAccessibleInterface* parent() const override
+    {
+        return list_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(list_.data());
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        while (parts_.size() <= static_cast<std::size_t>(index)) {
+            parts_.push_back(QAccessible::registerAccessibleInterface(
+                new RowPartAccessible(list_.data(), row_, static_cast<int>(parts_.size()))));
+        }
+        return QAccessible::accessibleInterface(parts_[static_cast<std::size_t>(index)]);
+    }
+    [[nodiscard]] int childCount() const override
+    {
+        if (!isValid()) {
+            return 0;
+        }
+        const auto found = rowPartSources().find(list_.data());
+        return found == rowPartSources().end() ? 0 : static_cast<int>(found->second(row_).size());
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (std::size_t index = 0; index < parts_.size(); ++index) {
+            if (QAccessible::accessibleInterface(parts_[index]) == child) {
+                return static_cast<int>(index);
+            }
+        }
+        return -1;
+    }
+    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        if (!isValid()) {
+            return {};
+        }
+        const QModelIndex index = this->index();
+        switch (t) {
+        case QAccessible::Name: {
+            const QString name = index.data(Qt::AccessibleTextRole).toString();
+            return name.isEmpty() ? index.data(Qt::DisplayRole).toString() : name;
+        }
+        case QAccessible::Description: return index.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Help: return index.data(Qt::ToolTipRole).toString();
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    [[nodiscard]] QRect rect() const override
+    {
+        if (!isValid()) {
+            return {};
+        }
+        const QRect rect = list_->visualRect(index());
+        return QRect(list_->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ListItem; }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const QModelIndex index = this->index();
+        state.selectable = true;
+        state.focusable = true;
+        const QItemSelectionModel* selection = list_->selectionModel();
+        state.selected = selection != nullptr && selection->isSelected(index);
+        state.focused = list_->hasFocus() && list_->currentIndex() == index;
+        const QRect rect = list_->visualRect(index);
+        state.invisible = !list_->isVisible();
+        state.offscreen = state.invisible || !list_->viewport()->rect().intersects(rect);
+        return state;
+    }
+
+private:
+    [[nodiscard]] QModelIndex index() const { return list_->model()->index(row_, list_->modelColumn()); }
+
+    QPointer<QListView> list_;
+    int row_;
+    mutable std::vector<QAccessible::Id> parts_;
+};
+
+// The list: its rows as children, by row number (so the list's events, which name a row, find them).
+class RowListAccessible final : public QAccessibleWidget {
+public:
+    explicit RowListAccessible(QListView* list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+
+    ~RowListAccessible() override
+    {
+        for (const auto& [row, id] : rows_) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    RowListAccessible(const RowListAccessible&) = delete;
+    RowListAccessible& operator=(const RowListAccessible&) = delete;
+
+    [[nodiscard]] int childCount() const override
+    {
+        const QAbstractItemModel* model = list()->model();
+        return model != nullptr ? model->rowCount(list()->rootIndex()) : 0;
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        auto found = rows_.find(index);
+        if (found == rows_.end()) {
+            found = rows_.emplace(index, QAccessible::registerAccessibleInterface(new RowAccessible(list(), index)))
+                        .first;
+        }
+        return QAccessible::accessibleInterface(found->second);
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (const auto& [row, id] : rows_) {
+            if (QAccessible::accessibleInterface(id) == child) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    [[nodiscard]] QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = list()->currentIndex();
+        return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    [[nodiscard]] QListView* list() const { return static_cast<QListView*>(widget()); }
+
+    mutable std::unordered_map<int, QAccessible::Id> rows_;
+};
+
+// A widget left out: invisible to assistive technology, with nothing to read.
+class HiddenAccessible final : public QAccessibleWidget {
+public:
+    explicit HiddenAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text) const override { return {}; }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* makeAccessible(const QString&, QObject* object)
+{
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (object->property(hiddenProperty).toBool()) {
+        return new HiddenAccessible(static_cast<QWidget*>(object));
+    }
+    if (rowPartSources().contains(object)) {
+        if (auto* list = qobject_cast<QListView*>(object)) {
+            return new RowListAccessible(list);
+        }
+    }
+    return nullptr;
+}
+
+void installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&makeAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+void setAccessibleRowParts(QListView& list, AccessibleRowParts parts)
+{
+    installFactory();
+    const bool known = rowPartSources().contains(&list);
+    rowPartSources()[&list] = std::move(parts);
+    if (!known) {
+        QObject::connect(&list, &QObject::destroyed, [object = static_cast<const QObject*>(&list)] {
+            rowPartSources().erase(object);
+        });
+    }
+}
+
+void hideFromAccessibility(QWidget& widget)
+{
+    installFactory();
+    widget.setProperty(hiddenProperty, true);
+    widget.setAccessibleName({});
+}
+
+} // namespace bytemere
