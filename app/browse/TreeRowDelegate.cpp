@@ -21,7 +21,6 @@ namespace {
 
 constexpr int contentSpacing = 8;
 constexpr int disclosureSpacing = 4;
-constexpr int chevronSide = 10;
 constexpr int rowSymbolSide = 14;
 constexpr int hourglassSide = 13;
 constexpr double dotSide = 8;
@@ -98,12 +97,10 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!index.isValid() || index.row() >= model_.rowCount()) {
         return;
     }
-    paintRowBackground(painter, option, index);
-
+    const RowPaint paint = beginRow(painter, option, index);
+    const QColor& text = paint.text;
+    const qreal ratio = paint.ratio;
     const TreeRowPresentation row = model_.presentation(index.row());
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     const QFont font = nameFont(option);
     const QFontMetrics metrics(font);
     const TreeRowLayout parts = layout(option.rect, row, metrics.horizontalAdvance(row.name));
@@ -112,12 +109,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (row.hasChevron) {
-        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
-        painter->save();
-        painter->translate(QRectF(parts.chevron).center());
-        painter->rotate(row.isExpanded ? 90 : 0);
-        painter->drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevron);
-        painter->restore();
+        paintChevron(*painter, parts.chevron, row.isExpanded, paint);
     }
 
     painter->setOpacity(row.contentOpacity);
@@ -140,17 +132,8 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
     }
 
-    const QRectF track(parts.bar.left(), parts.bar.top() + (parts.bar.height() - barHeight) / 2.0, barWidth, barHeight);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(withOpacity(text, 0.12));
-    painter->drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
-    if (row.barHasFill) {
-        QColor fill = toQColor(row.barColor);
-        fill.setAlphaF(0.85F);
-        const double width = std::max(row.barFraction * barWidth, 2.0);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(QRectF(track.left(), track.top(), width, barHeight), barHeight / 2.0, barHeight / 2.0);
-    }
+    paintSizeBar(
+        *painter, parts.bar, row.barFraction, row.barHasFill, withOpacity(toQColor(row.barColor), 0.85), paint);
 
     painter->setFont(sizeFont());
     painter->setPen(withOpacity(text, toneAlpha(row.sizeTone)));

@@ -38,7 +38,6 @@ public:
     static constexpr int symbolSide = 16;
     static constexpr int badgeSide = 13;
     static constexpr int barWidth = 90;
-    static constexpr int barHeight = 5;
     static constexpr int sizeWidth = 72;
     static constexpr int horizontalMargin = 8;
 

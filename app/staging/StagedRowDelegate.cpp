@@ -19,11 +19,9 @@ namespace {
 
 constexpr int spacing = 8;
 constexpr int disclosureSpacing = 4;
-constexpr int chevronSide = 10;
 constexpr int markSymbolSide = 14;
 constexpr int kindSymbolSide = 14;
 constexpr double dotSide = 8;
-constexpr int barHeight = 5;
 constexpr int failureIndent = 15 + 8 + 20 + 8;
 constexpr int failureSymbolSide = 12;
 
@@ -79,21 +77,6 @@ void drawPathLine(QPainter& painter, const QRect& rect, const QFontMetrics& metr
     painter.setPen(text);
     painter.drawText(QRect(nameLeft, rect.top(), rect.right() - nameLeft + 1, rect.height()),
         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
-}
-
-// The row's share, as a filled capsule on a faint track.
-void drawShareBar(QPainter& painter, const QRect& slot, const StagedRowPresentation& row, const QColor& text)
-{
-    constexpr int barWidth = StagedRowDelegate::barWidth;
-    const QRectF track(slot.left(), slot.top() + (slot.height() - barHeight) / 2.0, barWidth, barHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(text, 0.12));
-    painter.drawRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
-    if (row.barHasFill) {
-        const double width = std::max(row.barFraction * barWidth, 2.0);
-        painter.setBrush(toQColor(row.barColor));
-        painter.drawRoundedRect(QRectF(track.left(), track.top(), width, barHeight), barHeight / 2.0, barHeight / 2.0);
-    }
 }
 
 } // namespace
@@ -190,24 +173,18 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!index.isValid() || index.row() >= model_.rowCount()) {
         return;
     }
-    paintRowBackground(painter, option, index);
-
+    const RowPaint paint = beginRow(painter, option, index);
+    const bool selected = paint.selected;
+    const QColor& text = paint.text;
+    const qreal ratio = paint.ratio;
     const StagedRowPresentation row = model_.presentation(index.row());
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     const StagedRowLayout parts = layout(option.rect, row);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (row.hasChevron) {
-        const QPixmap chevron = symbol(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
-        painter->save();
-        painter->translate(QRectF(parts.chevron).center());
-        painter->rotate(row.isExpanded ? 90 : 0);
-        painter->drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevron);
-        painter->restore();
+        paintChevron(*painter, parts.chevron, row.isExpanded, paint);
     }
 
     if (row.mark == StagedMark::risk) {
@@ -231,7 +208,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(parts.earlier, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, *row.earlierSize);
     }
 
-    drawShareBar(*painter, parts.bar, row, text);
+    paintSizeBar(*painter, parts.bar, row.barFraction, row.barHasFill, toQColor(row.barColor), paint);
 
     painter->setFont(typography::font(TextStyle::callout));
     painter->setPen(withOpacity(text, 0.55));

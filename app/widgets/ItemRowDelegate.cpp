@@ -1,9 +1,13 @@
 #include "app/widgets/ItemRowDelegate.h"
 
+#include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace bytemere {
 
@@ -22,6 +26,43 @@ void ItemRowDelegate::paintRowBackground(
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+}
+
+ItemRowDelegate::RowPaint ItemRowDelegate::beginRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    paintRowBackground(painter, option, index);
+    RowPaint row;
+    row.selected = option.state.testFlag(QStyle::State_Selected);
+    row.text = option.palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);
+    row.ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    return row;
+}
+
+void ItemRowDelegate::paintChevron(QPainter& painter, const QRect& slot, bool isExpanded, const RowPaint& row)
+{
+    const QPixmap chevron
+        = symbol(QStringLiteral("chevron.right"), chevronSide, withOpacity(row.text, 0.55), row.ratio);
+    painter.save();
+    painter.translate(QRectF(slot).center());
+    painter.rotate(isExpanded ? 90 : 0);
+    painter.drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevron);
+    painter.restore();
+}
+
+void ItemRowDelegate::paintSizeBar(
+    QPainter& painter, const QRect& slot, double fraction, bool hasFill, const QColor& fill, const RowPaint& row)
+{
+    constexpr double radius = sizeBarHeight / 2.0;
+    const QRectF track(slot.left(), slot.top() + (slot.height() - sizeBarHeight) / 2.0, slot.width(), sizeBarHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(row.text, 0.12));
+    painter.drawRoundedRect(track, radius, radius);
+    if (hasFill) {
+        painter.setBrush(fill);
+        painter.drawRoundedRect(
+            QRectF(track.left(), track.top(), std::max(fraction * track.width(), 2.0), sizeBarHeight), radius, radius);
+    }
 }
 
 QRect ItemRowDelegate::centred(const QRect& slot, int side)
