@@ -1,7 +1,10 @@
 #include "app/model/desktop/MountedVolumes.h"
 
+#include "core/platform/FileIdentity.h"
+
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -83,6 +86,24 @@ bool isOfferedVolume(std::string_view rootPath, std::string_view fileSystemType)
     return rootPath.starts_with('/');
 }
 
+std::vector<MountedVolume> onePerFileSystem(std::vector<MountedVolume> volumes)
+{
+    const auto sameFileSystem
+        = [](const MountedVolume& a, const MountedVolume& b) { return a.device && b.device && *a.device == *b.device; };
+    std::vector<MountedVolume> kept;
+    kept.reserve(volumes.size());
+    for (MountedVolume& volume : volumes) {
+        const auto shown = std::find_if(
+            kept.begin(), kept.end(), [&](const MountedVolume& other) { return sameFileSystem(volume, other); });
+        if (shown == kept.end()) {
+            kept.push_back(std::move(volume));
+        } else if (volume.isRoot && !shown->isRoot) {
+            *shown = std::move(volume);
+        }
+    }
+    return kept;
+}
+
 std::vector<MountedVolume> mountedVolumes()
 {
     std::vector<MountedVolume> volumes;
@@ -100,15 +121,17 @@ std::vector<MountedVolume> mountedVolumes()
         if (!std::filesystem::is_directory(std::filesystem::path(root.toStdString()), error)) {
             continue;
         }
+        const auto identity = identityOfPath(root.constData());
         volumes.push_back({
             .rootPath = root.toStdString(),
             .name = storage.name().toStdString(),
             .isRoot = storage.isRoot(),
             .availableBytes = known(storage.bytesAvailable()),
             .totalBytes = known(storage.bytesTotal()),
+            .device = identity ? std::optional(identity->device) : std::nullopt,
         });
     }
-    return volumes;
+    return onePerFileSystem(std::move(volumes));
 }
 
 } // namespace bytemere::platform

@@ -16,6 +16,7 @@ struct MountedVolume {
     bool isRoot = false;
     std::optional<std::int64_t> availableBytes {};
     std::optional<std::int64_t> totalBytes {};
+    std::optional<std::uint64_t> device {}; // the file system's device number, when it could be read
 
     bool operator==(const MountedVolume&) const = default;
 };
@@ -25,7 +26,14 @@ struct MountedVolume {
 // /snap or /boot (the system's own mounts, which the desktop hides too).
 [[nodiscard]] bool isOfferedVolume(std::string_view rootPath, std::string_view fileSystemType);
 
-// The offered volumes that are folders (containers mount single files too), in the kernel's order.
+// One volume for each file system: bind mounts show a file system again at other places, with the same
+// name and capacities, and would read as copies of one row. The root file system's mount stands for
+// its file system when it is one of them, else the first the kernel lists; a volume whose device is not
+// known stays. The order is kept.
+[[nodiscard]] std::vector<MountedVolume> onePerFileSystem(std::vector<MountedVolume> volumes);
+
+// The offered volumes that are folders (containers mount single files too), one for each file system,
+// in the kernel's order.
 [[nodiscard]] std::vector<MountedVolume> mountedVolumes();
 
 } // namespace bytemere::platform

@@ -1,6 +1,8 @@
 #include "app/model/desktop/MountedVolumes.h"
 #include "app/model/windows/ScanTarget.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace bytemere {
@@ -83,10 +85,44 @@ TEST(MountedVolumes, OffersRealFileSystemsOutsideTheSystemFolders)
     }
 }
 
+TEST(MountedVolumes, BindMountsOfOneFileSystemMakeOneVolume)
+{
+    const auto volume = [](const char* root, std::optional<std::uint64_t> device, bool isRoot = false) {
+        return MountedVolume {.rootPath = root,
+            .isRoot = isRoot,
+            .availableBytes = 79'610'000'000,
+            .totalBytes = 270'550'000'000,
+            .device = device};
+    };
+    const std::vector<MountedVolume> listed {
+        volume("/mnt/a", 7), volume("/srv/b", 9), volume("/mnt/c", 7), // the same file system again
+        volume("/", 5, true), volume("/var/lib/data", 5), // the root file system, bound elsewhere before or after it
+        volume("/mnt/unknown", std::nullopt),
+        volume("/mnt/unknown-too", std::nullopt), // without a device nothing says they are one
+    };
+    std::vector<std::string> kept;
+    for (const MountedVolume& v : platform::onePerFileSystem(listed)) {
+        kept.push_back(v.rootPath);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string> {"/mnt/a", "/srv/b", "/", "/mnt/unknown", "/mnt/unknown-too"}));
+
+    // The root file system's own mount stands for it wherever the kernel lists it.
+    std::vector<std::string> rootKept;
+    for (const MountedVolume& v : platform::onePerFileSystem({volume("/home/bound", 5), volume("/", 5, true)})) {
+        rootKept.push_back(v.rootPath);
+    }
+    EXPECT_EQ(rootKept, (std::vector<std::string> {"/"}));
+}
+
 TEST(MountedVolumes, ListsOnlyFolders)
 {
+    std::vector<std::uint64_t> devices;
     for (const MountedVolume& volume : platform::mountedVolumes()) {
         EXPECT_TRUE(platform::isOfferedVolume(volume.rootPath, "ext4")) << volume.rootPath;
+        if (volume.device) {
+            EXPECT_EQ(std::count(devices.begin(), devices.end(), *volume.device), 0) << volume.rootPath;
+            devices.push_back(*volume.device);
+        }
     }
 }
 
