@@ -121,7 +121,7 @@ private:
         const std::optional<BadgeGlyph> badge = stagedBadge(row.stagedState);
         const int badgeRoom = badge ? nameSpacing + badgeSide : 0;
         const QString name = nameMetrics.elidedText(
-            plainText::fromBytes(row.instance.name), Qt::ElideRight, std::max(0, geometry.text.width() - badgeRoom));
+            plainText::shownName(row.instance.name), Qt::ElideRight, std::max(0, geometry.text.width() - badgeRoom));
         const int nameWidth = nameMetrics.horizontalAdvance(name);
         painter.setFont(nameFont);
         painter.setPen(text);
@@ -138,7 +138,7 @@ private:
         painter.drawText(QRect(geometry.text.left(), top + nameLine + 1, geometry.text.width(), pathLine),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
             QFontMetrics(pathFont).elidedText(
-                plainText::fromBytes(row.instance.path), Qt::ElideMiddle, geometry.text.width()));
+                plainText::shownName(row.instance.path), Qt::ElideMiddle, geometry.text.width()));
 
         painter.drawPixmap(geometry.safety,
             symbolPixmap(row.safety.symbol, safetySide, selected ? text : toQColor(row.safety.color), ratio));

@@ -124,7 +124,7 @@ void FolderPeekView::refresh()
     list_->clear();
     const std::int64_t largest = entries_.empty() ? 0 : entries_.front().bytes;
     for (const FolderPeekEntry& entry : entries_) {
-        auto* item = new QListWidgetItem(plainText::fromBytes(entry.name));
+        auto* item = new QListWidgetItem(plainText::shownName(entry.name));
         item->setData(bytesRole, QVariant::fromValue<qlonglong>(entry.bytes));
         item->setData(largestRole, QVariant::fromValue<qlonglong>(largest));
         item->setData(directoryRole, entry.isDirectory);

@@ -6,6 +6,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/browse/InspectorExplanation.h"
 #include "app/model/browse/InspectorTexts.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
@@ -42,12 +43,12 @@ QHBoxLayout* targetHeader(const InspectorTarget& target, QWidget* panel)
         0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* name = new WrappingText(
-        text(target.name.empty() ? target.path : target.name), TextStyle::headline, Emphasis::primary, panel);
+    auto* name = new WrappingText(plainText::shownName(target.name.empty() ? target.path : target.name),
+        TextStyle::headline, Emphasis::primary, panel);
     name->setObjectName(QStringLiteral("targetName"));
     name->setMaximumLines(2);
     titles->addWidget(name);
-    auto* path = new WrappingText(text(target.path), TextStyle::caption, Emphasis::secondary, panel);
+    auto* path = new WrappingText(plainText::shownName(target.path), TextStyle::caption, Emphasis::secondary, panel);
     path->setObjectName(QStringLiteral("targetPath"));
     path->setMaximumLines(3);
     titles->addWidget(path);

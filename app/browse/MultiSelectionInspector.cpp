@@ -64,7 +64,7 @@ QGridLayout* facts(const SelectionSummary& summary, QWidget* content)
         typography::apply(largest, TextStyle::callout);
         largest->setObjectName(QStringLiteral("largest"));
         largest->setFullText(
-            plainText::fromBytes(summary.largest->name) + QStringLiteral(" · ") + sizeText(summary.largest->bytes));
+            plainText::shownName(summary.largest->name) + QStringLiteral(" · ") + sizeText(summary.largest->bytes));
         grid->addWidget(largest, 0, 1);
     }
     grid->setColumnStretch(1, 1);
@@ -80,7 +80,7 @@ QVBoxLayout* listedItems(const SelectionSummary& summary, QWidget* content)
         auto* line = new QHBoxLayout;
         auto* name = new ElidingLabel(content);
         typography::apply(name, TextStyle::callout);
-        name->setFullText(plainText::fromBytes(item.name));
+        name->setFullText(plainText::shownName(item.name));
         line->addWidget(name, 1);
         QLabel* size = typography::plainLabel(sizeText(item.bytes), TextStyle::callout, Emphasis::secondary, content);
         size->setFont(typography::monospaced(TextStyle::callout));

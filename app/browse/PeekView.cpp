@@ -247,7 +247,7 @@ void PeekView::render()
     } else {
         icon_->setPixmap(icon.pixmap(iconSize, iconSize));
     }
-    name_->setText(plainText::fromBytes(item.name));
+    name_->setText(plainText::shownName(item.name));
 
     while (QLayoutItem* child = rows_->takeAt(0)) {
         delete child->widget();

@@ -231,7 +231,7 @@ void QuickLookController::showPeekPanel(const PeekItem& item)
     } else {
         peekPanel_->view()->setItem(item);
     }
-    peekPanel_->setWindowTitle(plainText::fromBytes(item.name));
+    peekPanel_->setWindowTitle(plainText::shownName(item.name));
     if (!peekPanel_->isVisible()) {
         peekPanel_->show();
     }

@@ -109,7 +109,7 @@ LabelLayout leafLayout(const BlockTreemapCell& cell)
     const QRectF& r = cell.rect;
     LabelLayout layout;
     layout.width = r.width() - 6;
-    layout.name = plainText::fromBytes(cell.name);
+    layout.name = plainText::shownName(cell.name);
     // A size cut short would read as another number: it is shown whole or not at all.
     layout.size = sizeText(cell.bytes);
     layout.withSize
@@ -153,11 +153,11 @@ Title titleOf(const BlockTreemapCell& cell)
     const QFontMetricsF sizeMetrics(sizeFont());
     const double room = std::max(inner.width() - 2 * tabPaddingX, 0.0);
     Title title;
-    title.name = nameMetrics.elidedText(plainText::fromBytes(cell.name), Qt::ElideRight, room);
+    title.name = nameMetrics.elidedText(plainText::shownName(cell.name), Qt::ElideRight, room);
     double width = nameMetrics.horizontalAdvance(title.name);
     const QString size = sizeText(cell.bytes);
     const double withSize = width + sizeMetrics.horizontalAdvance(QStringLiteral("  ") + size);
-    if (title.name == plainText::fromBytes(cell.name) && withSize <= room) {
+    if (title.name == plainText::shownName(cell.name) && withSize <= room) {
         title.size = size;
         width = withSize;
     }

@@ -49,7 +49,7 @@ HoverCard::HoverCard(HoverCardContent content, std::string_view home)
     nameFont_.setBold(true);
     if (content_.path) {
         for (const std::string& line : wrapPath(*content_.path, pathLineLength, pathMaxLines, home)) {
-            pathLines_.push_back(fromStd(line));
+            pathLines_.push_back(plainText::shownName(line));
         }
     }
 
@@ -62,7 +62,7 @@ HoverCard::HoverCard(HoverCardContent content, std::string_view home)
     nameRowHeight_ = std::max(iconSize_, nameMetrics.height());
     pathLineHeight_ = caption2Metrics.height();
 
-    double nameRow = iconSize_ + nameSpacing + nameMetrics.horizontalAdvance(fromStd(content_.name));
+    double nameRow = iconSize_ + nameSpacing + nameMetrics.horizontalAdvance(plainText::shownName(content_.name));
     double detailRow = captionMetrics.horizontalAdvance(sizeText());
     detailRowHeight_ = captionMetrics.height();
     if (content_.safety) {
@@ -154,7 +154,7 @@ double HoverCard::paintNameRow(QPainter& painter, const Row& row, double y, cons
     painter.setFont(nameFont_);
     painter.setPen(typography::foreground(Emphasis::primary, palette));
     painter.drawText(QRectF(nameLeft, y, nameWidth, nameRowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-        nameMetrics.elidedText(fromStd(content_.name), Qt::ElideRight, nameWidth));
+        nameMetrics.elidedText(plainText::shownName(content_.name), Qt::ElideRight, nameWidth));
     return y + nameRowHeight_ + rowSpacing;
 }
 

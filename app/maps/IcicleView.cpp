@@ -83,7 +83,7 @@ void paintLabel(QPainter& painter, const IcicleCell& cell, const QPalette& palet
     const double middle = rect.center().y();
     const bool withSize = rect.width() >= sizeLineMinWidth;
     const double nameY = withSize ? middle - 7 : middle;
-    const QString name = plainText::fromBytes(cell.name);
+    const QString name = plainText::shownName(cell.name);
     const QString size = sizeText(cell.bytes);
     const QColor primary = palette.color(QPalette::Text);
 

@@ -118,7 +118,7 @@ CellLabel labelOf(const std::vector<VoronoiMapCell>& cells, std::size_t index)
     const VoronoiMapCell& cell = cells[index];
     const QPointF centre(cell.centroid.x, cell.centroid.y);
     CellLabel label;
-    label.name = plainText::fromBytes(cell.info.name);
+    label.name = plainText::shownName(cell.info.name);
     label.nameRect = centredLine(nameFont(), label.name, centre);
     if (cell.area > sizeLineMinArea) {
         label.size = sizeText(cell.info.bytes);

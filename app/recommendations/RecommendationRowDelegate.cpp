@@ -254,7 +254,7 @@ void RecommendationRowDelegate::paintInstance(
         }
     }
     const int badgesWidth = static_cast<int>(badges.size()) * (badgeSide + 6);
-    const QString name = plainText::fromBytes(row.instance.name);
+    const QString name = plainText::shownName(row.instance.name);
     const QString shownName = nameMetrics.elidedText(name, Qt::ElideMiddle, std::max(0, right - left - badgesWidth));
     const int nameWidth = nameMetrics.horizontalAdvance(shownName);
     painter.setFont(nameFont);

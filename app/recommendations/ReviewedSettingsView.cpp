@@ -124,7 +124,7 @@ void ReviewedSettingsView::rebuild()
         texts->setSpacing(1);
         auto* path = new ElidingLabel(row, Qt::ElideMiddle);
         path->setFont(typography::font(TextStyle::callout));
-        path->setFullText(plainText::fromBytes(mark.path));
+        path->setFullText(plainText::shownName(mark.path));
         texts->addWidget(path);
         auto* detail = new ElidingLabel(row, Qt::ElideRight);
         detail->setFont(typography::font(TextStyle::caption));

@@ -130,7 +130,7 @@ void ScanStatusFooter::setState(const State& state)
     progressLabel_->setText(plainText::fromBytes(ScanStatusTexts::progressText(state.progress)));
     const bool showsPath = state.isScanning && state.progress.has_value();
     static_cast<ElidingLabel*>(pathLabel_)
-        ->setFullText(state.progress ? plainText::fromBytes(state.progress->currentPath) : QString());
+        ->setFullText(state.progress ? plainText::shownName(state.progress->currentPath) : QString());
     pathLabel_->setVisible(showsPath);
     if (!showsPath) {
         showPopover(false);
@@ -178,7 +178,7 @@ void ScanStatusFooter::showPopover(bool show)
         return;
     }
     popoverLabel_->setText(ElidingLabel::bounded(
-        plainText::fromBytes(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)), Qt::ElideMiddle,
+        plainText::shownName(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)), Qt::ElideMiddle,
         1024));
     popover_->adjustSize();
     popover_->move(pathLabel_->mapToGlobal(QPoint(0, pathLabel_->height() + 4)));

@@ -21,7 +21,7 @@ constexpr int spacing = 4;
 
 QString crumbTitle(const DirNode& node)
 {
-    return node.name().empty() ? QStringLiteral("/") : plainText::fromBytes(node.name());
+    return node.name().empty() ? QStringLiteral("/") : plainText::shownName(node.name());
 }
 
 } // namespace

@@ -108,7 +108,7 @@ void UnreadableFoldersView::setFolders(std::vector<std::string> paths, std::int6
     paths_ = std::move(paths);
     list_->clear();
     for (const std::string& path : paths_) {
-        auto* item = new QListWidgetItem(plainText::fromBytes(ScanStatusTexts::displayPath(path, home_)), list_);
+        auto* item = new QListWidgetItem(plainText::shownName(ScanStatusTexts::displayPath(path, home_)), list_);
         item->setToolTip(plainText::toolTip(plainText::fromBytes(path)));
     }
 }

@@ -1,6 +1,7 @@
 #include "app/model/browse/TreeRowPresentation.h"
 
 #include "app/model/common/CategoryPalette.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/common/SizeText.h"
 #include "app/model/session/FolderCategory.h"
 #include "core/platform/LocaleFormat.h"
@@ -81,7 +82,7 @@ TreeRowPresentation folder(const DirNode& folder, std::int32_t depth, std::int64
     row.indicatorColor = color;
     row.symbol = folderSymbol(flags);
     row.symbolTone = faded ? RowTone::tertiary : RowTone::secondary;
-    row.name = QString::fromUtf8(folder.name().empty() ? folder.path() : folder.name());
+    row.name = plainText::shownName(folder.name().empty() ? folder.path() : folder.name());
     row.nameTone = faded ? RowTone::secondary : RowTone::primary;
     row.reviewBadge = reviewBadge(reviewState);
     row.stagedBadge = stagedBadge(stagedState);
@@ -111,7 +112,7 @@ TreeRowPresentation file(
     row.indicatorColor = color;
     row.symbol = QStringLiteral("doc");
     row.symbolTone = RowTone::secondary;
-    row.name = QString::fromUtf8(file.name);
+    row.name = plainText::shownName(file.name);
     row.nameTone = RowTone::primary;
     row.stagedBadge = stagedBadge(stagedState);
     row.barHasFill = file.bytes >= 1;

@@ -14,6 +14,12 @@ namespace bytemere::plainText {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// A name (or a path) as one line of visible text: control characters, which a file name may hold,
+// show as their symbols ("a\nb" as "a␊b", a tab as "␉") instead of breaking the line or drawing nothing
+// that still takes room. Bytes that are not UTF-8 show as U+FFFD, as in fromBytes.
+[[nodiscard]] QString shownName(std::string_view bytes);
+[[nodiscard]] QString shownName(const QString& text);
+
 // A tooltip showing `text` exactly as written, on one line: tooltips guess rich text from angle
 // brackets, so the text is escaped and marked as rich text explicitly.
 [[nodiscard]] inline QString toolTip(const QString& text)

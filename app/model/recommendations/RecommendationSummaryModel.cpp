@@ -58,7 +58,7 @@ QVariant RecommendationSummaryModel::data(const QModelIndex& index, int role) co
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
         return {};
     }
-    return plainText::fromBytes(group_->instances[static_cast<std::size_t>(index.row())].name);
+    return plainText::shownName(group_->instances[static_cast<std::size_t>(index.row())].name);
 }
 
 std::optional<RecommendationSummaryHeader> RecommendationSummaryModel::header() const

@@ -23,7 +23,7 @@ RecommendationRow instanceRow(
     row.instance = instance;
     row.reviewState = group.reviewedPaths.contains(instance.path) ? ReviewState::reviewed : ReviewState::notReviewed;
     row.stagedState = staged;
-    row.pathText = plainText::fromBytes(home.empty() ? instance.path : abbreviateHome(instance.path, home));
+    row.pathText = plainText::shownName(home.empty() ? instance.path : abbreviateHome(instance.path, home));
     row.sizeText = sizeText(instance.bytes);
     return row;
 }
@@ -68,7 +68,7 @@ QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return isGroup ? plainText::fromBytes(group.rule.title)
-                       : plainText::fromBytes(group.instances[row.instance].name);
+                       : plainText::shownName(group.instances[row.instance].name);
     case Qt::AccessibleDescriptionRole:
         // What the header's chevron does, as its label says it.
         if (isGroup) {

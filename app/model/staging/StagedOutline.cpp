@@ -203,11 +203,12 @@ StagedRowPresentation stagedRowPresentation(const StagedOutlineItem& row, std::i
         shown.riskTitle = title(entry.risk);
         const auto slash = entry.path.rfind('/');
         const bool atTop = slash == std::string::npos || slash == 0;
-        shown.parentText = atTop ? QStringLiteral("/") : abbreviatedPath(entry.path.substr(0, slash), home);
+        shown.parentText
+            = atTop ? QStringLiteral("/") : plainText::shownName(abbreviatedPath(entry.path.substr(0, slash), home));
         if (!shown.parentText.endsWith(QLatin1Char('/'))) {
             shown.parentText += QLatin1Char('/');
         }
-        shown.nameText = plainText::fromBytes(lastComponent(entry.path));
+        shown.nameText = plainText::shownName(lastComponent(entry.path));
         if (sizeChangedSinceStaging(entry)) {
             shown.earlierSize = QStringLiteral("was ") + sizeText(entry.item.bytesAtStaging);
         }
@@ -222,9 +223,9 @@ StagedRowPresentation stagedRowPresentation(const StagedOutlineItem& row, std::i
     shown.mark = StagedMark::categoryDot;
     shown.dotColor = categoryColor(row.category());
     if (row.kind == StagedOutlineItem::Kind::folder) {
-        shown.nameText = plainText::fromBytes(row.node->name().empty() ? row.node->path() : row.node->name());
+        shown.nameText = plainText::shownName(row.node->name().empty() ? row.node->path() : row.node->name());
     } else {
-        shown.nameText = plainText::fromBytes(row.file->name);
+        shown.nameText = plainText::shownName(row.file->name);
     }
     return shown;
 }
