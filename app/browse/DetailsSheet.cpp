@@ -4,12 +4,14 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/browse/DetailsSummary.h"
 #include "app/model/browse/InspectorExplanation.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/desktop/IconStore.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WindowPlacement.h"
 #include "app/widgets/WrappingText.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -78,7 +80,10 @@ DetailsSheet::DetailsSheet(
 {
     setObjectName(QStringLiteral("detailsSheet"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(540, 620);
+    // Never taller or wider than the screen: on a small or scaled one the body scrolls, and the buttons
+    // stay in reach.
+    setFixedSize(windowPlacement::bounded(
+        QSize(540, 620), windowPlacement::availableArea(parent != nullptr ? *parent->window() : *this)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -174,8 +179,8 @@ void DetailsSheet::rebuild()
 {
     const std::optional<InspectorTarget>& target = app_.target();
     updateIcon();
-    name_->setText(target ? text(target->name) : QString());
-    path_->setText(target ? text(displayPath(target->path, app_.ruleHomePath())) : QString());
+    name_->setText(target ? plainText::shownName(target->name) : QString());
+    path_->setText(target ? plainText::shownName(displayPath(target->path, app_.ruleHomePath())) : QString());
 
     if (QWidget* old = scroll_->takeWidget()) {
         old->hide();

@@ -114,14 +114,20 @@ QCache<SymbolKey, QPixmap>& symbolCache()
 QPixmap renderSymbol(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio)
 {
     const int side = qRound(size * devicePixelRatio);
-    QPixmap shape = icon.pixmap(QSize(side, side));
-    if (shape.isNull()) {
+    // Asked for at the ratio, the icon answers with a picture of about `side` device pixels, or with a
+    // smaller one when its theme has no larger size. Either way it is drawn in device pixels to fill the
+    // square, centred: drawn at its own ratio into a picture of another, it covered a corner only.
+    const QPixmap shape = icon.pixmap(QSize(size, size), devicePixelRatio);
+    if (shape.isNull() || side <= 0) {
         return {};
     }
-    QPixmap tinted(shape.size());
+    QPixmap tinted(side, side);
     tinted.fill(Qt::transparent);
     QPainter painter(&tinted);
-    painter.drawPixmap(0, 0, shape);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRect target(QPoint(), shape.size().scaled(side, side, Qt::KeepAspectRatio));
+    target.moveCenter(tinted.rect().center());
+    painter.drawPixmap(target, shape, shape.rect());
     // Keep the symbol's coverage, replace its colours: a monochrome symbol in the caller's colour.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(tinted.rect(), color);

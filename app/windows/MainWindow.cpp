@@ -9,6 +9,7 @@
 #include "app/widgets/DividedSplitter.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WarningAlert.h"
+#include "app/widgets/WindowPlacement.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/DetailArea.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -156,7 +156,6 @@ void MainWindow::buildDetailAndInspectorColumns()
     splitter_->setStretchFactor(2, 0);
     splitter_->setSizes({sidebarIdealWidth, idealWidth - sidebarIdealWidth - inspectorIdealWidth, inspectorIdealWidth});
     setCentralWidget(splitter_);
-    splitter_->setMinimumSize(minimumWidth, minimumHeight);
 }
 
 void MainWindow::buildChrome()
@@ -229,14 +228,17 @@ void MainWindow::followModels()
 
 void MainWindow::placeOnScreen()
 {
-    // The content gets its ideal size; the window's frame adds the menu bar and the toolbar.
+    // The content gets its ideal size; the window's frame adds the menu bar and the toolbar. Neither the
+    // ideal nor the minimum size asks for more than the screen offers: on a small or scaled screen the
+    // columns give way instead (their lists scroll, the detail column narrows).
     const int chrome = menuBar()->sizeHint().height() + toolbar_->sizeHint().height();
-    setMinimumSize(minimumWidth, minimumHeight + chrome);
-    resize(idealWidth, idealHeight + chrome);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    const QRect available = windowPlacement::availableArea(*this);
+    const QSize minimum = windowPlacement::bounded(QSize(minimumWidth, minimumHeight + chrome), available);
+    splitter_->setMinimumSize(minimum.width(), std::max(0, minimum.height() - chrome));
+    setMinimumSize(minimum);
+    resize(windowPlacement::bounded(QSize(idealWidth, idealHeight + chrome), available));
+    if (!available.isEmpty()) {
+        move(windowPlacement::centred(size(), available));
     }
 }
 

@@ -30,6 +30,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Rows keep the width the list had when they were laid out: when a scroll bar takes room, they are
+    // laid out again to fit, so that the titles give way and no size is cut under the bar.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace bytemere {
@@ -186,6 +188,47 @@ TEST_F(SymbolIconTest, TheCachedPictureFollowsColourRatioAndSize)
     EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 16, orange, 1.5).size(), QSize(24, 24));
     EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 20, orange, 1).size(), QSize(20, 20));
     EXPECT_EQ(symbolPixmap(QStringLiteral("trash"), 16, orange, 1).size(), QSize(16, 16));
+}
+
+// The bounds of the symbol's ink, in device pixels.
+QRect inkBounds(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+// At every ratio, whatever the application's own (ctest runs this at 200% too, app_platform_at_200),
+// a symbol fills the same part of its square: not a quarter of it, nor a corner.
+TEST_F(SymbolIconTest, ASymbolFillsItsSquareAtEveryPixelRatio)
+{
+    const QColor ink(0, 0, 0);
+    for (const QString& name : {QStringLiteral("folder"), QStringLiteral("house"), QStringLiteral("hourglass")}) {
+        const QRect plain = inkBounds(symbolPixmap(name, 16, ink, 1));
+        ASSERT_FALSE(plain.isEmpty()) << name.toStdString();
+        for (const qreal ratio : {1.0, 2.0, 3.0}) {
+            const QPixmap pixmap = symbolPixmap(name, 16, ink, ratio);
+            const int side = qRound(16 * ratio);
+            EXPECT_EQ(pixmap.size(), QSize(side, side)) << name.toStdString() << " at " << ratio;
+            EXPECT_EQ(pixmap.devicePixelRatio(), ratio) << name.toStdString();
+            EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(16, 16)) << name.toStdString();
+            const QRect bounds = inkBounds(pixmap);
+            const QRectF expected(plain.x() * ratio, plain.y() * ratio, plain.width() * ratio, plain.height() * ratio);
+            EXPECT_LE(std::abs(bounds.center().x() - expected.center().x()), ratio + 1)
+                << name.toStdString() << " at " << ratio;
+            EXPECT_LE(std::abs(bounds.center().y() - expected.center().y()), ratio + 1)
+                << name.toStdString() << " at " << ratio;
+            EXPECT_GE(bounds.width(), expected.width() - 2 * ratio) << name.toStdString() << " at " << ratio;
+            EXPECT_GE(bounds.height(), expected.height() - 2 * ratio) << name.toStdString() << " at " << ratio;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/widgets/PlaceholderView.h"
+#include "app/widgets/WindowPlacement.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
@@ -25,8 +26,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -153,8 +156,11 @@ TEST_F(MainWindowTest, StartingAScanSwapsTheWindowsAndResetsTheNavigation)
     auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Bytemere"));
-    EXPECT_GE(window->splitter()->minimumSize().width(), 900);
-    EXPECT_GE(window->splitter()->minimumSize().height(), 560);
+    // The minimum content size, or what the screen leaves of it.
+    const QSize room = windowPlacement::room(window->screen()->availableGeometry());
+    const int chrome = window->menuBar()->sizeHint().height() + window->toolbar()->sizeHint().height();
+    EXPECT_EQ(window->splitter()->minimumSize().width(), std::min(900, room.width()));
+    EXPECT_EQ(window->splitter()->minimumSize().height(), std::min(560, room.height() - chrome));
     EXPECT_EQ(window->sidebarColumn()->minimumWidth(), 220);
     EXPECT_EQ(window->inspectorColumn()->minimumWidth(), 280);
     EXPECT_EQ(window->inspectorColumn()->maximumWidth(), 420);
