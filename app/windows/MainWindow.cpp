@@ -70,20 +70,24 @@ MainWindow::~MainWindow() = default;
 
 bool MainWindow::buildNextPiece()
 {
+    constexpr int firstPaintPiece = firstBandPiece + bufferBands;
+    if (nextPiece_ >= firstBandPiece && nextPiece_ < firstPaintPiece) {
+        takeBufferBand(nextPiece_ - firstBandPiece);
+        ++nextPiece_;
+        return true;
+    }
     switch (nextPiece_) {
     case 0: buildSidebarColumn(); break;
     case 1: buildDetailAndInspectorColumns(); break;
     case 2: buildChrome(); break;
     case 3: layOutAhead(); break;
     // Its native window, made but not mapped, and the buffer its frames are drawn in.
-    case 4:
-        create();
-        backingStore()->resize(size());
-        break;
-    case 5: paintAhead(*sidebarColumn_); break;
-    case 6: paintAhead(*detailArea_); break;
-    case 7: paintAhead(*inspectorColumn_); break;
-    case 8:
+    case 4: create(); break;
+    case 5: backingStore()->resize(size()); break;
+    case firstPaintPiece: paintAhead(*sidebarColumn_); break;
+    case firstPaintPiece + 1: paintAhead(*detailArea_); break;
+    case firstPaintPiece + 2: paintAhead(*inspectorColumn_); break;
+    case firstPaintPiece + 3:
         paintAhead(*menuBar());
         paintAhead(*toolbar_);
         break;
@@ -91,6 +95,20 @@ bool MainWindow::buildNextPiece()
     }
     ++nextPiece_;
     return true;
+}
+
+void MainWindow::takeBufferBand(int band)
+{
+    // The system hands a new buffer's memory over a page at a time as it is first written, which is
+    // slow enough that a whole window's worth takes more than a frame.
+    const int top = height() * band / bufferBands;
+    const QRect area(0, top, width(), height() * (band + 1) / bufferBands - top);
+    QBackingStore* store = backingStore();
+    store->beginPaint(area);
+    QPainter painter(store->paintDevice());
+    painter.fillRect(area, palette().window());
+    painter.end();
+    store->endPaint();
 }
 
 void MainWindow::layOutAhead()
@@ -103,7 +121,7 @@ void MainWindow::layOutAhead()
 void MainWindow::paintAhead(QWidget& part)
 {
     // Drawn where its first frame will be drawn, at the screen's pixel ratio: the frame then finds the
-    // pictures and glyphs made, and the memory of the buffer taken from the system already.
+    // pictures and glyphs made.
     const QRect area(part.mapTo(this, QPoint()), part.size());
     QBackingStore* store = backingStore();
     store->beginPaint(area);

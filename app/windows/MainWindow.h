@@ -110,6 +110,11 @@ private:
     // While hidden: polishes and lays out the whole window; draws one part of it into the window's
     // buffer, which its first frame on screen draws over.
     void layOutAhead();
+    // Writes one of the horizontal bands of the window's buffer, so that its memory is taken from the
+    // system a band at a time; each part is drawn once its bands are.
+    static constexpr int firstBandPiece = 6;
+    static constexpr int bufferBands = 8;
+    void takeBufferBand(int band);
     void paintAhead(QWidget& part);
     void buildMenus();
     void buildToolbar();
