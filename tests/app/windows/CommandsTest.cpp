@@ -19,6 +19,7 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/app/windows/LaunchedApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,36 +47,9 @@ void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
     QApplication::sendEvent(widget, &event);
 }
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public testing::LaunchedApp {
 protected:
-    CommandsTest()
-    {
-        testing::widgetApplication();
-        std::filesystem::create_directories(home_.folder() / "tmp");
-    }
-
-    std::unique_ptr<BytemereApp> launch()
-    {
-        auto app = std::make_unique<BytemereApp>(
-            AppModel::makeFromEnvironment({{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-                {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}}),
-            std::make_unique<Settings>(QString::fromStdString(home_.folder() / "settings.ini")),
-            defaultMainWindowParts(), false);
-        app->start();
-        if (!app->app().session().hasRoot() || app->app().session().isScanning()) {
-            EXPECT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
-        }
-        return app;
-    }
-
-    static MainWindow* mainWindow(BytemereApp& app)
-    {
-        return qobject_cast<MainWindow*>(app.windows().window(WindowID::main));
-    }
-
     static QAction* command(const MainWindow& window, const QString& name) { return window.findChild<QAction*>(name); }
-
-    testing::TemporaryHome home_;
 };
 
 TEST(CommandShortcutsTest, NoTwoCommandsShareAShortcutAndNothingIsOnShiftDelete)

@@ -10,6 +10,7 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/app/windows/LaunchedApp.h"
 
 #include <QLabel>
 #include <QListWidgetItem>
@@ -55,33 +56,8 @@ TEST(WindowPlacement, AWindowNeverAsksForMoreThanTheScreenOffers)
     EXPECT_EQ(centred(QSize(500, 300), QRect(100, 30, 960, 540)), QPoint(330, 150));
 }
 
-class SmallScreenTest : public ::testing::Test {
+class SmallScreenTest : public testing::LaunchedApp {
 protected:
-    SmallScreenTest()
-    {
-        testing::widgetApplication();
-        std::filesystem::create_directories(home_.folder() / "tmp");
-    }
-
-    std::unique_ptr<BytemereApp> launch()
-    {
-        auto app = std::make_unique<BytemereApp>(
-            AppModel::makeFromEnvironment({{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
-                {"TMPDIR", home_.folder() / "tmp"}, {"BYTEMERE_FIXTURE", "busy-developer"}}),
-            std::make_unique<Settings>(QString::fromStdString(home_.folder() / "settings.ini")),
-            defaultMainWindowParts(), false);
-        app->start();
-        if (!app->app().session().hasRoot() || app->app().session().isScanning()) {
-            EXPECT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
-        }
-        return app;
-    }
-
-    static MainWindow* mainWindow(BytemereApp& app)
-    {
-        return qobject_cast<MainWindow*>(app.windows().window(WindowID::main));
-    }
-
     static void settle()
     {
         // Each pass lays out one more level of the window, from its rows up.
@@ -89,8 +65,6 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-
-    testing::TemporaryHome home_;
 };
 
 // The window and its minimum fit the screen, and the columns give way. ctest runs this on a display of
