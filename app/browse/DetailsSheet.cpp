@@ -218,7 +218,13 @@ void DetailsSheet::rebuild()
         if (recognizerDetail_) {
             column->addWidget(recognizerDetail_(*rule, body));
         }
-        auto* disclosure = new QToolButton(body);
+        // The group's own column puts its 10 points above the details; a negative margin against the
+        // body's spacing would hand the rows less height than they ask for.
+        auto* group = new QWidget(body);
+        auto* groupColumn = new QVBoxLayout(group);
+        groupColumn->setContentsMargins(0, 0, 0, 0);
+        groupColumn->setSpacing(10);
+        auto* disclosure = new QToolButton(group);
         disclosure->setObjectName(QStringLiteral("allDetails"));
         disclosure->setText(QStringLiteral("All Details"));
         disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -229,11 +235,11 @@ void DetailsSheet::rebuild()
         QFont font = typography::font(TextStyle::subheadline);
         font.setBold(true);
         disclosure->setFont(font);
-        column->addWidget(disclosure, 0, Qt::AlignLeft);
-        QWidget* details = detailsBlock(body);
-        details->setContentsMargins(0, 10 - column->spacing(), 0, 0);
+        groupColumn->addWidget(disclosure, 0, Qt::AlignLeft);
+        QWidget* details = detailsBlock(group);
         details->setVisible(receiptsExpanded_);
-        column->addWidget(details);
+        groupColumn->addWidget(details);
+        column->addWidget(group);
         connect(disclosure, &QToolButton::toggled, this, [this, disclosure, details](bool open) {
             receiptsExpanded_ = open;
             disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);

@@ -26,8 +26,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -418,6 +420,67 @@ TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed
     EXPECT_TRUE(sheet->receiptsExpanded());
     EXPECT_FALSE(details->isHidden());
     sheet->close();
+}
+
+// Where a wrapped text of the sheet cuts its own lines or is cut by a row around it, a line that says
+// which; empty when every line shows.
+QString clippedText(const DetailsSheet& sheet)
+{
+    QString faults;
+    for (const WrappingText* text : sheet.body()->findChildren<WrappingText*>()) {
+        if (!text->isVisibleTo(sheet.body())) {
+            continue;
+        }
+        QTextDocument laidOut;
+        laidOut.setDefaultFont(text->font());
+        laidOut.setDocumentMargin(0);
+        laidOut.setDefaultTextOption(text->document()->defaultTextOption());
+        laidOut.setPlainText(text->text());
+        laidOut.setTextWidth(text->viewport()->width());
+        const int needed = static_cast<int>(std::ceil(laidOut.size().height()));
+        QRect shown = text->rect();
+        for (const QWidget* child = text; child != sheet.body(); child = child->parentWidget()) {
+            const QWidget* parent = child->parentWidget();
+            shown = shown.translated(child->pos()).intersected(parent->rect());
+        }
+        if (text->height() < needed || shown.height() < needed) {
+            faults += QStringLiteral("\"%1\": needs %2, is %3, shows %4; ")
+                          .arg(text->text().left(30))
+                          .arg(needed)
+                          .arg(text->height())
+                          .arg(shown.height());
+        }
+    }
+    return faults;
+}
+
+TEST_F(InspectorViewTest, EveryWrappedLineOfTheDetailsSheetShows)
+{
+    const std::vector<std::string> ids = app_->allRuleIDs();
+    ASSERT_FALSE(ids.empty());
+    InspectorTarget item = target("matched");
+    item.bytes = 4096;
+    item.logicalBytes = 1'000'000;
+    item.isMeasured = true;
+    item.modifiedSec = 1'600'000'000;
+    for (const bool withRule : {false, true}) {
+        item.ruleID = withRule ? std::optional<std::string>(ids.front()) : std::nullopt;
+        app_->setTarget(item);
+        settle();
+        view_->showDetails();
+        DetailsSheet* sheet = view_->detailsSheet();
+        ASSERT_NE(sheet, nullptr);
+        if (auto* disclosure = sheet->body()->findChild<QToolButton*>(QStringLiteral("allDetails"))) {
+            disclosure->click();
+        }
+        for (const int width : {540, 380}) {
+            sheet->setFixedWidth(width);
+            QTest::qWait(50);
+            EXPECT_EQ(clippedText(*sheet).toStdString(), std::string()) << "rule " << withRule << ", width " << width;
+        }
+        sheet->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(InspectorViewTest, TheStagedItemShowsItsSummaryInsteadOfTheSelection)
