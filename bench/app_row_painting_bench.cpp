@@ -73,8 +73,7 @@ public:
 };
 
 struct Recommendations {
-    IconStore icons {std::make_shared<NoIcons>(), [](const std::string&, bool) { return std::optional<IconSource>(); },
-        IconStore::defaultCapacity};
+    IconStore icons {std::make_shared<NoIcons>(), [](const std::string&, bool) { return std::optional<IconSource>(); }};
     QStringListModel model;
     QListView view;
     std::unique_ptr<RecommendationRowDelegate> delegate;
