@@ -1,6 +1,7 @@
 // Marking many category instances reviewed at once, as the recommendations' "Mark as Reviewed" does for
-// a whole group: the part on the interface thread (the new marks, the list and its index, published
-// once) and, apart, the whole change with its write of reviewed.json on the worker. 10,000 and 20,000
+// a whole group: the part on the interface thread (the new marks, then, once the worker has merged them
+// into the list and indexed it, publishing that answer) and, apart, the whole change with its write of
+// reviewed.json on the worker. 10,000 and 20,000
 // instances, into an empty list and into a list that already holds them.
 #include "app/model/app/ReviewMarksModel.h"
 #include "app/model/common/WorkerPool.h"
@@ -54,7 +55,8 @@ struct Marking {
     const testing::TemporaryFolder folder;
 };
 
-// The interface thread's share: the call returns once the marks are published; the write runs after.
+// The interface thread's share: the call, and the answer it gets back; the merge and the write run on the
+// worker, untimed.
 void markInstancesOnTheInterfaceThread(benchmark::State& state)
 {
     testing::qtApplication();
@@ -67,10 +69,16 @@ void markInstancesOnTheInterfaceThread(benchmark::State& state)
         auto model = marking.model(marking.folder / "reviewed.json");
         if (again) {
             model->markInstances(marked);
+            marking.saves.waitForDone();
+            QCoreApplication::processEvents();
         }
         marking.saves.waitForDone();
         state.ResumeTiming();
         model->markInstances(marked);
+        state.PauseTiming();
+        marking.saves.waitForDone();
+        state.ResumeTiming();
+        QCoreApplication::processEvents();
         state.PauseTiming();
         benchmark::DoNotOptimize(model->marks().marks.size());
         marking.saves.waitForDone();
@@ -96,6 +104,8 @@ void markInstancesAndWrite(benchmark::State& state)
         auto model = marking.model(marking.folder / "reviewed.json");
         state.ResumeTiming();
         model->markInstances(marked);
+        marking.saves.waitForDone();
+        QCoreApplication::processEvents();
         marking.saves.waitForDone();
         state.PauseTiming();
         model.reset();

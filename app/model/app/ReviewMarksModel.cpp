@@ -4,10 +4,18 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 
+#include <cstddef>
 #include <set>
 #include <utility>
 
 namespace bytemere {
+
+namespace {
+
+// A batch this large is merged and indexed on the worker; a smaller one costs well under a frame here.
+constexpr std::size_t batchOffThread = 1000;
+
+} // namespace
 
 ReviewMarksModel::ReviewMarksModel(ReviewMarkStore store, std::string home, std::function<std::int64_t()> clock,
     PresenceProbe presence, const ScanSessionModel& session, WorkerPool& saves, WorkerPool& probes, QObject* parent)
@@ -21,6 +29,7 @@ ReviewMarksModel::ReviewMarksModel(ReviewMarkStore store, std::string home, std:
     , foundUnusableFile_(store_->foundUnusableFile())
     , index_(marks_.marks, home_)
     , probes_(probes, this)
+    , batches_(saves, this)
     , saves_(saves, this, marks_,
           [store = store_](const ReviewMarksFile& file) {
               store->save(file);
@@ -56,13 +65,15 @@ ReviewState ReviewMarksModel::isPathReviewed(const std::string& path) const
 
 void ReviewMarksModel::markNode(const DirNode& node)
 {
-    save(marks_.upserting(
-        {abbreviateHome(node.path(), home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt}));
+    ReviewMark mark {
+        abbreviateHome(node.path(), home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt};
+    change([mark = std::move(mark)](const ReviewMarksFile& marks) { return marks.upserting(mark); });
 }
 
 void ReviewMarksModel::markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec)
 {
-    save(marks_.upserting({abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt}));
+    ReviewMark mark {abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt};
+    change([mark = std::move(mark)](const ReviewMarksFile& marks) { return marks.upserting(mark); });
 }
 
 ReviewMark ReviewMarksModel::instanceMark(const CategoryInstance& instance) const
@@ -76,7 +87,7 @@ ReviewMark ReviewMarksModel::instanceMark(const CategoryInstance& instance) cons
 
 void ReviewMarksModel::markInstance(const CategoryInstance& instance)
 {
-    save(marks_.upserting(instanceMark(instance)));
+    change([mark = instanceMark(instance)](const ReviewMarksFile& marks) { return marks.upserting(mark); });
 }
 
 void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instances)
@@ -89,26 +100,89 @@ void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instan
     for (const CategoryInstance& instance : instances) {
         marks.push_back(instanceMark(instance));
     }
-    save(marks_.upserting(std::move(marks)));
+    if (marks.size() < batchOffThread) {
+        change([marks = std::move(marks)](const ReviewMarksFile& file) { return file.upserting(marks); });
+        return;
+    }
+    auto batch = std::make_shared<const std::vector<ReviewMark>>(std::move(marks));
+    if (inFlight_) {
+        queued_.push_back({std::move(batch), {}});
+    } else {
+        startBatch(std::move(batch));
+    }
 }
 
 void ReviewMarksModel::removeMarks(const std::vector<std::string>& storedPaths)
 {
     if (!storedPaths.empty()) {
-        save(marks_.removingPaths({storedPaths.begin(), storedPaths.end()}));
+        change([paths = std::set<std::string, std::less<>>(storedPaths.begin(), storedPaths.end())](
+                   const ReviewMarksFile& marks) { return marks.removingPaths(paths); });
     }
 }
 
 void ReviewMarksModel::save(const ReviewMarksFile& file)
 {
-    saves_.save(file);
-    publish(file);
+    change([file](const ReviewMarksFile&) { return file; });
+}
+
+void ReviewMarksModel::change(Edit edit)
+{
+    if (inFlight_) {
+        queued_.push_back({{}, std::move(edit)});
+        return;
+    }
+    if (std::optional<ReviewMarksFile> file = edit(marks_)) {
+        saves_.save(*file);
+        publish(std::move(*file));
+    }
+}
+
+void ReviewMarksModel::startBatch(Batch batch)
+{
+    inFlight_ = batch;
+    batches_.run(
+        [base = marks_, batch = std::move(batch), home = home_] {
+            ReviewMarksFile file = base.upserting(*batch);
+            ReviewIndex index(file.marks, home);
+            return Merged {std::move(file), std::move(index)};
+        },
+        [this](Merged merged) { applyBatch(std::move(merged)); });
+}
+
+void ReviewMarksModel::applyBatch(Merged merged)
+{
+    inFlight_.reset();
+    saves_.save(merged.file);
+    publish(std::move(merged.file), std::move(merged.index));
+    // What waited behind the batch, in order, up to the next batch.
+    std::optional<ReviewMarksFile> edited;
+    while (!queued_.empty() && !queued_.front().batch) {
+        if (std::optional<ReviewMarksFile> file = queued_.front().edit(edited ? *edited : marks_)) {
+            edited = std::move(file);
+        }
+        queued_.pop_front();
+    }
+    if (edited) {
+        saves_.save(*edited);
+        publish(std::move(*edited));
+    }
+    if (!queued_.empty()) {
+        Batch next = std::move(queued_.front().batch);
+        queued_.pop_front();
+        startBatch(std::move(next));
+    }
 }
 
 void ReviewMarksModel::publish(ReviewMarksFile file)
 {
+    ReviewIndex index(file.marks, home_);
+    publish(std::move(file), std::move(index));
+}
+
+void ReviewMarksModel::publish(ReviewMarksFile file, ReviewIndex index)
+{
     marks_ = std::move(file);
-    index_ = ReviewIndex(marks_.marks, home_);
+    index_ = std::move(index);
     ++generation_;
     emit marksChanged();
     emit indexChanged();
@@ -148,22 +222,39 @@ void ReviewMarksModel::prune()
 void ReviewMarksModel::dropGone(const std::set<std::string, std::less<>>& storedPaths)
 {
     // Marks added or taken out meanwhile stay as they are: only the ones found gone go.
-    ReviewMarksFile kept = marks_.removingPaths(storedPaths);
-    if (kept.marks.size() != marks_.marks.size()) {
-        save(kept);
-    }
+    change([storedPaths](const ReviewMarksFile& marks) -> std::optional<ReviewMarksFile> {
+        ReviewMarksFile kept = marks.removingPaths(storedPaths);
+        if (kept.marks.size() == marks.marks.size()) {
+            return std::nullopt;
+        }
+        return kept;
+    });
 }
 
 void ReviewMarksModel::forget(const std::function<bool(std::string_view)>& isRemoved)
 {
+    // The marks of batches not yet merged are asked too: the answer cannot wait for them.
     std::set<std::string, std::less<>> storedPaths;
-    for (const ReviewMark& mark : marks_.marks) {
-        if (isRemoved(expandHome(mark.path, home_))) {
-            storedPaths.insert(mark.path);
+    const auto ask = [&](const std::vector<ReviewMark>& marks) {
+        for (const ReviewMark& mark : marks) {
+            if (isRemoved(expandHome(mark.path, home_))) {
+                storedPaths.insert(mark.path);
+            }
+        }
+    };
+    ask(marks_.marks);
+    if (inFlight_) {
+        ask(*inFlight_);
+    }
+    for (const Queued& queued : queued_) {
+        if (queued.batch) {
+            ask(*queued.batch);
         }
     }
     if (!storedPaths.empty()) {
-        save(marks_.removingPaths(storedPaths));
+        change([storedPaths = std::move(storedPaths)](const ReviewMarksFile& marks) {
+            return marks.removingPaths(storedPaths);
+        });
     }
 }
 

@@ -1,7 +1,8 @@
 // The user's review marks: reviewed.json, the marks read from it and their index, marking and unmarking
 // items, and dropping the marks of items that are gone. A change is published at once and written on an
 // ordered worker; when the write fails, the marks last written are published again and saveFailed
-// tells why. Lives on the main thread.
+// tells why. A large batch of marks is merged into the list and indexed on the worker and published when
+// that answer comes back; changes made meanwhile wait behind it, in order. Lives on the main thread.
 #pragma once
 
 #include "app/model/common/StoreSaves.h"
@@ -16,8 +17,10 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -58,7 +61,8 @@ public:
     // Marks an item the tree does not hold, with the size and date the caller knows.
     void markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec);
     void markInstance(const CategoryInstance& instance);
-    // Marks every instance as markInstance does, as one change and one write.
+    // Marks every instance as markInstance does, as one change and one write. A large batch shows once
+    // its list and index, built on the worker, come back.
     void markInstances(const std::vector<CategoryInstance>& instances);
     // Takes out the marks stored at exactly these paths ("~" form), in one write.
     void removeMarks(const std::vector<std::string>& storedPaths);
@@ -81,9 +85,26 @@ signals:
     void saveFailed(const QString& reason);
 
 private:
+    using Batch = std::shared_ptr<const std::vector<ReviewMark>>;
+    // A change to the marks: the new file, or nothing when it changes nothing.
+    using Edit = std::function<std::optional<ReviewMarksFile>(const ReviewMarksFile& marks)>;
+    // Waits behind a batch in flight: a batch of its own, or an edit.
+    struct Queued {
+        Batch batch;
+        Edit edit;
+    };
+    struct Merged {
+        ReviewMarksFile file;
+        ReviewIndex index;
+    };
+
     [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
+    void change(Edit edit);
+    void startBatch(Batch batch);
+    void applyBatch(Merged merged);
     void dropGone(const std::set<std::string, std::less<>>& storedPaths);
     void publish(ReviewMarksFile file);
+    void publish(ReviewMarksFile file, ReviewIndex index);
 
     std::shared_ptr<ReviewMarkStore> store_; // used only on the worker once loaded
     const std::string home_;
@@ -95,6 +116,9 @@ private:
     ReviewIndex index_;
     std::uint64_t generation_ = 0;
     BackgroundWork probes_;
+    BackgroundWork batches_;
+    Batch inFlight_; // the batch being merged on the worker, if any
+    std::deque<Queued> queued_;
     StoreSaves<ReviewMarksFile> saves_; // last, so no answer arrives while the rest goes
 };
 

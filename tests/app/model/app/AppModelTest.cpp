@@ -668,6 +668,78 @@ TEST_F(StagingActionsTest, MarkingManyInstancesIsOneChange)
     EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load(), model_->reviewMarks());
 }
 
+// A batch this large is merged and indexed off the interface thread: it shows once that answer is back,
+// and the changes made meanwhile wait behind it.
+std::vector<CategoryInstance> largeBatch(const std::string& home)
+{
+    std::vector<CategoryInstance> instances;
+    for (int i = 0; i < 1500; ++i) {
+        instances.push_back(instanceAt(home + "/many/" + std::to_string(i), "x", i));
+    }
+    return instances;
+}
+
+TEST_F(StagingActionsTest, ChangesMadeWhileALargeBatchIsMergedFollowItInOrder)
+{
+    const std::string h = home();
+    model_->markTargetReviewed(targetAt(h + "/gone", "gone"));
+    testing::settle(*model_);
+    const SignalCount marks(model_.get(), &AppModel::reviewMarksChanged);
+
+    model_->markInstancesReviewed(largeBatch(h));
+    // Nothing shows as reviewed before the merged list is published.
+    EXPECT_EQ(marks.count(), 0);
+    EXPECT_EQ(model_->reviewMarks().marks.size(), 1U);
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/many/7", "x")), ReviewState::notReviewed);
+    // Made at once after the batch: the later mark of a path in it wins, and a removal still applies.
+    model_->markInstanceReviewed(instanceAt(h + "/many/7", "x", 99999));
+    model_->removeReviewMarks({"~/gone"});
+    model_->markInstancesReviewed({instanceAt(h + "/one", "one", 5)});
+    EXPECT_EQ(model_->reviewMarks().marks.size(), 1U);
+
+    testing::settle(*model_);
+    EXPECT_EQ(marks.count(), 2); // the batch, then what waited behind it as one change
+    const std::vector<ReviewMark>& kept = model_->reviewMarks().marks;
+    ASSERT_EQ(kept.size(), 1501U);
+    EXPECT_EQ(kept.front().path, "~/many/0");
+    EXPECT_EQ(kept[kept.size() - 2].path, "~/many/7");
+    EXPECT_EQ(kept[kept.size() - 2].bytesAtReview, 99999);
+    EXPECT_EQ(kept.back().path, "~/one");
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/many/1499", "x")), ReviewState::reviewed);
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/gone", "gone")), ReviewState::notReviewed);
+    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load(), model_->reviewMarks());
+
+    // Two batches in a row, and removed items forgotten while the second is merged: its marks of them go too.
+    model_->markInstancesReviewed(largeBatch(h + "/again"));
+    model_->markInstancesReviewed(largeBatch(h + "/third"));
+    model_->handleRemovedPaths({h + "/third/many/3", h + "/many/0"});
+    testing::settle(*model_);
+    EXPECT_EQ(model_->reviewMarks().marks.size(), 1501U + 3000U - 2U);
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/third/many/3", "x")), ReviewState::notReviewed);
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/third/many/4", "x")), ReviewState::reviewed);
+    EXPECT_EQ(model_->reviewMarks().marks.back().path, "~/third/many/1499");
+    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load(), model_->reviewMarks());
+}
+
+TEST_F(StagingActionsTest, ALargeBatchWhoseWriteFailsPutsBackTheMarksLastSaved)
+{
+    const std::string h = home();
+    model_->markTargetReviewed(targetAt(h + "/kept", "kept"));
+    testing::settle(*model_);
+    // A file where the state folder should be: every save from now on fails (also as root).
+    std::filesystem::remove_all(home_.dataHome() + "/Bytemere");
+    home_.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
+
+    model_->markInstancesReviewed(largeBatch(h));
+    testing::settle(*model_);
+    ASSERT_EQ(model_->reviewMarks().marks.size(), 1U);
+    EXPECT_EQ(model_->reviewMarks().marks.front().path, "~/kept");
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/many/1", "x")), ReviewState::notReviewed);
+    EXPECT_EQ(model_->isTargetReviewed(targetAt(h + "/kept", "kept")), ReviewState::reviewed);
+    ASSERT_TRUE(model_->staging().notice());
+    EXPECT_EQ(model_->staging().notice()->title, QStringLiteral("Couldn\u2019t save the review marks"));
+}
+
 TEST_F(AppModelTest, TheNewestStateOfEachStoreIsWrittenBeforeTheModelGoes)
 {
     {
