@@ -1,6 +1,7 @@
 #include "app/maps/MapLegendFooter.h"
 
 #include "app/platform/PaletteColors.h"
+#include "app/widgets/ElidingLabel.h"
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
@@ -84,15 +85,17 @@ MapLegendFooter::MapLegendFooter(const QString& hint, QWidget* parent)
     layout->setSpacing(14);
     layout->addLayout(legendEntry(LegendSwatch::removable, QStringLiteral("Removable"), this));
     layout->addLayout(legendEntry(LegendSwatch::required, QStringLiteral("Required (bedrock)"), this));
-    hint_ = typography::plainLabel(hint, TextStyle::caption2, Emphasis::tertiary, this);
-    layout->addWidget(hint_, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+    // On a narrow or scaled window the hint gives way, ending in "…" rather than cut mid-letter.
+    hint_ = new ElidingLabel(this, Qt::ElideRight);
+    typography::apply(hint_, TextStyle::caption2, Emphasis::tertiary);
+    hint_->setFullText(hint);
+    layout->addWidget(hint_, 1, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QString MapLegendFooter::hint() const
 {
-    return hint_->text();
+    return hint_->fullText();
 }
 
 void MapLegendFooter::paintEvent(QPaintEvent*)

@@ -5,10 +5,11 @@
 #include <QRectF>
 #include <QWidget>
 
-class QLabel;
 class QPainter;
 
 namespace bytemere {
+
+class ElidingLabel;
 
 // What a legend swatch stands for.
 enum class LegendSwatch { removable, required };
@@ -32,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* hint_ = nullptr;
+    ElidingLabel* hint_ = nullptr;
 };
 
 } // namespace bytemere

@@ -1,8 +1,10 @@
 #include "app/maps/HoverCard.h"
 #include "app/maps/MapLegendFooter.h"
+#include "app/widgets/ElidingLabel.h"
 
 #include "tests/support/QtWidgets.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -123,6 +125,18 @@ TEST(MapLegendFooter, HoldsTheHintAndDrawsTheRequiredSwatchHatched)
     testing::widgetApplication();
     const MapLegendFooter legend(QStringLiteral("Boxes nest by folder · double-click to zoom in"));
     EXPECT_EQ(legend.hint(), QStringLiteral("Boxes nest by folder · double-click to zoom in"));
+    {
+        // Too narrow for the whole hint: it ends in "…" inside the footer instead of running past it.
+        MapLegendFooter narrow(legend.hint());
+        narrow.resize(300, narrow.sizeHint().height());
+        narrow.show();
+        QCoreApplication::processEvents();
+        const auto* shown = narrow.findChild<ElidingLabel*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+        EXPECT_LE(shown->geometry().right(), narrow.rect().right());
+        EXPECT_EQ(narrow.hint(), legend.hint());
+    }
 
     auto coloursOf = [](LegendSwatch swatch) {
         QImage image(MapLegendFooter::swatchWidth, MapLegendFooter::swatchHeight, QImage::Format_ARGB32_Premultiplied);
