@@ -141,6 +141,32 @@ TEST_F(StagedItemsViewTest, TheListStartsUnfocusedAndADoubleClickOpensNothing)
     EXPECT_EQ(window.focusWidget(), &list);
 }
 
+// Reached with Tab, the list selects its first row with the first Down, as every list does.
+TEST_F(StagedItemsViewTest, TheFirstDownAfterTabSelectsTheFirstRow)
+{
+    stageThree();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    column->addWidget(before);
+    auto* view = new StagedItemsView(*app_, {}, &window);
+    column->addWidget(view, 1);
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    StagedList& list = view->list();
+    list.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.focusWidget(), &list);
+    ASSERT_TRUE(view->model().selection().empty());
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->model().selection().size(), 1U);
+    EXPECT_EQ(view->model().rowOf(*view->model().selection().begin()), 0);
+}
+
 // A screen reader finds in a staged row its chevron, its risk and its unstage button, and can press
 // them; the summary's composition bar, which the group rows say in words, is left out.
 TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
