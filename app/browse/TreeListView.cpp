@@ -2,13 +2,11 @@
 
 #include "app/browse/TreeRowDelegate.h"
 #include "app/model/browse/TreeOutlineModel.h"
-#include "app/platform/SymbolIcon.h"
-#include "app/widgets/Typography.h"
+#include "app/widgets/ContentUnavailableView.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -24,34 +22,10 @@ namespace {
 
 constexpr int spinnerIntervalMs = 50;
 constexpr double spinnerStepDegrees = 30;
-constexpr int emptySymbolSide = 40;
-
-QWidget* makeEmptyState(
-    const QString& symbolName, const QString& titleText, const QString& descriptionText, QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setSpacing(8);
-    layout->addStretch();
-    auto* symbol = new QLabel(panel);
-    symbol->setPixmap(symbolPixmap(symbolName, emptySymbolSide,
-        typography::foreground(Emphasis::tertiary, panel->palette()), panel->devicePixelRatioF()));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
-    QLabel* title = typography::plainLabel(titleText, TextStyle::title2, Emphasis::primary, panel);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    QLabel* description = typography::plainLabel(descriptionText, TextStyle::body, Emphasis::secondary, panel);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    layout->addWidget(description);
-    layout->addStretch();
-    return panel;
-}
 
 QWidget* makeNothingToShow(QWidget* parent)
 {
-    QWidget* panel = makeEmptyState(QStringLiteral("folder"), QStringLiteral("Nothing to show"),
+    auto* panel = new ContentUnavailableView(QStringLiteral("folder"), QStringLiteral("Nothing to show"),
         QStringLiteral("Scan a folder to see its contents."), parent);
     panel->setObjectName(QStringLiteral("treeEmptyState"));
     return panel;
@@ -60,8 +34,9 @@ QWidget* makeNothingToShow(QWidget* parent)
 // A scope the scan could not open says so, in the words the inspector uses for such a folder.
 QWidget* makeUnreadableState(QWidget* parent)
 {
-    QWidget* panel = makeEmptyState(QStringLiteral("lock.fill"), QString::fromUtf8(platform::texts::unreadableSize),
-        QString::fromUtf8(platform::texts::unreadableFolderReason), parent);
+    auto* panel
+        = new ContentUnavailableView(QStringLiteral("lock.fill"), QString::fromUtf8(platform::texts::unreadableSize),
+            QString::fromUtf8(platform::texts::unreadableFolderReason), parent);
     panel->setObjectName(QStringLiteral("treeUnreadableState"));
     return panel;
 }

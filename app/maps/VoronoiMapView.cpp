@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace bytemere {
 
@@ -154,11 +156,33 @@ void paintLabel(QPainter& painter, const CellLabel& label, const QColor& canvas)
     }
 }
 
+// Every candidate's label, laid out once, and the indices of those that keep clear of the larger ones.
+struct LabelPlacement {
+    std::vector<CellLabel> labels; // by cell index; only the candidates' are laid out
+    std::vector<std::size_t> kept;
+};
+
+LabelPlacement placeLabels(const std::vector<VoronoiMapCell>& cells)
+{
+    const std::vector<std::size_t> order = VoronoiMapQueries::labelOrder(cells);
+    LabelPlacement placement;
+    placement.labels.resize(cells.size());
+    std::vector<QRectF> rects(cells.size());
+    for (const std::size_t index : order) {
+        placement.labels[index] = labelOf(cells, index);
+        rects[index] = placement.labels[index].bounds();
+    }
+    placement.kept = labelsWithoutOverlap(rects, order, labelClearance);
+    return placement;
+}
+
 std::vector<CellLabel> placedLabels(const std::vector<VoronoiMapCell>& cells)
 {
+    LabelPlacement placement = placeLabels(cells);
     std::vector<CellLabel> placed;
-    for (const std::size_t index : voronoiLabels(cells)) {
-        placed.push_back(labelOf(cells, index));
+    placed.reserve(placement.kept.size());
+    for (const std::size_t index : placement.kept) {
+        placed.push_back(std::move(placement.labels[index]));
     }
     return placed;
 }
@@ -167,12 +191,7 @@ std::vector<CellLabel> placedLabels(const std::vector<VoronoiMapCell>& cells)
 
 std::vector<std::size_t> voronoiLabels(const std::vector<VoronoiMapCell>& cells)
 {
-    const std::vector<std::size_t> order = VoronoiMapQueries::labelOrder(cells);
-    std::vector<QRectF> rects(cells.size());
-    for (const std::size_t index : order) {
-        rects[index] = labelOf(cells, index).bounds();
-    }
-    return labelsWithoutOverlap(rects, order, labelClearance);
+    return placeLabels(cells).kept;
 }
 
 // --- Scanning indicator

@@ -114,11 +114,14 @@ QCache<SymbolKey, QPixmap>& symbolCache()
 QPixmap renderSymbol(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio)
 {
     const int side = qRound(size * devicePixelRatio);
+    if (side <= 0) {
+        return {};
+    }
     // Asked for at the ratio, the icon answers with a picture of about `side` device pixels, or with a
     // smaller one when its theme has no larger size. Either way it is drawn in device pixels to fill the
     // square, centred: drawn at its own ratio into a picture of another, it covered a corner only.
     const QPixmap shape = icon.pixmap(QSize(size, size), devicePixelRatio);
-    if (shape.isNull() || side <= 0) {
+    if (shape.isNull()) {
         return {};
     }
     QPixmap tinted(side, side);

@@ -77,10 +77,9 @@ void BytemereApp::registerWindows()
     }
 }
 
-MainWindow* BytemereApp::makeMainWindow(bool inPieces)
+MainWindow* BytemereApp::makeMainWindow()
 {
-    const MainWindowContext context {*app_, *settings_, windows_};
-    auto* window = inPieces ? new MainWindow(context, parts_, MainWindow::InPieces {}) : new MainWindow(context, parts_);
+    auto* window = new MainWindow({*app_, *settings_, windows_}, parts_);
     connect(window, &MainWindow::launched, this, [this] { runLaunchFixture(*app_); });
     connect(window, &MainWindow::closing, this, &BytemereApp::mainWindowClosing);
     // Named as the window manager names it, before a native window is made for it.
@@ -104,7 +103,7 @@ void BytemereApp::buildNextPieceAhead()
         return;
     }
     if (ahead_.isNull()) {
-        ahead_ = makeMainWindow(true);
+        ahead_ = makeMainWindow();
         return;
     }
     if (!ahead_->buildNextPiece()) {
@@ -115,11 +114,8 @@ void BytemereApp::buildNextPieceAhead()
 MainWindow* BytemereApp::takeMainWindow()
 {
     aheadTimer_.stop();
-    MainWindow* window = ahead_.data();
+    MainWindow* window = ahead_.isNull() ? makeMainWindow() : ahead_.data();
     ahead_.clear();
-    if (window == nullptr) {
-        return makeMainWindow(false);
-    }
     while (!window->isBuilt()) {
         window->buildNextPiece();
     }

@@ -51,7 +51,7 @@ public:
 
 private:
     void registerWindows();
-    [[nodiscard]] MainWindow* makeMainWindow(bool inPieces);
+    [[nodiscard]] MainWindow* makeMainWindow();
     // While the welcome window waits and no main window is open, the next main window is built a
     // piece per turn of the event loop that has nothing more pressing, so that the click that starts
     // a scan only shows it.

@@ -16,14 +16,13 @@
 #include "app/windows/WindowManager.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QBackingStore>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -51,14 +50,6 @@ ScanStatusFooter::State footerState(const ScanSessionModel& session)
 } // namespace
 
 MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent)
-    : MainWindow(context, std::move(parts), InPieces {}, parent)
-{
-    while (!isBuilt()) {
-        buildNextPiece();
-    }
-}
-
-MainWindow::MainWindow(MainWindowContext context, MainWindowParts parts, InPieces, QWidget* parent)
     : QMainWindow(parent)
     , context_(context)
     , parts_(std::move(parts))

@@ -44,17 +44,15 @@ public:
     // The menus of the menu bar. Commands go in with addCommands, before the menu's own last items.
     using Menu = ApplicationMenus::Menu;
 
+    // The window is built a piece at a time by buildNextPiece(), each piece short enough to share a
+    // frame with the rest of the interface's work: it is built ahead, while the welcome window waits,
+    // so that the click that starts a scan only shows it.
     MainWindow(MainWindowContext context, MainWindowParts parts, QWidget* parent = nullptr);
-    // A window built a piece at a time by buildNextPiece(), each piece short enough to share a frame
-    // with the rest of the interface's work: it is built ahead, while the welcome window waits, so
-    // that the click that starts a scan only shows it.
-    struct InPieces {};
-    MainWindow(MainWindowContext context, MainWindowParts parts, InPieces, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Builds the next piece; false once the window is whole. After the pieces that build it (which
-    // the first constructor runs at once) come those that prepare its first showing while it is
-    // hidden: its style, its layout, its native window and what its first paint draws.
+    // Builds the next piece; false once the window is whole. After the pieces that build it come
+    // those that prepare its first showing while it is hidden: its style, its layout, its native
+    // window and what its first paint draws.
     bool buildNextPiece();
     [[nodiscard]] bool isBuilt() const { return nextPiece_ >= builtAfter; }
 
@@ -120,10 +118,8 @@ private:
     void buildToolbar();
     // Each change of the models and the settings refreshes what shows it.
     void followModels();
-    // The ideal size, centred on the primary screen.
+    // The ideal size, no larger than the window's screen offers, centred on it.
     void placeOnScreen();
-    // Tab then runs through the columns as they stand on screen: sidebar (its list, then the footer's
-    // buttons), the detail area, then the inspector.
     void refreshDetail();
     // The view of a new mode takes the keyboard: arrows, typing and Space go to it.
     void focusModeView();

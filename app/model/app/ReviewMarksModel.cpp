@@ -65,14 +65,16 @@ ReviewState ReviewMarksModel::isPathReviewed(const std::string& path) const
 
 void ReviewMarksModel::markNode(const DirNode& node)
 {
-    ReviewMark mark {
-        abbreviateHome(node.path(), home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt};
-    change([mark = std::move(mark)](const ReviewMarksFile& marks) { return marks.upserting(mark); });
+    upsert({abbreviateHome(node.path(), home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt});
 }
 
 void ReviewMarksModel::markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec)
 {
-    ReviewMark mark {abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt};
+    upsert({abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt});
+}
+
+void ReviewMarksModel::upsert(ReviewMark mark)
+{
     change([mark = std::move(mark)](const ReviewMarksFile& marks) { return marks.upserting(mark); });
 }
 
@@ -87,7 +89,7 @@ ReviewMark ReviewMarksModel::instanceMark(const CategoryInstance& instance) cons
 
 void ReviewMarksModel::markInstance(const CategoryInstance& instance)
 {
-    change([mark = instanceMark(instance)](const ReviewMarksFile& marks) { return marks.upserting(mark); });
+    upsert(instanceMark(instance));
 }
 
 void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instances)

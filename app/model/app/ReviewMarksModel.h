@@ -99,6 +99,7 @@ private:
     };
 
     [[nodiscard]] ReviewMark instanceMark(const CategoryInstance& instance) const;
+    void upsert(ReviewMark mark);
     void change(Edit edit);
     void startBatch(Batch batch);
     void applyBatch(Merged merged);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -73,9 +74,11 @@ void StagingList::setNotice(const std::optional<Notice>& notice)
     setAndNotify(this, notice_, notice, &StagingList::noticeChanged);
 }
 
-void StagingList::stage(const std::vector<Candidate>& candidates)
+std::vector<std::string> StagingList::stage(const std::vector<Candidate>& candidates)
 {
     std::vector<StagedItem> accepted;
+    std::vector<std::string> acceptedPaths;
+    std::unordered_set<std::string_view> seen;
     std::vector<std::pair<const Candidate*, std::string>> refused;
     const std::int64_t now = clock_();
     for (const Candidate& candidate : candidates) {
@@ -87,6 +90,9 @@ void StagingList::stage(const std::vector<Candidate>& candidates)
         if (verdict.isAllowed()) {
             accepted.push_back(StagedItem {abbreviateHome(candidate.path, home_), now, candidate.bytes,
                 candidate.isDirectory, candidate.ruleID, candidate.safety});
+            if (seen.insert(candidate.path).second) {
+                acceptedPaths.push_back(candidate.path);
+            }
         } else {
             refused.emplace_back(&candidate, std::move(*verdict.refusal));
         }
@@ -97,7 +103,7 @@ void StagingList::stage(const std::vector<Candidate>& candidates)
     // Should the save fail, its notice arrives later and replaces this one: it matters more than the
     // refusals, which the list shows.
     if (refused.empty()) {
-        return;
+        return acceptedPaths;
     }
     Notice notice {QUuid::createUuid(), {}, {}};
     const QString firstName = quotedName(refused.front().first->name);
@@ -111,6 +117,7 @@ void StagingList::stage(const std::vector<Candidate>& candidates)
             + QStringLiteral(" The others were refused for similar reasons.");
     }
     setNotice(notice);
+    return acceptedPaths;
 }
 
 void StagingList::unstage(const std::vector<std::string>& paths)

@@ -75,8 +75,8 @@ public:
     void setNotice(const std::optional<Notice>& notice);
 
     // Stages every candidate the policy allows, skipping those already staged or inside a staged folder;
-    // refusals become one notice.
-    void stage(const std::vector<Candidate>& candidates);
+    // refusals become one notice. Answers the absolute paths it staged, each once.
+    std::vector<std::string> stage(const std::vector<Candidate>& candidates);
     // Takes the items at these absolute paths off the list.
     void unstage(const std::vector<std::string>& paths);
     // Publishes `file` with its index and saves it on the worker. When the write fails (and no newer

@@ -72,16 +72,9 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
     if (isRemoving()) {
         return false;
     }
-    std::vector<std::string> offered;
-    std::unordered_set<std::string_view> seen;
-    for (const Candidate& candidate : candidates) {
-        if (index().state(candidate.path) == StagedState::notStaged && seen.insert(candidate.path).second) {
-            offered.push_back(candidate.path);
-        }
-    }
-    list_->stage(candidates);
+    const std::vector<std::string> staged = list_->stage(candidates);
     reconciler_.findVanished(
-        list_->stillStaged(offered), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
+        list_->stillStaged(staged), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
     return true;
 }
 

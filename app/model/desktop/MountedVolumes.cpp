@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 namespace bytemere::platform {
 namespace {
@@ -117,18 +115,17 @@ std::vector<MountedVolume> mountedVolumes()
                 std::string_view(root.constData(), root.size()), std::string_view(type.constData(), type.size()))) {
             continue;
         }
-        std::error_code error;
-        if (!std::filesystem::is_directory(std::filesystem::path(root.toStdString()), error)) {
+        const auto identity = identityOfPath(root.constData());
+        if (!identity || !identity->isDirectory()) {
             continue;
         }
-        const auto identity = identityOfPath(root.constData());
         volumes.push_back({
             .rootPath = root.toStdString(),
             .name = storage.name().toStdString(),
             .isRoot = storage.isRoot(),
             .availableBytes = known(storage.bytesAvailable()),
             .totalBytes = known(storage.bytesTotal()),
-            .device = identity ? std::optional(identity->device) : std::nullopt,
+            .device = identity->device,
         });
     }
     return onePerFileSystem(std::move(volumes));
