@@ -48,6 +48,11 @@ public:
     [[nodiscard]] WindowManager& windows() { return windows_; }
     // A main window is built ahead, whole, and waits hidden for the next scan.
     [[nodiscard]] bool hasMainWindowAhead() const;
+    // True while pieces of a main window are still to be built ahead (the next turns of the event loop).
+    [[nodiscard]] bool isBuildingAhead() const { return aheadTimer_.isActive(); }
+    // One step of the build ahead: the window made, then one of its pieces. Its timer runs it; a test
+    // runs it by hand to put a click between any two steps.
+    void buildNextPieceAhead();
 
 private:
     void registerWindows();
@@ -56,7 +61,6 @@ private:
     // piece per turn of the event loop that has nothing more pressing, so that the click that starts
     // a scan only shows it.
     void buildMainWindowAhead();
-    void buildNextPieceAhead();
     // The main window built ahead, finished now if it is not yet whole, or a new one.
     [[nodiscard]] MainWindow* takeMainWindow();
 

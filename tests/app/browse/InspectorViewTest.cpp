@@ -475,8 +475,13 @@ TEST_F(InspectorViewTest, EveryWrappedLineOfTheDetailsSheetShows)
         }
         for (const int width : {540, 380}) {
             sheet->setFixedWidth(width);
-            QTest::qWait(50);
-            EXPECT_EQ(clippedText(*sheet).toStdString(), std::string()) << "rule " << withRule << ", width " << width;
+            // The texts take their heights as the layouts above them settle, a turn of the event loop each.
+            QString clipped;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                clipped = clippedText(*sheet);
+                return clipped.isEmpty();
+            })) << clipped.toStdString()
+                << "rule " << withRule << ", width " << width;
         }
         sheet->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,9 +3,14 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <memory>
@@ -67,6 +72,47 @@ TEST(FolderChooserTest, TheDialogDoesNotWaitAndAnswersOnceItCloses)
     window.reset();
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(answers.size(), 2U);
+}
+
+// The completer's list of matching folders may show when Return comes (it fills in once the folder
+// has been read): Return still opens the folder, whether or not a row of the list is chosen.
+TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
+{
+    testing::widgetApplication();
+    testing::TemporaryFolder folder;
+    for (const char* name : {"home", "homework", "house"}) {
+        std::filesystem::create_directories(folder / name);
+    }
+    for (const bool rowChosen : {false, true}) {
+        SCOPED_TRACE(rowChosen);
+        QWidget window;
+        window.show();
+        std::vector<std::optional<std::string>> answers;
+        platform::chooseFolder(&window, [&](std::optional<std::string> path) { answers.push_back(std::move(path)); });
+        auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("chooseFolderDialog"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QWindow* dialogWindow = dialog->windowHandle();
+        auto* field = qobject_cast<QLineEdit*>(dialog->focusWidget());
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->completer(), nullptr);
+        QTest::keyClicks(field, QString::fromStdString(folder / "ho"));
+        const QPointer<QAbstractItemView> list = field->completer()->popup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        // Keys go where the platform sends them: to the completer's list while it shows.
+        for (const char key : {'m', 'e'}) {
+            QTest::keyClick(dialogWindow, key);
+        }
+        if (rowChosen) {
+            QTest::keyClick(dialogWindow, Qt::Key_Down);
+            EXPECT_TRUE(list->currentIndex().isValid());
+        }
+        ASSERT_TRUE(list->isVisible());
+        QTest::keyClick(dialogWindow, Qt::Key_Return);
+        ASSERT_EQ(answers.size(), 1U);
+        ASSERT_TRUE(answers.back().has_value());
+        EXPECT_EQ(std::filesystem::path(*answers.back()), std::filesystem::path(folder / "home"));
+    }
 }
 
 } // namespace

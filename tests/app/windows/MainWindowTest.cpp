@@ -460,7 +460,8 @@ TEST_F(MainWindowTest, TheMainWindowBuiltAheadIsTheOneShownAndShowsWhatOneBuiltO
             EXPECT_EQ(window, built);
         }
         EXPECT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isBuildingAhead(); }));
+        QCoreApplication::sendPostedEvents();
         settle();
         EXPECT_EQ(mainWindows(), std::vector<MainWindow*> {window});
         return contents(*window);
@@ -484,7 +485,7 @@ TEST_F(MainWindowTest, AMainWindowBuiltAheadIsShownOnceAndFreedWithTheApplicatio
         settle();
         // No other window is built while this one is open, even with the welcome window beside it.
         app->windows().open(WindowID::welcome);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->isBuildingAhead(); }));
         EXPECT_EQ(mainWindows(), std::vector<MainWindow*> {ahead});
         EXPECT_EQ(app->windows().window(WindowID::main), ahead);
         EXPECT_EQ(ahead->detailContent().kind, DetailContent::Kind::mode);
@@ -508,11 +509,56 @@ TEST_F(MainWindowTest, AMainWindowBuiltAheadIsShownOnceAndFreedWithTheApplicatio
     // Quitting while one is half built frees it too.
     app = makeApp();
     app->start();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    app->buildNextPieceAhead();
+    app->buildNextPieceAhead();
+    ASSERT_EQ(mainWindows().size(), 1U);
+    ASSERT_FALSE(mainWindows().front()->isBuilt());
     app.reset();
     settle();
     EXPECT_TRUE(mainWindows().empty());
+}
+
+// The click that starts a scan may come at any step of the build ahead: before the window is made,
+// between any two of its pieces (its native window and the bands of its buffer among them), or after the
+// last. Each time the window shows at once, whole, and it is the one built ahead.
+TEST_F(MainWindowTest, AClickAtAnyStepOfTheBuildAheadShowsTheMainWindow)
+{
+    int steps = 0;
+    {
+        const auto app = makeApp();
+        app->start();
+        for (; app->isBuildingAhead() && steps < 100; ++steps) {
+            app->buildNextPieceAhead();
+        }
+        ASSERT_TRUE(app->hasMainWindowAhead());
+    }
+    settle();
+    ASSERT_GT(steps, 10);
+    for (int step = 0; step <= steps; ++step) {
+        SCOPED_TRACE(step);
+        const auto app = makeApp();
+        app->start();
+        for (int done = 0; done < step; ++done) {
+            app->buildNextPieceAhead();
+        }
+        const std::vector<MainWindow*> ahead = mainWindows();
+        ASSERT_EQ(ahead.size(), step == 0 ? 0U : 1U);
+        app->startScan(home_.home());
+        auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isBuilt());
+        if (step > 0) {
+            EXPECT_EQ(window, ahead.front());
+        }
+        EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::main});
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->isBuildingAhead(); }));
+        settle();
+        EXPECT_EQ(mainWindows(), std::vector<MainWindow*> {window});
+        EXPECT_EQ(app->windows().window(WindowID::main), window);
+    }
 }
 
 TEST_F(MainWindowTest, UnreadableSheetFollowsTheSession)
@@ -619,8 +665,8 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
         QCoreApplication::processEvents();
         Stop& left = stops.back();
         if (!left.widget.isNull() && left.widget->grab().toImage() == left.focused) {
-            unmarked.push_back(std::string(left.widget->metaObject()->className()) + " "
-                + left.widget->objectName().toStdString());
+            unmarked.push_back(
+                std::string(left.widget->metaObject()->className()) + " " + left.widget->objectName().toStdString());
         }
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
