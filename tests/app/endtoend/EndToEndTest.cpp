@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -47,6 +48,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -145,10 +147,77 @@ protected:
         fs::create_directories(pictures_);
     }
 
-    // Waits (running the event loop) until `condition` holds; false after the guard.
-    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = guardMilliseconds)
+    // Waits (running the event loop) until `condition` holds. After the guard, a failure that says what
+    // it waited for and what the screen showed then, so that a rare failure can be read from the log.
+    ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& condition)
     {
-        return QTest::qWaitFor(condition, milliseconds);
+        if (QTest::qWaitFor(condition, guardMilliseconds)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ranOut(what);
+    }
+
+    ::testing::AssertionResult ranOut(const std::string& what)
+    {
+        return ::testing::AssertionFailure()
+            << "waited " << guardMilliseconds / 1000 << " s for " << what << "; " << screenNow(what);
+    }
+
+    // The application's windows with their titles and states, the modal or popup window, where the
+    // keyboard is, the scan, and a picture of the screen saved beside the others.
+    std::string screenNow(const std::string& what)
+    {
+        const auto describe = [](const QWidget* widget) {
+            std::ostringstream line;
+            line << widget->metaObject()->className();
+            if (!widget->objectName().isEmpty()) {
+                line << ' ' << widget->objectName().toStdString();
+            }
+            line << " \"" << widget->windowTitle().toStdString() << '"';
+            return line.str();
+        };
+        std::ostringstream out;
+        out << "the screen then:";
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            // Menus and tips never shown are no news; a window hidden or closed is.
+            if (!widget->isVisible() && widget->windowTitle().isEmpty()) {
+                continue;
+            }
+            out << "\n  " << describe(widget);
+            if (!widget->isVisible()) {
+                out << ", hidden";
+                continue;
+            }
+            const QRect frame = widget->frameGeometry();
+            out << ", shown at " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height()
+                << (widget->windowHandle() != nullptr && widget->windowHandle()->isExposed() ? ", exposed"
+                                                                                             : ", not exposed")
+                << (widget->isActiveWindow() ? ", active" : "") << (widget->isModal() ? ", modal" : "");
+        }
+        if (const QWidget* popup = QApplication::activePopupWidget()) {
+            out << "\n  popup: " << describe(popup);
+        }
+        if (const QWidget* modal = QApplication::activeModalWidget()) {
+            out << "\n  modal: " << describe(modal);
+        }
+        if (const QWidget* focus = QApplication::focusWidget()) {
+            out << "\n  keyboard: " << focus->metaObject()->className() << ' ' << focus->objectName().toStdString()
+                << " in " << describe(focus->window());
+        }
+        if (bytemere_) {
+            out << "\n  open: " << bytemere_->windows().openWindows().join(QStringLiteral(", ")).toStdString();
+            const ScanSessionModel& session = app().session();
+            out << "\n  scan: " << (session.root() != nullptr ? session.root()->path() : std::string("none"))
+                << (session.isScanning() ? ", running" : "");
+        }
+        QString name = QString::fromStdString(what).toLower();
+        name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+        const QString path = QStringLiteral("%1/%2-ran-out-%3.png")
+                                 .arg(QString::fromStdString(pictures_))
+                                 .arg(++pictures_taken_, 2, 10, QLatin1Char('0'))
+                                 .arg(name.left(40));
+        out << "\n  picture: " << path.toStdString() << (grabScreen().save(path) ? "" : " (could not be saved)");
+        return out.str();
     }
 
     // Saves the screen as <number>-<step>.png, numbered in the order taken, once two grabs in a row are
@@ -166,7 +235,8 @@ protected:
             }
             previous = current;
         }
-        EXPECT_TRUE(showsSomething(current)) << "blank screen at " << step.toStdString();
+        EXPECT_TRUE(showsSomething(current))
+            << "blank screen at " << step.toStdString() << "; " << screenNow(step.toStdString());
         const QString path = QString::fromStdString(pictures_) + QLatin1Char('/') + step + QStringLiteral(".png");
         EXPECT_TRUE(current.save(path)) << path.toStdString();
     }
@@ -188,18 +258,30 @@ protected:
     static void click(QWidget* widget) { click(widget, widget->rect().center()); }
 
     // Brings a window to the front and gives it the keyboard, as clicking on it would.
-    static bool activate(QWidget* window)
+    ::testing::AssertionResult activate(QWidget* window)
     {
         window->raise();
         window->activateWindow();
-        return QTest::qWaitForWindowActive(window, guardMilliseconds);
+        if (QTest::qWaitForWindowActive(window, guardMilliseconds)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ranOut("the window \"" + window->windowTitle().toStdString() + "\" to become active");
+    }
+
+    // Waits until the window is on screen, drawn by the X server.
+    ::testing::AssertionResult exposed(QWidget* window)
+    {
+        if (QTest::qWaitForWindowExposed(window, guardMilliseconds)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ranOut("the window \"" + window->windowTitle().toStdString() + "\" to be exposed");
     }
 
     // Runs `trigger`, which opens a popup or a modal dialog of type T; once it is on screen, `handle`
     // works in it. Menus and dialogs run an event loop of their own, so the trigger may return only after
     // the handler closed them.
     template <typename T>
-    static bool whileOpen(const std::function<void()>& trigger, const std::function<void(T&)>& handle)
+    ::testing::AssertionResult whileOpen(const std::function<void()>& trigger, const std::function<void(T&)>& handle)
     {
         bool handled = false;
         QTimer poll;
@@ -219,7 +301,7 @@ protected:
         });
         poll.start();
         trigger();
-        return waitUntil([&] { return handled; });
+        return waitUntil(std::string("a ") + T::staticMetaObject.className() + " on screen", [&] { return handled; });
     }
 
     [[nodiscard]] MainWindow* mainWindow() const
@@ -230,16 +312,16 @@ protected:
     [[nodiscard]] AppModel& app() const { return bytemere_->app(); }
 
     // Clicks the mode picker's segment of `mode`; true once its view is on screen.
-    bool showMode(MainMode mode)
+    ::testing::AssertionResult showMode(MainMode mode)
     {
         const std::string_view name = title(mode);
         auto* segment = mainWindow()->modePicker()->findChild<QToolButton*>(
             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         if (segment == nullptr || !segment->isVisible()) {
-            return false;
+            return ::testing::AssertionFailure() << "no segment \"" << name << "\" on screen";
         }
         click(segment);
-        return waitUntil([&] {
+        return waitUntil(std::string("the ") + std::string(name) + " view on screen", [&] {
             QWidget* view = mainWindow()->detailView();
             return app().mainMode() == mode && view != nullptr && view->isVisible()
                 && qobject_cast<PlaceholderView*>(view) == nullptr && view->findChild<PlaceholderView*>() == nullptr;
@@ -294,24 +376,29 @@ protected:
     }
 
     // Clicks the row of `path` in the outline; true once it is the inspector's target.
-    bool selectRow(const std::string& path)
+    ::testing::AssertionResult selectRow(const std::string& path)
     {
         if (rowOf(path) < 0) {
-            return false;
+            return ::testing::AssertionFailure() << "no row of " << path << " in the outline";
         }
         click(treeView()->list().viewport(), rowPoint(path));
-        return waitUntil([&] { return app().target() && app().target()->path == path; });
+        return waitUntil("the row of " + path + " to be the inspector's target",
+            [&] { return app().target() && app().target()->path == path; });
     }
 
     // Selects the folder row of `path` and opens it with the right arrow.
-    bool openRow(const std::string& path)
+    ::testing::AssertionResult openRow(const std::string& path)
     {
-        if (!selectRow(path)) {
-            return false;
+        if (::testing::AssertionResult selected = selectRow(path); !selected) {
+            return selected;
         }
         press(&treeView()->list(), Qt::Key_Right);
         const DirNode* node = app().session().nodeForPath(path);
-        return node && waitUntil([&] { return treeView()->model().expanded().contains(node->id()); });
+        if (node == nullptr) {
+            return ::testing::AssertionFailure() << "no folder " << path << " in the scan";
+        }
+        return waitUntil(
+            "the row of " + path + " to open", [&] { return treeView()->model().expanded().contains(node->id()); });
     }
 
     std::string home_;
@@ -328,7 +415,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     bytemere_->start();
     auto* welcome = qobject_cast<WelcomeWindow*>(bytemere_->windows().window(WindowID::welcome));
     ASSERT_NE(welcome, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(welcome, guardMilliseconds));
+    ASSERT_TRUE(exposed(welcome));
     ASSERT_TRUE(activate(welcome));
     picture(QStringLiteral("welcome"));
 
@@ -343,20 +430,23 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
         }));
 
     // The main window replaces the welcome window and the scan runs to its end.
-    ASSERT_TRUE(waitUntil([&] { return mainWindow() != nullptr && mainWindow()->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil("the main window to show", [&] { return mainWindow() != nullptr && mainWindow()->isVisible(); }));
     MainWindow* window = mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, guardMilliseconds));
-    ASSERT_TRUE(waitUntil([&] { return bytemere_->windows().window(WindowID::welcome) == nullptr; }));
+    ASSERT_TRUE(exposed(window));
+    ASSERT_TRUE(waitUntil(
+        "the welcome window to close", [&] { return bytemere_->windows().window(WindowID::welcome) == nullptr; }));
     ScanSessionModel& session = app().session();
-    ASSERT_TRUE(waitUntil([&] { return session.root() != nullptr && !session.isScanning(); }));
+    ASSERT_TRUE(waitUntil(
+        "the scan of the home folder to end", [&] { return session.root() != nullptr && !session.isScanning(); }));
     EXPECT_EQ(session.root()->path(), home_);
     ASSERT_TRUE(activate(window));
 
     // The Tree view of the home folder, largest first.
     ASSERT_EQ(app().mainMode(), MainMode::tree);
-    ASSERT_TRUE(waitUntil([&] { return treeView() != nullptr && treeView()->isVisible(); }));
+    ASSERT_TRUE(waitUntil("the outline on screen", [&] { return treeView() != nullptr && treeView()->isVisible(); }));
     const std::string projects = home_ + "/projects";
-    ASSERT_TRUE(waitUntil([&] { return rowOf(projects) == 0; }));
+    ASSERT_TRUE(waitUntil("the projects folder as the outline's first row", [&] { return rowOf(projects) == 0; }));
     picture(QStringLiteral("tree"));
 
     // The Treemap; then, with "Show experimental views" switched on in the settings window, the Voronoi
@@ -368,7 +458,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     picture(QStringLiteral("treemap"));
     press(window, Qt::Key_Comma, Qt::ControlModifier);
     QWidget* settingsWindow = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitUntil("the settings window on screen", [&] {
         settingsWindow = bytemere_->windows().window(WindowID::settings);
         return settingsWindow != nullptr && settingsWindow->windowHandle() != nullptr
             && settingsWindow->windowHandle()->isExposed();
@@ -384,20 +474,22 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     }
     ASSERT_NE(experimental, nullptr);
     click(experimental);
-    ASSERT_TRUE(waitUntil([&] { return bytemere_->settings().showExperimentalViews(); }));
+    ASSERT_TRUE(waitUntil(
+        "\"Show experimental views\" switched on", [&] { return bytemere_->settings().showExperimentalViews(); }));
     picture(QStringLiteral("settings-experimental-views"));
     press(settingsWindow, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return bytemere_->windows().window(WindowID::settings) == nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        "the settings window to close", [&] { return bytemere_->windows().window(WindowID::settings) == nullptr; }));
     ASSERT_TRUE(activate(window));
     ASSERT_TRUE(showMode(MainMode::map));
     picture(QStringLiteral("voronoi"));
     ASSERT_TRUE(showMode(MainMode::icicle));
     picture(QStringLiteral("icicle"));
     ASSERT_TRUE(showMode(MainMode::tree));
-    ASSERT_TRUE(waitUntil([&] { return treeView() != nullptr && treeView()->isVisible(); }));
+    ASSERT_TRUE(waitUntil("the outline on screen", [&] { return treeView() != nullptr && treeView()->isVisible(); }));
 
     // Right after the picker's click the outline has the keyboard.
-    ASSERT_TRUE(waitUntil([&] { return treeView()->list().hasFocus(); }));
+    ASSERT_TRUE(waitUntil("the outline to have the keyboard", [&] { return treeView()->list().hasFocus(); }));
 
     // The largest project's dependency folder: selected, its explanation in the inspector.
     ASSERT_TRUE(openRow(projects));
@@ -409,7 +501,8 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     for (const char letter : std::string("node_modules")) {
         QTest::keyClick(window->windowHandle(), letter);
     }
-    ASSERT_TRUE(waitUntil([&] { return app().target() && app().target()->path == dependencies; }));
+    ASSERT_TRUE(waitUntil("the typed name to select " + dependencies,
+        [&] { return app().target() && app().target()->path == dependencies; }));
     picture(QStringLiteral("typed-to-select"));
     ASSERT_TRUE(selectRow(dependencies));
     // Its answer in the inspector's "Why is this here?" box, from the recognizer of dependency folders.
@@ -418,29 +511,30 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     WrappingText* whatItIs = nullptr;
     WrappingText* whyItExists = nullptr;
     std::string lastShown;
-    ASSERT_TRUE(waitUntil([&] {
-        const InspectorView* inspector = visible<InspectorView>(window);
-        if (inspector == nullptr || !inspector->explanation().explanation()
-            || inspector->explanation().targetPath() != dependencies) {
-            return false;
-        }
-        const Explanation& answer = *inspector->explanation().explanation();
-        lastShown = answer.whatItIs;
-        if (answer.whatItIs != "Node.js dependencies") {
-            return false;
-        }
-        const QList<WrappingText*> texts = inspector->findChildren<WrappingText*>();
-        whatItIs = whyItExists = nullptr;
-        for (WrappingText* text : texts) {
-            if (text->isVisible() && text->text() == QString::fromStdString(answer.whatItIs)) {
-                whatItIs = text;
-            } else if (text->isVisible() && text->text() == QString::fromStdString(answer.whyItExists)) {
-                whyItExists = text;
+    ASSERT_TRUE(waitUntil("the inspector's answer for " + dependencies,
+        [&] {
+            const InspectorView* inspector = visible<InspectorView>(window);
+            if (inspector == nullptr || !inspector->explanation().explanation()
+                || inspector->explanation().targetPath() != dependencies) {
+                return false;
             }
-        }
-        return whatItIs != nullptr && whyItExists != nullptr;
-    })) << "the inspector showed: "
-        << lastShown;
+            const Explanation& answer = *inspector->explanation().explanation();
+            lastShown = answer.whatItIs;
+            if (answer.whatItIs != "Node.js dependencies") {
+                return false;
+            }
+            const QList<WrappingText*> texts = inspector->findChildren<WrappingText*>();
+            whatItIs = whyItExists = nullptr;
+            for (WrappingText* text : texts) {
+                if (text->isVisible() && text->text() == QString::fromStdString(answer.whatItIs)) {
+                    whatItIs = text;
+                } else if (text->isVisible() && text->text() == QString::fromStdString(answer.whyItExists)) {
+                    whyItExists = text;
+                }
+            }
+            return whatItIs != nullptr && whyItExists != nullptr;
+        }))
+        << "the inspector showed: " << lastShown;
     EXPECT_EQ(whatItIs->text(), QStringLiteral("Node.js dependencies"));
     EXPECT_TRUE(whyItExists->text().contains(QStringLiteral("npm install"))) << whyItExists->text().toStdString();
     picture(QStringLiteral("large-item"));
@@ -463,7 +557,8 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
         }));
     const DirNode* reviewedNode = session.nodeForPath(reviewed);
     ASSERT_NE(reviewedNode, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return app().isNodeReviewed(*reviewedNode) != ReviewState::notReviewed; }));
+    ASSERT_TRUE(waitUntil(
+        "the mark of " + reviewed, [&] { return app().isNodeReviewed(*reviewedNode) != ReviewState::notReviewed; }));
     app().waitForSaves();
     const nlohmann::json marks = readJson(app().stateFolder() + "/reviewed.json");
     ASSERT_TRUE(marks.contains("marks")) << marks.dump();
@@ -488,7 +583,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
         stagedBytes += node->totalBytes();
     }
     press(&treeView()->list(), Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] { return app().staging().file().items.size() == 2; }));
+    ASSERT_TRUE(waitUntil("two items staged", [&] { return app().staging().file().items.size() == 2; }));
     app().waitForSaves();
     const nlohmann::json staged = readJson(app().stateFolder() + "/staged.json");
     ASSERT_TRUE(staged.contains("items")) << staged.dump();
@@ -503,9 +598,10 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
     QListWidgetItem* stagedRow = sidebar->rowItem(SidebarItem::staged());
     ASSERT_NE(stagedRow, nullptr);
     click(sidebar->viewport(), sidebar->visualItemRect(stagedRow).center());
-    ASSERT_TRUE(waitUntil([&] { return app().sidebarSelection() == SidebarItem::staged(); }));
+    ASSERT_TRUE(waitUntil(
+        "the sidebar's Staged row selected", [&] { return app().sidebarSelection() == SidebarItem::staged(); }));
     StagedItemsView* stagedView = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitUntil("the staged items on screen", [&] {
         stagedView = window->findChild<StagedItemsView*>();
         return stagedView != nullptr && stagedView->isVisible() && !stagedView->showsPlaceholder();
     }));
@@ -523,7 +619,7 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
 
     // "Move to Trash", confirmed: both items leave the disk for the Trash, and the tree.
     QToolButton* moveToTrash = stagedView->moveToTrashButton();
-    ASSERT_TRUE(waitUntil([&] { return moveToTrash->isEnabled(); }));
+    ASSERT_TRUE(waitUntil("\"Move to Trash\" enabled", [&] { return moveToTrash->isEnabled(); }));
     ASSERT_TRUE(whileOpen<QMessageBox>([&] { click(moveToTrash); },
         [&](QMessageBox& confirmation) {
             QAbstractButton* confirm = nullptr;
@@ -536,8 +632,8 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             picture(QStringLiteral("confirm-move-to-trash"));
             click(confirm);
         }));
-    ASSERT_TRUE(
-        waitUntil([&] { return app().staging().lastReport().has_value() && !app().staging().progress().has_value(); }));
+    ASSERT_TRUE(waitUntil("the move to the Trash to end",
+        [&] { return app().staging().lastReport().has_value() && !app().staging().progress().has_value(); }));
     EXPECT_TRUE(app().staging().file().items.empty());
     picture(QStringLiteral("moved-to-trash"));
 
