@@ -75,7 +75,8 @@ TEST(FolderChooserTest, TheDialogDoesNotWaitAndAnswersOnceItCloses)
 }
 
 // The completer's list of matching folders may show when Return comes (it fills in once the folder
-// has been read): Return still opens the folder, whether or not a row of the list is chosen.
+// has been read): Return still opens the folder, whether a row of the list is chosen, under the pointer
+// or neither.
 TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
 {
     testing::widgetApplication();
@@ -83,8 +84,9 @@ TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
     for (const char* name : {"home", "homework", "house"}) {
         std::filesystem::create_directories(folder / name);
     }
-    for (const bool rowChosen : {false, true}) {
-        SCOPED_TRACE(rowChosen);
+    enum class Row { none, chosen, underPointer };
+    for (const Row row : {Row::none, Row::chosen, Row::underPointer}) {
+        SCOPED_TRACE(static_cast<int>(row));
         QWidget window;
         window.show();
         std::vector<std::optional<std::string>> answers;
@@ -103,9 +105,12 @@ TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
         for (const char key : {'m', 'e'}) {
             QTest::keyClick(dialogWindow, key);
         }
-        if (rowChosen) {
+        if (row == Row::chosen) {
             QTest::keyClick(dialogWindow, Qt::Key_Down);
             EXPECT_TRUE(list->currentIndex().isValid());
+        } else if (row == Row::underPointer) {
+            const QRect first = list->visualRect(list->model()->index(0, 0));
+            QTest::mouseMove(list->viewport(), first.center());
         }
         ASSERT_TRUE(list->isVisible());
         QTest::keyClick(dialogWindow, Qt::Key_Return);
