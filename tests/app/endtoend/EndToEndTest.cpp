@@ -157,6 +157,7 @@ protected:
         return ranOut(what);
     }
 
+    // The failure of a wait for `what` that ran out.
     ::testing::AssertionResult ranOut(const std::string& what)
     {
         return ::testing::AssertionFailure()
