@@ -302,7 +302,17 @@ protected:
         });
         poll.start();
         trigger();
-        return waitUntil(std::string("a ") + T::staticMetaObject.className() + " on screen", [&] { return handled; });
+        const std::string what = std::string("a ") + T::staticMetaObject.className() + " on screen";
+        if (::testing::AssertionResult opened = waitUntil(what, [&] { return handled; }); !opened) {
+            return opened;
+        }
+        // A check that failed in the handler left the popup or dialog as it was: the steps after it
+        // would only wait in vain.
+        if (HasFatalFailure()) {
+            return ::testing::AssertionFailure()
+                << "what was done in " << what << " stopped at a failure (above); " << screenNow(what);
+        }
+        return ::testing::AssertionSuccess();
     }
 
     [[nodiscard]] MainWindow* mainWindow() const
