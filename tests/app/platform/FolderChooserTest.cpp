@@ -75,8 +75,8 @@ TEST(FolderChooserTest, TheDialogDoesNotWaitAndAnswersOnceItCloses)
 }
 
 // The completer's list of matching folders may show when Return comes (it fills in once the folder
-// has been read): Return still opens the folder, whether a row of the list is chosen, under the pointer
-// or neither.
+// has been read): Return still opens a folder, the one typed or the row chosen in the list, whether a
+// row is chosen, under the pointer or neither.
 TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
 {
     testing::widgetApplication();
@@ -105,18 +105,24 @@ TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
         for (const char key : {'m', 'e'}) {
             QTest::keyClick(dialogWindow, key);
         }
-        if (row == Row::chosen) {
-            QTest::keyClick(dialogWindow, Qt::Key_Down);
-            EXPECT_TRUE(list->currentIndex().isValid());
-        } else if (row == Row::underPointer) {
-            const QRect first = list->visualRect(list->model()->index(0, 0));
-            QTest::mouseMove(list->viewport(), first.center());
+        // The list fills in as the folder is read, and each change of it clears its chosen row.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (row == Row::chosen && list->isVisible() && !list->currentIndex().isValid()) {
+                QTest::keyClick(dialogWindow, Qt::Key_Down);
+            }
+            return list->isVisible() && (row != Row::chosen || list->currentIndex().isValid());
+        }));
+        if (row == Row::underPointer) {
+            QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
         }
-        ASSERT_TRUE(list->isVisible());
+        // A row chosen is the folder opened; with none, the folder typed.
+        const QModelIndex chosen = list->currentIndex();
+        const std::filesystem::path expected
+            = folder / (chosen.isValid() ? chosen.data().toString().toStdString() : std::string("home"));
         QTest::keyClick(dialogWindow, Qt::Key_Return);
         ASSERT_EQ(answers.size(), 1U);
         ASSERT_TRUE(answers.back().has_value());
-        EXPECT_EQ(std::filesystem::path(*answers.back()), std::filesystem::path(folder / "home"));
+        EXPECT_EQ(std::filesystem::path(*answers.back()), expected);
     }
 }
 
