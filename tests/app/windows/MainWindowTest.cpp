@@ -552,8 +552,8 @@ TEST_F(MainWindowTest, AClickAtAnyStepOfTheBuildAheadShowsTheMainWindow)
             EXPECT_EQ(window, ahead.front());
         }
         EXPECT_EQ(app->windows().openWindows(), QStringList {WindowID::main});
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app->isBuildingAhead(); }));
         settle();
         EXPECT_EQ(mainWindows(), std::vector<MainWindow*> {window});
