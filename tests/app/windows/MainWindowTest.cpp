@@ -665,8 +665,8 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
         QCoreApplication::processEvents();
         Stop& left = stops.back();
         if (!left.widget.isNull() && left.widget->grab().toImage() == left.focused) {
-            unmarked.push_back(
-                std::string(left.widget->metaObject()->className()) + " " + left.widget->objectName().toStdString());
+            unmarked.push_back(std::string(left.widget->metaObject()->className()) + " "
+                + left.widget->objectName().toStdString());
         }
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
