@@ -1,11 +1,13 @@
 // What assistive technology is told about the item lists whose rows a delegate draws: each row is a list
-// item named by its model (Qt::AccessibleTextRole, else its display text) and holds the controls and
-// marks drawn in it (a chevron's "Expand", a "Scanning" mark, an unstage button), which its list names.
+// item (or, in an outline, a tree item with its level and open state) that says what the row shows (its
+// name and size, then its marks) and holds the controls and marks drawn in it (a chevron's "Expand", a
+// "Scanning" mark, an unstage button), which its list names; the row's buttons are also its actions.
 // A list view alone would offer each row as one text, its buttons out of reach.
 #pragma once
 
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -22,12 +24,32 @@ struct AccessibleRowPart {
     std::function<void()> press; // buttons only
 };
 
-// The parts of `row` of a list; an empty list for a row that draws none.
-using AccessibleRowParts = std::function<std::vector<AccessibleRowPart>(int row)>;
+// What one row says, and the parts it holds.
+struct AccessibleRow {
+    QString name; // empty: the model's (Qt::AccessibleTextRole, else its display text)
+    QString description; // what the row shows beyond its name, in reading order
+    int level = 0; // outline rows: 1 for the top level
+    bool expandable = false;
+    bool expanded = false;
+    std::vector<AccessibleRowPart> parts;
+};
 
-// `list` is offered to assistive technology row by row, each row with the parts `parts` names. Set
-// once, before the list is first asked for (the accessible interface is made on first use).
-void setAccessibleRowParts(QListView& list, AccessibleRowParts parts);
+// What `row` of a list says.
+using AccessibleRowReader = std::function<AccessibleRow(int row)>;
+
+// A flat list of rows, or an outline: a tree whose rows have levels and open or close.
+enum class AccessibleListShape { list, outline };
+
+// `list` is offered to assistive technology row by row, each row as `reader` reads it. Set once, before
+// the list is first asked for (the accessible interface is made on first use).
+void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader);
+
+// The accessible name `name` joined with the texts in `more` that aren't empty, as one spoken phrase.
+[[nodiscard]] QString accessiblePhrase(const QString& name, const QStringList& more);
+
+// A top-level widget that is neither a main window nor a dialog (a window of its own) is offered as a
+// window named by its title, as the desktop's own windows are, not as an unnamed pane.
+void presentAsWindow(QWidget& window);
 
 // `widget` (a drawing that says nothing a neighbour doesn't) is left out of what assistive technology
 // reads: it is offered as invisible, with no name.
