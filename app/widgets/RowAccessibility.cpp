@@ -1,7 +1,11 @@
 #include "app/widgets/RowAccessibility.h"
 
+#include "app/model/common/PlainText.h"
+
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
+#include <QByteArrayView>
+#include <QFrame>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPointer>
@@ -14,7 +18,6 @@ namespace bytemere {
 namespace {
 
 constexpr const char* hiddenProperty = "bytemereHiddenFromAccessibility";
-constexpr const char* windowProperty = "bytemereAccessibleWindow";
 
 struct RowSource {
     AccessibleListShape shape = AccessibleListShape::list;
@@ -381,6 +384,24 @@ public:
     }
 };
 
+// A plain container inside a window. One that hands its focus to a child reports the focus only there.
+class ContainerAccessible final : public QAccessibleWidget {
+public:
+    ContainerAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy() != nullptr) {
+            state.focused = false;
+        }
+        return state;
+    }
+};
+
 QAccessibleInterface* makeAccessible(const QString&, QObject* object)
 {
     if (object == nullptr || !object->isWidgetType()) {
@@ -394,13 +415,23 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
             return new RowListAccessible(list, found->second.shape);
         }
     }
-    if (object->property(windowProperty).toBool()) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    auto* widget = static_cast<QWidget*>(object);
+    const QMetaObject* made = widget->metaObject();
+    while (made != nullptr && QByteArrayView(made->className()).startsWith("bytemere::")) {
+        made = made->superClass();
     }
-    return nullptr;
+    if (made != &QWidget::staticMetaObject && made != &QFrame::staticMetaObject) {
+        return nullptr; // Qt's own interface knows the control
+    }
+    if (widget->isWindow()) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return new ContainerAccessible(widget, made == &QFrame::staticMetaObject ? QAccessible::Grouping : QAccessible::Client);
 }
 
-void installFactory()
+} // namespace
+
+void installAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&makeAccessible);
@@ -409,11 +440,9 @@ void installFactory()
     Q_UNUSED(installed);
 }
 
-} // namespace
-
 void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader)
 {
-    installFactory();
+    installAccessibility();
     const bool known = rowSources().contains(&list);
     rowSources()[&list] = RowSource {shape, std::move(reader)};
     if (!known) {
@@ -435,15 +464,17 @@ QString accessiblePhrase(const QString& name, const QStringList& more)
     return said.join(QStringLiteral(", "));
 }
 
-void presentAsWindow(QWidget& window)
+void setPlainToolTip(QWidget& widget, const QString& text)
 {
-    installFactory();
-    window.setProperty(windowProperty, true);
+    widget.setToolTip(text.isEmpty() ? QString() : plainText::toolTip(text));
+    widget.setAccessibleDescription(text);
 }
+
+
 
 void hideFromAccessibility(QWidget& widget)
 {
-    installFactory();
+    installAccessibility();
     widget.setProperty(hiddenProperty, true);
     widget.setAccessibleName({});
 }

@@ -47,9 +47,15 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
 // The accessible name `name` joined with the texts in `more` that aren't empty, as one spoken phrase.
 [[nodiscard]] QString accessiblePhrase(const QString& name, const QStringList& more);
 
-// A top-level widget that is neither a main window nor a dialog (a window of its own) is offered as a
-// window named by its title, as the desktop's own windows are, not as an unnamed pane.
-void presentAsWindow(QWidget& window);
+// Makes what assistive technology reads of plain widgets true to what they are, from now on: a
+// top-level widget that is neither a main window nor a dialog is a window named by its title (not an
+// unnamed pane); a plain frame inside a window is a pane (not a window); a container that hands its
+// focus to a child (a focus proxy) never says it has the focus itself, so one object holds it.
+void installAccessibility();
+
+// `widget`'s tooltip shows `text` exactly as written, on one line, and assistive technology reads the
+// same text as its description, without the tooltip's markup. An empty text clears both.
+void setPlainToolTip(QWidget& widget, const QString& text);
 
 // `widget` (a drawing that says nothing a neighbour doesn't) is left out of what assistive technology
 // reads: it is offered as invisible, with no name.
