@@ -426,7 +426,8 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     if (widget->isWindow()) {
         return new QAccessibleWidget(widget, QAccessible::Window);
     }
-    return new ContainerAccessible(widget, made == &QFrame::staticMetaObject ? QAccessible::Grouping : QAccessible::Client);
+    return new ContainerAccessible(
+        widget, made == &QFrame::staticMetaObject ? QAccessible::Grouping : QAccessible::Client);
 }
 
 } // namespace
