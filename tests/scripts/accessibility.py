@@ -88,8 +88,9 @@ def general(app):
     owners = [n for n in focused if not any(other is n.parent for other in focused)]
     if len(owners) > 1:
         faults.append("more than one focused object: " + "; ".join(n.path() for n in owners))
-    for node in walk(app):
-        if "focused" in node.states and node.role == "filler" and not node.name:
+    for node in owners:
+        # A list is read by its current row; anything else that takes the focus says what it is.
+        if not node.name and node.role not in {"list", "tree", "tree table", "table"}:
             faults.append(f"the focus is on an unnamed {node.path()}")
     return faults
 
@@ -165,10 +166,26 @@ def expand_first(app):
     return ["waiting for the row to open"]
 
 
+def focus_named(prefix):
+    """The focused map says what it shows: "Treemap of dev"."""
+
+    def check(app):
+        focused = [n for n in walk(app) if "focused" in n.states]
+        if any(n.name.startswith(prefix) and len(n.name) > len(prefix) for n in focused):
+            return []
+        return [f"nothing focused is named {prefix!r}…: {[n.path() for n in focused]}"]
+
+    check.__name__ = f"focus on {prefix!r}"
+    return check
+
+
 CASES = {
     "tree": [general, check_tree, expand_first, general],
     "staged": [general, check_staged],
     "welcome": [general],
+    "blocks": [general, focus_named("Treemap of ")],
+    "voronoi": [general, focus_named("Voronoi of ")],
+    "icicle": [general, focus_named("Icicle of ")],
 }
 
 
