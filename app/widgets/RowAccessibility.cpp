@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPointer>
+#include <QTabWidget>
 
 #include <optional>
 #include <unordered_map>
@@ -420,7 +421,9 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     while (made != nullptr && QByteArrayView(made->className()).startsWith("bytemere::")) {
         made = made->superClass();
     }
-    if (made != &QWidget::staticMetaObject && made != &QFrame::staticMetaObject) {
+    // A tab widget hands its focus to its tab bar.
+    if (made != &QWidget::staticMetaObject && made != &QFrame::staticMetaObject
+        && made != &QTabWidget::staticMetaObject) {
         return nullptr; // Qt's own interface knows the control
     }
     if (widget->isWindow()) {

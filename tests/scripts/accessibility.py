@@ -47,7 +47,8 @@ class Node:
 def read(obj, parent=None, depth=0):
     node = Node(obj, parent)
     if depth < 60:
-        for i in range(obj.childCount):
+        # The first rows of a long list say what every row says; reading thousands over the bus is slow.
+        for i in range(min(obj.childCount, 150)):
             child = obj.getChildAtIndex(i)
             if child is not None:
                 node.children.append(read(child, node, depth + 1))
@@ -179,6 +180,36 @@ def focus_named(prefix):
     return check
 
 
+def shown(app):
+    return [] if any(top.role == "frame" and "showing" in top.states for top in app.children) else ["no window"]
+
+
+def active(app):
+    """The main window has the keyboard: its outline's current row (or the outline) has the focus."""
+    return [] if any("focused" in n.states for n in walk(app)) else ["nothing has the focus yet"]
+
+
+def dialog_named(title):
+    def check(app):
+        for node in walk(app):
+            if node.role == "dialog" and "showing" in node.states and title in (node.name, "*"):
+                return []
+        return [f"no dialog {title!r} showing"]
+
+    check.__name__ = f"dialog {title!r}"
+    return check
+
+
+def window_named(title):
+    def check(app):
+        if any(top.role in {"frame", "dialog"} and top.name == title for top in app.children):
+            return []
+        return [f"no window {title!r}: {[(top.role, top.name) for top in app.children]}"]
+
+    check.__name__ = f"window {title!r}"
+    return check
+
+
 CASES = {
     "tree": [general, check_tree, expand_first, general],
     "staged": [general, check_staged],
@@ -186,6 +217,10 @@ CASES = {
     "blocks": [general, focus_named("Treemap of ")],
     "voronoi": [general, focus_named("Voronoi of ")],
     "icicle": [general, focus_named("Icicle of ")],
+    "details": [dialog_named("*"), general],
+    "settings": [window_named("Settings"), general],
+    "shown": [shown],
+    "active": [active],
 }
 
 
