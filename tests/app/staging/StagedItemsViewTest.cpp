@@ -469,6 +469,11 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     const StagedRowPresentation shown = view->model().presentation(row);
     ASSERT_TRUE(shown.failure.has_value());
     EXPECT_FALSE(shown.failure->message.isEmpty());
+    // A screen reader hears the failure with its row.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&view->list())
+                    ->child(row)
+                    ->text(QAccessible::Description)
+                    .endsWith(shown.failure->message));
     EXPECT_GT(view->list().visualRect(view->list().model()->index(row, 0)).height(), StagedRowDelegate::lineHeight);
     const auto* failure = inspector->body()->findChild<QLabel*>(QStringLiteral("reportFailure"));
     ASSERT_NE(failure, nullptr);
