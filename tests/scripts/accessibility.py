@@ -147,6 +147,23 @@ def check_staged(app):
     return faults
 
 
+def rows_sized(roles):
+    """The rows of the list or outline showing, each with its size."""
+
+    def check(app):
+        lists = [n for n in walk(app) if n.role in roles and "showing" in n.states and n.children]
+        # The sidebar is a list too: the rows wanted are the ones that say a size at all.
+        for found in lists:
+            rows = [row for row in found.children if row.role in ROW_ROLES | {"list item"}]
+            if rows and all(SIZE.search(row.name) for row in rows):
+                return []
+        return [f"no {'/'.join(roles)} whose rows all say their size: "
+                + str([[row.name for row in found.children[:4]] for found in lists])]
+
+    check.__name__ = "rows say their size"
+    return check
+
+
 def expand_first(app):
     """Opens the first closed row through its action, as a screen reader's user does; the faults until
     the outline shows it open with its children one level down."""
@@ -218,6 +235,8 @@ CASES = {
     "voronoi": [general, focus_named("Voronoi of ")],
     "icicle": [general, focus_named("Icicle of ")],
     "details": [dialog_named("*"), general],
+    "category": [general, rows_sized({"list"})],
+    "recommendations": [general, rows_sized(OUTLINE_ROLES)],
     "settings": [window_named("Settings"), general],
     "shown": [shown],
     "active": [active],
