@@ -10,6 +10,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/BadgeViews.h"
 #include "app/widgets/ContentUnavailableView.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
@@ -173,6 +174,15 @@ CategoryList::CategoryList(CategoryListModel& model, AppModel& app, ItemListActi
     setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(&model, &CategoryListModel::rowsRebuilt, this, &CategoryList::showModelSelection);
     connect(&app.icons(), &IconStore::iconChanged, viewport(), qOverload<>(&QWidget::update));
+    setAccessibleRows(*this, AccessibleListShape::list, [this](int row) {
+        AccessibleRow read;
+        if (row >= 0 && row < model_.rowCount()) {
+            const CategoryListRow& shown = model_.rows()[static_cast<std::size_t>(row)];
+            read.name = accessiblePhrase(QString::fromStdString(shown.instance.name), {shown.sizeText});
+            read.description = accessiblePhrase(shown.safety.label, {QString::fromStdString(shown.instance.path)});
+        }
+        return read;
+    });
 }
 
 void CategoryList::showModelSelection()

@@ -115,6 +115,8 @@ DetailsSheet::DetailsSheet(
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It takes the focus first, to scroll from the keyboard.
+    scroll_->setAccessibleName(QStringLiteral("Details"));
     layout->addWidget(scroll_, 1);
     layout->addWidget(divider(this));
 
@@ -180,6 +182,7 @@ void DetailsSheet::rebuild()
     const std::optional<InspectorTarget>& target = app_.target();
     updateIcon();
     name_->setText(target ? plainText::shownName(target->name) : QString());
+    setAccessibleName(name_->text().isEmpty() ? QStringLiteral("Details") : name_->text());
     path_->setText(target ? plainText::shownName(displayPath(target->path, app_.ruleHomePath())) : QString());
 
     if (QWidget* old = scroll_->takeWidget()) {

@@ -274,6 +274,7 @@ QWidget* InspectorItemPanel::explanationBox()
     createMenu_->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
     createMenu_->setAutoRaise(true);
     createMenu_->setToolTip(QStringLiteral("Create a recognizer for this location"));
+    createMenu_->setAccessibleName(QStringLiteral("More"));
     // The menu opens below the button on a click. Given to the button with setMenu() it would draw an
     // arrow beside the symbol, and hiding that takes a style sheet, which costs the panel a
     // millisecond every time it is built.

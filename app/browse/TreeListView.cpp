@@ -68,7 +68,7 @@ TreeList::TreeList(TreeOutlineModel& model, ItemListActions& actions, QWidget* p
     connect(&model_, &TreeOutlineModel::selectionChanged, this, &TreeList::showModelSelection);
     connect(&model_, &TreeOutlineModel::rowContentsChanged, viewport(), qOverload<>(&QWidget::update));
 
-    setAccessibleRowParts(*this, [this](int row) { return accessibleParts(row); });
+    setAccessibleRows(*this, AccessibleListShape::outline, [this](int row) { return accessibleRow(row); });
 
     spinner_.setInterval(spinnerIntervalMs);
     connect(&spinner_, &QTimer::timeout, this, &TreeList::advanceSpinner);
@@ -115,28 +115,39 @@ void TreeList::keyboardSearch(const QString& search)
     }
 }
 
-std::vector<AccessibleRowPart> TreeList::accessibleParts(int row) const
+AccessibleRow TreeList::accessibleRow(int row) const
 {
-    std::vector<AccessibleRowPart> parts;
+    AccessibleRow read;
     if (row < 0 || row >= model_.rowCount()) {
-        return parts;
+        return read;
     }
     const TreeRowPresentation shown = model_.presentation(row);
+    read.name = accessiblePhrase(shown.name, {shown.sizeText});
+    read.level = shown.depth + 1;
+    read.expandable = shown.hasChevron;
+    read.expanded = shown.isExpanded;
+    QStringList marks;
     if (shown.hasChevron) {
-        parts.push_back({QAccessible::Button, shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+        read.parts.push_back({QAccessible::Button,
+            shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
             [this, id = model_.item(row).id()] { model_.toggleRow(id); }});
     }
     if (shown.indicator == RowIndicator::scanning) {
-        parts.push_back({QAccessible::Animation, QStringLiteral("Scanning"), {}});
+        read.parts.push_back({QAccessible::Animation, QStringLiteral("Scanning"), {}});
+        marks << read.parts.back().name;
     } else if (shown.indicator == RowIndicator::pending) {
-        parts.push_back({QAccessible::Graphic, QStringLiteral("Not scanned yet"), {}});
+        read.parts.push_back({QAccessible::Graphic, QStringLiteral("Not scanned yet"), {}});
+        marks << read.parts.back().name;
     }
     for (const std::optional<BadgeGlyph>& badge : {shown.reviewBadge, shown.stagedBadge}) {
         if (badge && !badge->helpText.isEmpty()) {
-            parts.push_back({QAccessible::Graphic, badge->helpText, {}});
+            read.parts.push_back({QAccessible::Graphic, badge->helpText, {}});
+            marks << badge->helpText;
         }
     }
-    return parts;
+    marks << shown.sizeHelp;
+    read.description = accessiblePhrase({}, marks);
+    return read;
 }
 
 void TreeList::moveSelection(OutlineMove step)

@@ -45,7 +45,7 @@ public:
 
     // What a screen reader finds in `row` besides its name: the chevron's button, the scanning or
     // pending mark, the badges.
-    [[nodiscard]] std::vector<AccessibleRowPart> accessibleParts(int row) const;
+    [[nodiscard]] AccessibleRow accessibleRow(int row) const;
 
 protected:
     void moveSelection(OutlineMove step) override;

@@ -9,6 +9,7 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/LearnMoreButton.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/SafetyBadge.h"
@@ -153,7 +154,7 @@ QHBoxLayout* RecognizerDetailContent::makeHeader()
 QToolButton* RecognizerDetailContent::makeLearnMoreLink(const QString& address)
 {
     QToolButton* link = makeLearnMoreButton(this);
-    link->setToolTip(plainText::toolTip(address));
+    setPlainToolTip(*link, address);
     const QUrl url(address, QUrl::StrictMode);
     connect(link, &QToolButton::clicked, this, [this, url] { emit learnMoreRequested(url); });
     connect(this, &RecognizerDetailContent::learnMoreRequested, this,

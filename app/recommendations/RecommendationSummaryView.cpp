@@ -8,6 +8,7 @@
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ContentUnavailableView.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
@@ -253,7 +254,7 @@ void RecommendationSummaryView::refresh()
     details_->setText(header->details.value_or(QString()));
     learnMoreAddress_ = header->learnMoreAddress.value_or(QString());
     learnMore_->setVisible(header->learnMoreAddress.has_value());
-    learnMore_->setToolTip(plainText::toolTip(learnMoreAddress_));
+    setPlainToolTip(*learnMore_, learnMoreAddress_);
 }
 
 void RecommendationSummaryView::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "app/recommendations/RecommendationsView.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/desktop/IconStore.h"
 #include "app/model/recommendations/RecommendationsModel.h"
 #include "app/platform/SymbolIcon.h"
@@ -49,15 +50,29 @@ RecommendationList::RecommendationList(
     connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] { endModelChange(); });
     connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
-    // A group's chevron is a button of its own.
-    setAccessibleRowParts(*this, [this](int row) {
-        std::vector<AccessibleRowPart> parts;
-        if (row >= 0 && row < model_.rowCount() && model_.isHeader(row)) {
-            parts.push_back({QAccessible::Button,
-                model_.header(row).isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
-                [this, id = model_.rowID(row).text] { model_.toggleExpanded(id); }});
+    // A group's chevron is a button of its own; each row says its size.
+    setAccessibleRows(*this, AccessibleListShape::outline, [this](int row) {
+        AccessibleRow read;
+        if (row < 0 || row >= model_.rowCount()) {
+            return read;
         }
-        return parts;
+        if (model_.isHeader(row)) {
+            const RecommendationHeader header = model_.header(row);
+            read.name = accessiblePhrase(header.title, {header.countText});
+            read.description = header.safetyPhrase;
+            read.level = 1;
+            read.expandable = true;
+            read.expanded = header.isExpanded;
+            read.parts.push_back({QAccessible::Button,
+                header.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+                [this, id = model_.rowID(row).text] { model_.toggleExpanded(id); }});
+        } else {
+            const RecommendationRow shown = model_.instanceRow(row);
+            read.name = accessiblePhrase(plainText::shownName(shown.instance.name), {shown.sizeText});
+            read.description = shown.pathText;
+            read.level = 2;
+        }
+        return read;
     });
     showModelSelection();
 }

@@ -38,16 +38,30 @@ StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidge
     });
     connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
     connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
-    setAccessibleRowParts(*this, [this](int row) { return accessibleParts(row); });
+    setAccessibleRows(*this, AccessibleListShape::outline, [this](int row) { return accessibleRow(row); });
 }
 
-std::vector<AccessibleRowPart> StagedList::accessibleParts(int row) const
+AccessibleRow StagedList::accessibleRow(int row) const
 {
-    std::vector<AccessibleRowPart> parts;
+    AccessibleRow read;
     if (row < 0 || row >= model_.rowCount()) {
-        return parts;
+        return read;
     }
+    std::vector<AccessibleRowPart>& parts = read.parts;
     const StagedRowPresentation shown = model_.presentation(row);
+    read.name = accessiblePhrase(shown.nameText, {shown.sizeText});
+    read.level = shown.depth + 1;
+    read.expandable = shown.hasChevron;
+    read.expanded = shown.isExpanded;
+    QStringList marks;
+    if (shown.mark == StagedMark::risk) {
+        marks << shown.riskTitle;
+    }
+    marks << shown.earlierSize.value_or(QString());
+    if (shown.failure) {
+        marks << shown.failure->message;
+    }
+    read.description = accessiblePhrase({}, marks);
     const std::string path = model_.row(row).id();
     if (shown.hasChevron) {
         parts.push_back({QAccessible::Button, shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
@@ -72,7 +86,7 @@ std::vector<AccessibleRowPart> StagedList::accessibleParts(int row) const
                              }});
         }
     }
-    return parts;
+    return read;
 }
 
 void StagedList::showModelSelection()

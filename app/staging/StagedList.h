@@ -28,7 +28,7 @@ public:
     [[nodiscard]] QMenu* makeRowMenu(const PathSet& paths);
     // What a screen reader finds in `row` besides its name: the chevron's button, the risk mark, the
     // unstage button, the failure and its reveal button.
-    [[nodiscard]] std::vector<AccessibleRowPart> accessibleParts(int row) const;
+    [[nodiscard]] AccessibleRow accessibleRow(int row) const;
 
 protected:
     void moveSelection(OutlineMove step) override;

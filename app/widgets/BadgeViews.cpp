@@ -1,3 +1,4 @@
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/BadgeViews.h"
 
 #include "app/model/common/PlainText.h"
@@ -34,7 +35,7 @@ void BadgeLabel::showGlyph(std::optional<BadgeGlyph> glyph)
         return;
     }
     setPixmap(symbolPixmap(glyph_->symbol, glyphSide, badgeColor(*glyph_), devicePixelRatioF()));
-    setToolTip(plainText::toolTip(glyph_->helpText));
+    setPlainToolTip(*this, glyph_->helpText);
     show();
 }
 

@@ -19,6 +19,8 @@ void ElidingLabel::setFullText(const QString& text)
     }
     fullText_ = text;
     shownText_ = bounded(text, mode_);
+    // Read whole, whatever part of it shows.
+    setAccessibleName(text);
     refresh();
     updateGeometry();
 }

@@ -1,11 +1,17 @@
 #include "app/widgets/RowAccessibility.h"
 
+#include "app/model/common/PlainText.h"
+
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
+#include <QByteArrayView>
+#include <QFrame>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPointer>
+#include <QTabWidget>
 
+#include <optional>
 #include <unordered_map>
 
 namespace bytemere {
@@ -14,11 +20,35 @@ namespace {
 
 constexpr const char* hiddenProperty = "bytemereHiddenFromAccessibility";
 
-// The lists that name their rows' parts; main thread only, as every widget.
-std::unordered_map<const QObject*, AccessibleRowParts>& rowPartSources()
+struct RowSource {
+    AccessibleListShape shape = AccessibleListShape::list;
+    AccessibleRowReader reader;
+};
+
+// The lists that read their rows; main thread only, as every widget.
+std::unordered_map<const QObject*, RowSource>& rowSources()
 {
-    static std::unordered_map<const QObject*, AccessibleRowParts> sources;
+    static std::unordered_map<const QObject*, RowSource> sources;
     return sources;
+}
+
+// How `list` reads `row`; nothing for a list that doesn't read its rows or a row it no longer has.
+std::optional<AccessibleRow> readRow(const QListView* list, int row)
+{
+    if (list == nullptr || list->model() == nullptr || row < 0 || row >= list->model()->rowCount(list->rootIndex())) {
+        return std::nullopt;
+    }
+    const auto found = rowSources().find(list);
+    if (found == rowSources().end()) {
+        return std::nullopt;
+    }
+    return found->second.reader(row);
+}
+
+AccessibleListShape shapeOf(const QListView* list)
+{
+    const auto found = rowSources().find(list);
+    return found == rowSources().end() ? AccessibleListShape::list : found->second.shape;
 }
 
 class RowAccessible;
@@ -95,18 +125,11 @@ public:
 private:
     [[nodiscard]] std::optional<AccessibleRowPart> current() const
     {
-        if (list_.isNull() || list_->model() == nullptr || row_ >= list_->model()->rowCount()) {
+        std::optional<AccessibleRow> row = readRow(list_.data(), row_);
+        if (!row || part_ >= static_cast<int>(row->parts.size())) {
             return std::nullopt;
         }
-        const auto found = rowPartSources().find(list_.data());
-        if (found == rowPartSources().end()) {
-            return std::nullopt;
-        }
-        std::vector<AccessibleRowPart> parts = found->second(row_);
-        if (part_ >= static_cast<int>(parts.size())) {
-            return std::nullopt;
-        }
-        return std::move(parts[static_cast<std::size_t>(part_)]);
+        return std::move(row->parts[static_cast<std::size_t>(part_)]);
     }
 
     QPointer<QListView> list_;
@@ -114,8 +137,9 @@ private:
     int part_;
 };
 
-// One row: a list item with the row's name, its selection and focus, and its parts as children.
-class RowAccessible final : public QAccessibleInterface {
+// One row: a list or tree item that says what the row shows, with its selection, focus and open state,
+// its parts as children and its buttons as its actions.
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     RowAccessible(QListView* list, int row)
         : list_(list)
@@ -161,11 +185,8 @@ public:
     }
     [[nodiscard]] int childCount() const override
     {
-        if (!isValid()) {
-            return 0;
-        }
-        const auto found = rowPartSources().find(list_.data());
-        return found == rowPartSources().end() ? 0 : static_cast<int>(found->second(row_).size());
+        const std::optional<AccessibleRow> row = readRow(list_.data(), row_);
+        return row ? static_cast<int>(row->parts.size()) : 0;
     }
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
     {
@@ -183,12 +204,25 @@ public:
             return {};
         }
         const QModelIndex index = this->index();
+        const std::optional<AccessibleRow> row = readRow(list_.data(), row_);
         switch (t) {
         case QAccessible::Name: {
+            if (row && !row->name.isEmpty()) {
+                return row->name;
+            }
             const QString name = index.data(Qt::AccessibleTextRole).toString();
             return name.isEmpty() ? index.data(Qt::DisplayRole).toString() : name;
         }
-        case QAccessible::Description: return index.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Description: {
+            QStringList said;
+            if (row && row->level > 0) {
+                said << QStringLiteral("Level %1").arg(row->level);
+            }
+            if (row && !row->description.isEmpty()) {
+                said << row->description;
+            }
+            return said.join(QStringLiteral(", "));
+        }
         case QAccessible::Help: return index.data(Qt::ToolTipRole).toString();
         default: return {};
         }
@@ -202,7 +236,10 @@ public:
         const QRect rect = list_->visualRect(index());
         return QRect(list_->viewport()->mapToGlobal(rect.topLeft()), rect.size());
     }
-    [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ListItem; }
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        return shapeOf(list_.data()) == AccessibleListShape::outline ? QAccessible::TreeItem : QAccessible::ListItem;
+    }
     [[nodiscard]] QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -219,8 +256,48 @@ public:
         const QRect rect = list_->visualRect(index);
         state.invisible = !list_->isVisible();
         state.offscreen = state.invisible || !list_->viewport()->rect().intersects(rect);
+        if (const std::optional<AccessibleRow> row = readRow(list_.data(), row_); row && row->expandable) {
+            state.expandable = true;
+            state.expanded = row->expanded;
+            state.collapsed = !row->expanded;
+        }
         return state;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    // The row's buttons, each named as it is ("Expand", "Unstage node_modules").
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        QStringList names;
+        if (const std::optional<AccessibleRow> row = readRow(list_.data(), row_)) {
+            for (const AccessibleRowPart& part : row->parts) {
+                if (part.press) {
+                    names << part.name;
+                }
+            }
+        }
+        return names;
+    }
+    [[nodiscard]] QString localizedActionName(const QString& actionName) const override { return actionName; }
+    [[nodiscard]] QString localizedActionDescription(const QString& actionName) const override
+    {
+        return actionName;
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (const std::optional<AccessibleRow> row = readRow(list_.data(), row_)) {
+            for (const AccessibleRowPart& part : row->parts) {
+                if (part.press && part.name == actionName) {
+                    part.press();
+                    return;
+                }
+            }
+        }
+    }
+    [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     [[nodiscard]] QModelIndex index() const { return list_->model()->index(row_, list_->modelColumn()); }
@@ -233,8 +310,8 @@ private:
 // The list: its rows as children, by row number (so the list's events, which name a row, find them).
 class RowListAccessible final : public QAccessibleWidget {
 public:
-    explicit RowListAccessible(QListView* list)
-        : QAccessibleWidget(list, QAccessible::List)
+    RowListAccessible(QListView* list, AccessibleListShape shape)
+        : QAccessibleWidget(list, shape == AccessibleListShape::outline ? QAccessible::Tree : QAccessible::List)
     {
     }
 
@@ -308,6 +385,24 @@ public:
     }
 };
 
+// A plain container inside a window. One that hands its focus to a child reports the focus only there.
+class ContainerAccessible final : public QAccessibleWidget {
+public:
+    ContainerAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy() != nullptr) {
+            state.focused = false;
+        }
+        return state;
+    }
+};
+
 QAccessibleInterface* makeAccessible(const QString&, QObject* object)
 {
     if (object == nullptr || !object->isWidgetType()) {
@@ -316,15 +411,31 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     if (object->property(hiddenProperty).toBool()) {
         return new HiddenAccessible(static_cast<QWidget*>(object));
     }
-    if (rowPartSources().contains(object)) {
+    if (const auto found = rowSources().find(object); found != rowSources().end()) {
         if (auto* list = qobject_cast<QListView*>(object)) {
-            return new RowListAccessible(list);
+            return new RowListAccessible(list, found->second.shape);
         }
     }
-    return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    const QMetaObject* made = widget->metaObject();
+    while (made != nullptr && QByteArrayView(made->className()).startsWith("bytemere::")) {
+        made = made->superClass();
+    }
+    // A tab widget hands its focus to its tab bar.
+    if (made != &QWidget::staticMetaObject && made != &QFrame::staticMetaObject
+        && made != &QTabWidget::staticMetaObject) {
+        return nullptr; // Qt's own interface knows the control
+    }
+    if (widget->isWindow()) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return new ContainerAccessible(
+        widget, made == &QFrame::staticMetaObject ? QAccessible::Grouping : QAccessible::Client);
 }
 
-void installFactory()
+} // namespace
+
+void installAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&makeAccessible);
@@ -333,23 +444,41 @@ void installFactory()
     Q_UNUSED(installed);
 }
 
-} // namespace
-
-void setAccessibleRowParts(QListView& list, AccessibleRowParts parts)
+void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader)
 {
-    installFactory();
-    const bool known = rowPartSources().contains(&list);
-    rowPartSources()[&list] = std::move(parts);
+    installAccessibility();
+    const bool known = rowSources().contains(&list);
+    rowSources()[&list] = RowSource {shape, std::move(reader)};
     if (!known) {
         QObject::connect(&list, &QObject::destroyed, [object = static_cast<const QObject*>(&list)] {
-            rowPartSources().erase(object);
+            rowSources().erase(object);
         });
     }
 }
 
+QString accessiblePhrase(const QString& name, const QStringList& more)
+{
+    QStringList said {name};
+    for (const QString& text : more) {
+        if (!text.isEmpty()) {
+            said << text;
+        }
+    }
+    said.removeAll(QString());
+    return said.join(QStringLiteral(", "));
+}
+
+void setPlainToolTip(QWidget& widget, const QString& text)
+{
+    widget.setToolTip(text.isEmpty() ? QString() : plainText::toolTip(text));
+    widget.setAccessibleDescription(text);
+}
+
+
+
 void hideFromAccessibility(QWidget& widget)
 {
-    installFactory();
+    installAccessibility();
     widget.setProperty(hiddenProperty, true);
     widget.setAccessibleName({});
 }

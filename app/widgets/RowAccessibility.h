@@ -1,11 +1,13 @@
 // What assistive technology is told about the item lists whose rows a delegate draws: each row is a list
-// item named by its model (Qt::AccessibleTextRole, else its display text) and holds the controls and
-// marks drawn in it (a chevron's "Expand", a "Scanning" mark, an unstage button), which its list names.
+// item (or, in an outline, a tree item with its level and open state) that says what the row shows (its
+// name and size, then its marks) and holds the controls and marks drawn in it (a chevron's "Expand", a
+// "Scanning" mark, an unstage button), which its list names; the row's buttons are also its actions.
 // A list view alone would offer each row as one text, its buttons out of reach.
 #pragma once
 
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -22,12 +24,39 @@ struct AccessibleRowPart {
     std::function<void()> press; // buttons only
 };
 
-// The parts of `row` of a list; an empty list for a row that draws none.
-using AccessibleRowParts = std::function<std::vector<AccessibleRowPart>(int row)>;
+// What one row says, and the parts it holds.
+struct AccessibleRow {
+    QString name; // empty: the model's (Qt::AccessibleTextRole, else its display text)
+    QString description; // what the row shows beyond its name, in reading order
+    int level = 0; // outline rows: 1 for the top level
+    bool expandable = false;
+    bool expanded = false;
+    std::vector<AccessibleRowPart> parts;
+};
 
-// `list` is offered to assistive technology row by row, each row with the parts `parts` names. Set
-// once, before the list is first asked for (the accessible interface is made on first use).
-void setAccessibleRowParts(QListView& list, AccessibleRowParts parts);
+// What `row` of a list says.
+using AccessibleRowReader = std::function<AccessibleRow(int row)>;
+
+// A flat list of rows, or an outline: a tree whose rows have levels and open or close.
+enum class AccessibleListShape { list, outline };
+
+// `list` is offered to assistive technology row by row, each row as `reader` reads it. Set once, before
+// the list is first asked for (the accessible interface is made on first use).
+void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader);
+
+// The accessible name `name` joined with the texts in `more` that aren't empty, as one spoken phrase.
+[[nodiscard]] QString accessiblePhrase(const QString& name, const QStringList& more);
+
+// Makes what assistive technology reads of plain widgets true to what they are, from now on: a
+// top-level widget that is neither a main window nor a dialog is a window named by its title (not an
+// unnamed pane); a plain frame inside a window is a pane (not a window); a container that hands its
+// focus to a child (a focus proxy, as a tab widget to its tab bar) never says it has the focus itself,
+// so one object holds it.
+void installAccessibility();
+
+// `widget`'s tooltip shows `text` exactly as written, on one line, and assistive technology reads the
+// same text as its description, without the tooltip's markup. An empty text clears both.
+void setPlainToolTip(QWidget& widget, const QString& text);
 
 // `widget` (a drawing that says nothing a neighbour doesn't) is left out of what assistive technology
 // reads: it is offered as invisible, with no name.

@@ -1,3 +1,4 @@
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/WrappingText.h"
 
 #include "app/model/common/PlainText.h"
@@ -60,14 +61,14 @@ void WrappingText::setText(const QString& text)
     }
     setPlainText(text);
     if (maximumLines_ > 0) {
-        setToolTip(plainText::toolTip(text));
+        setPlainToolTip(*this, text);
     }
 }
 
 void WrappingText::setMaximumLines(int lines)
 {
     maximumLines_ = lines;
-    setToolTip(lines > 0 ? plainText::toolTip(toPlainText()) : QString());
+    setPlainToolTip(*this, lines > 0 ? toPlainText() : QString());
     fitHeight();
 }
 

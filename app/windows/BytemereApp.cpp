@@ -8,6 +8,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/WarningAlert.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/CommandShortcuts.h"
@@ -34,6 +35,7 @@ BytemereApp::BytemereApp(std::unique_ptr<AppModel> app, std::unique_ptr<Settings
     , parts_(std::move(parts))
     , listsVolumes_(listsVolumes)
 {
+    installAccessibility();
     registerWindows();
     // A timer of no interval runs once nothing more pressing is queued: input and repaints go first.
     aheadTimer_.setInterval(0);

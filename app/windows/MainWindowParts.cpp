@@ -8,9 +8,12 @@
 #include "app/maps/IcicleView.h"
 #include "app/maps/VoronoiMapView.h"
 #include "app/model/app/AppCommands.h"
+#include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingCommands.h"
 #include "app/model/common/PlainText.h"
+#include "app/model/session/DirNode.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
@@ -51,11 +54,30 @@ ItemListActions itemListActions(QWidget& window, AppModel& app)
 }
 
 // A map: Delete and Space act on the selection while its canvas has the focus.
+// A map takes the keyboard's focus as a whole, so it says what it is: "Treemap of dev".
+void namedAfterScope(QWidget& view, AppModel& app, const QString& kind)
+{
+    const auto name = [&view, &app, kind] {
+        const DirNode* scope = app.scopeNode();
+        if (scope == nullptr) {
+            view.setAccessibleName(kind);
+            return;
+        }
+        const QString folder
+            = plainText::shownName(scope->name().empty() ? std::string_view(scope->path()) : scope->name());
+        view.setAccessibleName(kind + QStringLiteral(" of ") + folder);
+    };
+    QObject::connect(&app, &AppModel::scopeNodeIDChanged, &view, name);
+    QObject::connect(&app.session(), &ScanSessionModel::rootChanged, &view, name);
+    name();
+}
+
 template <typename View>
-QWidget* mapPart(const MainWindowContext& context, QWidget* parent)
+QWidget* mapPart(const MainWindowContext& context, QWidget* parent, const QString& kind)
 {
     auto* view = new View(context.app, parent);
     stagesOnDelete(&view->canvas(), context.app);
+    namedAfterScope(*view, context.app, kind);
     return view;
 }
 
@@ -113,14 +135,19 @@ MainWindowParts defaultMainWindowParts()
     parts.modes[MainMode::blocks] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         auto* view = new BlockTreemapView(context.app, parent);
         stagesOnDelete(view, context.app);
+        namedAfterScope(*view, context.app, QStringLiteral("Treemap"));
         return view;
     };
     parts.settingsWindow = [](AppModel& app, Settings& settings) { return makeSettingsWindow(app, settings); };
     parts.staged = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new StagedItemsView(context.app, itemListActions(*parent->window(), context.app), parent);
     };
-    parts.modes[MainMode::map] = mapPart<VoronoiMapView>;
-    parts.modes[MainMode::icicle] = mapPart<IcicleView>;
+    parts.modes[MainMode::map] = [](const MainWindowContext& context, QWidget* parent) {
+        return mapPart<VoronoiMapView>(context, parent, QStringLiteral("Voronoi"));
+    };
+    parts.modes[MainMode::icicle] = [](const MainWindowContext& context, QWidget* parent) {
+        return mapPart<IcicleView>(context, parent, QStringLiteral("Icicle"));
+    };
     parts.recommendations = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         return new RecommendationsView(context.app, itemListActions(*parent->window(), context.app), parent);
     };

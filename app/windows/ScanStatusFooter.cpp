@@ -2,6 +2,7 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
@@ -53,7 +54,7 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
         QIcon(symbolPixmap(QStringLiteral("lock.fill"), 16, typography::orange(), devicePixelRatioF())));
     unreadableButton_->setFont(typography::font(TextStyle::caption2));
     typography::setForeground(unreadableButton_, typography::orange());
-    unreadableButton_->setToolTip(plainText::toolTip(plainText::fromBytes(ScanStatusTexts::unreadableHelp)));
+    setPlainToolTip(*unreadableButton_, plainText::fromBytes(ScanStatusTexts::unreadableHelp));
     layout->addWidget(unreadableButton_, 0, Qt::AlignHCenter);
 
     // The full folder of the recent reads, shown while the pointer rests on the path line.

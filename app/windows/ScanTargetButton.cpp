@@ -2,6 +2,7 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/Typography.h"
 
@@ -22,7 +23,7 @@ ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(plainText::fromBytes(target_.name));
-    setToolTip(plainText::toolTip(plainText::fromBytes(target_.path)));
+    setPlainToolTip(*this, plainText::fromBytes(target_.path));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);

@@ -5,6 +5,7 @@
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 #include "app/windows/CommandShortcuts.h"
 
@@ -101,7 +102,7 @@ void ScopeBar::rebuild()
         auto* crumb = new QToolButton(crumbArea_);
         crumb->setObjectName(QStringLiteral("crumb"));
         crumb->setText(crumbTitle(*node));
-        crumb->setToolTip(plainText::toolTip(plainText::fromBytes(node->path())));
+        setPlainToolTip(*crumb, plainText::fromBytes(node->path()));
         crumb->setFont(typography::font(TextStyle::callout));
         crumb->setAutoRaise(true);
         crumb->setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/Typography.h"
 
@@ -43,6 +44,8 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     setUniformItemSizes(false);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Rows named by their titles; the current row holds the focus only while the list does.
+    setAccessibleRows(*this, AccessibleListShape::list, [](int) { return AccessibleRow {}; });
 
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         paintRows();
@@ -239,7 +242,7 @@ QWidget* SidebarView::makeRow(const SidebarRow& row)
     auto* title = new ElidingLabel(widget, Qt::ElideRight);
     title->setObjectName(QStringLiteral("title"));
     title->setFullText(row.title);
-    title->setToolTip(plainText::toolTip(row.title));
+    setPlainToolTip(*title, row.title);
     layout->addWidget(title, 1);
     auto* size = typography::plainLabel(
         row.bytes ? sizeText(*row.bytes) : QString(), TextStyle::caption, Emphasis::secondary, widget);
@@ -270,7 +273,7 @@ void SidebarView::updateRows()
         QWidget* widget = itemWidget(listItem);
         if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"))) {
             title->setFullText(row.title);
-            title->setToolTip(plainText::toolTip(row.title));
+            setPlainToolTip(*title, row.title);
         }
         if (auto* size = widget->findChild<QLabel*>(QStringLiteral("size"))) {
             size->setText(row.bytes ? sizeText(*row.bytes) : QString());

@@ -677,8 +677,9 @@ TEST_F(TreeListNamedFoldersTest, TypedLettersAddUpToTheNameTheySelect)
     }
 }
 
-// A screen reader finds each row by its name, the chevron as a button that opens and closes it, and the
-// mark of a folder not scanned yet.
+// A screen reader finds each row by its name and size, its level and open state, the chevron as a button
+// (and the row's own action) that opens and closes it, and the mark of a folder not scanned yet, which
+// the row also says.
 TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
 {
     auto fileSystem = std::make_shared<SlowThenGatedFileSystem>(tree(), "/data/slow/inner");
@@ -693,7 +694,8 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
     const auto rowNamed = [&](const QString& name) -> QAccessibleInterface* {
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
         for (int i = 0; list != nullptr && i < list->childCount(); ++i) {
-            if (list->child(i)->text(QAccessible::Name) == name) {
+            // "webapp, 12 KB": the name, then the size.
+            if (list->child(i)->text(QAccessible::Name).section(QStringLiteral(", "), 0, 0) == name) {
                 return list->child(i);
             }
         }
@@ -703,13 +705,16 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
         QAccessibleInterface* slow = rowNamed(QStringLiteral("slow"));
         return slow != nullptr && partNames(*slow).contains(QStringLiteral("Not scanned yet"));
     }));
+    EXPECT_TRUE(
+        rowNamed(QStringLiteral("slow"))->text(QAccessible::Description).contains(QStringLiteral("Not scanned yet")));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->role(), QAccessible::Tree);
     EXPECT_EQ(list->childCount(), model.rowCount());
     for (int i = 0; i < list->childCount(); ++i) {
-        EXPECT_EQ(list->child(i)->role(), QAccessible::ListItem);
+        EXPECT_EQ(list->child(i)->role(), QAccessible::TreeItem);
         EXPECT_EQ(list->indexOfChild(list->child(i)), i);
+        EXPECT_TRUE(list->child(i)->text(QAccessible::Description).startsWith(QStringLiteral("Level 1")));
     }
 
     fileSystem->gate().open();
@@ -718,6 +723,10 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
     QAccessibleInterface* webapp = rowNamed(QStringLiteral("webapp"));
     ASSERT_NE(webapp, nullptr);
     EXPECT_EQ(partNames(*webapp), QStringList {QStringLiteral("Expand")});
+    EXPECT_TRUE(webapp->text(QAccessible::Name).startsWith(QStringLiteral("webapp, ")));
+    EXPECT_TRUE(webapp->state().expandable);
+    EXPECT_TRUE(webapp->state().collapsed);
+    EXPECT_EQ(webapp->actionInterface()->actionNames(), QStringList {QStringLiteral("Expand")});
     QAccessibleInterface* chevron = webapp->child(0);
     EXPECT_EQ(chevron->role(), QAccessible::Button);
     ASSERT_NE(chevron->actionInterface(), nullptr);
@@ -725,9 +734,13 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
     chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_GT(model.rowCount(), closed);
     EXPECT_EQ(rowNamed(QStringLiteral("webapp"))->child(0)->text(QAccessible::Name), QStringLiteral("Collapse"));
+    EXPECT_TRUE(rowNamed(QStringLiteral("webapp"))->state().expanded);
     rowNamed(QStringLiteral("webapp"))->child(0)->actionInterface()->doAction(
         QAccessibleActionInterface::pressAction());
     EXPECT_EQ(model.rowCount(), closed);
+    // The row's own action does what its chevron does.
+    rowNamed(QStringLiteral("webapp"))->actionInterface()->doAction(QStringLiteral("Expand"));
+    EXPECT_GT(model.rowCount(), closed);
 }
 
 } // namespace

@@ -167,8 +167,9 @@ TEST_F(StagedItemsViewTest, TheFirstDownAfterTabSelectsTheFirstRow)
     EXPECT_EQ(view->model().rowOf(*view->model().selection().begin()), 0);
 }
 
-// A screen reader finds in a staged row its chevron, its risk and its unstage button, and can press
-// them; the summary's composition bar, which the group rows say in words, is left out.
+// A screen reader hears a staged row's name, size, level, risk and earlier size, and finds in it its
+// chevron and its unstage button, which it can press, also as the row's own actions; the summary's
+// composition bar, which the group rows say in words, is left out.
 TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
 {
     stageThree();
@@ -178,7 +179,7 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->role(), QAccessible::Tree);
     ASSERT_EQ(list->childCount(), 3);
     // Each part as its role's name and its own, "button Expand".
     const auto parts = [&](const std::string& path) {
@@ -195,7 +196,16 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
         return named;
     };
     // Staged at 1 byte, the caches now measure markedly more: the earlier size shows.
-    EXPECT_EQ(list->child(view.model().rowOf(caches))->text(QAccessible::Name), QStringLiteral("Caches"));
+    QAccessibleInterface* cachesRow = list->child(view.model().rowOf(caches));
+    EXPECT_EQ(cachesRow->role(), QAccessible::TreeItem);
+    EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("Caches, ")))
+        << cachesRow->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(cachesRow->text(QAccessible::Description),
+        QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
+    EXPECT_TRUE(cachesRow->state().expandable);
+    EXPECT_TRUE(cachesRow->state().collapsed);
+    EXPECT_EQ(cachesRow->actionInterface()->actionNames(),
+        (QStringList {QStringLiteral("Expand"), QStringLiteral("Unstage Caches")}));
     EXPECT_EQ(parts(caches), (std::vector<std::string> {"button Expand", "graphic Can be regenerated",
                                  "text was 1 byte", "button Unstage Caches"}));
     EXPECT_EQ(parts(movie), (std::vector<std::string> {"graphic Looks like your files",
@@ -205,6 +215,9 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
     chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(view.model().expanded().contains(caches));
     EXPECT_EQ(parts(caches).front(), "button Collapse");
+    EXPECT_TRUE(list->child(view.model().rowOf(caches))->state().expanded);
+    list->child(view.model().rowOf(caches))->actionInterface()->doAction(QStringLiteral("Collapse"));
+    EXPECT_FALSE(view.model().expanded().contains(caches));
     QAccessibleInterface* unstage = list->child(view.model().rowOf(movie))->child(1);
     EXPECT_EQ(unstage->actionInterface()->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
     unstage->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -456,6 +469,11 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     const StagedRowPresentation shown = view->model().presentation(row);
     ASSERT_TRUE(shown.failure.has_value());
     EXPECT_FALSE(shown.failure->message.isEmpty());
+    // A screen reader hears the failure with its row.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&view->list())
+                    ->child(row)
+                    ->text(QAccessible::Description)
+                    .endsWith(shown.failure->message));
     EXPECT_GT(view->list().visualRect(view->list().model()->index(row, 0)).height(), StagedRowDelegate::lineHeight);
     const auto* failure = inspector->body()->findChild<QLabel*>(QStringLiteral("reportFailure"));
     ASSERT_NE(failure, nullptr);

@@ -1,0 +1,270 @@
+"""Reads the running program over the AT-SPI accessibility bus, as a screen reader does, and checks
+what it hears. Polls until every check holds or the deadline passes, then reports what still fails.
+    usage: accessibility.py <case> <deadline seconds>
+Cases: tree (the outline), staged (the staged items), welcome (the welcome window)."""
+
+import re
+import sys
+import time
+
+import pyatspi
+
+SIZE = re.compile(r"(\d[\d.,]* (bytes|KB|MB|GB|TB)|Zero KB|Unreadable)")
+MARKUP = re.compile(r"<\s*/?\s*[a-zA-Z][^>]*>")
+RISKS = ("Can be regenerated", "Usually safe", "Not recognized", "Looks like your files", "Already in the Trash")
+NAMED_ROLES = {"push button", "toggle button", "link", "dialog", "frame", "window", "alert"}
+ROW_ROLES = {"tree item", "table cell"}
+OUTLINE_ROLES = {"tree", "tree table"}
+
+
+class Node:
+    """One object as read once: what a screen reader asks of it."""
+
+    def __init__(self, obj, parent):
+        self.obj = obj
+        self.parent = parent
+        self.role = obj.getRoleName()
+        self.name = obj.name or ""
+        self.description = obj.description or ""
+        self.states = {pyatspi.stateToString(s) for s in obj.getState().getStates()}
+        self.actions = []
+        try:
+            action = obj.queryAction()
+            self.actions = [action.getName(i) for i in range(action.nActions)]
+        except NotImplementedError:
+            pass
+        self.children = []
+
+    def path(self):
+        names = []
+        node = self
+        while node is not None:
+            names.append(f"{node.role} {node.name!r}")
+            node = node.parent
+        return " < ".join(names[:3])
+
+
+def read(obj, parent=None, depth=0):
+    node = Node(obj, parent)
+    if depth < 60:
+        # The first rows of a long list say what every row says; reading thousands over the bus is slow.
+        for i in range(min(obj.childCount, 150)):
+            child = obj.getChildAtIndex(i)
+            if child is not None:
+                node.children.append(read(child, node, depth + 1))
+    return node
+
+
+def walk(node):
+    yield node
+    for child in node.children:
+        yield from walk(child)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and (app.name or "").lower() == "bytemere" and app.childCount > 0:
+            return app
+    return None
+
+
+def general(app):
+    """What holds in every view: names, plain descriptions, windows, one focus."""
+    faults = []
+    for top in app.children:
+        if top.role not in {"frame", "dialog", "window", "alert"} or not top.name:
+            faults.append(f"top-level {top.role} {top.name!r} is not a named frame or dialog")
+    focused = []
+    for node in walk(app):
+        if node.role in NAMED_ROLES and not node.name.strip():
+            faults.append(f"unnamed {node.path()}")
+        for text in (node.name, node.description):
+            if MARKUP.search(text):
+                faults.append(f"markup in {node.path()}: {text!r}")
+        if "focused" in node.states:
+            focused.append(node)
+    # A list (or outline) and its current row count as one.
+    owners = [n for n in focused if not any(other is n.parent for other in focused)]
+    if len(owners) > 1:
+        faults.append("more than one focused object: " + "; ".join(n.path() for n in owners))
+    for node in owners:
+        # A list is read by its current row; anything else that takes the focus says what it is.
+        if not node.name and node.role not in {"list", "tree", "tree table", "table"}:
+            faults.append(f"the focus is on an unnamed {node.path()}")
+    return faults
+
+
+def outlines(app):
+    return [n for n in walk(app) if n.role in OUTLINE_ROLES and "showing" in n.states and n.children]
+
+
+def check_tree(app):
+    faults = []
+    found = outlines(app)
+    if not found:
+        return ["no outline (tree) showing"]
+    rows = [row for row in found[0].children if row.role in ROW_ROLES]
+    if not rows:
+        return [f"the outline holds no tree items: {[c.role for c in found[0].children]}"]
+    expandable = 0
+    for row in rows:
+        if not SIZE.search(row.name):
+            faults.append(f"row without its size: {row.name!r}")
+        if not re.search(r"Level \d", row.description):
+            faults.append(f"row without its level: {row.name!r} {row.description!r}")
+        if "expandable" in row.states:
+            expandable += 1
+            wanted = "Collapse" if "expanded" in row.states else "Expand"
+            if "expanded" not in row.states and "collapsed" not in row.states:
+                faults.append(f"expandable row neither expanded nor collapsed: {row.name!r}")
+            if wanted not in row.actions:
+                faults.append(f"row {row.name!r} offers {row.actions}, not {wanted!r}")
+    if expandable == 0:
+        faults.append("no row is expandable")
+    return faults
+
+
+def check_staged(app):
+    faults = []
+    found = outlines(app)
+    if not found:
+        return ["no staged outline (tree) showing"]
+    rows = [row for row in found[0].children if row.role in ROW_ROLES]
+    staged = [row for row in rows if row.description.startswith("Level 1")]
+    if len(staged) < 4:
+        faults.append(f"{len(staged)} staged rows, 4 wanted: {[r.name for r in rows]}")
+    for row in staged:
+        if not any(risk in row.description for risk in RISKS):
+            faults.append(f"staged row without its risk: {row.name!r} {row.description!r}")
+        if not SIZE.search(row.name):
+            faults.append(f"staged row without its size: {row.name!r}")
+        if not any(action.startswith("Unstage ") for action in row.actions):
+            faults.append(f"staged row {row.name!r} offers {row.actions}, no Unstage")
+        if not any(c.role == "push button" and c.name.startswith("Unstage ") for c in row.children):
+            faults.append(f"staged row {row.name!r} holds no Unstage button")
+    return faults
+
+
+def rows_sized(roles):
+    """The rows of the list or outline showing, each with its size."""
+
+    def check(app):
+        lists = [n for n in walk(app) if n.role in roles and "showing" in n.states and n.children]
+        # The sidebar is a list too: the rows wanted are the ones that say a size at all.
+        for found in lists:
+            rows = [row for row in found.children if row.role in ROW_ROLES | {"list item"}]
+            if rows and all(SIZE.search(row.name) for row in rows):
+                return []
+        return [f"no {'/'.join(roles)} whose rows all say their size: "
+                + str([[row.name for row in found.children[:4]] for found in lists])]
+
+    check.__name__ = "rows say their size"
+    return check
+
+
+def expand_first(app):
+    """Opens the first closed row through its action, as a screen reader's user does; the faults until
+    the outline shows it open with its children one level down."""
+    found = outlines(app)
+    if not found:
+        return ["no outline"]
+    rows = found[0].children
+    opened = [r for r in rows if "expanded" in r.states]
+    if opened:
+        inner = [r for r in rows if "Level 2" in r.description]
+        return [] if inner and "Collapse" in opened[0].actions else ["opened row shows no rows inside it"]
+    closed = [r for r in rows if "collapsed" in r.states]
+    if closed:
+        action = closed[0].obj.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == "Expand":
+                action.doAction(i)
+    return ["waiting for the row to open"]
+
+
+def focus_named(prefix):
+    """The focused map says what it shows: "Treemap of dev"."""
+
+    def check(app):
+        focused = [n for n in walk(app) if "focused" in n.states]
+        if any(n.name.startswith(prefix) and len(n.name) > len(prefix) for n in focused):
+            return []
+        return [f"nothing focused is named {prefix!r}…: {[n.path() for n in focused]}"]
+
+    check.__name__ = f"focus on {prefix!r}"
+    return check
+
+
+def shown(app):
+    return [] if any(top.role == "frame" and "showing" in top.states for top in app.children) else ["no window"]
+
+
+def active(app):
+    """The main window has the keyboard: its outline's current row (or the outline) has the focus."""
+    return [] if any("focused" in n.states for n in walk(app)) else ["nothing has the focus yet"]
+
+
+def dialog_named(title):
+    def check(app):
+        for node in walk(app):
+            if node.role == "dialog" and "showing" in node.states and title in (node.name, "*"):
+                return []
+        return [f"no dialog {title!r} showing"]
+
+    check.__name__ = f"dialog {title!r}"
+    return check
+
+
+def window_named(title):
+    def check(app):
+        if any(top.role in {"frame", "dialog"} and top.name == title for top in app.children):
+            return []
+        return [f"no window {title!r}: {[(top.role, top.name) for top in app.children]}"]
+
+    check.__name__ = f"window {title!r}"
+    return check
+
+
+CASES = {
+    "tree": [general, check_tree, expand_first, general],
+    "staged": [general, check_staged],
+    "welcome": [general],
+    "blocks": [general, focus_named("Treemap of ")],
+    "voronoi": [general, focus_named("Voronoi of ")],
+    "icicle": [general, focus_named("Icicle of ")],
+    "details": [dialog_named("*"), general],
+    "category": [general, rows_sized({"list"})],
+    "recommendations": [general, rows_sized(OUTLINE_ROLES)],
+    "settings": [window_named("Settings"), general],
+    "shown": [shown],
+    "active": [active],
+}
+
+
+def main():
+    case, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
+    for check in CASES[case]:
+        faults = ["the program is not on the accessibility bus"]
+        while True:
+            obj = application()
+            if obj is not None:
+                try:
+                    faults = check(read(obj))
+                except Exception as error:  # an object that went away while read: read again
+                    faults = [f"reading failed: {error!r}"]
+            if not faults or time.monotonic() > deadline:
+                break
+            time.sleep(0.25)
+        if faults:
+            print(f"FAIL {case} ({check.__name__}):", file=sys.stderr)
+            for fault in dict.fromkeys(faults):
+                print(f"  {fault}", file=sys.stderr)
+            return 1
+        print(f"ok   {case} ({check.__name__})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
