@@ -10,6 +10,7 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QFocusEvent>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 
 namespace bytemere {
 namespace {
@@ -29,6 +31,21 @@ bool isRow(const QListWidgetItem* item)
 {
     return item != nullptr && (item->flags() & Qt::ItemIsSelectable);
 }
+
+// The style's row with the focus ring in place of the style's own, a thin line in nearly the selected
+// row's colour that hardly shows on it.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        row.state.setFlag(QStyle::State_HasFocus, false);
+        QStyledItemDelegate::paint(painter, row, index);
+        paintRowFocusRing(*painter, option);
+    }
+};
 
 } // namespace
 
@@ -43,6 +60,7 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     setUniformItemSizes(false);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    setItemDelegate(new SidebarRowDelegate(this));
 
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         paintRows();
@@ -347,6 +365,7 @@ void SidebarView::focusInEvent(QFocusEvent* event)
         return;
     }
     engaged_ = true;
+    noteFocusIn(*this, *event);
     // The item view makes its first row current on its first focus; the model's selection decides.
     updating_ = true;
     QListWidget::focusInEvent(event);
