@@ -31,4 +31,20 @@ void FocusRingStyle::drawPrimitive(
     paintFocusRing(*painter, ring, option->palette, button != nullptr ? 4 : 3);
 }
 
+void FocusRingStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* tab = element == CE_TabBarTabLabel ? qstyleoption_cast<const QStyleOptionTab*>(option) : nullptr;
+    if (tab == nullptr || painter == nullptr || !tab->state.testFlag(State_HasFocus)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionTab label = *tab;
+    label.state.setFlag(State_HasFocus, false);
+    QProxyStyle::drawControl(element, &label, painter, widget);
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(*tab);
+    drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+}
+
 } // namespace bytemere

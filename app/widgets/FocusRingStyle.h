@@ -16,6 +16,9 @@ public:
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+    // A tab's label draws its focus frame past the proxy: it is drawn without it, and the ring around it.
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
 };
 
 } // namespace bytemere
