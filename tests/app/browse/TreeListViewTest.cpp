@@ -4,6 +4,7 @@
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/widgets/BadgeViews.h"
+#include "app/widgets/FocusRing.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/ScanFixture.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -154,6 +155,17 @@ TEST_F(TreeListViewTest, ShownWithTheKeyboardTheDownArrowSelectsTheFirstRow)
     QTest::keyClick(&view.list(), Qt::Key_Down);
     EXPECT_EQ(view.model().selection(), view.model().item(1).id());
     EXPECT_EQ(view.model().item(1).depth, 1);
+
+    // Given the keyboard without a Tab, the list shows its focus, and the selected row its ring: a
+    // white line inside a dark one on the highlight.
+    EXPECT_TRUE(showsFocus(view.list()));
+    const QRect rect = view.list().visualRect(view.list().selectionModel()->selectedRows().value(0));
+    const QImage picture = view.list().viewport()->grab().toImage();
+    const QColor fill = view.list().palette().color(QPalette::Active, QPalette::Highlight);
+    const int x = rect.left() + 40;
+    EXPECT_EQ(picture.pixelColor(x, rect.center().y() + 8), fill);
+    EXPECT_EQ(picture.pixelColor(x, rect.top() + 2), QColor(Qt::white));
+    EXPECT_NE(picture.pixelColor(x, rect.top()), fill);
 }
 
 TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
