@@ -9,47 +9,47 @@
 namespace bytemere {
 namespace {
 
-RgbColor rgb(int red, int green, int blue)
+RgbColor byteColor(int red, int green, int blue)
 {
     return {red / 255.0, green / 255.0, blue / 255.0, 1};
 }
 
 // The light palette the program gets from its style on a desktop without a theme of its own.
-const RgbColor highlight = rgb(0x30, 0x8C, 0xC6);
-const RgbColor base = rgb(0xFF, 0xFF, 0xFF);
-const RgbColor window = rgb(0xEF, 0xEF, 0xEF);
+const RgbColor lightHighlight = byteColor(0x30, 0x8C, 0xC6);
+const RgbColor lightBase = byteColor(0xFF, 0xFF, 0xFF);
+const RgbColor lightWindow = byteColor(0xEF, 0xEF, 0xEF);
 
 TEST(FocusRingColorsTest, TheRingStandsOutFromTheSurfacesOfTheLightPalette)
 {
-    const FocusRingColors ring = focusRingColors(highlight);
+    const FocusRingColors ring = focusRingColors(lightHighlight);
     struct Case {
         const char* surface;
         RgbColor colour;
     };
-    for (const Case& c :
-        {Case {"selected row", highlight}, Case {"plain row", base}, Case {"window background", window}}) {
+    for (const Case& c : {Case {"selected row", lightHighlight}, Case {"plain row", lightBase},
+             Case {"window background", lightWindow}}) {
         SCOPED_TRACE(c.surface);
         EXPECT_GE(focusRingContrast(ring, c.colour), minimumFocusContrast);
     }
     // The dark line alone carries the plain row and the window; the white one the selected row.
-    EXPECT_GE(contrastRatio(ring.outer, base), minimumFocusContrast);
-    EXPECT_GE(contrastRatio(ring.outer, window), minimumFocusContrast);
-    EXPECT_GE(contrastRatio(ring.inner, highlight), minimumFocusContrast);
+    EXPECT_GE(contrastRatio(ring.outer, lightBase), minimumFocusContrast);
+    EXPECT_GE(contrastRatio(ring.outer, lightWindow), minimumFocusContrast);
+    EXPECT_GE(contrastRatio(ring.inner, lightHighlight), minimumFocusContrast);
     // The style's own ring, a 1 px line of the highlight darkened a little, hardly shows on a selected row.
-    EXPECT_LT(contrastRatio(rgb(0x2C, 0x7F, 0xB3), highlight), 1.5);
+    EXPECT_LT(contrastRatio(byteColor(0x2C, 0x7F, 0xB3), lightHighlight), 1.5);
 }
 
 TEST(FocusRingColorsTest, OneOfTheTwoLinesStandsOutFromEveryColour)
 {
-    for (const RgbColor& accent :
-        {highlight, rgb(0xFF, 0x95, 0x00), rgb(0x99, 0x99, 0x99), rgb(0, 0, 0), rgb(0x0A, 0x30, 0x50)}) {
+    for (const RgbColor& accent : {lightHighlight, byteColor(0xFF, 0x95, 0x00), byteColor(0x99, 0x99, 0x99),
+             byteColor(0, 0, 0), byteColor(0x0A, 0x30, 0x50)}) {
         const FocusRingColors ring = focusRingColors(accent);
         EXPECT_EQ(ring.inner, (RgbColor {1, 1, 1, 1}));
         double worst = 21;
         for (int red = 0; red <= 255; red += 15) {
             for (int green = 0; green <= 255; green += 15) {
                 for (int blue = 0; blue <= 255; blue += 15) {
-                    worst = std::min(worst, focusRingContrast(ring, rgb(red, green, blue)));
+                    worst = std::min(worst, focusRingContrast(ring, byteColor(red, green, blue)));
                 }
             }
         }
@@ -59,12 +59,12 @@ TEST(FocusRingColorsTest, OneOfTheTwoLinesStandsOutFromEveryColour)
 
 TEST(FocusRingColorsTest, TheDarkLineKeepsTheAccentsHue)
 {
-    const RgbColor outer = focusRingColors(highlight).outer;
+    const RgbColor outer = focusRingColors(lightHighlight).outer;
     EXPECT_GT(outer.blue, outer.green);
     EXPECT_GT(outer.green, outer.red);
     EXPECT_GT(outer.blue, 0);
     // An accent dark enough already is kept as it is.
-    EXPECT_EQ(focusRingColors(rgb(0x0A, 0x30, 0x50)).outer, rgb(0x0A, 0x30, 0x50));
+    EXPECT_EQ(focusRingColors(byteColor(0x0A, 0x30, 0x50)).outer, byteColor(0x0A, 0x30, 0x50));
 }
 
 } // namespace
