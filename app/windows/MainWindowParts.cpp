@@ -50,12 +50,14 @@ ItemListActions itemListActions(QWidget& window, AppModel& app)
     return actions;
 }
 
-// A map: Delete and Space act on the selection while its canvas has the focus.
+// A map: Delete and Space act on the selection while its canvas has the focus, which the view hands it
+// when shown, so that the keys reach it and its ring shows.
 template <typename View>
 QWidget* mapPart(const MainWindowContext& context, QWidget* parent)
 {
     auto* view = new View(context.app, parent);
     stagesOnDelete(&view->canvas(), context.app);
+    view->setFocusProxy(&view->canvas());
     return view;
 }
 
