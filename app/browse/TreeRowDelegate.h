@@ -26,7 +26,6 @@ struct TreeRowLayout {
     bool nameIsCut = false;
     std::vector<QRect> badges; // review badge first, then staged; only those present
     QRect bar; // empty when the row is too narrow for one
-
     QRect size;
 };
 
@@ -43,8 +42,7 @@ public:
     static constexpr int barWidth = 90;
     // A bar narrower than this says too little to keep: the name takes its room instead.
     static constexpr int minimumBarWidth = 24;
-    // A cut name keeps at least this many characters (or all of its own) before its bar narrows below
-    // the minimum.
+    // A name is cut to no fewer characters than this (or its whole length) while its bar can go instead.
     static constexpr int keptNameCharacters = 12;
     static constexpr int sizeWidth = 72;
     static constexpr int horizontalMargin = 8;
