@@ -1,6 +1,7 @@
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
+#include "app/widgets/FocusRingStyle.h"
 #include "app/windows/BytemereApp.h"
 #include "core/platform/HeapTuning.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     bytemere::platform::keepHeapForScanning();
     QApplication application(argc, argv);
+    QApplication::setStyle(new bytemere::FocusRingStyle);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));
     QApplication::setDesktopFileName(QStringLiteral("org.bytemere.Bytemere"));

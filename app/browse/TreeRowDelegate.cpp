@@ -54,7 +54,8 @@ TreeRowDelegate::TreeRowDelegate(const TreeOutlineModel& model, QObject* parent)
 {
 }
 
-TreeRowLayout TreeRowDelegate::layout(const QRect& rect, const TreeRowPresentation& row, int nameWidth)
+TreeRowLayout TreeRowDelegate::layout(
+    const QRect& rect, const TreeRowPresentation& row, int nameWidth, int keptNameWidth)
 {
     TreeRowLayout result;
     const int middle = rect.top() + rect.height() / 2;
@@ -68,14 +69,26 @@ TreeRowLayout TreeRowDelegate::layout(const QRect& rect, const TreeRowPresentati
 
     const int right = rect.left() + rect.width() - horizontalMargin;
     result.size = QRect(right - sizeWidth, rect.top(), sizeWidth, rect.height());
-    result.bar = QRect(result.size.left() - contentSpacing - barWidth, rect.top(), barWidth, rect.height());
 
     const int badgeCount = (row.reviewBadge ? 1 : 0) + (row.stagedBadge ? 1 : 0);
     const int badgesWidth = badgeCount * (contentSpacing + badgeSide);
-    // The spacer before the bar keeps at least its minimum width; the name gives way first.
-    const int available = std::max(0, result.bar.left() - contentSpacing - x - badgesWidth);
-    const int shownWidth = std::min(std::max(0, nameWidth), available);
-    result.nameIsCut = nameWidth > available;
+    // The room between the symbol and the size for the name, its badges and the bar with the spacing
+    // before it.
+    const int room = std::max(0, result.size.left() - contentSpacing - x - badgesWidth);
+    const int wanted = std::max(0, nameWidth);
+    const int kept = std::clamp(keptNameWidth, 0, wanted);
+    int bar = 0;
+    if (room - wanted - contentSpacing >= minimumBarWidth) {
+        bar = std::min(barWidth, room - wanted - contentSpacing);
+    } else if (room - kept - contentSpacing >= minimumBarWidth) {
+        bar = minimumBarWidth;
+    }
+    const int available = bar > 0 ? room - contentSpacing - bar : room;
+    if (bar > 0) {
+        result.bar = QRect(result.size.left() - contentSpacing - bar, rect.top(), bar, rect.height());
+    }
+    const int shownWidth = std::min(wanted, available);
+    result.nameIsCut = wanted > available;
     result.name = QRect(x, rect.top(), shownWidth, rect.height());
     int badgeX = x + shownWidth;
     for (int badge = 0; badge < badgeCount; ++badge) {
@@ -84,6 +97,17 @@ TreeRowLayout TreeRowDelegate::layout(const QRect& rect, const TreeRowPresentati
         badgeX += badgeSide;
     }
     return result;
+}
+
+int TreeRowDelegate::keptNameWidth(const QString& name, const QFontMetrics& metrics)
+{
+    if (name.size() <= keptNameCharacters) {
+        return metrics.horizontalAdvance(name);
+    }
+    // Eliding in the middle keeps as many characters on each side; a pixel more keeps a width measured
+    // in whole pixels from rounding one of them away.
+    const int half = keptNameCharacters / 2;
+    return metrics.horizontalAdvance(name.left(half) + QChar(0x2026) + name.right(half)) + 1;
 }
 
 QSize TreeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -103,7 +127,8 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const TreeRowPresentation row = model_.presentation(index.row());
     const QFont font = nameFont(option);
     const QFontMetrics metrics(font);
-    const TreeRowLayout parts = layout(option.rect, row, metrics.horizontalAdvance(row.name));
+    const TreeRowLayout parts
+        = layout(option.rect, row, metrics.horizontalAdvance(row.name), keptNameWidth(row.name, metrics));
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -132,8 +157,10 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
     }
 
-    paintSizeBar(
-        *painter, parts.bar, row.barFraction, row.barHasFill, withOpacity(toQColor(row.barColor), 0.85), paint);
+    if (!parts.bar.isEmpty()) {
+        paintSizeBar(
+            *painter, parts.bar, row.barFraction, row.barHasFill, withOpacity(toQColor(row.barColor), 0.85), paint);
+    }
 
     painter->setFont(sizeFont());
     painter->setPen(withOpacity(text, toneAlpha(row.sizeTone)));
@@ -180,7 +207,8 @@ bool TreeRowDelegate::helpEvent(
     }
     const TreeRowPresentation row = model_.presentation(index.row());
     const QFontMetrics metrics(nameFont(option));
-    const TreeRowLayout parts = layout(option.rect, row, metrics.horizontalAdvance(row.name));
+    const TreeRowLayout parts
+        = layout(option.rect, row, metrics.horizontalAdvance(row.name), keptNameWidth(row.name, metrics));
     QString tip;
     if (parts.nameIsCut && parts.name.contains(event->pos())) {
         tip = plainText::toolTip(row.name);

@@ -1,12 +1,14 @@
 // Draws the rows of the tree outline in fixed columns, so that names, bars and sizes line up: the
 // chevron, the leading indicator (category dot, busy marker or hourglass), the symbol, the name with its
-// reviewed and staged badges, the size bar in the category's colour and the size. Tooltips give the
-// full name where it is cut and the badges' help.
+// reviewed and staged badges, the size bar in the category's colour and the size. In a narrow column
+// the bar gives way before the name does. Tooltips give the full name where it is cut and the badges'
+// help.
 #pragma once
 
 #include "app/model/browse/TreeRowPresentation.h"
 #include "app/widgets/ItemRowDelegate.h"
 
+#include <QFontMetrics>
 #include <QRect>
 
 #include <vector>
@@ -23,7 +25,7 @@ struct TreeRowLayout {
     QRect name; // the room the name is drawn in
     bool nameIsCut = false;
     std::vector<QRect> badges; // review badge first, then staged; only those present
-    QRect bar;
+    QRect bar; // empty when the row is too narrow for one
     QRect size;
 };
 
@@ -38,13 +40,24 @@ public:
     static constexpr int symbolSide = 16;
     static constexpr int badgeSide = 13;
     static constexpr int barWidth = 90;
+    // A bar narrower than this says too little to keep: the name takes its room instead.
+    static constexpr int minimumBarWidth = 24;
+    // A name is cut to no fewer characters than this (or its whole length) while its bar can go instead.
+    static constexpr int keptNameCharacters = 12;
     static constexpr int sizeWidth = 72;
     static constexpr int horizontalMargin = 8;
 
     explicit TreeRowDelegate(const TreeOutlineModel& model, QObject* parent = nullptr);
 
-    // The columns of a row inside `rect`, with `nameWidth` the width the full name needs.
-    [[nodiscard]] static TreeRowLayout layout(const QRect& rect, const TreeRowPresentation& row, int nameWidth);
+    // The columns of a row inside `rect`, with `nameWidth` the width the full name needs and
+    // `keptNameWidth` the width of the least of it shown (keptNameWidth() below). The name is shown
+    // whole while the bar can narrow to make room, down to minimumBarWidth; then the name is cut, down
+    // to `keptNameWidth`; then the bar goes and the name takes its room.
+    [[nodiscard]] static TreeRowLayout layout(
+        const QRect& rect, const TreeRowPresentation& row, int nameWidth, int keptNameWidth);
+    // The width `name` needs cut in the middle to keptNameCharacters (half from each end around the
+    // ellipsis), or whole when it is no longer than that.
+    [[nodiscard]] static int keptNameWidth(const QString& name, const QFontMetrics& metrics);
 
     // The turn of the busy marker, 0 to 360 degrees; the view advances it while a row is being scanned.
     void setSpinnerAngle(double degrees) { spinnerAngle_ = degrees; }

@@ -1,5 +1,7 @@
 #include "app/recommendations/ToggleSwitch.h"
 
+#include "app/widgets/FocusRing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,11 +47,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(x, trackRect.top() + inset, knob, knob));
 
     if (hasFocus()) {
-        QColor ring = colors.color(QPalette::Highlight);
-        ring.setAlphaF(0.5);
-        painter.setPen(QPen(ring, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(trackRect.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+        // On the pill's own edge: the switch is no larger than the pill.
+        paintFocusRing(painter, trackRect, colors, radius);
     }
 }
 

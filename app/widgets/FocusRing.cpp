@@ -1,13 +1,32 @@
 #include "app/widgets/FocusRing.h"
 
+#include "app/model/common/FocusRingColors.h"
+#include "app/platform/PaletteColors.h"
+
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace bytemere {
 
 namespace {
+
+// Kept on the control itself, so that a delegate painting its rows can ask the view.
+constexpr const char* focusByPointerProperty = "bytemereFocusByPointer";
+
+constexpr qreal outerWidth = 2;
+constexpr qreal innerWidth = 1;
+
+RgbColor toRgb(const QColor& color)
+{
+    return {color.redF(), color.greenF(), color.blueF(), 1};
+}
 
 // A child over the whole control (children are drawn after their parent), letting every click through.
 class FocusRingOverlay final : public QWidget {
@@ -30,8 +49,11 @@ protected:
             switch (event->type()) {
             case QEvent::FocusIn:
             case QEvent::FocusOut:
+                if (event->type() == QEvent::FocusIn) {
+                    noteFocusIn(*control, *static_cast<QFocusEvent*>(event));
+                }
                 setGeometry(control->rect());
-                setVisible(control->hasFocus() && control->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+                setVisible(showsFocus(*control));
                 raise();
                 break;
             case QEvent::Resize: setGeometry(control->rect()); break;
@@ -44,12 +66,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
-        pen.setWidthF(2);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        paintFocusRing(painter, QRectF(rect()), palette(), 4);
     }
 };
 
@@ -58,6 +75,41 @@ protected:
 void showFocusRing(QWidget& control)
 {
     new FocusRingOverlay(control);
+}
+
+void noteFocusIn(QWidget& control, const QFocusEvent& event)
+{
+    control.setProperty(focusByPointerProperty, event.reason() == Qt::MouseFocusReason);
+}
+
+bool showsFocus(const QWidget& control)
+{
+    return control.hasFocus() && !control.property(focusByPointerProperty).toBool();
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, qreal radius)
+{
+    const FocusRingColors colors = focusRingColors(toRgb(palette.color(QPalette::Active, QPalette::Highlight)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // Each line is stroked along the middle of its band, so that it covers whole pixels.
+    const qreal outerMiddle = outerWidth / 2;
+    painter.setPen(QPen(toQColor(colors.outer), outerWidth));
+    painter.drawRoundedRect(rect.adjusted(outerMiddle, outerMiddle, -outerMiddle, -outerMiddle), radius, radius);
+    const qreal innerMiddle = outerWidth + innerWidth / 2;
+    const qreal innerRadius = std::max<qreal>(0, radius - outerWidth);
+    painter.setPen(QPen(toQColor(colors.inner), innerWidth));
+    painter.drawRoundedRect(
+        rect.adjusted(innerMiddle, innerMiddle, -innerMiddle, -innerMiddle), innerRadius, innerRadius);
+    painter.restore();
+}
+
+void paintRowFocusRing(QPainter& painter, const QStyleOptionViewItem& option)
+{
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.widget != nullptr && showsFocus(*option.widget)) {
+        paintFocusRing(painter, QRectF(option.rect), option.palette, 3);
+    }
 }
 
 } // namespace bytemere

@@ -1,13 +1,34 @@
-// A ring in the highlight colour over a control while the keyboard is on it, for controls the style
-// draws the same with the keyboard and without it (a default button, a flat button, a list with no
-// current row).
+// The ring that shows which control holds the keyboard: a dark line in the highlight's hue with a white
+// one inside it, which stand out from whatever they are drawn over (a selected row, a plain one, the
+// window, a map's cells). It shows while a control holds the focus, unless a click gave it.
 #pragma once
 
+#include <QtGlobal>
+
+class QFocusEvent;
+class QPainter;
+class QPalette;
+class QRectF;
+class QStyleOptionViewItem;
 class QWidget;
 
 namespace bytemere {
 
-// `control` shows the ring while it has the focus and the window was last moved around by keyboard.
+// `control` shows the ring around its whole rect while it shows its focus: for controls the style draws
+// the same with the keyboard and without it (a default button, a flat button, a list, a map).
 void showFocusRing(QWidget& control);
+
+// Notes how `control` got the focus, from its focus-in event: a click shows no ring; the keyboard and the
+// program (a window's first focus, a list taking the keyboard after a scan) do.
+void noteFocusIn(QWidget& control, const QFocusEvent& event);
+
+// Whether `control` shows its focus now: it holds the focus and a click did not give it.
+[[nodiscard]] bool showsFocus(const QWidget& control);
+
+// Strokes the ring just inside `rect`, its corners rounded by `radius`, in `palette`'s highlight hue.
+void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, qreal radius);
+
+// The ring around `option`'s row when it is the current row of a view that shows its focus.
+void paintRowFocusRing(QPainter& painter, const QStyleOptionViewItem& option);
 
 } // namespace bytemere

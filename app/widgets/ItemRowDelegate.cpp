@@ -2,6 +2,7 @@
 
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/FocusRing.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -32,6 +33,7 @@ ItemRowDelegate::RowPaint ItemRowDelegate::beginRow(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     paintRowBackground(painter, option, index);
+    paintRowFocusRing(*painter, option);
     RowPaint row;
     row.selected = option.state.testFlag(QStyle::State_Selected);
     row.text = option.palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);

@@ -53,8 +53,7 @@ ItemListActions itemListActions(QWidget& window, AppModel& app)
     return actions;
 }
 
-// A map: Delete and Space act on the selection while its canvas has the focus.
-// A map takes the keyboard's focus as a whole, so it says what it is: "Treemap of dev".
+// A map's canvas takes the keyboard's focus for the whole map, so it says what it is: "Treemap of dev".
 void namedAfterScope(QWidget& view, AppModel& app, const QString& kind)
 {
     const auto name = [&view, &app, kind] {
@@ -72,12 +71,15 @@ void namedAfterScope(QWidget& view, AppModel& app, const QString& kind)
     name();
 }
 
+// A map: Delete and Space act on the selection while its canvas has the focus, which the view hands it
+// when shown, so that the keys reach it and its ring shows.
 template <typename View>
 QWidget* mapPart(const MainWindowContext& context, QWidget* parent, const QString& kind)
 {
     auto* view = new View(context.app, parent);
     stagesOnDelete(&view->canvas(), context.app);
-    namedAfterScope(*view, context.app, kind);
+    view->setFocusProxy(&view->canvas());
+    namedAfterScope(view->canvas(), context.app, kind);
     return view;
 }
 

@@ -12,6 +12,7 @@
 #include "app/model/desktop/SystemPreviewer.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/FileRevealer.h"
+#include "app/widgets/FocusRing.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/WindowManager.h"
@@ -254,6 +255,8 @@ void stagesOnDelete(QWidget* view, AppModel& app)
 {
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // A map draws nothing of its own to say it holds the keyboard.
+    showFocusRing(*view);
     view->installEventFilter(new StagingKeys(view, app));
 }
 

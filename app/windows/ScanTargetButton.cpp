@@ -4,6 +4,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
@@ -82,10 +83,7 @@ void ScanTargetButton::paintEvent(QPaintEvent*)
     painter.fillPath(
         shape, typography::foreground(isHovered_ || isDown() ? Emphasis::quaternary : Emphasis::quinary, palette()));
     if (hasFocus()) {
-        QPen focus(palette().color(QPalette::Highlight));
-        focus.setWidthF(2);
-        painter.setPen(focus);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+        paintFocusRing(painter, QRectF(rect()), palette(), 8);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QFocusEvent>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 
 namespace bytemere {
 namespace {
@@ -30,6 +32,21 @@ bool isRow(const QListWidgetItem* item)
 {
     return item != nullptr && (item->flags() & Qt::ItemIsSelectable);
 }
+
+// The style's row with the focus ring in place of the style's own, a thin line in nearly the selected
+// row's colour that hardly shows on it.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        row.state.setFlag(QStyle::State_HasFocus, false);
+        QStyledItemDelegate::paint(painter, row, index);
+        paintRowFocusRing(*painter, option);
+    }
+};
 
 } // namespace
 
@@ -44,6 +61,7 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     setUniformItemSizes(false);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    setItemDelegate(new SidebarRowDelegate(this));
     // Rows named by their titles; the current row holds the focus only while the list does.
     setAccessibleRows(*this, AccessibleListShape::list, [](int) { return AccessibleRow {}; });
 
@@ -350,6 +368,7 @@ void SidebarView::focusInEvent(QFocusEvent* event)
         return;
     }
     engaged_ = true;
+    noteFocusIn(*this, *event);
     // The item view makes its first row current on its first focus; the model's selection decides.
     updating_ = true;
     QListWidget::focusInEvent(event);

@@ -3,6 +3,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WarningAlert.h"
 #include "app/windows/ScanTargetButton.h"
@@ -73,6 +74,8 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
     auto* choose = new QVBoxLayout;
     choose->setSpacing(10);
     chooseButton_ = new QPushButton(QStringLiteral("Choose Folder…"), this);
+    // The window opens with the keyboard here; the style would show that only after a Tab.
+    showFocusRing(*chooseButton_);
     choose->addWidget(chooseButton_, 0, Qt::AlignHCenter);
     auto* dropHint = typography::plainLabel(
         QStringLiteral("or drop a folder on this window"), TextStyle::caption, Emphasis::tertiary);

@@ -4,6 +4,7 @@
 #include "app/model/browse/TreeOutlineModel.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/widgets/BadgeViews.h"
+#include "app/widgets/FocusRing.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/ScanFixture.h"
 #include "core/scan/VirtualFSBuilder.h"
@@ -51,7 +52,7 @@ protected:
     {
         const QRect rect = list.visualRect(list.model()->index(row, 0));
         const auto& model = static_cast<const TreeOutlineModel&>(*list.model());
-        return TreeRowDelegate::layout(rect, model.presentation(row), 0).chevron.center();
+        return TreeRowDelegate::layout(rect, model.presentation(row), 0, 0).chevron.center();
     }
 
     testing::TemporaryHome home_;
@@ -154,6 +155,17 @@ TEST_F(TreeListViewTest, ShownWithTheKeyboardTheDownArrowSelectsTheFirstRow)
     QTest::keyClick(&view.list(), Qt::Key_Down);
     EXPECT_EQ(view.model().selection(), view.model().item(1).id());
     EXPECT_EQ(view.model().item(1).depth, 1);
+
+    // Given the keyboard without a Tab, the list shows its focus, and the selected row its ring: a
+    // white line inside a dark one on the highlight.
+    EXPECT_TRUE(showsFocus(view.list()));
+    const QRect rect = view.list().visualRect(view.list().selectionModel()->selectedRows().value(0));
+    const QImage picture = view.list().viewport()->grab().toImage();
+    const QColor fill = view.list().palette().color(QPalette::Active, QPalette::Highlight);
+    const int x = rect.left() + 40;
+    EXPECT_EQ(picture.pixelColor(x, rect.center().y() + 8), fill);
+    EXPECT_EQ(picture.pixelColor(x, rect.top() + 2), QColor(Qt::white));
+    EXPECT_NE(picture.pixelColor(x, rect.top()), fill);
 }
 
 TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
@@ -161,7 +173,7 @@ TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
     TreeRowPresentation row;
     row.depth = 2;
     row.reviewBadge = reviewBadge(ReviewState::reviewed);
-    const TreeRowLayout wide = TreeRowDelegate::layout(QRect(0, 0, 700, 24), row, 120);
+    const TreeRowLayout wide = TreeRowDelegate::layout(QRect(0, 0, 700, 24), row, 120, 90);
     EXPECT_EQ(wide.chevron.left(), TreeRowDelegate::horizontalMargin + 2 * TreeRowDelegate::indentPerLevel);
     EXPECT_EQ(wide.size.right(), 700 - TreeRowDelegate::horizontalMargin - 1);
     EXPECT_EQ(wide.bar.width(), TreeRowDelegate::barWidth);
@@ -170,12 +182,82 @@ TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
     EXPECT_GT(wide.badges.front().left(), wide.name.right());
 
     row.depth = 0;
-    const TreeRowLayout other = TreeRowDelegate::layout(QRect(0, 24, 700, 24), row, 10);
+    const TreeRowLayout other = TreeRowDelegate::layout(QRect(0, 24, 700, 24), row, 10, 10);
     EXPECT_EQ(other.bar, wide.bar.translated(0, 24));
 
-    const TreeRowLayout narrow = TreeRowDelegate::layout(QRect(0, 0, 300, 24), row, 400);
+    const TreeRowLayout narrow = TreeRowDelegate::layout(QRect(0, 0, 300, 24), row, 400, 90);
     EXPECT_TRUE(narrow.nameIsCut);
-    EXPECT_LE(narrow.badges.front().right() + 8, narrow.bar.left());
+    EXPECT_TRUE(narrow.bar.isEmpty());
+    EXPECT_LE(narrow.badges.front().right() + 8, narrow.size.left());
+    const TreeRowLayout cut = TreeRowDelegate::layout(QRect(0, 0, 400, 24), row, 400, 90);
+    EXPECT_TRUE(cut.nameIsCut);
+    EXPECT_EQ(cut.bar.width(), TreeRowDelegate::minimumBarWidth);
+    EXPECT_LE(cut.badges.front().right() + 8, cut.bar.left());
+}
+
+// Between the symbol and the size column a row has 163 + 16 × depth less than its width (margins,
+// indent, chevron, indicator, symbol, size and their spacing); the bar needs 8 more before it.
+TEST(TreeRowLayout, TheBarGivesWayBeforeTheName)
+{
+    struct Case {
+        const char* what;
+        int depth;
+        int width;
+        int nameWidth;
+        int keptWidth;
+        int bar; // 0: no bar
+        int shownName;
+    };
+    const Case cases[] = {
+        {"room for both", 0, 700, 120, 90, TreeRowDelegate::barWidth, 120},
+        {"the bar narrows for the whole name", 2, 400, 150, 90, 47, 150},
+        {"the bar is as narrow as it gets", 2, 377, 150, 90, TreeRowDelegate::minimumBarWidth, 150},
+        {"then the name is cut, the bar kept at its least", 2, 360, 150, 90, TreeRowDelegate::minimumBarWidth, 133},
+        {"the name cut to what it keeps", 5, 365, 150, 90, TreeRowDelegate::minimumBarWidth, 90},
+        {"below that the bar goes", 5, 364, 150, 90, 0, 121},
+        {"a narrower column cuts the name further", 5, 300, 150, 90, 0, 57},
+        {"a short name shows whole without a bar", 5, 330, 80, 80, 0, 80},
+        {"nothing left", 9, 100, 80, 80, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeRowPresentation row;
+        row.depth = c.depth;
+        const TreeRowLayout parts = TreeRowDelegate::layout(QRect(0, 0, c.width, 24), row, c.nameWidth, c.keptWidth);
+        EXPECT_EQ(parts.bar.width(), c.bar);
+        EXPECT_EQ(parts.bar.isEmpty(), c.bar == 0);
+        EXPECT_EQ(parts.name.width(), c.shownName);
+        EXPECT_EQ(parts.nameIsCut, c.shownName < c.nameWidth);
+        EXPECT_EQ(parts.size.right(), c.width - TreeRowDelegate::horizontalMargin - 1);
+        if (!parts.bar.isEmpty()) {
+            EXPECT_EQ(parts.bar.right() + 1 + 8, parts.size.left());
+            EXPECT_LE(parts.name.right() + 1 + 8, parts.bar.left());
+        } else if (c.shownName > 0) {
+            EXPECT_LE(parts.name.right() + 1 + 8, parts.size.left());
+        }
+    }
+}
+
+// What keptNameWidth measures keeps twelve characters when the name is cut to it; a shorter name keeps
+// its whole width, which the row draws uncut.
+TEST(TreeRowLayout, ANameCutToItsKeptWidthKeepsTwelveCharacters)
+{
+    testing::widgetApplication();
+    const QFontMetrics metrics(QApplication::font());
+    for (const QString& name : {QStringLiteral("node_modules-2977"), QStringLiteral("WWWWWWWWiiiiiiiiiiii"),
+             QStringLiteral("iiiiiiiiiiiiWWWWWWWWWWWW"), QStringLiteral("Application Support"),
+             QStringLiteral("Screen Recording 2026-03-21 at 10.14.02.mov"), QStringLiteral("short"),
+             QStringLiteral("twelve chars")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int kept = TreeRowDelegate::keptNameWidth(name, metrics);
+        if (name.size() <= TreeRowDelegate::keptNameCharacters) {
+            EXPECT_EQ(kept, metrics.horizontalAdvance(name));
+        } else {
+            const QString shown = metrics.elidedText(name, Qt::ElideMiddle, kept);
+            EXPECT_GE(shown.size() - 1, TreeRowDelegate::keptNameCharacters) << shown.toStdString();
+            EXPECT_LT(kept, metrics.horizontalAdvance(name));
+        }
+    }
 }
 
 TEST(TreeBadgeViews, NeutralBadgesAreHiddenAndTheOthersCarryTheirHelp)
@@ -626,8 +708,7 @@ protected:
         std::filesystem::create_directories(home_.folder() / "tmp");
         const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
             {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
-        return std::make_unique<AppModel>(
-            AppPaths::fromEnvironment(environment), std::move(fileSystem), 1'700'000'000);
+        return std::make_unique<AppModel>(AppPaths::fromEnvironment(environment), std::move(fileSystem), 1'700'000'000);
     }
 
     [[nodiscard]] static std::string selectedName(const TreeOutlineModel& model)

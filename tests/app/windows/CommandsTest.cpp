@@ -5,6 +5,8 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/FocusRingColors.h"
+#include "app/model/common/LabelContrast.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/widgets/ElidingLabel.h"
@@ -16,10 +18,10 @@
 #include "app/windows/SidebarView.h"
 #include "app/windows/WindowManager.h"
 
+#include "tests/app/windows/LaunchedApp.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tests/app/windows/LaunchedApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,6 +183,46 @@ TEST_F(CommandsTest, SidebarRowsThatStayAsTheyAreAreNotLaidOutAgain)
     const qint64 before = symbol->pixmap().cacheKey();
     app->app().setSidebarSelection(chosen);
     EXPECT_NE(symbol->pixmap().cacheKey(), before) << "drawn in the highlight's text colour";
+    window->close();
+}
+
+// Given the keyboard by the program (a view chosen from the menu), the sidebar's selected row shows the
+// focus ring: on its edge a dark line, inside it a white one, one of them 3:1 or more against the row.
+TEST_F(CommandsTest, TheSidebarsSelectedRowShowsTheFocusRing)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    auto* sidebar = window->sidebarColumn()->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const SidebarItem chosen = SidebarItem::recommendations();
+    app->app().setSidebarSelection(chosen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->hasFocus(); }));
+    QListWidgetItem* row = sidebar->rowItem(chosen);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isSelected());
+
+    const QRect rect = sidebar->visualItemRect(row);
+    const QImage picture = sidebar->viewport()->grab().toImage();
+    const auto rgb = [](const QColor& color) { return RgbColor {color.redF(), color.greenF(), color.blueF(), 1}; };
+    const RgbColor fill = rgb(sidebar->palette().color(QPalette::Active, QPalette::Highlight));
+    ASSERT_EQ(rgb(picture.pixelColor(rect.left() + 4, rect.center().y())), fill) << "the selected row";
+    const int x = rect.left() + 12;
+    const double outer = contrastRatio(rgb(picture.pixelColor(x, rect.top())), fill);
+    const double inner = contrastRatio(rgb(picture.pixelColor(x, rect.top() + 2)), fill);
+    EXPECT_GE(std::max(outer, inner), minimumFocusContrast);
+    EXPECT_GE(inner, minimumFocusContrast) << "the white line on the selected row";
+    EXPECT_GT(outer, 1.5) << "the dark line";
+
+    // A click gives the focus without the ring.
+    sidebar->clearFocus();
+    sidebar->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(sidebar->hasFocus());
+    const QImage clicked = sidebar->viewport()->grab().toImage();
+    EXPECT_EQ(rgb(clicked.pixelColor(x, rect.top() + 2)), fill);
     window->close();
 }
 

@@ -1,8 +1,10 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/FocusRingColors.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/recommendations/RecommendationSummaryView.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/PlaceholderView.h"
 #include "app/widgets/WindowPlacement.h"
 #include "app/windows/ApplicationMenus.h"
@@ -633,6 +635,33 @@ TEST_F(MainWindowKeyboardTest, TheViewAModeBringsUpTakesTheKeyboard)
     EXPECT_TRUE(app_->app().target().has_value());
 }
 
+// Each map, brought up, takes the keyboard into its canvas (where Delete and Space act) and shows the
+// focus ring around it.
+TEST_F(MainWindowKeyboardTest, EveryMapTakesTheKeyboardAndShowsItsRing)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    app_->settings().setShowExperimentalViews(true);
+    const QColor highlight = window->palette().color(QPalette::Active, QPalette::Highlight);
+    const FocusRingColors ring = focusRingColors({highlight.redF(), highlight.greenF(), highlight.blueF(), 1});
+    const QRgb outer = QColor::fromRgbF(
+        static_cast<float>(ring.outer.red), static_cast<float>(ring.outer.green), static_cast<float>(ring.outer.blue))
+                           .rgb();
+    for (MainMode mode : {MainMode::blocks, MainMode::map, MainMode::icicle}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        app_->app().setMainMode(mode);
+        settleTurns();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(window->detailView()->isAncestorOf(focused) || focused == window->detailView());
+        EXPECT_TRUE(showsFocus(*focused)) << focused->metaObject()->className();
+        const QImage picture = focused->grab().toImage();
+        EXPECT_EQ(picture.pixel(picture.width() / 2, 0), outer);
+        EXPECT_EQ(picture.pixel(0, picture.height() / 2), outer);
+    }
+    app_->settings().setShowExperimentalViews(false);
+}
+
 // Tab goes round every control of the Staged view and its inspector, the two removal buttons
 // included, and each control shows that it has the keyboard.
 TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
@@ -665,8 +694,8 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
         QCoreApplication::processEvents();
         Stop& left = stops.back();
         if (!left.widget.isNull() && left.widget->grab().toImage() == left.focused) {
-            unmarked.push_back(std::string(left.widget->metaObject()->className()) + " "
-                + left.widget->objectName().toStdString());
+            unmarked.push_back(
+                std::string(left.widget->metaObject()->className()) + " " + left.widget->objectName().toStdString());
         }
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);

@@ -1,0 +1,50 @@
+#include "app/widgets/FocusRingStyle.h"
+
+#include "app/widgets/FocusRing.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QStyleOption>
+
+namespace bytemere {
+
+FocusRingStyle::FocusRingStyle()
+    : QProxyStyle(nullptr)
+{
+}
+
+void FocusRingStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element != PE_FrameFocusRect || option == nullptr || painter == nullptr) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // As the style does: the frame shows once the keyboard has moved the focus in this window.
+    if (!option->state.testFlag(State_KeyboardFocusChange)) {
+        return;
+    }
+    // A button's frame comes inset around its label; the ring goes around the whole button, as the
+    // rings drawn over other controls do.
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    const QRectF ring = button != nullptr ? QRectF(button->rect()) : QRectF(option->rect);
+    paintFocusRing(*painter, ring, option->palette, button != nullptr ? 4 : 3);
+}
+
+void FocusRingStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* tab = element == CE_TabBarTabLabel ? qstyleoption_cast<const QStyleOptionTab*>(option) : nullptr;
+    if (tab == nullptr || painter == nullptr || !tab->state.testFlag(State_HasFocus)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionTab label = *tab;
+    label.state.setFlag(State_HasFocus, false);
+    QProxyStyle::drawControl(element, &label, painter, widget);
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(*tab);
+    drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+}
+
+} // namespace bytemere
