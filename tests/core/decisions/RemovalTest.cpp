@@ -186,7 +186,7 @@ TEST_F(RemovalTest, AHomeTrashBehindALinkIsOneTrashBothWays)
     fs::create_directory_symlink(data, linked);
     const platform::Trash linkedTrash = platform::Trash::resolving(linked + "/Trash", uid());
     EXPECT_EQ(linkedTrash.resolvedHomeTrash(), data + "/Trash");
-    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), linkedTrash));
+    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), user.home() + "/.config", linkedTrash));
 
     for (const char* name : {"one", "two", "three"}) {
         make(name, name);
@@ -319,7 +319,7 @@ TEST_F(RemovalTest, RefusesPathsItShouldNotTouch)
 {
     make("Documents/file");
     make("x/y");
-    RealFileRemover withFolders(user.home(), trash, ProtectedFolders {{}, {user.home() + "/Bilder"}});
+    RealFileRemover withFolders(user.home(), trash, ProtectedFolders {{}, {user.home() + "/Bilder"}, {}});
     struct Case {
         std::string path;
         RemovalErrc code;

@@ -36,7 +36,7 @@ TEST(StagingPolicyTest, ProtectsExactlyTheTopLevelFolders)
              "/home/me/Documents2", "/Users/me/Documents", "/opt/thing", ""}) {
         EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, policyHome)) << path;
     }
-    const ProtectedFolders userFolders {{}, {"/home/me/Bilder", "/data/Dokumente"}};
+    const ProtectedFolders userFolders {{}, {"/home/me/Bilder", "/data/Dokumente"}, {}};
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder", policyHome, userFolders));
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data/Dokumente", policyHome, userFolders));
     EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder/2019", policyHome, userFolders));
@@ -84,10 +84,9 @@ TEST(StagingPolicyTest, ProtectsTheUsersConfiguredFoldersAndTrash)
     std::filesystem::create_directories(user.folder() / "config");
     std::ofstream(user.folder() / "config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
                                                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    testing::EnvironmentGuard config("XDG_CONFIG_HOME", user.folder() / "config");
     const platform::Trash trash(user.dataHome() + "/Trash", 1000);
-    const ProtectedFolders folders = ProtectedFolders::forUser(user.home(), trash);
-    EXPECT_THAT(folders.homes, ::testing::IsEmpty());
+    const ProtectedFolders folders = ProtectedFolders::forUser(user.home(), user.folder() / "config", trash);
+    EXPECT_THAT(folders.homes, ::testing::ElementsAre(user.home()));
     for (const std::string& expected : {user.home() + "/Bilder", user.home() + "/Dokumente", user.dataHome() + "/Trash",
              user.dataHome() + "/Trash/files"}) {
         EXPECT_NE(std::ranges::find(folders.folders, expected), folders.folders.end()) << expected;
@@ -110,12 +109,9 @@ TEST(StagingPolicyTest, AHomeBehindALinkIsProtectedInBothForms)
     std::filesystem::create_directories(physical + "/Documents/old");
     std::filesystem::create_directory_symlink(physical, link);
     folder.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    testing::EnvironmentGuard homeGuard("HOME", link);
-    testing::EnvironmentGuard dataGuard("XDG_DATA_HOME", link + "/.local/share");
-    testing::EnvironmentGuard configGuard("XDG_CONFIG_HOME", folder / "config");
     const platform::Trash trash = platform::Trash::resolving(link + "/.local/share/Trash", 1000);
-    const ProtectedFolders folders = ProtectedFolders::forUser(link, trash);
-    EXPECT_THAT(folders.homes, ::testing::ElementsAre(physical));
+    const ProtectedFolders folders = ProtectedFolders::forUser(link, folder / "config", trash);
+    EXPECT_THAT(folders.homes, ::testing::ElementsAre(link, physical));
 
     struct Case {
         std::string relative; // below the home folder, "" for the home folder itself
@@ -150,6 +146,9 @@ TEST(StagingPolicyTest, AHomeBehindALinkIsProtectedInBothForms)
     EXPECT_EQ(StagingPolicy::displayName(physical + "2/x", link, folders), "\u201C" + physical + "2/x\u201D");
 
     // The remover of this user refuses them too, and leaves them in place.
+    testing::EnvironmentGuard homeGuard("HOME", link);
+    testing::EnvironmentGuard dataGuard("XDG_DATA_HOME", link + "/.local/share");
+    testing::EnvironmentGuard configGuard("XDG_CONFIG_HOME", folder / "config");
     RealFileRemover remover = RealFileRemover::forCurrentUser();
     for (const std::string& path : {physical, physical + "/Documents", physical + "/Bilder"}) {
         EXPECT_THROW(remover.remove(path, RemovalMethod::deletePermanently), RemovalFailure) << path;
