@@ -57,7 +57,8 @@ std::vector<std::string> xdgUserFolders(const std::string& home, const std::stri
     for (std::string line; std::getline(file, line);) {
         const std::string_view text(line);
         const std::size_t equals = text.find('=');
-        if (!text.starts_with("XDG_") || equals == std::string_view::npos || !text.substr(0, equals).ends_with("_DIR")) {
+        if (!text.starts_with("XDG_") || equals == std::string_view::npos || equals < 9
+            || !text.substr(0, equals).ends_with("_DIR")) {
             continue;
         }
         // The shell reads the file: the last setting of a key wins.

@@ -6,7 +6,10 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,6 +157,52 @@ TEST(StagingPolicyTest, AHomeBehindALinkIsProtectedInBothForms)
         EXPECT_THROW(remover.remove(path, RemovalMethod::deletePermanently), RemovalFailure) << path;
         EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
     }
+}
+
+// Each protected folder is known by its device and inode as well, so a path the policy has never seen (a
+// bind mount of the home, or a link made after launch) that reaches one is refused; a folder that was not
+// there when the identities were taken has none.
+TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
+{
+    testing::TemporaryFolder folder;
+    const std::string home = folder / "home";
+    for (const char* made : {"Documents/thesis", "Dokumente", ".config", ".local/share/Trash/files", "Projects"}) {
+        std::filesystem::create_directories(home + "/" + made);
+    }
+    folder.write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const platform::Trash trash = platform::Trash::resolving(home + "/.local/share/Trash", 1000);
+    const ProtectedFolders folders = ProtectedFolders::forUser(home, folder / "config", trash);
+    const auto identity = [](const std::string& path) {
+        struct stat status { };
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return ProtectedFolders::Identity {status.st_dev, status.st_ino};
+    };
+    std::vector<ProtectedFolders::Identity> expected;
+    for (const char* relative : {"", "/Documents", "/.config", "/.local", "/.local/share", "/.local/share/Trash",
+             "/Dokumente", "/.local/share/Trash/files"}) {
+        expected.push_back(identity(home + relative));
+    }
+    // Music, Desktop and the Trash's "info" were not there: they are skipped, not guessed.
+    EXPECT_THAT(folders.identities, ::testing::UnorderedElementsAreArray(expected));
+
+    // Reached through a link made after the identities were taken.
+    std::filesystem::create_directory_symlink(home, folder / "later");
+    for (const char* relative : {"", "/Documents", "/Dokumente", "/.local/share/Trash"}) {
+        const std::string path = folder / "later" + relative;
+        EXPECT_TRUE(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders).isAllowed()) << path;
+        EXPECT_EQ(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders, identity(path)),
+            StagingVerdict::refused("\u201C" + path + "\u201D" + topLevelTail));
+    }
+    for (const char* relative : {"/Documents/thesis", "/Projects", "/.local/share/Trash/files/x"}) {
+        std::filesystem::create_directories(home + relative);
+        const std::string path = folder / "later" + relative;
+        EXPECT_TRUE(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders, identity(path))
+                        .isAllowed())
+            << path;
+    }
+    // A folder made after launch where a protected one was missing is not one of them.
+    std::filesystem::create_directories(home + "/Music");
+    EXPECT_FALSE(folders.holdsIdentity(identity(home + "/Music")));
 }
 
 } // namespace
