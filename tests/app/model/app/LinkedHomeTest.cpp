@@ -1,6 +1,7 @@
 // A home folder reached through a link (HOME, and the data folder, naming the link) is the home: the scan
 // of the Home Folder row names what it finds as the kernel reaches it, and "~" must mean that same path
 // for the rules, the staged and reviewed items and their stored forms.
+#include "app/model/app/AppAssembly.h"
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
@@ -9,7 +10,10 @@
 #include "app/model/staging/StagedItemsModel.h"
 #include "app/model/windows/ScanTarget.h"
 #include "core/decisions/ReviewMarkStore.h"
+#include "core/decisions/StagingPolicy.h"
 #include "core/decisions/StagingStore.h"
+#include "core/platform/FileAccess.h"
+#include "core/platform/UserFolders.h"
 
 #include "tests/support/AppWork.h"
 #include "tests/support/QtEvents.h"
@@ -17,7 +21,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -173,6 +179,56 @@ TEST_F(LinkedHomeTest, StagedAndReviewedItemsAreStoredWithTildeAndComeBack)
     EXPECT_EQ(again->staging().index().state(cargo), StagedState::staged);
     EXPECT_EQ(again->isTargetReviewed(targetAt(physical() + "/.cargo/git")),
         ReviewState::reviewed);
+}
+
+// Under each form HOME may take, the launch protects the home actually used, in both its forms, and the
+// user's folders that user-dirs.dirs names, read against that home; "~" is its resolved path.
+TEST_F(LinkedHomeTest, EachFormOfHomeProtectsTheHomeActuallyUsed)
+{
+    user_.folder().write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const std::string account = platform::withoutTrailingSlashes(platform::accountHomeFolder());
+    const std::string resolvedAccount = platform::resolvedPath(account);
+    struct Case {
+        std::optional<std::string> home; // absent: HOME unset
+        std::vector<std::string> homes; // every form protected, as given first
+        std::string ruleHome;
+    };
+    const auto accountForms = account == resolvedAccount ? std::vector<std::string> {account}
+                                                         : std::vector<std::string> {account, resolvedAccount};
+    for (const Case& c : std::vector<Case> {
+             {physical(), {physical()}, physical()},
+             {physical() + "/", {physical()}, physical()},
+             {link(), {link(), physical()}, physical()},
+             {"relative/home", accountForms, resolvedAccount},
+             {"", accountForms, resolvedAccount},
+             {std::nullopt, accountForms, resolvedAccount},
+         }) {
+        const std::string shown = c.home.value_or("(unset)");
+        EnvironmentMap environment = linkedEnvironment();
+        environment.erase("HOME");
+        if (c.home) {
+            environment.emplace("HOME", *c.home);
+        }
+        const AppAssembly assembly = AppAssembly::fromEnvironment(environment);
+        EXPECT_EQ(assembly.ruleHomePath, c.ruleHome) << shown;
+        EXPECT_EQ(assembly.userFolders.homes, c.homes) << shown;
+        const std::vector<std::string>& folders = assembly.userFolders.folders;
+        EXPECT_NE(std::ranges::find(folders, c.homes.front() + "/Dokumente"), folders.end()) << shown;
+        EXPECT_EQ(std::ranges::find(folders, "/Dokumente"), folders.end()) << shown;
+        for (const std::string& form : c.homes) {
+            for (const char* inside : {"", "/Documents", "/.config"}) {
+                EXPECT_FALSE(StagingPolicy::verdict(
+                    form + inside, assembly.ruleHomePath, SafetyClass::disposable, false, assembly.userFolders)
+                                 .isAllowed())
+                    << shown << ": " << form + inside;
+            }
+        }
+        if (c.home && c.home->starts_with('/')) {
+            struct stat status { };
+            ASSERT_EQ(::stat(physical().c_str(), &status), 0);
+            EXPECT_TRUE(assembly.userFolders.holdsIdentity({status.st_dev, status.st_ino})) << shown;
+        }
+    }
 }
 
 } // namespace
