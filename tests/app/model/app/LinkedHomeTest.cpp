@@ -81,7 +81,7 @@ protected:
     testing::TemporaryHome user_; // HOME and XDG_DATA_HOME of the process point in here too
 };
 
-InspectorTarget targetAt(const std::string& path)
+InspectorTarget reviewTarget(const std::string& path)
 {
     InspectorTarget target;
     target.path = path;
@@ -142,7 +142,7 @@ TEST_F(LinkedHomeTest, StagedAndReviewedItemsAreStoredWithTildeAndComeBack)
     const std::string cargo = physical() + "/.cargo/registry";
     {
         const std::unique_ptr<AppModel> model = launchAndScanHome(linkedEnvironment());
-        EXPECT_EQ(model->isTargetReviewed(targetAt(physical() + "/Documents")),
+        EXPECT_EQ(model->isTargetReviewed(reviewTarget(physical() + "/Documents")),
             ReviewState::reviewed);
 
         const Recommendation* cargoRecommendation = nullptr;
@@ -177,7 +177,7 @@ TEST_F(LinkedHomeTest, StagedAndReviewedItemsAreStoredWithTildeAndComeBack)
     // The next launch reads both back at the scanned paths.
     const std::unique_ptr<AppModel> again = AppModel::makeFromEnvironment(linkedEnvironment());
     EXPECT_EQ(again->staging().index().state(cargo), StagedState::staged);
-    EXPECT_EQ(again->isTargetReviewed(targetAt(physical() + "/.cargo/git")),
+    EXPECT_EQ(again->isTargetReviewed(reviewTarget(physical() + "/.cargo/git")),
         ReviewState::reviewed);
 }
 
