@@ -1,11 +1,15 @@
 // The user's own folders the staging policy protects besides the fixed ones, in every form a path may
 // name them by. A scan starts at the resolved path of the folder the user picked, so with the home folder
 // (or a folder in it) behind a link its items name the folder as the kernel reaches it, not as $HOME or
-// the XDG configuration write it: both forms are protected, and "~" stands for either. Resolved once when
-// made, so that asking the policy never reads the disk.
+// the XDG configuration write it: both forms are protected, and "~" stands for either. A bind mount can
+// reach a folder by a path no link explains, so each protected folder is also known by its device and
+// inode. Resolved once when made, so that asking the policy never reads the disk.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bytemere::platform {
@@ -15,16 +19,54 @@ class Trash;
 namespace bytemere {
 
 struct ProtectedFolders {
-    // Further forms of the home folder: its resolved path when that differs from the one given. The
-    // standard folders in it are protected under each, and each is written as "~" in the policy's words.
+    // What makes a folder the same folder whatever path reaches it.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+
+        bool operator==(const Identity&) const = default;
+    };
+
+    // The folders directly in the home folder that are protected under every form of it: the other
+    // platform's standard ones, the XDG user folders under their default names, and where this system
+    // keeps settings, data and the Trash.
+    static constexpr std::array<std::string_view, 16> standardHomeFolders {
+        "Library",
+        "Desktop",
+        "Documents",
+        "Downloads",
+        "Pictures",
+        "Movies",
+        "Music",
+        "Applications",
+        "Public",
+        ".Trash",
+        "Templates",
+        "Videos",
+        ".config",
+        ".local",
+        ".local/share",
+        ".local/share/Trash",
+    };
+
+    // Every form of the home folder: as given, and its resolved path when that differs. The standard
+    // folders in it are protected under each, and each is written as "~" in the policy's words.
     std::vector<std::string> homes;
     // Further folders protected as those exact paths: the configured XDG user folders and the home
     // Trash with its "files" and "info" folders, as given and resolved.
     std::vector<std::string> folders;
+    // The device and inode of each of the folders above (the homes, their standard folders, the further
+    // folders) that existed when these were taken.
+    std::vector<Identity> identities;
 
-    // For the user whose home folder is `home`, with `trash` as the Trash: reads the XDG configuration and
-    // resolves each folder on the disk.
-    [[nodiscard]] static ProtectedFolders forUser(const std::string& home, const platform::Trash& trash);
+    // For the user whose home folder is `home` (absolute, as given), whose XDG configuration lies in
+    // `configHome`, with `trash` as the Trash: reads user-dirs.dirs, resolves each folder and takes its
+    // identity on the disk.
+    [[nodiscard]] static ProtectedFolders forUser(
+        const std::string& home, const std::string& configHome, const platform::Trash& trash);
+
+    // Whether the object with this identity is one of the protected folders.
+    [[nodiscard]] bool holdsIdentity(const Identity& identity) const noexcept;
 
     bool operator==(const ProtectedFolders&) const = default;
 };

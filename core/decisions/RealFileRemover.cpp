@@ -3,6 +3,7 @@
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingPolicy.h"
+#include "core/platform/FileIdentity.h"
 #include "core/platform/RemoveTree.h"
 #include "core/platform/UserFolders.h"
 
@@ -19,7 +20,7 @@ RealFileRemover RealFileRemover::forCurrentUser()
 {
     platform::Trash trash = platform::Trash::forCurrentUser();
     std::string home = platform::homeFolder();
-    ProtectedFolders folders = ProtectedFolders::forUser(home, trash);
+    ProtectedFolders folders = ProtectedFolders::forUser(home, platform::configHome(), trash);
     return RealFileRemover(std::move(home), std::move(trash), std::move(folders));
 }
 
@@ -35,7 +36,14 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
             StagingPolicy::displayName(path, home_, userFolders_) + " is not a plain absolute path, so Bytemere won't remove it.",
             RemovalErrc::notNormalized);
     }
-    if (const StagingVerdict verdict = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_);
+    // A protected folder may be reached by a path the policy does not know (a bind mount of the home):
+    // what the path names is compared too.
+    std::optional<ProtectedFolders::Identity> identity;
+    if (const auto found = platform::identityOfEntry(path.c_str()); found) {
+        identity = ProtectedFolders::Identity {found->device, found->inode};
+    }
+    if (const StagingVerdict verdict
+        = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_, identity);
         !verdict.isAllowed()) {
         throw RemovalFailure(*verdict.refusal, RemovalErrc::refused);
     }

@@ -19,8 +19,9 @@ public:
     [[nodiscard]] static RealFileRemover forCurrentUser();
 
     // staged.json may have been written by anything, so the path is checked first: one that is not a
-    // plain absolute path, or that the staging policy protects, throws a RemovalFailure with the reason
-    // (removalCategory()). An item inside a Trash is deleted from it with its .trashinfo, whatever the
+    // plain absolute path, or that the staging policy protects (by its path, or by the device and inode of
+    // what it names, so a protected folder bound at another path too), throws a RemovalFailure with the
+    // reason (removalCategory()). An item inside a Trash is deleted from it with its .trashinfo, whatever the
     // method. Otherwise it is moved to the Trash of its file system (never deleted when that fails) or
     // deleted without following links or entering another file system. Failures throw RemovalFailure
     // with the errno of the failing call in the generic category.

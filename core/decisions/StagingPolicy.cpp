@@ -47,27 +47,6 @@ constexpr std::array<std::string_view, 28> systemFolders {
     "/mnt",
 };
 
-// Folders directly in the home folder: the other platform's standard ones, the XDG user folders under
-// their default names, and where this system keeps settings, data and the Trash.
-constexpr std::array<std::string_view, 16> homeFolders {
-    "Library",
-    "Desktop",
-    "Documents",
-    "Downloads",
-    "Pictures",
-    "Movies",
-    "Music",
-    "Applications",
-    "Public",
-    ".Trash",
-    "Templates",
-    "Videos",
-    ".config",
-    ".local",
-    ".local/share",
-    ".local/share/Trash",
-};
-
 // Whether `path` is `home` itself or one of its standard folders.
 bool isHomeOrStandardFolder(std::string_view path, std::string_view home)
 {
@@ -75,15 +54,16 @@ bool isHomeOrStandardFolder(std::string_view path, std::string_view home)
         return true;
     }
     return path.size() > home.size() + 1 && path.starts_with(home) && path[home.size()] == '/'
-        && std::ranges::find(homeFolders, path.substr(home.size() + 1)) != homeFolders.end();
+        && std::ranges::find(ProtectedFolders::standardHomeFolders, path.substr(home.size() + 1))
+        != ProtectedFolders::standardHomeFolders.end();
 }
 
 } // namespace
 
 StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view home, SafetyClass safety, bool isDataless,
-    const ProtectedFolders& userFolders)
+    const ProtectedFolders& userFolders, const std::optional<ProtectedFolders::Identity>& identity)
 {
-    if (isSystemOrTopLevel(path, home, userFolders)) {
+    if (isSystemOrTopLevel(path, home, userFolders) || (identity && userFolders.holdsIdentity(*identity))) {
         return StagingVerdict::refused(displayName(path, home, userFolders)
             + " is a system or top-level folder. Bytemere won't stage it, but you can "
               "stage things inside it.");

@@ -1,13 +1,14 @@
 // Whether a path may be staged for deletion at all, and why not. Protected are the root, the home
 // folder, the system's own folders and the user's standard folders, each as that exact path only:
 // anything inside them may be staged. The home folder and the user's folders count in every form
-// `ProtectedFolders` knows them by (as given and resolved).
+// `ProtectedFolders` knows them by (as given and resolved), and by identity under any other path.
 #pragma once
 
 #include "core/decisions/ProtectedFolders.h"
 #include "core/decisions/StagingVerdict.h"
 #include "core/taxonomy/SafetyClass.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,11 @@ public:
     // In this order: a protected location is refused with "<name> is a system or top-level folder...";
     // a cloud placeholder with the cloud message; safety `required` with the system message; anything
     // else is allowed. `userFolders` adds the other forms of the home folder and the user's own folders
-    // (ProtectedFolders::forUser).
+    // (ProtectedFolders::forUser). `identity`, when the caller has read it from the disk, is that of the
+    // object at `path`: a protected folder reached by another path (a bind mount) is refused as well.
     [[nodiscard]] static StagingVerdict verdict(std::string_view path, std::string_view home, SafetyClass safety,
-        bool isDataless, const ProtectedFolders& userFolders = {});
+        bool isDataless, const ProtectedFolders& userFolders = {},
+        const std::optional<ProtectedFolders::Identity>& identity = std::nullopt);
 
     // Whether `path` is exactly the root, a system folder, the home folder or a standard folder in it (under
     // `home` or any of `userFolders.homes`), or one of `userFolders.folders`. Compared as bytes: "/usr/" and

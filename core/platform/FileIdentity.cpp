@@ -59,4 +59,9 @@ SysResult<FileIdentity> identityOfPath(const char* path)
     return statxIdentity(AT_FDCWD, path, AT_NO_AUTOMOUNT);
 }
 
+SysResult<FileIdentity> identityOfEntry(const char* path)
+{
+    return statxIdentity(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
+}
+
 } // namespace bytemere::platform

@@ -29,4 +29,8 @@ struct FileIdentity {
 // The object at `path`, following symbolic links on the way. Fails with the call's errno.
 [[nodiscard]] SysResult<FileIdentity> identityOfPath(const char* path);
 
+// The object `path` names itself: links on the way are followed, a link at its end is not. Fails with
+// the call's errno.
+[[nodiscard]] SysResult<FileIdentity> identityOfEntry(const char* path);
+
 } // namespace bytemere::platform

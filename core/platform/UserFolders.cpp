@@ -7,20 +7,38 @@
 
 namespace bytemere::platform {
 
-std::string homeFolder()
+namespace {
+
+// `home` followed by `relative` ("/.config"), without a doubled "/" for the root.
+std::string inHome(std::string home, const char* relative)
 {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
     }
+    return (home == "/" ? std::string() : home) + relative;
+}
+
+} // namespace
+
+std::string accountHomeFolder()
+{
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry {};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
-        && found->pw_dir != nullptr && *found->pw_dir != '\0') {
+        && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
         return found->pw_dir;
     }
     return "/";
+}
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return home;
+    }
+    return accountHomeFolder();
 }
 
 std::string dataHome()
@@ -28,11 +46,15 @@ std::string dataHome()
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
         return data;
     }
-    std::string home = homeFolder();
-    if (home.size() > 1 && home.back() == '/') {
-        home.pop_back();
+    return inHome(homeFolder(), "/.local/share");
+}
+
+std::string configHome()
+{
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+        return config;
     }
-    return (home == "/" ? std::string() : home) + "/.local/share";
+    return inHome(homeFolder(), "/.config");
 }
 
 std::string applicationSupportFolder()

@@ -1,5 +1,5 @@
 // The user's XDG folders (desktop, documents, downloads, music, pictures, public share, templates,
-// videos) where the user's configuration puts them: they may be renamed or translated.
+// videos) where the user's configuration (user-dirs.dirs) puts them: they may be renamed or translated.
 #pragma once
 
 #include <string>
@@ -7,8 +7,10 @@
 
 namespace bytemere::platform {
 
-// Absolute paths, without duplicates; a folder the configuration sets to the home folder itself is left
-// out. Nothing is created.
-[[nodiscard]] std::vector<std::string> xdgUserFolders();
+// The folders of the user whose home is `home`, as `<configHome>/user-dirs.dirs` sets them ("$HOME"
+// standing for `home`), each under its default name in the home when the file does not set it. Absolute
+// paths, without duplicates; a folder set to the home itself, or to a relative path, is left out. Reads
+// the one file; nothing is created.
+[[nodiscard]] std::vector<std::string> xdgUserFolders(const std::string& home, const std::string& configHome);
 
 } // namespace bytemere::platform

@@ -88,7 +88,7 @@ AppAssembly AppAssembly::make(AppPaths paths, std::shared_ptr<const FileSystem> 
     assembly.builtInRules = HeuristicsDatabase::loadBuiltInRules(home);
     assembly.heuristics = HeuristicsDatabase::merging(assembly.builtInRules, assembly.userRecognizers, home)
                               .addingInUseRules(*assembly.fileSystem);
-    assembly.userFolders = ProtectedFolders::forUser(home, assembly.trash);
+    assembly.userFolders = ProtectedFolders::forUser(where.givenHome, where.configHome, assembly.trash);
     assembly.remover = std::make_shared<RealFileRemover>(home, assembly.trash, assembly.userFolders);
     assembly.presence = diskPresence;
     return assembly;

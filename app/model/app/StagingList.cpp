@@ -3,6 +3,7 @@
 #include "app/model/common/SetAndNotify.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
+#include "core/platform/FileAccess.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <algorithm>
@@ -43,6 +44,22 @@ StagingList::Notice StagingList::vanishedNotice(const std::vector<std::string>& 
     }
     return {QUuid::createUuid(), QString::number(paths.size()) + QString::fromUtf8(texts::vanishedManyTitle),
         QString::fromUtf8(texts::vanishedManyMessage)};
+}
+
+StagingList::Notice StagingList::refusalNotice(const std::vector<std::pair<QString, std::string>>& refused)
+{
+    Notice notice {QUuid::createUuid(), {}, {}};
+    const QString firstName = quotedName(refused.front().first);
+    const QString firstMessage = QString::fromUtf8(refused.front().second);
+    if (refused.size() == 1) {
+        notice.title = QStringLiteral("Can\u2019t stage ") + firstName;
+        notice.message = firstMessage;
+    } else {
+        notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
+        notice.message = firstName + QStringLiteral(": ") + firstMessage
+            + QStringLiteral(" The others were refused for similar reasons.");
+    }
+    return notice;
 }
 
 StagingList::StagingList(StagingStore store, std::string home, ProtectedFolders userFolders,
@@ -105,24 +122,36 @@ std::vector<std::string> StagingList::stage(const std::vector<Candidate>& candid
     if (refused.empty()) {
         return acceptedPaths;
     }
-    Notice notice {QUuid::createUuid(), {}, {}};
-    const QString firstName = quotedName(refused.front().first->name);
-    const QString firstMessage = QString::fromUtf8(refused.front().second);
-    if (refused.size() == 1) {
-        notice.title = QStringLiteral("Can\u2019t stage ") + firstName;
-        notice.message = firstMessage;
-    } else {
-        notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
-        notice.message = firstName + QStringLiteral(": ") + firstMessage
-            + QStringLiteral(" The others were refused for similar reasons.");
+    std::vector<std::pair<QString, std::string>> named;
+    named.reserve(refused.size());
+    for (auto& [candidate, message] : refused) {
+        named.emplace_back(candidate->name, std::move(message));
     }
-    setNotice(notice);
+    setNotice(refusalNotice(named));
     return acceptedPaths;
 }
 
 void StagingList::unstage(const std::vector<std::string>& paths)
 {
     commit(file_.removing(storedForms(paths, home_)));
+}
+
+void StagingList::withdrawRefused(const std::vector<std::pair<std::string, std::string>>& refusals)
+{
+    std::vector<std::string> paths;
+    std::vector<std::pair<QString, std::string>> named;
+    for (const auto& [path, message] : refusals) {
+        if (index_.state(path) != StagedState::staged) {
+            continue;
+        }
+        paths.push_back(path);
+        named.emplace_back(QString::fromStdString(std::string(platform::lastComponent(path))), message);
+    }
+    if (paths.empty()) {
+        return;
+    }
+    commit(file_.removing(storedForms(paths, home_)));
+    setNotice(refusalNotice(named));
 }
 
 void StagingList::commit(const StagingFile& file)

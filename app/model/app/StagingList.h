@@ -79,6 +79,10 @@ public:
     std::vector<std::string> stage(const std::vector<Candidate>& candidates);
     // Takes the items at these absolute paths off the list.
     void unstage(const std::vector<std::string>& paths);
+    // Takes off the list those of the staged items (absolute path, refusal message) that are still staged
+    // themselves, with one notice of the refusals as stage() gives: for items the policy refused once the
+    // disk said what they are (a protected folder reached by another path).
+    void withdrawRefused(const std::vector<std::pair<std::string, std::string>>& refusals);
     // Publishes `file` with its index and saves it on the worker. When the write fails (and no newer
     // change is on its way), the list last written is published again and a notice says so.
     void commit(const StagingFile& file);
@@ -102,6 +106,8 @@ signals:
 
 private:
     void publish(const StagingFile& file);
+    // One notice for refused items (name, message), in their order; `refused` is not empty.
+    [[nodiscard]] static Notice refusalNotice(const std::vector<std::pair<QString, std::string>>& refused);
 
     const std::string home_;
     const ProtectedFolders userFolders_;

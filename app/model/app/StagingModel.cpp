@@ -5,6 +5,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
+#include "core/platform/FileIdentity.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QMetaObject>
@@ -24,6 +25,7 @@ StagingModel::StagingModel(
     , list_(std::make_unique<StagingList>(
           std::move(services_.store), services_.home, services_.userFolders, services_.clock, saves))
     , reconciler_(probes, this, services_.presence)
+    , identityChecks_(probes, this)
 {
     connect(list_.get(), &StagingList::fileChanged, this, &StagingModel::fileChanged);
     connect(list_.get(), &StagingList::noticeChanged, this, &StagingModel::noticeChanged);
@@ -73,9 +75,39 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
         return false;
     }
     const std::vector<std::string> staged = list_->stage(candidates);
+    withdrawProtectedIdentities(staged);
     reconciler_.findVanished(
         list_->stillStaged(staged), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
     return true;
+}
+
+void StagingModel::withdrawProtectedIdentities(std::vector<std::string> paths)
+{
+    // Without identities (a demonstration) nothing can match; the paths alone were checked when staging.
+    if (services_.userFolders.identities.empty() || paths.empty()) {
+        return;
+    }
+    identityChecks_.run(
+        [paths = std::move(paths), home = services_.home, folders = services_.userFolders] {
+            std::vector<std::pair<std::string, std::string>> refused;
+            for (const std::string& path : paths) {
+                const auto found = platform::identityOfEntry(path.c_str());
+                if (!found || !found->isDirectory()) {
+                    continue;
+                }
+                StagingVerdict verdict = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, folders,
+                    ProtectedFolders::Identity {found->device, found->inode});
+                if (!verdict.isAllowed()) {
+                    refused.emplace_back(path, std::move(*verdict.refusal));
+                }
+            }
+            return refused;
+        },
+        [this](const std::vector<std::pair<std::string, std::string>>& refused) {
+            if (!refused.empty() && !isRemoving()) {
+                list_->withdrawRefused(refused);
+            }
+        });
 }
 
 bool StagingModel::unstage(const std::vector<std::string>& paths)

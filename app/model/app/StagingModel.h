@@ -205,6 +205,9 @@ private:
     [[nodiscard]] std::optional<std::int64_t> scannedBytes(const std::string& path) const;
     [[nodiscard]] std::vector<std::string> notableFilePaths() const;
     void subtractFromTree(const std::vector<std::string>& paths);
+    // On the probes worker: takes off the list those of the newly staged `paths` whose folder on the disk
+    // is a protected one, with the policy's refusal.
+    void withdrawProtectedIdentities(std::vector<std::string> paths);
 
     Services services_;
     ScanSessionModel* session_;
@@ -216,6 +219,8 @@ private:
     std::unique_ptr<RemovalRun> run_;
     std::optional<quint64> runScanIdentity_; // the scan whose tree the run edits
     StagingReconciler reconciler_;
+    // Reads what newly staged items are on the disk: a protected folder may be reached by another path.
+    BackgroundWork identityChecks_;
 };
 
 } // namespace bytemere

@@ -43,10 +43,14 @@ std::optional<std::string> environmentValue(const EnvironmentMap& environment, s
 AppPaths AppPaths::fromEnvironment(const EnvironmentMap& environment)
 {
     AppPaths paths;
-    // Without HOME in the table the account database decides, as it would for the process.
-    paths.home = absoluteValue(environment, "HOME").value_or(platform::withoutTrailingSlashes(platform::homeFolder()));
-    paths.dataHome = absoluteValue(environment, "XDG_DATA_HOME")
-                         .value_or((paths.home == "/" ? std::string() : paths.home) + "/.local/share");
+    // Without an absolute HOME in the table the account database decides: a relative one would make the
+    // home depend on the working folder.
+    paths.givenHome = absoluteValue(environment, "HOME")
+                          .value_or(platform::withoutTrailingSlashes(platform::accountHomeFolder()));
+    paths.home = platform::resolvedPath(paths.givenHome);
+    const std::string inHome = paths.givenHome == "/" ? std::string() : paths.givenHome;
+    paths.dataHome = absoluteValue(environment, "XDG_DATA_HOME").value_or(inHome + "/.local/share");
+    paths.configHome = absoluteValue(environment, "XDG_CONFIG_HOME").value_or(inHome + "/.config");
     paths.applicationSupport = paths.dataHome + "/Bytemere";
     paths.dataDirs = environmentValue(environment, "XDG_DATA_DIRS").value_or("");
     paths.temporaryFolder = absoluteValue(environment, "TMPDIR").value_or("/tmp");

@@ -15,6 +15,7 @@
 #include <functional>
 #include <grp.h>
 #include <map>
+#include <sched.h>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -186,7 +187,7 @@ TEST_F(RemovalTest, AHomeTrashBehindALinkIsOneTrashBothWays)
     fs::create_directory_symlink(data, linked);
     const platform::Trash linkedTrash = platform::Trash::resolving(linked + "/Trash", uid());
     EXPECT_EQ(linkedTrash.resolvedHomeTrash(), data + "/Trash");
-    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), linkedTrash));
+    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), user.home() + "/.config", linkedTrash));
 
     for (const char* name : {"one", "two", "three"}) {
         make(name, name);
@@ -319,7 +320,7 @@ TEST_F(RemovalTest, RefusesPathsItShouldNotTouch)
 {
     make("Documents/file");
     make("x/y");
-    RealFileRemover withFolders(user.home(), trash, ProtectedFolders {{}, {user.home() + "/Bilder"}});
+    RealFileRemover withFolders(user.home(), trash, ProtectedFolders {{}, {user.home() + "/Bilder"}, {}});
     struct Case {
         std::string path;
         RemovalErrc code;
@@ -402,6 +403,60 @@ TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
                                          "12: another failure was reported, 13: not a removal failure";
     EXPECT_TRUE(exists(user.home() + "/locked/file"));
     fs::permissions(user.home() + "/locked", fs::perms::owner_all);
+}
+
+// A home folder bound at another path (as root: mount --bind /home/u /srv/chroot/home/u) is still the home:
+// neither it nor a protected folder in it is removed by the other path, by either method, while the rest of
+// it may be. The mount is made in a private mount namespace of a child, so nothing outside ever sees it.
+TEST_F(RemovalTest, AHomeBoundAtAnotherPathIsStillProtected)
+{
+    make("Documents/thesis.txt", "thesis");
+    make("Projects/old/build.o");
+    make("Projects/older/build.o");
+    RealFileRemover guarded(
+        user.home(), trash, ProtectedFolders::forUser(user.home(), user.folder() / "config", trash));
+    const std::string bound = user.folder() / "srv/chroot/home/u";
+    fs::create_directories(bound);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(user.home().c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            ::_exit(20);
+        }
+        for (const std::string& path : {bound, bound + "/Documents", bound + "/.local/share"}) {
+            for (RemovalMethod method : {RemovalMethod::deletePermanently, RemovalMethod::moveToTrash}) {
+                try {
+                    guarded.remove(path, method);
+                    ::_exit(11);
+                } catch (const RemovalFailure& failure) {
+                    if (failure.code() != make_error_code(RemovalErrc::refused)) {
+                        ::_exit(12);
+                    }
+                }
+            }
+        }
+        if (!exists(bound + "/Documents/thesis.txt")) {
+            ::_exit(13);
+        }
+        // What is not protected is removed by that path as by any other.
+        try {
+            guarded.remove(bound + "/Projects/old", RemovalMethod::deletePermanently);
+        } catch (const RemovalFailure&) {
+            ::_exit(14);
+        }
+        ::_exit(exists(bound + "/Projects/old") ? 15 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20) {
+        GTEST_SKIP() << "a private mount namespace with a bind mount needs privileges this run does not have";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: a protected folder was removed, 12: refused for another reason, "
+                                         "13: the thesis is gone, 14/15: an unprotected folder was not removed";
+    EXPECT_EQ(user.folder().read("home/Documents/thesis.txt"), "thesis");
+    EXPECT_FALSE(exists(user.home() + "/Projects/old"));
+    EXPECT_TRUE(exists(user.home() + "/Projects/older/build.o"));
 }
 
 TEST_F(RemovalTest, LeavesMountsInsideAFolderAlone)

@@ -140,7 +140,7 @@ TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
     const RemovalScript script
         = StagingExport::shellScript({{"/home/me/ok", 1}, {"/home/me/../../etc", 1}, {"relative", 1}, {"/home/me", 1},
                                          {"/usr", 1}, {"/home/me/Bilder", 1}, {"/home/me/a/", 1}},
-            at(0), exportHome, ProtectedFolders {{}, {"/home/me/Bilder"}});
+            at(0), exportHome, ProtectedFolders {{}, {"/home/me/Bilder"}, {}});
     EXPECT_NE(script.text.find("rm -rf -- '/home/me/ok'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("rm -rf -- '/home/me'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("etc"), std::string::npos);

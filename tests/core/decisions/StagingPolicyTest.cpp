@@ -6,7 +6,10 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,7 +39,7 @@ TEST(StagingPolicyTest, ProtectsExactlyTheTopLevelFolders)
              "/home/me/Documents2", "/Users/me/Documents", "/opt/thing", ""}) {
         EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, policyHome)) << path;
     }
-    const ProtectedFolders userFolders {{}, {"/home/me/Bilder", "/data/Dokumente"}};
+    const ProtectedFolders userFolders {{}, {"/home/me/Bilder", "/data/Dokumente"}, {}};
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder", policyHome, userFolders));
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data/Dokumente", policyHome, userFolders));
     EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder/2019", policyHome, userFolders));
@@ -84,10 +87,9 @@ TEST(StagingPolicyTest, ProtectsTheUsersConfiguredFoldersAndTrash)
     std::filesystem::create_directories(user.folder() / "config");
     std::ofstream(user.folder() / "config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
                                                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    testing::EnvironmentGuard config("XDG_CONFIG_HOME", user.folder() / "config");
     const platform::Trash trash(user.dataHome() + "/Trash", 1000);
-    const ProtectedFolders folders = ProtectedFolders::forUser(user.home(), trash);
-    EXPECT_THAT(folders.homes, ::testing::IsEmpty());
+    const ProtectedFolders folders = ProtectedFolders::forUser(user.home(), user.folder() / "config", trash);
+    EXPECT_THAT(folders.homes, ::testing::ElementsAre(user.home()));
     for (const std::string& expected : {user.home() + "/Bilder", user.home() + "/Dokumente", user.dataHome() + "/Trash",
              user.dataHome() + "/Trash/files"}) {
         EXPECT_NE(std::ranges::find(folders.folders, expected), folders.folders.end()) << expected;
@@ -110,12 +112,9 @@ TEST(StagingPolicyTest, AHomeBehindALinkIsProtectedInBothForms)
     std::filesystem::create_directories(physical + "/Documents/old");
     std::filesystem::create_directory_symlink(physical, link);
     folder.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    testing::EnvironmentGuard homeGuard("HOME", link);
-    testing::EnvironmentGuard dataGuard("XDG_DATA_HOME", link + "/.local/share");
-    testing::EnvironmentGuard configGuard("XDG_CONFIG_HOME", folder / "config");
     const platform::Trash trash = platform::Trash::resolving(link + "/.local/share/Trash", 1000);
-    const ProtectedFolders folders = ProtectedFolders::forUser(link, trash);
-    EXPECT_THAT(folders.homes, ::testing::ElementsAre(physical));
+    const ProtectedFolders folders = ProtectedFolders::forUser(link, folder / "config", trash);
+    EXPECT_THAT(folders.homes, ::testing::ElementsAre(link, physical));
 
     struct Case {
         std::string relative; // below the home folder, "" for the home folder itself
@@ -150,11 +149,60 @@ TEST(StagingPolicyTest, AHomeBehindALinkIsProtectedInBothForms)
     EXPECT_EQ(StagingPolicy::displayName(physical + "2/x", link, folders), "\u201C" + physical + "2/x\u201D");
 
     // The remover of this user refuses them too, and leaves them in place.
+    testing::EnvironmentGuard homeGuard("HOME", link);
+    testing::EnvironmentGuard dataGuard("XDG_DATA_HOME", link + "/.local/share");
+    testing::EnvironmentGuard configGuard("XDG_CONFIG_HOME", folder / "config");
     RealFileRemover remover = RealFileRemover::forCurrentUser();
     for (const std::string& path : {physical, physical + "/Documents", physical + "/Bilder"}) {
         EXPECT_THROW(remover.remove(path, RemovalMethod::deletePermanently), RemovalFailure) << path;
         EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
     }
+}
+
+// Each protected folder is known by its device and inode as well, so a path the policy has never seen (a
+// bind mount of the home, or a link made after launch) that reaches one is refused; a folder that was not
+// there when the identities were taken has none.
+TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
+{
+    testing::TemporaryFolder folder;
+    const std::string home = folder / "home";
+    for (const char* made : {"Documents/thesis", "Dokumente", ".config", ".local/share/Trash/files", "Projects"}) {
+        std::filesystem::create_directories(home + "/" + made);
+    }
+    folder.write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const platform::Trash trash = platform::Trash::resolving(home + "/.local/share/Trash", 1000);
+    const ProtectedFolders folders = ProtectedFolders::forUser(home, folder / "config", trash);
+    const auto identity = [](const std::string& path) {
+        struct stat status { };
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return ProtectedFolders::Identity {status.st_dev, status.st_ino};
+    };
+    std::vector<ProtectedFolders::Identity> expected;
+    for (const char* relative : {"", "/Documents", "/.config", "/.local", "/.local/share", "/.local/share/Trash",
+             "/Dokumente", "/.local/share/Trash/files"}) {
+        expected.push_back(identity(home + relative));
+    }
+    // Music, Desktop and the Trash's "info" were not there: they are skipped, not guessed.
+    EXPECT_THAT(folders.identities, ::testing::UnorderedElementsAreArray(expected));
+
+    // Reached through a link made after the identities were taken.
+    std::filesystem::create_directory_symlink(home, folder / "later");
+    for (const char* relative : {"", "/Documents", "/Dokumente", "/.local/share/Trash"}) {
+        const std::string path = folder / "later" + relative;
+        EXPECT_TRUE(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders).isAllowed()) << path;
+        EXPECT_EQ(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders, identity(path)),
+            StagingVerdict::refused("\u201C" + path + "\u201D" + topLevelTail));
+    }
+    for (const char* relative : {"/Documents/thesis", "/Projects", "/.local/share/Trash/files/x"}) {
+        std::filesystem::create_directories(home + relative);
+        const std::string path = folder / "later" + relative;
+        EXPECT_TRUE(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders, identity(path))
+                        .isAllowed())
+            << path;
+    }
+    // A folder made after launch where a protected one was missing is not one of them.
+    std::filesystem::create_directories(home + "/Music");
+    EXPECT_FALSE(folders.holdsIdentity(identity(home + "/Music")));
 }
 
 } // namespace

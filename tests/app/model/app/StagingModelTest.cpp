@@ -433,6 +433,37 @@ TEST_F(StagingModelTest, DiskPresenceDoesNotFollowLinks)
     }
 }
 
+// A protected folder reached by a path the policy cannot know by name (here a link made after launch; a
+// bind mount of the home in the real case) is staged at first, then taken off the list once the worker has
+// read what it is on the disk, with the policy's refusal; the rest stays staged.
+TEST_F(StagingModelTest, AProtectedFolderReachedByAnotherPathIsTakenOffTheList)
+{
+    user.folder().write("home/Documents/thesis.txt", "thesis");
+    user.folder().write("home/Projects/old/build.o", "o");
+    user.folder().write("home/.config/app.conf", "c");
+    StagingModel::Services services {StagingStore(storePath), remover, home, trash,
+        ProtectedFolders::forUser(home, user.folder() / "config", trash), [this] { return now; }, diskPresence};
+    StagingModel model(std::move(services), saves, probes, nullptr);
+    const std::string later = user.folder() / "later";
+    std::filesystem::create_directory_symlink(home, later);
+    const auto at = [](const std::string& path) {
+        return Candidate {path, QString::fromStdString(path.substr(path.rfind('/') + 1)), 100, true, std::nullopt,
+            SafetyClass::unknown, false};
+    };
+    ASSERT_TRUE(model.stage({at(later + "/Documents"), at(later + "/Projects/old"), at(later + "/.config")}));
+    settleSaves();
+    EXPECT_EQ(model.index().state(later + "/Documents"), StagedState::notStaged);
+    EXPECT_EQ(model.index().state(later + "/.config"), StagedState::notStaged);
+    EXPECT_EQ(model.index().state(later + "/Projects/old"), StagedState::staged);
+    EXPECT_THAT(savedPaths(), ElementsAre(later + "/Projects/old"));
+    ASSERT_TRUE(model.notice().has_value());
+    EXPECT_EQ(model.notice()->title, QStringLiteral("2 items can\u2019t be staged"));
+    EXPECT_EQ(model.notice()->message,
+        QString::fromStdString("\u201CDocuments\u201D: \u201C" + later + "/Documents\u201D is a system or top-level "
+                               "folder. Bytemere won't stage it, but you can stage things inside it. The others were "
+                               "refused for similar reasons."));
+}
+
 // Someone swaps the folder that holds staged items for a link to a folder without them, and back, as fast
 // as the kernel lets them. Asked through the link the items look gone; asked as removal reaches them,
 // they are there or behind a link, never vanished. A removal run in the middle of it removes some items

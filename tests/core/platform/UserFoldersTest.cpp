@@ -1,0 +1,101 @@
+#include "core/platform/UserFolders.h"
+#include "core/platform/XdgUserFolders.h"
+
+#include "tests/support/TemporaryFolder.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace bytemere {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Unsets a variable for the guard's lifetime (EnvironmentGuard sets one).
+class UnsetGuard {
+public:
+    explicit UnsetGuard(const char* name)
+        : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::unsetenv(name);
+    }
+    UnsetGuard(const UnsetGuard&) = delete;
+    UnsetGuard& operator=(const UnsetGuard&) = delete;
+    ~UnsetGuard()
+    {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// HOME names the home only as an absolute path: a relative one would put it (and everything protected in
+// it, and the state files) wherever the program was started.
+TEST(UserFoldersTest, HomeIsAnAbsoluteHomeElseTheAccounts)
+{
+    const std::string account = platform::accountHomeFolder();
+    ASSERT_TRUE(account.starts_with('/')) << account;
+    const testing::EnvironmentGuard noData("XDG_DATA_HOME", "");
+    const testing::EnvironmentGuard noConfig("XDG_CONFIG_HOME", "relative/config");
+    const std::string inAccount = account == "/" ? "" : account;
+    for (const char* relative : {"relative/home", "", "~"}) {
+        const testing::EnvironmentGuard home("HOME", relative);
+        EXPECT_EQ(platform::homeFolder(), account) << relative;
+        EXPECT_EQ(platform::dataHome(), inAccount + "/.local/share") << relative;
+        EXPECT_EQ(platform::configHome(), inAccount + "/.config") << relative;
+    }
+    {
+        const UnsetGuard unset("HOME");
+        EXPECT_EQ(platform::homeFolder(), account);
+    }
+    const testing::EnvironmentGuard home("HOME", "/home/someone/");
+    EXPECT_EQ(platform::homeFolder(), "/home/someone/");
+    EXPECT_EQ(platform::dataHome(), "/home/someone/.local/share");
+    EXPECT_EQ(platform::configHome(), "/home/someone/.config");
+}
+
+// user-dirs.dirs is read against the home given, whatever HOME the process has.
+TEST(UserFoldersTest, UserFoldersAreReadRelativeToTheHomeGiven)
+{
+    testing::TemporaryFolder folder;
+    const testing::EnvironmentGuard processHome("HOME", "/somewhere/else");
+    const std::vector<std::string> defaults {"/h/Desktop", "/h/Documents", "/h/Downloads", "/h/Music", "/h/Pictures",
+        "/h/Public", "/h/Templates", "/h/Videos"};
+    // Without the file every folder keeps its default name in the home.
+    EXPECT_EQ(platform::xdgUserFolders("/h", folder / "missing"), defaults);
+    EXPECT_EQ(platform::xdgUserFolders("/h/", folder / "missing"), defaults);
+
+    folder.write("config/user-dirs.dirs",
+        "# written by xdg-user-dirs-update\n"
+        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+        "XDG_DOWNLOAD_DIR=\"/data/Downloads/\"\n" // absolute, outside the home
+        "XDG_MUSIC_DIR=\"$HOME/\"\n" // the home itself: disabled
+        "XDG_PICTURES_DIR=\"Bilder\"\n" // relative: not a place
+        "XDG_PUBLICSHARE_DIR=\"$HOME/\\\"Quoted\\\" share\"\n"
+        "XDG_TEMPLATES_DIR=\"$HOME/Old\"\n"
+        "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n" // the last setting wins
+        "XDG_VIDEOS_DIR=$HOME/unquoted\n" // not the file's form: not a place
+        "XDG_DIR=\"$HOME/nothing\"\n");
+    EXPECT_THAT(platform::xdgUserFolders("/home/me", folder / "config"),
+        ElementsAre("/home/me/Schreibtisch", "/home/me/Dokumente", "/data/Downloads", "/home/me/\"Quoted\" share",
+            "/home/me/Vorlagen"));
+    // A home of "/" gives no doubled slash.
+    EXPECT_THAT(platform::xdgUserFolders("/", folder / "config"),
+        ElementsAre("/Schreibtisch", "/Dokumente", "/data/Downloads", "/\"Quoted\" share", "/Vorlagen"));
+}
+
+} // namespace
+} // namespace bytemere
