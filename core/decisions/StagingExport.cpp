@@ -10,6 +10,8 @@ namespace bytemere {
 
 namespace {
 
+// The script sets its own PATH first: one that holds "." or an empty entry would otherwise run an awk
+// or rm planted in the folder the script stands in, which belongs to whoever owns the staged item.
 // Every rm line of the script goes through this function, so that each line keeps its plain form and
 // still does what the application's own removal does, checked when the line runs. It enters the folder
 // above the item and asks the kernel where it stands: /bin/pwd, a process of its own, calls getcwd on
@@ -23,7 +25,10 @@ namespace {
 // past PATH_MAX can be neither entered nor named by getcwd, and the message says so. Each line answers
 // non-zero once any item so far failed, so the script's status, its last line's, tells whether all went.
 constexpr std::string_view checkedRemoval
-    = R"(# Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
+    = R"(# The programs below are the system's own, whatever PATH the script was started with.
+PATH=/usr/bin:/bin
+export PATH
+# Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
 # inside it, and skips the item with a message if so; like Bytemere's own removal, it never enters another file system.
 # The script ends with a non-zero status when any item was skipped or not removed whole.
 failed=0

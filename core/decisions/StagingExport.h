@@ -25,7 +25,8 @@ class StagingExport {
 public:
     StagingExport() = delete;
 
-    // A header of comment lines (the date in ISO 8601 UTC) and a shell function named rm through which
+    // A header of comment lines (the date in ISO 8601 UTC), a PATH of the system's own folders that
+    // the caller's cannot change, and a shell function named rm through which
     // every line below runs: it removes an item only from the folder its path names, checked when the
     // line runs, never crossing into a file system mounted inside it, skips the item with a message
     // naming it otherwise, and answers non-zero once any item failed; then per item an empty line, "# "
@@ -34,8 +35,7 @@ public:
     // checked again here: one that is not a normal absolute path, or that the staging policy protects,
     // gets no line and is listed in `refused` instead.
     [[nodiscard]] static RemovalScript shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
-        std::chrono::system_clock::time_point date, std::string_view home,
-        const ProtectedFolders& userFolders = {});
+        std::chrono::system_clock::time_point date, std::string_view home, const ProtectedFolders& userFolders = {});
 
     // The paths joined by line feeds, with one more at the end unless there are none.
     [[nodiscard]] static std::string pathList(const std::vector<std::string>& paths);

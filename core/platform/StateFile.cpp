@@ -1,15 +1,18 @@
 #include "core/platform/StateFile.h"
 
 #include "core/platform/FileAccess.h"
+#include "core/platform/FileDescriptor.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -52,6 +55,63 @@ bool isTemporaryOf(std::string_view name, std::string_view base)
     return true;
 }
 
+int flockRetrying(int fd, int operation)
+{
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// A temporary file that cannot be locked at all (a file system without locks) counts as stale only when
+// no save could still be writing it.
+constexpr std::int64_t unlockableStaleSeconds = 24 * 60 * 60;
+
+// Whether the temporary file `name` in `dirFd` is left over from a save that stopped: no running copy
+// holds its lock. Answers with the lock taken (in `held`), so that no writer can take the file meanwhile.
+bool isStale(int dirFd, const char* name, FileDescriptor& held)
+{
+    held = FileDescriptor(openAt(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status { };
+    if (!held.isOpen() || ::fstat(held.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    if (const int error = flockRetrying(held.get(), LOCK_EX | LOCK_NB); error != 0) {
+        return error != EWOULDBLOCK && ::time(nullptr) - status.st_mtime > unlockableStaleSeconds;
+    }
+    // The name must still be that file: a writer renames its file away before it lets go of the lock.
+    struct stat named { };
+    return ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev
+        && named.st_ino == status.st_ino;
+}
+
+// Creates the temporary file for a save of `path` and locks it, so that a running copy clearing stale
+// temporaries leaves it alone. A copy may have removed the file between its creation and the lock; then
+// a new one is made. On a file system without locks the file is written unlocked, as such a file is
+// cleared only when it is a day old.
+FileDescriptor createLockedTemporary(const std::string& path, std::string& temporary, int& error)
+{
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        temporary = path + ".tmp-XXXXXX";
+        FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (!file.isOpen()) {
+            error = errno;
+            return {};
+        }
+        if (flockRetrying(file.get(), LOCK_EX) != 0) {
+            return file;
+        }
+        struct stat status { };
+        if (::fstat(file.get(), &status) == 0 && status.st_nlink > 0) {
+            return file;
+        }
+    }
+    error = EAGAIN;
+    return {};
+}
+
 std::string mebibytes(std::size_t bytes)
 {
     char text[32];
@@ -87,8 +147,7 @@ void removeStaleTemporaries(const std::string& path)
         if (!isTemporaryOf(entry->d_name, base)) {
             continue;
         }
-        struct stat status { };
-        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+        if (FileDescriptor held; isStale(fd, entry->d_name, held)) {
             ::unlinkat(fd, entry->d_name, 0);
         }
     }
@@ -153,16 +212,17 @@ std::error_code replaceFileAtomically(const std::string& path, std::string_view 
     std::filesystem::create_directories(folder, ignored);
     removeStaleTemporaries(path);
 
-    std::string temporary = path + ".tmp-XXXXXX";
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    int error = 0;
+    FileDescriptor file = createLockedTemporary(path, temporary, error);
     if (!file.isOpen()) {
-        return errnoCode(errno);
+        return errnoCode(error);
     }
-    int error = writeAll(file.get(), bytes);
+    error = writeAll(file.get(), bytes);
     if (error == 0) {
         error = fsyncRetrying(file.get());
     }
-    file.reset();
+    // The lock is let go only once the file has its final name.
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
     }
@@ -170,6 +230,7 @@ std::error_code replaceFileAtomically(const std::string& path, std::string_view 
         ::unlink(temporary.c_str());
         return errnoCode(error);
     }
+    file.reset();
     // The rename reaches the disk with the folder's next flush; asking for it now keeps a crash right
     // after a save from bringing back the old file. A failure here changes nothing.
     if (FileDescriptor dir(openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.isOpen()) {

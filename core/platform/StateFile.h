@@ -25,15 +25,16 @@ inline constexpr std::size_t stateFileSizeLimit = std::size_t {16} << 20;
 
 // Replaces the file at `path` with `bytes` so that a reader sees either the old or the new content,
 // never a mix, also across a crash: creates the missing folders, removes the temporary files of earlier
-// replaces that never finished, writes a new file (mode 0600) in the same folder, flushes it to disk and
-// renames it over the target. Answers no error, or the errno of the step that failed (EFBIG for more
-// than stateFileSizeLimit bytes, which readWholeFile would refuse); on failure the target is untouched
-// and the temporary file is gone.
+// replaces that never finished, writes a new file (mode 0600) in the same folder, holding a lock on it
+// (flock) until it is in place, flushes it to disk and renames it over the target. Answers no error, or the errno of
+// the step that failed (EFBIG for more than stateFileSizeLimit bytes, which readWholeFile would refuse); on failure the
+// target is untouched and the temporary file is gone.
 [[nodiscard]] std::error_code replaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // Removes the temporary files that replaceFileAtomically left beside `path` when it was stopped
-// mid-write ("<name>.tmp-" and six letters or digits, regular files only); nothing else is touched.
-// Best effort: what cannot be removed stays.
+// mid-write ("<name>.tmp-" and six letters or digits, regular files only); nothing else is touched. A
+// temporary file whose lock is held is being written by a running copy and stays; one on a file system
+// without locks goes only when it is more than a day old. Best effort: what cannot be removed stays.
 void removeStaleTemporaries(const std::string& path);
 
 // Renames a state file that could not be used to "<path>.unreadable", or "<path>.unreadable-2", "-3"...

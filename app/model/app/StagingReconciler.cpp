@@ -16,16 +16,7 @@ void StagingReconciler::findVanished(
     if (paths.empty()) {
         return;
     }
-    work_.run(
-        [presence = presence_, paths = std::move(paths)] {
-            std::vector<std::string> vanished;
-            for (const std::string& path : paths) {
-                if (hasVanished(path, presence)) {
-                    vanished.push_back(path);
-                }
-            }
-            return vanished;
-        },
+    work_.run([presence = presence_, paths = std::move(paths)] { return vanishedAmong(paths, presence); },
         [answer = std::move(answer)](std::vector<std::string> vanished) {
             if (!vanished.empty()) {
                 answer(std::move(vanished));

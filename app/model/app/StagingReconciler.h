@@ -19,8 +19,9 @@ public:
     // `context`, while the reconciler exists.
     StagingReconciler(WorkerPool& probes, QObject* context, PresenceProbe presence);
 
-    // Tests each absolute path on the worker (see hasVanished), then calls `answer` with the vanished
-    // ones, in the order given. The answer may be out of date by then: the caller checks what still holds.
+    // Tests each absolute path on the worker (see vanishedAmong: the items that seem gone are looked at
+    // again after a short pause), then calls `answer` with the vanished ones, in the order given. The answer may be out
+    // of date by then: the caller checks what still holds.
     void findVanished(std::vector<std::string> paths, std::function<void(std::vector<std::string>)> answer);
 
 private:

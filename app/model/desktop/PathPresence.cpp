@@ -5,10 +5,36 @@
 #include "core/scan/FileSystem.h"
 
 #include <cerrno>
+#include <thread>
 
 namespace bytemere {
 
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// One look: the item is absent and the folder that held it is present.
+bool looksVanished(const std::string& path, const PresenceProbe& probe)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.size() <= 1) {
+        return false;
+    }
+    return probe(path) == PathPresence::absent && probe(parentOf(path)) == PathPresence::present;
+}
+
+} // namespace
+
 PathPresence diskPresence(const std::string& path)
+{
+    return diskPresenceWithHook(path, {});
+}
+
+PathPresence diskPresenceWithHook(const std::string& path, const std::function<void()>& afterSearch)
 {
     if (path == "/") {
         return PathPresence::present;
@@ -27,7 +53,23 @@ PathPresence diskPresence(const std::string& path)
     if (item) {
         return PathPresence::present;
     }
-    return item.error() == ENOENT ? PathPresence::absent : PathPresence::unknown;
+    if (item.error() != ENOENT) {
+        return PathPresence::unknown;
+    }
+    if (afterSearch) {
+        afterSearch();
+    }
+    // The folder searched may have been moved away from the path, or another put in its place, while it
+    // was reached: then its lacking the item says nothing of the item.
+    const auto again = platform::openFolderWithoutLinks(parentOf(path));
+    if (!again) {
+        return again.error() == ELOOP ? PathPresence::behindLink : PathPresence::folderAboveMoved;
+    }
+    const auto folder = platform::identityOf(again->get(), "");
+    if (!folder || folder->device != held->parentIdentity.device || folder->inode != held->parentIdentity.inode) {
+        return PathPresence::folderAboveMoved;
+    }
+    return PathPresence::absent;
 }
 
 PresenceProbe presenceIn(const FileSystem& fileSystem)
@@ -37,16 +79,38 @@ PresenceProbe presenceIn(const FileSystem& fileSystem)
     };
 }
 
-bool hasVanished(const std::string& path, const PresenceProbe& probe)
+void pauseBeforeSecondLook()
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || path.size() <= 1) {
-        return false;
+    std::this_thread::sleep_for(secondLookPause);
+}
+
+std::vector<std::string> vanishedAmong(
+    const std::vector<std::string>& paths, const PresenceProbe& probe, const std::function<void()>& pause)
+{
+    std::vector<std::string> seemGone;
+    for (const std::string& path : paths) {
+        if (looksVanished(path, probe)) {
+            seemGone.push_back(path);
+        }
     }
-    if (probe(path) != PathPresence::absent) {
-        return false;
+    if (seemGone.empty()) {
+        return seemGone;
     }
-    return probe(slash == 0 ? std::string("/") : path.substr(0, slash)) == PathPresence::present;
+    // A folder above moved away and back between the two looks at an item and its folder makes it seem
+    // gone; a second look a moment later finds it again.
+    pause();
+    std::vector<std::string> vanished;
+    for (std::string& path : seemGone) {
+        if (looksVanished(path, probe)) {
+            vanished.push_back(std::move(path));
+        }
+    }
+    return vanished;
+}
+
+bool hasVanished(const std::string& path, const PresenceProbe& probe, const std::function<void()>& pause)
+{
+    return !vanishedAmong({path}, probe, pause).empty();
 }
 
 } // namespace bytemere

@@ -128,7 +128,11 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
                               "# Zero KB\n"
                               "rm -rf -- '/tmp/it'\\''s'\n";
     // Between the two: the comment and the function that checks each line's item when it runs.
-    EXPECT_TRUE(script.text.starts_with(header)) << script.text;
+    // The script names its programs by a PATH of its own, before anything runs.
+    EXPECT_TRUE(script.text.starts_with(header
+        + "# The programs below are the system's own, whatever PATH the script was started with.\n"
+          "PATH=/usr/bin:/bin\nexport PATH\n"))
+        << script.text;
     EXPECT_TRUE(script.text.ends_with("\n}\n" + items)) << script.text;
     EXPECT_TRUE(script.refused.empty());
     const std::string empty = StagingExport::shellScript({}, at(1714555800), exportHome).text;
@@ -324,6 +328,63 @@ TEST(StagingExportTest, ScriptAnswersNonZeroWhenAnyItemFailedAndNamesIt)
         EXPECT_EQ(passing.status, 0) << passing.messages;
         EXPECT_FALSE(fs::exists(folder / "open/also free"));
         EXPECT_EQ(run({}).status, 0);
+    }
+}
+
+// A PATH that holds "." or an empty entry names the folder the shell stands in, which the script enters
+// to remove each item: an awk or rm planted there, or in the folder the script is started from, would
+// run instead of the system's. The script sets its own PATH, so none of them runs and every item goes,
+// under every shell and for every such PATH, also when one user runs it over a folder of another's
+// (the planted programs then belong to the folder's owner).
+TEST(StagingExportTest, ScriptRunsNoProgramPlantedWhereAPathEntryOfTheCallerPoints)
+{
+    const std::vector<std::string> callerPaths {
+        ".:/usr/bin:/bin", ":/usr/bin:/bin", "/usr/bin::/bin", "/nonexistent:.:/usr/local/bin:/usr/bin:/bin"};
+    const std::vector<std::string> planted {"awk", "rm", "pwd", "cat"};
+    for (const bool acrossUsers : {false, true}) {
+        if (acrossUsers && ::geteuid() != 0) {
+            GTEST_SKIP() << "not run across users: only root can run the script as another user here";
+        }
+        for (const Shell& shell : shells) {
+            for (const std::string& callerPath : callerPaths) {
+                SCOPED_TRACE(shell.name + " with PATH=" + callerPath + (acrossUsers ? ", as another user" : ""));
+                testing::TemporaryFolder folder;
+                fs::permissions(folder.path(), fs::perms::all);
+                const std::string ran = folder / "ran";
+                std::vector<std::string> staged;
+                for (const std::string place : {"work", "tree", "tree/inner"}) {
+                    fs::create_directories(folder / place);
+                    fs::permissions(folder / place, fs::perms::all);
+                    for (const std::string& program : planted) {
+                        const std::string file = folder.write(place + "/" + program,
+                            "#!/bin/sh\necho \"" + program + " in " + place + "\" >>'" + ran + "'\n");
+                        fs::permissions(file, fs::perms(0755));
+                    }
+                    const std::string item = folder.write(place + "/item", "staged");
+                    fs::permissions(item, fs::perms(0666));
+                    staged.push_back(item);
+                }
+                const std::string script = folder.write("remove.sh", scriptFor(staged));
+                fs::permissions(script, fs::perms(0755));
+                const std::string messages = folder / "messages";
+                const std::string command = "cd '" + folder.path() + "/work' && PATH='" + callerPath + "' "
+                    + shell.command + " '" + script + "' 2>'" + messages + "'";
+                const auto runShell = [&] {
+                    const int status = std::system(command.c_str());
+                    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+                };
+                const int status = acrossUsers ? testing::runUnprivileged(runShell) : runShell();
+                if (acrossUsers && status == 100) {
+                    GTEST_SKIP() << "this test cannot drop to an unprivileged user here";
+                }
+
+                EXPECT_FALSE(fs::exists(ran)) << folder.read("ran");
+                EXPECT_EQ(status, 0) << folder.read("messages");
+                for (const std::string& item : staged) {
+                    EXPECT_FALSE(fs::exists(item)) << item;
+                }
+            }
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,43 @@ TEST(StoreLimitsTest, LoadingOrSavingClearsAwayTheStoresStaleTemporaryFiles)
         EXPECT_FALSE(std::filesystem::exists(folder / (name + ".tmp-a1B2c3"))) << name;
         EXPECT_EQ(folder.read("explanations.json.tmp-a1B2c3"), "another file's") << name;
     }
+}
+
+// Two running copies of the program share one staged.json: each clears away stale temporary files as
+// it loads and saves, and must never take the other's file in the middle of its write, which would fail
+// that save. Every save of both goes through, and the file holds one of them whole.
+TEST(StoreLimitsTest, TwoRunningCopiesSavingAtOnceNeverFailEachOther)
+{
+    TemporaryFolder folder;
+    const StagingFile first = manyItems(200, "~/first/");
+    const StagingFile second = manyItems(200, "~/second/");
+    constexpr int saves = 60;
+    const auto run = [&](const StagingFile& file, std::vector<std::string>& failures) {
+        StagingStore store(folder / "staged.json");
+        for (int i = 0; i < saves; ++i) {
+            try {
+                store.save(file);
+            } catch (const std::system_error& error) {
+                failures.emplace_back(error.what());
+            }
+            (void)store.load();
+        }
+    };
+    std::vector<std::string> firstFailures;
+    std::vector<std::string> secondFailures;
+    {
+        std::jthread one([&] { run(first, firstFailures); });
+        std::jthread two([&] { run(second, secondFailures); });
+    }
+    EXPECT_EQ(firstFailures, std::vector<std::string> {});
+    EXPECT_EQ(secondFailures, std::vector<std::string> {});
+    const StagingFile saved = StagingStore(folder / "staged.json").load();
+    EXPECT_TRUE(saved == first || saved == second);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1U);
 }
 
 TEST(JsonLoadersTest, HostileFilesAreRefusedByEveryLoader)

@@ -1,12 +1,15 @@
+#include "core/platform/FileDescriptor.h"
 #include "core/platform/StateFile.h"
 
 #include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +91,8 @@ TEST(StateFile, ReplacingRefusesWhatReadingWouldRefuse)
     EXPECT_FALSE(oversizeMessage(folder / "state.json", stateFileSizeLimit));
     const std::optional<std::string> message = oversizeMessage(folder / "state.json", 19'200'000);
     ASSERT_TRUE(message);
-    EXPECT_EQ(*message, "Couldn\u2019t save state.json, which would take 18.3 MiB where Bytemere reads back at most 16 MiB");
+    EXPECT_EQ(
+        *message, "Couldn\u2019t save state.json, which would take 18.3 MiB where Bytemere reads back at most 16 MiB");
 }
 
 TEST(StateFile, OnlyTheFilesOwnStaleTemporariesAreRemoved)
@@ -123,6 +127,29 @@ TEST(StateFile, OnlyTheFilesOwnStaleTemporariesAreRemoved)
     EXPECT_FALSE(replaceFileAtomically(folder / "state.json", "new"));
     EXPECT_FALSE(std::filesystem::exists(folder / "state.json.tmp-Ab12Cd"));
     removeStaleTemporaries(folder / "missing/state.json");
+}
+
+// A temporary file whose writer still holds its lock belongs to a save in progress in a running copy:
+// neither clearing nor another replace takes it. Once the lock is let go it is stale and goes.
+TEST(StateFile, ATemporaryFileBeingWrittenIsLeftAlone)
+{
+    TemporaryFolder folder;
+    const std::string written = folder.write("state.json.tmp-Wr1tng", "being written");
+    folder.write("state.json.tmp-St4le0", "left by a save stopped mid-write");
+    FileDescriptor writer(::open(written.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(writer.isOpen());
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+
+    removeStaleTemporaries(folder / "state.json");
+    EXPECT_EQ(folder.read("state.json.tmp-Wr1tng"), "being written");
+    EXPECT_FALSE(std::filesystem::exists(folder / "state.json.tmp-St4le0"));
+    EXPECT_FALSE(replaceFileAtomically(folder / "state.json", "new"));
+    EXPECT_EQ(folder.read("state.json.tmp-Wr1tng"), "being written");
+    EXPECT_EQ(folder.read("state.json"), "new");
+
+    writer.reset();
+    removeStaleTemporaries(folder / "state.json");
+    EXPECT_FALSE(std::filesystem::exists(folder / "state.json.tmp-Wr1tng"));
 }
 
 TEST(StateFile, SettingAsideKeepsEveryEarlierCopy)

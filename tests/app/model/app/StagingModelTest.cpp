@@ -10,19 +10,23 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <stop_token>
 #include <stdio.h>
+#include <stop_token>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -401,8 +405,8 @@ TEST_F(StagingModelTest, StagingAnItemAlreadyGoneFromTheDiskSaysSo)
     StagingModel real(std::move(services), saves, probes, nullptr);
     real.stage({candidate("Downloads/deleted.zip"), candidate("Downloads/kept.zip")});
     settleSaves();
-    EXPECT_THAT(storedPaths(real.file()),
-        ElementsAre("~/Downloads/kept.zip", "~/behind/item", "~/here.bin", "~/locked/item"));
+    EXPECT_THAT(
+        storedPaths(real.file()), ElementsAre("~/Downloads/kept.zip", "~/behind/item", "~/here.bin", "~/locked/item"));
     ASSERT_TRUE(real.notice());
     EXPECT_EQ(real.notice()->title, QStringLiteral("\u201Cdeleted.zip\u201D is no longer on disk"));
 }
@@ -464,6 +468,130 @@ TEST_F(StagingModelTest, AProtectedFolderReachedByAnotherPathIsTakenOffTheList)
                                "refused for similar reasons."));
 }
 
+// A tool renames the folder that holds staged items away and back while the list is checked: each item
+// is looked at while its folder is away and the folder is looked at once it is back, so every item seems
+// gone at the first look. The second look, a moment later, finds them; only the item that is truly gone
+// leaves the list, through the check on activation as through a removal run.
+TEST_F(StagingModelTest, AFolderAboveMovedAwayAndBackMakesNoItemVanish)
+{
+    const std::string moving = home + "/moving";
+    const std::vector<std::string> items {moving + "/a.bin", moving + "/b.bin", moving + "/c.bin"};
+    const std::string gone = home + "/gone.bin";
+    remover = std::make_shared<ThrowingRemover>(std::map<std::string, std::function<void()>> {
+        {items[0], [] { throw std::system_error(ENOENT, std::generic_category(), "No such file or directory"); }}});
+    // Looks at the disk as they come: during the first `racing` looks the folder is away whenever an item
+    // in it is looked at, and back whenever the folder itself is.
+    std::mutex mutex;
+    int racing = 0;
+    const auto scripted = [&](const std::string& path) {
+        const std::scoped_lock lock(mutex);
+        const bool away = racing > 0;
+        racing = std::max(racing - 1, 0);
+        if (path == gone) {
+            return PathPresence::absent;
+        }
+        return away && path.starts_with(moving + "/") ? PathPresence::absent : PathPresence::present;
+    };
+    StagingModel::Services services {
+        StagingStore(storePath), remover, home, trash, {}, [this] { return now; }, scripted};
+    StagingModel model(std::move(services), saves, probes, nullptr);
+    model.stage({candidate("moving/a.bin"), candidate("moving/b.bin"), candidate("moving/c.bin")});
+    settleSaves();
+    ASSERT_EQ(model.file().items.size(), 3U);
+    std::vector<std::string> vanished;
+    QObject::connect(&model, &StagingModel::pathsVanished,
+        [&](const std::vector<std::string>& found) { vanished.insert(vanished.end(), found.begin(), found.end()); });
+
+    model.commit(model.file().adding({StagedItem {"~/gone.bin", now, 1, false, std::nullopt, SafetyClass::unknown}}));
+    {
+        const std::scoped_lock lock(mutex);
+        racing = 2 * 4; // an item and its folder, for each of the four items
+    }
+    model.pruneVanished();
+    settleSaves();
+    EXPECT_THAT(vanished, ElementsAre(gone));
+    EXPECT_THAT(storedPaths(model.file()), ElementsAre("~/moving/a.bin", "~/moving/b.bin", "~/moving/c.bin"));
+
+    // The removal of an item fails while its folder is away; the folder is back when the failure is looked
+    // into: the failure is a real one, not an item gone.
+    {
+        const std::scoped_lock lock(mutex);
+        racing = 2;
+    }
+    runToEnd(model, {items[0]}, RemovalMethod::deletePermanently);
+    EXPECT_THAT(vanished, ElementsAre(gone));
+    ASSERT_EQ(model.lastReport()->failures.size(), 1U);
+    EXPECT_EQ(model.lastReport()->failures[0].path, items[0]);
+    EXPECT_THAT(storedPaths(model.file()), ElementsAre("~/moving/a.bin", "~/moving/b.bin", "~/moving/c.bin"));
+}
+
+// A look at the disk that finds the folder above without the item makes sure the folder is still the one
+// at the path: one moved away or replaced meanwhile says so, and no item behind it seems gone.
+TEST_F(StagingModelTest, DiskPresenceSaysWhenTheFolderSearchedWasMovedOrReplaced)
+{
+    const std::string folder = user.folder() / "disk";
+    const std::string dir = folder + "/dir", away = folder + "/away", outside = folder + "/outside";
+    const std::string item = dir + "/item", missing = dir + "/missing";
+    user.folder().write("disk/dir/item", "staged");
+    std::filesystem::create_directories(outside);
+    const auto moveAway = [&] { std::filesystem::rename(dir, away); };
+    const auto moveBack = [&] { std::filesystem::rename(away, dir); };
+    struct Case {
+        std::string name;
+        std::function<void()> before; // sets the disk up for the look
+        std::function<void()> afterSearch; // runs between the search of the folder and the second look at it
+        std::function<void()> after; // puts everything back
+        std::string path;
+        PathPresence expected;
+    };
+    const std::vector<Case> cases {
+        {"nothing moves", [] {}, [] {}, [] {}, missing, PathPresence::absent},
+        {"the folder is moved away", [] {}, moveAway, moveBack, missing, PathPresence::folderAboveMoved},
+        {"an empty folder stood in for it and it came back",
+            [&] {
+                moveAway();
+                std::filesystem::create_directory(dir);
+            },
+            [&] {
+                std::filesystem::remove(dir);
+                moveBack();
+            },
+            [] {}, item, PathPresence::folderAboveMoved},
+        {"it is swapped for a link", [] {},
+            [&] {
+                moveAway();
+                std::filesystem::create_directory_symlink(outside, dir);
+            },
+            [&] {
+                std::filesystem::remove(dir);
+                moveBack();
+            },
+            missing, PathPresence::behindLink},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.before();
+        EXPECT_EQ(diskPresenceWithHook(each.path, each.afterSearch), each.expected);
+        each.after();
+        EXPECT_EQ(user.folder().read("disk/dir/item"), "staged");
+    }
+
+    // The item seems gone at no look while the stand-in is put back at each: it is never vanished.
+    int looks = 0;
+    const PresenceProbe racing = [&](const std::string& path) {
+        ++looks;
+        moveAway();
+        std::filesystem::create_directory(dir);
+        return diskPresenceWithHook(path, [&] {
+            std::filesystem::remove(dir);
+            moveBack();
+        });
+    };
+    EXPECT_FALSE(hasVanished(item, racing, [] {}));
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(user.folder().read("disk/dir/item"), "staged");
+}
+
 // Someone swaps the folder that holds staged items for a link to a folder without them, and back, as fast
 // as the kernel lets them. Asked through the link the items look gone; asked as removal reaches them,
 // they are there or behind a link, never vanished. A removal run in the middle of it removes some items
@@ -497,9 +625,8 @@ TEST_F(StagingModelTest, ALinkSwappedAboveStagedItemsNeverMakesThemVanish)
     settleSaves();
     ASSERT_EQ(model.file().items.size(), static_cast<std::size_t>(count));
     std::vector<std::string> vanished;
-    QObject::connect(&model, &StagingModel::pathsVanished, [&](const std::vector<std::string>& found) {
-        vanished.insert(vanished.end(), found.begin(), found.end());
-    });
+    QObject::connect(&model, &StagingModel::pathsVanished,
+        [&](const std::vector<std::string>& found) { vanished.insert(vanished.end(), found.begin(), found.end()); });
 
     std::atomic<bool> swapping {true};
     std::jthread swapper([&] {
