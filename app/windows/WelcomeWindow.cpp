@@ -94,7 +94,8 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
             }
             window->choosing_ = false;
             if (path) {
-                window->open({*path});
+                // A chosen folder that is gone by now says why, as a picked row does.
+                window->open({*path}, *path);
             }
         });
     });

@@ -29,7 +29,7 @@ constexpr std::string_view checkedRemoval
 PATH=/usr/bin:/bin
 export PATH
 # Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
-# inside it, and skips the item with a message if so; like Bytemere's own removal, it never enters another file system.
+# inside it, and skips the item with a message if so; rm itself never crosses into another file system below it.
 # The script ends with a non-zero status when any item was skipped or not removed whole.
 failed=0
 rm() {

@@ -451,8 +451,8 @@ TEST_F(ShellWidgets, APickedFolderIsResolvedOnAWorkerAndTheLatestPickWins)
     EXPECT_FALSE(resolvedOnTheInterfaceThread);
 }
 
-// Return on the focused row starts its scan, as Space and a click do; a row whose folder is missing
-// says why instead of doing nothing.
+// Return on the focused row starts its scan, as Space and a click do; a row whose folder is missing,
+// or a folder chosen in the dialog that is gone by the time it is opened, says why instead of doing nothing.
 TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
 {
     testing::TemporaryFolder folder;
@@ -460,13 +460,16 @@ TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
     const std::string missingHome = folder / "alex";
     const std::string volume = std::filesystem::canonical(folder / "volume").string();
     const std::string file = folder.write("disk.img", "x");
+    std::function<void(std::optional<std::string>)> answerChooser;
     WelcomeWindow welcome(
         missingHome,
         [volume, file] {
             return std::vector<platform::MountedVolume> {
                 {.rootPath = volume, .name = "USB"}, {.rootPath = file, .name = "Image"}};
         },
-        [](QWidget*, const std::function<void(std::optional<std::string>)>&) {});
+        [&answerChooser](QWidget*, const std::function<void(std::optional<std::string>)>& answer) {
+            answerChooser = answer;
+        });
     welcome.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
     if (welcome.targets().size() == 1) {
@@ -510,6 +513,20 @@ TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
         alert->button(QMessageBox::Ok)->click();
         QCoreApplication::processEvents();
     }
+
+    const std::string chosenThenGone = folder / "chosen";
+    welcome.chooseButton()->click();
+    ASSERT_TRUE(answerChooser);
+    answerChooser(chosenThenGone);
+    ASSERT_TRUE(testing::waitForSignal(&welcome, &WelcomeWindow::openingFinished));
+    QMessageBox* alert = welcome.problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), QStringLiteral("Can\u2019t scan \u201C%1\u201D").arg(QString::fromStdString(chosenThenGone)));
+    EXPECT_EQ(alert->informativeText(),
+        plainText::messageBody(
+            QStringLiteral("\u201C%1\u201D doesn\u2019t exist.").arg(QString::fromStdString(chosenThenGone))));
+    alert->button(QMessageBox::Ok)->click();
     EXPECT_EQ(requested.size(), 2U);
 }
 
