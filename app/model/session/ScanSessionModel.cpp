@@ -243,14 +243,21 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     const qint64 instancesBefore = instancesVersion_.value();
     const std::optional<std::string> positionBefore = scanPosition_;
 
-    const bool nodesChanged = tree_.addFolders(delta.newDirectories);
+    bool nodesChanged = tree_.addFolders(delta.newDirectories);
     tree_.applyAggregates(delta.updatedAggregates);
-    setInaccessibleCount(static_cast<qint64>(tree_.inaccessibleIDs().size()));
     // After every aggregate is in, so ancestors already carry this delta's recognizers.
     for (const DirAggregate& aggregate : delta.updatedAggregates) {
         instances_.updateRuleInstance(aggregate, tree_, heuristics_);
     }
     instances_.addNotableFiles(delta.notableFiles);
+    // Last: a folder deleted before the scan could read it may have come in this same delta.
+    for (const std::uint32_t id : delta.removedDirectories) {
+        if (std::optional<SessionTree::RemovedFolder> removed = tree_.dropVanishedFolder(id)) {
+            instances_.forgetFolder(*removed);
+            nodesChanged = true;
+        }
+    }
+    setInaccessibleCount(static_cast<qint64>(tree_.inaccessibleIDs().size()));
     if (tree_.root() != nullptr) {
         setCategoryTotals(tree_.root()->bytesByCategory());
     }
