@@ -1,5 +1,7 @@
 #include "app/model/session/ScanSessionModel.h"
 
+#include "app/model/desktop/ScanFolder.h"
+
 #include "app/model/common/SetAndNotify.h"
 
 #include <QSignalBlocker>
@@ -187,6 +189,18 @@ void ScanSessionModel::applyFailure(const ScanError& error)
     version_.bump();
     setScanPosition(std::nullopt);
     setFailureMessage(error.message);
+    if (!error.message.starts_with(cannotStatRoot)) {
+        return;
+    }
+    // "No longer on disk" is right only for a root that is gone: one that is now a file, or behind a
+    // folder the user cannot enter, says so once the disk has answered.
+    rootCheck_.run([path = error.message.substr(cannotStatRoot.size())](
+                       const BackgroundWork::Ticket&) { return platform::rootProblem(path); },
+        [this, message = error.message](const std::optional<std::string>& problem) {
+            if (problem && failureMessage_ == message) {
+                setFailureMessage(*problem);
+            }
+        });
 }
 
 void ScanSessionModel::finishOneShot(ScanResult result)

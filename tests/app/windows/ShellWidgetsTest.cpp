@@ -212,6 +212,16 @@ TEST_F(ShellWidgets, PathPopoverShowsTheRecentFolderWithHomeAsTilde)
     QCoreApplication::sendEvent(footer.pathLabel(), &enter);
     footer.setState({.summary = ScanSummary {}});
     EXPECT_FALSE(footer.pathPopover()->isVisible());
+
+    // However deep the folder, the popover shows its whole path.
+    std::string deep = "/home/me";
+    while (deep.size() < 3000) {
+        deep += "/a-folder-name";
+    }
+    footer.setState({.isScanning = true, .progress = ScanProgress {.currentPath = deep, .recentBasePath = deep}});
+    QCoreApplication::sendEvent(footer.pathLabel(), &enter);
+    ASSERT_TRUE(footer.pathPopover()->isVisible());
+    EXPECT_EQ(shown->text(), QString::fromStdString("~" + deep.substr(std::string("/home/me").size())));
 }
 
 TEST_F(ShellWidgets, FooterAfterTheScan)
