@@ -2,13 +2,16 @@
 
 #include "app/model/desktop/ScanFolder.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileDialog>
 
 namespace bytemere::platform {
 
-void chooseFolder(QWidget* parent, std::function<void(std::optional<std::string> path)> chosen)
+void chooseFolder(
+    QWidget* parent, const std::string& startFolder, std::function<void(std::optional<std::string> path)> chosen)
 {
-    auto* dialog = new QFileDialog(parent);
+    auto* dialog = new QFileDialog(parent, QString(), QFile::decodeName(QByteArray::fromStdString(startFolder)));
     dialog->setObjectName(QStringLiteral("chooseFolderDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,8 +76,14 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     , app_(app)
     , onSaved_(std::move(onSaved))
     , form_(CreateRecognizerForm::make(target, explanation, category, app.ruleHomePath()))
+    , check_(app.presenceChecks(), this)
 {
     setWindowTitle(QStringLiteral("New Recognizer"));
+    // The disk is asked what the location is once the typing pauses, not at every key.
+    checkDelay_ = new QTimer(this);
+    checkDelay_->setSingleShot(true);
+    checkDelay_->setInterval(300);
+    connect(checkDelay_, &QTimer::timeout, this, &CreateRecognizerSheet::checkLocation);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +109,9 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     footer_->setContentsMargins(padding, 10, padding, 0);
     layout->addWidget(footer_);
 
-    failure_ = typography::plainLabel(saveFailedText(), TextStyle::caption, Emphasis::primary, this);
+    failure_ = typography::plainLabel(saveFailedText({}), TextStyle::caption, Emphasis::primary, this);
+    failure_->setObjectName(QStringLiteral("saveFailure"));
+    failure_->setWordWrap(true);
     typography::setForeground(failure_, QColor::fromRgb(255, 59, 48));
     failure_->setContentsMargins(padding, 2, padding, 0);
     failure_->setVisible(false);
@@ -126,6 +135,7 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     layout->addLayout(buttons);
 
     refresh();
+    checkLocation();
 }
 
 void CreateRecognizerSheet::buildForm(QFormLayout* layout)
@@ -159,7 +169,7 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
     confirmFile_->setPlaceholderText(QStringLiteral("relative path, e.g. project.json"));
     confirmFile_->setObjectName(QStringLiteral("confirmFile"));
     layout->addRow(QStringLiteral("Must contain"), confirmFile_);
-    location_ = boundLineEdit(form_.location, true, this, changed);
+    location_ = boundLineEdit(form_.location, true, this, [this] { locationEdited(); });
     location_->setObjectName(QStringLiteral("location"));
     layout->addRow(QStringLiteral("Location"), location_);
 
@@ -206,10 +216,11 @@ void CreateRecognizerSheet::refresh()
     formLayout_->setRowVisible(confirmFile_, isFolderName);
     formLayout_->setRowVisible(location_, !isFolderName);
 
-    const RecognizerFooter footer = footerText(form_, targetIsFile(form_, app_.ruleHomePath(), *app_.fileSystem()));
+    const RecognizerFooter footer = footerText(form_, locationIsFile());
     footer_->setText(footer.text);
     typography::setForeground(
         footer_, footer.isWarning ? typography::orange() : typography::foreground(Emphasis::secondary, palette()));
+    failure_->setText(saveFailedText(form_.saveFailure));
     failure_->setVisible(form_.saveFailed);
     saveButton_->setEnabled(canSave(form_) && !saving_);
     busy_->setVisible(saving_);
@@ -223,21 +234,74 @@ void CreateRecognizerSheet::refresh()
     setFixedSize(sheetWidth, height);
 }
 
+void CreateRecognizerSheet::locationEdited()
+{
+    refresh();
+    checkDelay_->start();
+}
+
+std::optional<bool> CreateRecognizerSheet::locationIsFile() const
+{
+    if (const std::optional<bool> known = knownTargetIsFile(form_)) {
+        return known;
+    }
+    if (checked_ && checked_->first == trimmedSpacesAndTabs(form_.location)) {
+        return checked_->second;
+    }
+    return std::nullopt;
+}
+
+void CreateRecognizerSheet::checkLocation()
+{
+    checkDelay_->stop();
+    if (locationIsFile()) {
+        return;
+    }
+    check_.run(
+        [form = form_, home = app_.ruleHomePath(), fileSystem = app_.fileSystem()] {
+            return std::pair {trimmedSpacesAndTabs(form.location), targetIsFile(form, home, *fileSystem)};
+        },
+        [this](const std::pair<std::string, bool>& answer) {
+            checked_ = answer;
+            if (saveAfterCheck_ && answer.first == trimmedSpacesAndTabs(form_.location)) {
+                saveAfterCheck_ = false;
+                submit(answer.second);
+                return;
+            }
+            refresh();
+        });
+}
+
 void CreateRecognizerSheet::save()
 {
     if (saving_ || !canSave(form_)) {
         return;
     }
+    if (const std::optional<bool> isFile = form_.mode == RecognizerMode::folderName ? false : locationIsFile()) {
+        submit(*isFile);
+        return;
+    }
+    // What the location is decides the rule: ask, and save once the disk has answered.
+    saving_ = true;
+    saveAfterCheck_ = true;
+    checkLocation();
+    refresh();
+}
+
+void CreateRecognizerSheet::submit(bool isFile)
+{
+    saving_ = false;
     // The answer may come after the sheet was cancelled and freed.
     const QPointer<CreateRecognizerSheet> sheet(this);
     auto rule = std::make_shared<HeuristicRule>();
-    const RecognizerSaveOutcome outcome = saveRecognizer(app_, form_, [sheet, rule](bool saved) {
+    const RecognizerSaveOutcome outcome = saveRecognizer(app_, form_, isFile, [sheet, rule](bool saved) {
         if (sheet) {
             sheet->saveAnswered(saved, *rule);
         }
     });
     if (!outcome.submitted()) {
         form_.saveFailed = true;
+        form_.saveFailure = refusedRuleText();
         refresh();
         return;
     }
@@ -251,6 +315,7 @@ void CreateRecognizerSheet::saveAnswered(bool saved, const HeuristicRule& rule)
     saving_ = false;
     if (!saved) {
         form_.saveFailed = true;
+        form_.saveFailure = app_.lastRecognizerSaveFailure();
         refresh();
         return;
     }

@@ -4,6 +4,7 @@
 // application stays usable), then closes, or stays open with "Couldn't save the recognizer.".
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "app/model/recommendations/CreateRecognizerForm.h"
 #include "core/explain/Explanation.h"
 #include "core/taxonomy/FileCategory.h"
@@ -13,6 +14,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 class QButtonGroup;
 class QComboBox;
@@ -21,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace bytemere {
@@ -44,13 +48,19 @@ public:
 
     // The action of "Save" (enabled only while the form can be saved and no save is under way).
     void save();
-    // Whether a save is waiting for the disk's answer.
+    // Whether a save is waiting for the disk's answer (what the location is, then the write).
     [[nodiscard]] bool isSaving() const noexcept { return saving_; }
 
 private:
     void buildForm(QFormLayout* layout);
     void refresh();
     void saveAnswered(bool saved, const HeuristicRule& rule);
+    void locationEdited();
+    // Asks the worker whether the location names a file, unless that needs no disk or is known.
+    void checkLocation();
+    // Whether the location names a file, as far as known without waiting.
+    [[nodiscard]] std::optional<bool> locationIsFile() const;
+    void submit(bool isFile);
 
     AppModel& app_;
     RecognizerSaved onSaved_;
@@ -71,6 +81,11 @@ private:
     QPushButton* saveButton_ = nullptr;
     QWidget* busy_ = nullptr;
     bool saving_ = false;
+    // What the disk said of the location: the trimmed text it was asked for, and whether it names a file.
+    std::optional<std::pair<std::string, bool>> checked_;
+    bool saveAfterCheck_ = false; // "Save" waits for the look at the disk
+    QTimer* checkDelay_ = nullptr; // the typing's pause
+    BackgroundWork check_; // last, so no answer arrives while the rest goes
 };
 
 // Opens the sheet window-modal over `parent`'s window (application-modal without a parent) and answers

@@ -78,10 +78,16 @@ void ShellScriptExport::askBeforeReplacing(const QString& path)
 
 void ShellScriptExport::writeTo(const QString& path, bool replace)
 {
-    work_.run([saver = saver_, script = script_(), path, replace] { return saver(script, path, replace); },
-        [this, path](const ShellScriptSave& saved) {
+    RemovalScript script = script_();
+    std::optional<ScriptLeftOut> leftOut = scriptLeftOut(script);
+    work_.run([saver = saver_, script = std::move(script), path, replace] { return saver(script, path, replace); },
+        [this, path, leftOut = std::move(leftOut)](const ShellScriptSave& saved) {
             switch (saved.outcome) {
-            case ShellScriptSave::Outcome::written: break;
+            case ShellScriptSave::Outcome::written:
+                if (leftOut) {
+                    showLeftOut(*leftOut);
+                }
+                break;
             case ShellScriptSave::Outcome::present: askBeforeReplacing(path); break;
             case ShellScriptSave::Outcome::failed: showFailure(path, saved.error); break;
             }
@@ -97,6 +103,16 @@ void ShellScriptExport::showFailure(const QString& path, const QString& error)
     failure->setIcon(QMessageBox::Warning);
     failure->setStandardButtons(QMessageBox::Ok);
     failure->open();
+}
+
+void ShellScriptExport::showLeftOut(const ScriptLeftOut& leftOut)
+{
+    // Saved, but not everything staged is in it: the user must not run it believing otherwise.
+    QMessageBox* notice = makeAlert(leftOut.title, plainText::messageBody(leftOut.detail));
+    notice->setObjectName(QStringLiteral("scriptLeftOut"));
+    notice->setIcon(QMessageBox::Information);
+    notice->setStandardButtons(QMessageBox::Ok);
+    notice->open();
 }
 
 QMessageBox* ShellScriptExport::makeAlert(const QString& title, const QString& detail)

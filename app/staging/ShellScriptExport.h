@@ -1,5 +1,6 @@
 // "Save as Shell Script…" of the staged items: asks where in a dialog that does not wait for its answer,
-// asks before replacing a file, writes the script on a worker, and shows a failure in an alert. No
+// asks before replacing a file, writes the script on a worker, and shows a failure in an alert, as it
+// names the items a written script leaves out. No
 // dialog runs an event loop of its own, so nothing is applied under it, and a folder on a stalled mount
 // never holds the window.
 #pragma once
@@ -47,6 +48,7 @@ private:
     void askBeforeReplacing(const QString& path);
     void writeTo(const QString& path, bool replace);
     void showFailure(const QString& path, const QString& error);
+    void showLeftOut(const ScriptLeftOut& leftOut);
     [[nodiscard]] QMessageBox* makeAlert(const QString& title, const QString& detail);
 
     std::function<RemovalScript()> script_;

@@ -178,9 +178,9 @@ void ScanStatusFooter::showPopover(bool show)
         popover_->hide();
         return;
     }
-    popoverLabel_->setText(ElidingLabel::bounded(
-        plainText::shownName(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)), Qt::ElideMiddle,
-        1024));
+    // The whole path, however long: the line in the footer is the one that is cut short.
+    popoverLabel_->setText(
+        plainText::shownName(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
     popover_->adjustSize();
     popover_->move(pathLabel_->mapToGlobal(QPoint(0, pathLabel_->height() + 4)));
     popover_->show();

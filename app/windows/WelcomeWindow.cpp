@@ -88,7 +88,8 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
             return; // its dialog is open
         }
         choosing_ = true;
-        chooseFolder_(this, [window = QPointer<WelcomeWindow>(this)](std::optional<std::string> path) {
+        // The dialog starts in the home folder, not wherever the program was started from.
+        chooseFolder_(this, home_, [window = QPointer<WelcomeWindow>(this)](std::optional<std::string> path) {
             if (window.isNull()) {
                 return;
             }

@@ -30,10 +30,11 @@ class WelcomeWindow : public QWidget {
 
 public:
     using VolumeLister = std::function<std::vector<platform::MountedVolume>()>;
-    // Opens a folder dialog over `parent` that does not wait for its answer; `chosen` runs once it
-    // closes, with the path chosen (not yet resolved) or nothing when the user cancels.
-    using FolderChooser
-        = std::function<void(QWidget* parent, std::function<void(std::optional<std::string> path)> chosen)>;
+    // Opens a folder dialog over `parent`, showing `startFolder`, that does not wait for its answer;
+    // `chosen` runs once it closes, with the path chosen (not yet resolved) or nothing when the user
+    // cancels.
+    using FolderChooser = std::function<void(QWidget* parent, const std::string& startFolder,
+        std::function<void(std::optional<std::string> path)> chosen)>;
     // The first of some paths that is a folder, with its links resolved (platform::firstFolder).
     using FolderResolver = std::function<std::optional<std::string>(const std::vector<std::string>& paths)>;
 

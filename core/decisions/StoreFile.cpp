@@ -1,5 +1,6 @@
 #include "core/decisions/StoreFile.h"
 
+#include "core/platform/FileProblem.h"
 #include "core/platform/JsonReading.h"
 #include "core/platform/StateFile.h"
 
@@ -41,12 +42,12 @@ void StoreFile::save(std::string_view text)
     if (setAsidePending_) {
         std::error_code error;
         if (!platform::setAsideFile(path_, error) && error != std::errc::no_such_file_or_directory) {
-            throw std::system_error(error, "Couldn’t set aside the unreadable file " + path_);
+            throw platform::saveFailure(path_, error);
         }
         setAsidePending_ = false;
     }
     if (const std::error_code error = platform::replaceFileAtomically(path_, text)) {
-        throw std::system_error(error, "Couldn’t save " + path_);
+        throw platform::saveFailure(path_, error);
     }
 }
 

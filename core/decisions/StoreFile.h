@@ -40,7 +40,8 @@ public:
 
     // Sets aside a file that the last load could not use, then writes `text` atomically: a reader sees
     // the old or the new content, never a mix. Creates the missing folders. Throws std::system_error
-    // (generic category, the failing call's errno) and leaves the old file in place on failure; text
+    // (generic category, the failing call's errno; a platform::FileFailure whose text tells the user
+    // what is wrong, where and what to do) and leaves the old file in place on failure; text
     // that load would refuse (larger than platform::stateFileSizeLimit, or past the JSON reader's
     // limits) is not written and fails with file_too_large and a message that says so.
     void save(std::string_view text);

@@ -26,8 +26,11 @@ void kindFacts(const ExplainRequest& request, const std::string& path, const std
         return;
     }
     auto type = platform::contentTypeForName(lastPathComponent(path));
-    // When the name says nothing (no extension, or one no type claims), the first bytes of a regular file decide.
-    if (!type && attributes && attributes->kind == ObjType::regular) {
+    // When the name says nothing (no extension, or one no type claims), what is on disk decides: a folder
+    // is a folder, and the first bytes of a regular file tell its type.
+    if (!type && attributes && attributes->kind == ObjType::directory) {
+        type = platform::contentTypeForFolder();
+    } else if (!type && attributes && attributes->kind == ObjType::regular) {
         if (attributes->logicalSize == 0) {
             type = platform::contentTypeForContent({});
         } else if (const auto bytes = platform::readFilePrefix(path, platform::contentSniffLength)) {

@@ -40,4 +40,10 @@ std::optional<ContentType> contentTypeForContent(std::string_view firstBytes)
         database.mimeTypeForData(QByteArray(firstBytes.data(), static_cast<qsizetype>(firstBytes.size()))));
 }
 
+std::optional<ContentType> contentTypeForFolder()
+{
+    const QMimeDatabase database;
+    return described(database.mimeTypeForName(QStringLiteral("inode/directory")));
+}
+
 } // namespace bytemere::platform

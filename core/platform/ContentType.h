@@ -22,6 +22,9 @@ struct ContentType {
 // or the type has no description. Empty content is a type of its own.
 [[nodiscard]] std::optional<ContentType> contentTypeForContent(std::string_view firstBytes);
 
+// The type of every folder ("inode/directory"); nullopt when the database does not describe it.
+[[nodiscard]] std::optional<ContentType> contentTypeForFolder();
+
 // How many leading bytes of a file contentTypeForContent needs to see.
 inline constexpr std::size_t contentSniffLength = 16 * 1024;
 

@@ -16,7 +16,8 @@ namespace bytemere {
 // value decreases during a scan.
 struct DirAggregate {
     std::uint32_t id = 0;
-    // Allocated bytes of every non-folder object in the subtree; a hard-linked file counts once.
+    // Allocated bytes of the subtree: every file, link and other object, and the blocks every folder
+    // in it occupies itself, this folder's own included; a hard-linked file counts once.
     std::int64_t totalBytes = 0;
     // Files, links, other objects and subfolders in the subtree, not the folder itself.
     std::int32_t totalCount = 0;

@@ -15,6 +15,9 @@ struct DirReadResult {
         success,
         inaccessible, // the folder cannot be opened or read
         dataless, // a cloud-only placeholder; it was not read
+        // No folder is there any more under that name: nothing is, or something else took the name
+        // (a file, a link). A scan leaves such a folder out instead of calling it unreadable.
+        vanished,
     };
 
     Status status = Status::inaccessible;
@@ -27,6 +30,7 @@ struct DirReadResult {
     }
     [[nodiscard]] static DirReadResult inaccessible() { return DirReadResult {Status::inaccessible, {}, {}}; }
     [[nodiscard]] static DirReadResult dataless() { return DirReadResult {Status::dataless, {}, {}}; }
+    [[nodiscard]] static DirReadResult vanished() { return DirReadResult {Status::vanished, {}, {}}; }
 
     [[nodiscard]] bool isSuccess() const { return status == Status::success; }
 

@@ -24,10 +24,11 @@ public:
     virtual ~FileSystem() = default;
 
     // Identity of the folder at `path`; none when nothing is there or it is not a folder. The real
-    // file system also answers none for a symbolic link, which it would not list either.
+    // file system follows a symbolic link at `path`: a link to a folder answers that folder's
+    // identity, although readDirectory refuses to list the link.
     [[nodiscard]] virtual std::optional<DirIdentity> dirIdentity(const std::string& path) const = 0;
 
-    // The entries of the folder at `path`; inaccessible or dataless instead of an error.
+    // The entries of the folder at `path`; inaccessible, dataless or vanished instead of an error.
     [[nodiscard]] virtual DirReadResult readDirectory(const std::string& path) const = 0;
 
     // As `readDirectory` of `folder`'s path, offering the spare threads of `sharing`, when given, part

@@ -24,7 +24,8 @@ DirReadResult InMemoryFileSystem::readDirectory(const std::string& path) const
 {
     const auto found = dirs_.find(path);
     if (found == dirs_.end()) {
-        return DirReadResult::inaccessible();
+        // A folder its parent lists but that is not held here was deleted after that listing.
+        return DirReadResult::vanished();
     }
     const VDir& dir = found->second;
     // A placeholder is reported as such even when it is also unreadable.

@@ -4,6 +4,7 @@
 #include "core/platform/FileStatus.h"
 #include "core/scan/BulkDirectoryReader.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -79,7 +80,10 @@ DirReadResult RealFileSystem::readDirectoryFrom(const FolderPlace& place, const 
 {
     platform::SysResult<platform::FileDescriptor> folder = openFolder(place, parent);
     if (!folder) {
-        return DirReadResult::inaccessible();
+        // Deleted since its parent was listed, or its name now holds a file or a link (the open
+        // refuses both with ENOTDIR): the folder is gone, not unreadable.
+        const int error = folder.error();
+        return error == ENOENT || error == ENOTDIR ? DirReadResult::vanished() : DirReadResult::inaccessible();
     }
     std::vector<RawEntry> entries;
     std::uint64_t selfInode = 0;

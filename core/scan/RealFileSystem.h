@@ -20,12 +20,12 @@ public:
     // the full 64-bit device number.
     [[nodiscard]] std::optional<DirIdentity> dirIdentity(const std::string& path) const override;
 
-    // Never follows a symbolic link at the path: a link, a non-folder, a folder that cannot be
-    // opened or listed, and a vanished path are all inaccessible. Never dataless: Linux has no
-    // cloud-only placeholders.
+    // Never follows a symbolic link at the path: nothing there, a link or a non-folder is vanished;
+    // a folder that cannot be opened (for any other reason) or listed is inaccessible. Never
+    // dataless: Linux has no cloud-only placeholders.
     [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
     // From `parent`, the folder is opened by its one name, with the same refusals as by its path: a
-    // folder that is no longer there under that name is inaccessible, and one put in its place is
+    // folder that is no longer there under that name is vanished, and one put in its place is
     // read with its own identity. A parent moved since is read where it now is. The `listed`
     // identity is answered when the folder's own entry in its listing gives the listed inode;
     // otherwise the open folder is asked. What `keep` holds is the folder's open descriptor.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -114,6 +115,7 @@ ScanResult ScanEngine::fold(EventStream& stream)
     ScanResult result;
     std::unordered_map<std::uint32_t, std::size_t> recordIndex; // folder id -> position in directories
     std::unordered_map<std::uint64_t, FileRecord> files;
+    std::unordered_set<std::uint32_t> removed; // folders gone before they were read
     while (std::optional<ScanEvent> event = stream.next()) {
         if (auto* delta = std::get_if<ScanDelta>(&*event)) {
             for (DirRecord& record : delta->newDirectories) {
@@ -138,11 +140,18 @@ ScanResult ScanEngine::fold(EventStream& stream)
             for (FileRecord& file : delta->notableFiles) {
                 files.insert_or_assign(file.id, std::move(file));
             }
+            for (const std::uint32_t id : delta->removedDirectories) {
+                removed.insert(id);
+                result.aggregates.erase(id);
+            }
         } else if (auto* summary = std::get_if<ScanSummary>(&*event)) {
             result.summary = *summary;
         } else if (auto* error = std::get_if<ScanError>(&*event)) {
             result.error = std::move(*error);
         }
+    }
+    if (!removed.empty()) {
+        std::erase_if(result.directories, [&](const DirRecord& record) { return removed.contains(record.id); });
     }
     result.notableFiles.reserve(files.size());
     for (auto& [id, file] : files) {

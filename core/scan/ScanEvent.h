@@ -18,10 +18,15 @@ struct ScanDelta {
     std::vector<DirRecord> newDirectories {}; // in creation order
     std::vector<DirAggregate> updatedAggregates {}; // at most one per folder, in no defined order
     std::vector<FileRecord> notableFiles {}; // in the order the files were met
+    // Folders found gone when the walk came to read them (deleted since their parent was listed),
+    // applied after everything else in the delta: they leave the tree. Such a folder has no
+    // subfolders, files or bytes, and its parent's totals never counted it.
+    std::vector<std::uint32_t> removedDirectories {};
 
     [[nodiscard]] bool isEmpty() const
     {
-        return newDirectories.empty() && updatedAggregates.empty() && notableFiles.empty();
+        return newDirectories.empty() && updatedAggregates.empty() && notableFiles.empty()
+            && removedDirectories.empty();
     }
 
     bool operator==(const ScanDelta&) const = default;

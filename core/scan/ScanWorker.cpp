@@ -91,8 +91,10 @@ void ScanWorker::run()
             break;
         }
         if (step.kind == Step::Kind::complete) {
-            nodes_[step.node].flags.insert(NodeFlags::measured);
-            markDirty(step.node);
+            if (!nodes_[step.node].removed) {
+                nodes_[step.node].flags.insert(NodeFlags::measured);
+                markDirty(step.node);
+            }
         } else {
             // Pushed first, popped last: after every descendant of the folder.
             stack_.push_back(Step {Step::Kind::complete, step.node});
@@ -121,7 +123,23 @@ void ScanWorker::visit(Step& step)
 void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
 {
     const std::uint32_t folder = step.node;
+    if (read.status == DirReadResult::Status::vanished && step.depth > 0) {
+        // Deleted (or replaced by something else) since its parent was listed: it leaves the tree,
+        // and its parent never counted it.
+        nodes_[folder].removed = true;
+        pendingRemovedDirs_.push_back(folder);
+        return;
+    }
+    if (step.depth > 0) {
+        // A folder the walk reads counts in its parent's totals once it is known to still be there.
+        Contribution itself;
+        itself.any = true;
+        itself.count = 1;
+        itself.newestMtimeSec = step.modifiedSec;
+        addToChain(step.depth - 1, itself);
+    }
     switch (read.status) {
+    case DirReadResult::Status::vanished: // the root, which stays in the tree
     case DirReadResult::Status::inaccessible:
         nodes_[folder].flags.insert(NodeFlags::inaccessible);
         markDirty(folder);
@@ -189,16 +207,16 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
                 flags.insert(NodeFlags::dataless);
             }
             const std::uint32_t child = makeNode(folder, entry.name, {}, flags);
-            added.any = true;
-            ++added.count;
-            added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
             nodes_[child].ruleID = ruleIDs_.intern(own.ruleID);
             if (shouldDescend(entry, childPath, options_)) {
                 Classification merged = own.inheriting(step.classification);
                 stack_.push_back(Step {Step::Kind::visit, child, std::move(merged), entry.name, step.depth + 1, {},
                     entry.allocatedSize, entry.modifiedSec});
             } else {
-                // Never read (a cloud-only placeholder): only its own blocks count.
+                // Never read (a cloud-only placeholder): it counts now, with only its own blocks.
+                added.any = true;
+                ++added.count;
+                added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
                 countBlocksOnly(child, step.depth + 1, inheritedCategory(own, step.classification), entry.allocatedSize,
                     entry.modifiedSec);
                 stack_.push_back(Step {Step::Kind::complete, child});
@@ -494,7 +512,7 @@ void ScanWorker::flushIfDue()
 void ScanWorker::flush(bool final)
 {
     collapsePending(0);
-    if (!pendingNewDirs_.empty() || !dirtyIDs_.empty() || !pendingNotable_.empty()) {
+    if (!pendingNewDirs_.empty() || !dirtyIDs_.empty() || !pendingNotable_.empty() || !pendingRemovedDirs_.empty()) {
         ScanDelta delta;
         delta.updatedAggregates.reserve(dirtyIDs_.size());
         for (std::uint32_t id : dirtyIDs_) {
@@ -510,6 +528,8 @@ void ScanWorker::flush(bool final)
         const std::size_t notableCapacity = pendingNotable_.capacity();
         delta.newDirectories = std::move(pendingNewDirs_);
         delta.notableFiles = std::move(pendingNotable_);
+        delta.removedDirectories = std::move(pendingRemovedDirs_);
+        pendingRemovedDirs_ = {};
         pendingNewDirs_ = {};
         pendingNotable_ = {};
         pendingNewDirs_.reserve(dirCapacity);

@@ -71,6 +71,7 @@ private:
     struct Node {
         NodeFlags flags {};
         bool dirty = false;
+        bool removed = false; // gone before it was read: left out of the tree
         std::int32_t totalCount = 0;
         std::int64_t ownBytes = 0;
         std::int64_t totalBytes = 0;
@@ -207,6 +208,7 @@ private:
     std::vector<DirRecord> pendingNewDirs_;
     std::vector<std::uint32_t> dirtyIDs_; // each id once, guarded by Node::dirty
     std::vector<FileRecord> pendingNotable_;
+    std::vector<std::uint32_t> pendingRemovedDirs_;
 
     std::int64_t entriesSeen_ = 0;
     std::int64_t bytesSeen_ = 0;

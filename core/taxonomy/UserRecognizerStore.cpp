@@ -1,5 +1,6 @@
 #include "core/taxonomy/UserRecognizerStore.h"
 
+#include "core/platform/FileProblem.h"
 #include "core/platform/StateFile.h"
 #include "core/platform/Unicode.h"
 #include "core/platform/UserFolders.h"
@@ -98,11 +99,11 @@ void UserRecognizerStore::save(const UserRecognizersFile& file) const
     if (isUnusable(fileURL_)) {
         std::error_code error;
         if (!platform::setAsideFile(fileURL_, error) && error != std::errc::no_such_file_or_directory) {
-            throw std::system_error(error, "Cannot set aside " + fileURL_);
+            throw platform::saveFailure(fileURL_, error);
         }
     }
     if (const std::error_code error = platform::replaceFileAtomically(fileURL_, bytes)) {
-        throw std::system_error(error, "Cannot write " + fileURL_);
+        throw platform::saveFailure(fileURL_, error);
     }
 }
 

@@ -28,7 +28,7 @@ public:
     // Replaces the file atomically, creating its folder first. A file already there that cannot be
     // read or decoded is first renamed to "<file>.unreadable" (or "-2", "-3", ...) so the user's old
     // rules are never silently overwritten. Throws std::system_error when the folder, the set-aside
-    // or the write fails, or (file_too_large, with a message that says so) when load would refuse the
+    // or the write fails (a platform::FileFailure whose text says what is wrong, where and what to do), or (file_too_large, with a message that says so) when load would refuse the
     // file, and nlohmann::json::type_error for text that is not UTF-8; the file on disk is then
     // unchanged. Loading and saving both clear away the temporary files of saves stopped mid-write.
     void save(const UserRecognizersFile& file) const;

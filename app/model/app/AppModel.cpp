@@ -5,10 +5,12 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingStore.h"
+#include "core/platform/FileProblem.h"
 
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace bytemere {
 
@@ -29,9 +31,19 @@ std::optional<AppModel::StoreNotice> storeNoticeFor(
     for (const std::string& file : files) {
         names.append(quoted(QString::fromStdString(file.substr(file.rfind('/') + 1))));
     }
-    const QString where = QString::fromStdString(abbreviateHome(folder, home));
     AppModel::StoreNotice notice;
     notice.files = files;
+    // A file where the folder should be: nothing stays in the folder and nothing can be set aside
+    // there, so say what is wrong and what to do instead.
+    if (const std::string file = platform::fileInPlaceOfFolder(folder); !file.empty()) {
+        notice.title = QStringLiteral("Bytemere can\u2019t keep its files");
+        notice.message
+            = QString::fromStdString(platform::fileProblemText(ENOTDIR, abbreviateHome(file, home)))
+            + QStringLiteral(" Until then Bytemere starts without your recognizers, review marks and staged items, "
+                             "and can\u2019t save them.");
+        return notice;
+    }
+    const QString where = QString::fromStdString(abbreviateHome(folder, home));
     if (files.size() == 1) {
         notice.title = QStringLiteral("Bytemere couldn\u2019t read %1").arg(names.front());
         notice.message = QStringLiteral("Bytemere started without it. The file stays in %1: when Bytemere next "

@@ -149,6 +149,9 @@ public:
     // facts from the disk and holds its service, and its one write (a model answer kept in the cache)
     // replaces the cache file whole, so leaving it unfinished loses at most that answer.
     [[nodiscard]] WorkerPool& explanationWorkers() { return explanations_; }
+    // The worker of short looks at the disk (whether a path is there, what it is): a view asks there,
+    // never on the interface thread, so a stalled mount cannot freeze a window.
+    [[nodiscard]] WorkerPool& presenceChecks() { return probes_; }
 
     // --- Selection and navigation: the navigation model's, which these forward to so that the views keep
     // one model to read and watch. Its signals are this model's signals of the same names.
@@ -263,6 +266,11 @@ public:
     void saveUserRecognizers(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {})
     {
         recognizers_->save(file, std::move(answer));
+    }
+    // Why the last write of the recognizers failed, in the user's words.
+    [[nodiscard]] const QString& lastRecognizerSaveFailure() const noexcept
+    {
+        return recognizers_->lastSaveFailure();
     }
 
     // --- Callbacks of the session and the staging model

@@ -24,6 +24,7 @@ RecognizersModel::RecognizersModel(Services services, UserRecognizersFile userRe
           },
           {[this](const UserRecognizersFile&, HeuristicsDatabase database) { publishDatabase(std::move(database)); },
               [this](const UserRecognizersFile& kept, const QString& reason, bool answered) {
+                  lastSaveFailure_ = reason;
                   userRecognizers_ = kept;
                   emit userRecognizersChanged();
                   if (!answered) {

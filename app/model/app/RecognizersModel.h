@@ -70,6 +70,8 @@ public:
     // on its way), the recognizers last written are published again, with their database unchanged.
     // `answer`, when given, learns whether `file` reached the disk; saveFailed is then left to it.
     void save(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {});
+    // Why the last write failed, in the user's words; set before `answer` hears of the failure.
+    [[nodiscard]] const QString& lastSaveFailure() const noexcept { return lastSaveFailure_; }
 
 signals:
     void heuristicsChanged();
@@ -89,6 +91,7 @@ private:
     HeuristicsDatabase heuristics_;
     std::shared_ptr<const ExplainService> explainService_;
     std::uint64_t generation_ = 0;
+    QString lastSaveFailure_;
     StoreSaves<UserRecognizersFile, HeuristicsDatabase> saves_; // last, so no answer arrives while the rest goes
 };
 

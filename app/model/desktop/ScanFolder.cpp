@@ -52,6 +52,17 @@ std::optional<std::string> folderProblem(std::string_view path)
     return std::nullopt;
 }
 
+std::optional<std::string> rootProblem(std::string_view path)
+{
+    std::error_code error;
+    if (path.empty() || path.find('\0') != std::string_view::npos
+        || std::filesystem::symlink_status(std::filesystem::path(path), error).type()
+            == std::filesystem::file_type::not_found) {
+        return std::nullopt;
+    }
+    return folderProblem(path);
+}
+
 std::optional<std::string> firstFolder(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths) {

@@ -23,6 +23,12 @@ namespace bytemere::platform {
 // a folder (through links). It reads the disk, so the interface thread leaves it to a worker.
 [[nodiscard]] std::optional<std::string> folderProblem(std::string_view path);
 
+// Why a scan's root at `path` could not be read when it is still there: folderProblem's sentence for
+// a root that is now a file or lies behind a folder the user cannot enter; absent when nothing is
+// there any more (the root is gone) or it is a folder. It reads the disk, so the interface thread
+// leaves it to a worker.
+[[nodiscard]] std::optional<std::string> rootProblem(std::string_view path);
+
 // The first of `paths`, in order, that is a folder, resolved; files and missing paths are passed over.
 // It reads the disk, so the interface thread leaves it to a worker.
 [[nodiscard]] std::optional<std::string> firstFolder(const std::vector<std::string>& paths);

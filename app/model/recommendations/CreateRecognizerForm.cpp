@@ -196,7 +196,7 @@ std::string escapeGlob(std::string_view text)
     return escaped;
 }
 
-bool targetIsFile(const CreateRecognizerForm& form, std::string_view home, const FileSystem& fileSystem)
+std::optional<bool> knownTargetIsFile(const CreateRecognizerForm& form)
 {
     const std::string location = trimmedSpacesAndTabs(form.location);
     if (form.isFileTarget && location == form.openedLocation) {
@@ -205,11 +205,20 @@ bool targetIsFile(const CreateRecognizerForm& form, std::string_view home, const
     if (location.empty() || hasNul(location)) {
         return false;
     }
+    return std::nullopt;
+}
+
+bool targetIsFile(const CreateRecognizerForm& form, std::string_view home, const FileSystem& fileSystem)
+{
+    if (const std::optional<bool> known = knownTargetIsFile(form)) {
+        return *known;
+    }
+    const std::string location = trimmedSpacesAndTabs(form.location);
     const std::string path = expandHome(location, home);
     return fileSystem.exists(path) && !fileSystem.dirIdentity(path);
 }
 
-RecognizerFooter footerText(const CreateRecognizerForm& form, bool isFile)
+RecognizerFooter footerText(const CreateRecognizerForm& form, std::optional<bool> isFile)
 {
     if (form.mode == RecognizerMode::folderName) {
         if (!trimmedSpacesAndTabs(form.confirmFile).empty()) {
@@ -221,7 +230,10 @@ RecognizerFooter footerText(const CreateRecognizerForm& form, bool isFile)
                 + nextScan,
             true};
     }
-    if (isFile) {
+    if (!isFile) {
+        return {nextScan.trimmed(), false};
+    }
+    if (*isFile) {
         return {QStringLiteral("Recognizes exactly this file.") + nextScan, false};
     }
     return {QStringLiteral("Recognizes this folder and everything inside it.") + nextScan, false};
@@ -233,9 +245,16 @@ bool canSave(const CreateRecognizerForm& form)
     return !trimmedSpacesAndTabs(form.name).empty() && !trimmedSpacesAndTabs(criterion).empty();
 }
 
-QString saveFailedText()
+QString saveFailedText(const QString& reason)
 {
-    return QStringLiteral("Couldn't save the recognizer.");
+    const QString text = QStringLiteral("Couldn't save the recognizer.");
+    return reason.isEmpty() ? text : text + QStringLiteral("\n") + reason;
+}
+
+QString refusedRuleText()
+{
+    return QStringLiteral("Bytemere can\u2019t keep this as a recognizer: a location is a full path or starts "
+                          "with \u201C~\u201D, and a folder name is one name, without \u201C/\u201D.");
 }
 
 std::optional<HeuristicRule> buildRecognizerRule(
@@ -285,9 +304,8 @@ std::optional<HeuristicRule> buildRecognizerRule(
 }
 
 RecognizerSaveOutcome saveRecognizer(
-    AppModel& app, const CreateRecognizerForm& form, std::function<void(bool saved)> answer)
+    AppModel& app, const CreateRecognizerForm& form, bool isFile, std::function<void(bool saved)> answer)
 {
-    const bool isFile = targetIsFile(form, app.ruleHomePath(), *app.fileSystem());
     const std::vector<std::string> ids = app.allRuleIDs();
     std::optional<HeuristicRule> rule = buildRecognizerRule(form, isFile, app.ruleHomePath(), ids);
     if (!rule) {

@@ -55,6 +55,7 @@ struct CreateRecognizerForm {
     std::string summary;
     std::string infoURL;
     bool saveFailed = false;
+    QString saveFailure; // why the last save failed, in the user's words
     // True for a file, false for a folder, absent without a target. Fixed when the sheet opens.
     std::optional<bool> isFileTarget;
     // The location the sheet was opened with: isFileTarget speaks only for it, so an edited location is
@@ -81,7 +82,12 @@ struct CreateRecognizerForm {
 
 // Whether the location names a file: the target's kind while the location is the one it was opened
 // with; otherwise whether something that is not a folder exists at the typed path ("~" expanded).
+// It reads the disk, so the sheet asks it on a worker.
 [[nodiscard]] bool targetIsFile(const CreateRecognizerForm& form, std::string_view home, const FileSystem& fileSystem);
+
+// What targetIsFile answers when it needs no disk: the opened target's kind for its own location, false
+// for an empty location; nullopt when only the disk can tell.
+[[nodiscard]] std::optional<bool> knownTargetIsFile(const CreateRecognizerForm& form);
 
 struct RecognizerFooter {
     QString text;
@@ -90,13 +96,18 @@ struct RecognizerFooter {
     bool operator==(const RecognizerFooter&) const = default;
 };
 
-[[nodiscard]] RecognizerFooter footerText(const CreateRecognizerForm& form, bool isFile);
+// `isFile` is whether the location names a file; nullopt while the disk has not told, when an exact
+// location's footer claims neither and says only when it takes effect.
+[[nodiscard]] RecognizerFooter footerText(const CreateRecognizerForm& form, std::optional<bool> isFile);
 
 // A name and the current mode's text, both non-empty once trimmed.
 [[nodiscard]] bool canSave(const CreateRecognizerForm& form);
 
-// The text shown when a rule is refused.
-[[nodiscard]] QString saveFailedText();
+// The text shown when a save failed: "Couldn't save the recognizer." and, on the next line, why.
+[[nodiscard]] QString saveFailedText(const QString& reason);
+
+// Why a rule the form describes is refused before anything is written.
+[[nodiscard]] QString refusedRuleText();
 
 // The rule the form describes, with an id free among `existingIDs`; nullopt when it must not be saved:
 // an empty title or criterion, a location that is neither absolute nor "~"-based, a folder name that
@@ -114,11 +125,12 @@ struct RecognizerSaveOutcome {
     [[nodiscard]] bool submitted() const noexcept { return result == RecognizerSaveResult::submitted; }
 };
 
-// "Save": builds the rule against the app's home folder, file system and rule ids, appends it to the
+// "Save": builds the rule against the app's home folder and rule ids, appends it to the
 // user's recognizers and saves them through the app, which writes them on a worker. `answer` learns,
 // on this thread, whether the file reached the disk; when it did not, the app has put back the
 // recognizers last written. Refused, nothing is written or changed and `answer` is never called.
+// `isFile` is targetIsFile's answer, asked off the interface thread.
 [[nodiscard]] RecognizerSaveOutcome saveRecognizer(
-    AppModel& app, const CreateRecognizerForm& form, std::function<void(bool saved)> answer);
+    AppModel& app, const CreateRecognizerForm& form, bool isFile, std::function<void(bool saved)> answer);
 
 } // namespace bytemere

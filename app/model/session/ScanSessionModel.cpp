@@ -1,5 +1,7 @@
 #include "app/model/session/ScanSessionModel.h"
 
+#include "app/model/desktop/ScanFolder.h"
+
 #include "app/model/common/SetAndNotify.h"
 
 #include <QSignalBlocker>
@@ -187,6 +189,18 @@ void ScanSessionModel::applyFailure(const ScanError& error)
     version_.bump();
     setScanPosition(std::nullopt);
     setFailureMessage(error.message);
+    if (!error.message.starts_with(cannotStatRoot)) {
+        return;
+    }
+    // "No longer on disk" is right only for a root that is gone: one that is now a file, or behind a
+    // folder the user cannot enter, says so once the disk has answered.
+    rootCheck_.run([path = error.message.substr(cannotStatRoot.size())](
+                       const BackgroundWork::Ticket&) { return platform::rootProblem(path); },
+        [this, message = error.message](const std::optional<std::string>& problem) {
+            if (problem && failureMessage_ == message) {
+                setFailureMessage(*problem);
+            }
+        });
 }
 
 void ScanSessionModel::finishOneShot(ScanResult result)
@@ -243,14 +257,21 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     const qint64 instancesBefore = instancesVersion_.value();
     const std::optional<std::string> positionBefore = scanPosition_;
 
-    const bool nodesChanged = tree_.addFolders(delta.newDirectories);
+    bool nodesChanged = tree_.addFolders(delta.newDirectories);
     tree_.applyAggregates(delta.updatedAggregates);
-    setInaccessibleCount(static_cast<qint64>(tree_.inaccessibleIDs().size()));
     // After every aggregate is in, so ancestors already carry this delta's recognizers.
     for (const DirAggregate& aggregate : delta.updatedAggregates) {
         instances_.updateRuleInstance(aggregate, tree_, heuristics_);
     }
     instances_.addNotableFiles(delta.notableFiles);
+    // Last: a folder deleted before the scan could read it may have come in this same delta.
+    for (const std::uint32_t id : delta.removedDirectories) {
+        if (std::optional<SessionTree::RemovedFolder> removed = tree_.dropVanishedFolder(id)) {
+            instances_.forgetFolder(*removed);
+            nodesChanged = true;
+        }
+    }
+    setInaccessibleCount(static_cast<qint64>(tree_.inaccessibleIDs().size()));
     if (tree_.root() != nullptr) {
         setCategoryTotals(tree_.root()->bytesByCategory());
     }

@@ -3,6 +3,7 @@
 // views' lookups on that tree.
 #pragma once
 
+#include "app/model/common/WorkerPool.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/FileList.h"
 #include "app/model/session/FolderListingCache.h"
@@ -280,6 +281,9 @@ private:
     ThrottledCounter version_;
     ThrottledCounter instancesVersion_;
     ScanRunner runner_;
+    // Why a root that failed is unreadable, looked at off the interface thread.
+    WorkerPool rootChecks_ {QStringLiteral("Bytemere root check"), 1, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork rootCheck_ {rootChecks_, this}; // after the pool, so it goes first
 };
 
 } // namespace bytemere

@@ -159,15 +159,28 @@ void SessionTree::subtractUpwards(DirNode* from, const Subtraction& amount, bool
 
 SessionTree::RemovedFolder SessionTree::removeFolder(DirNode* node)
 {
-    DirNode* parent = node->parent_;
-    subtractUpwards(parent,
+    subtractUpwards(node->parent_,
         Subtraction {node->totalBytes_,
             static_cast<std::int32_t>(
                 std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
             node->bytesByCategory(), node->bytesByStratum_},
         false);
+    return detach(node);
+}
+
+std::optional<SessionTree::RemovedFolder> SessionTree::dropVanishedFolder(std::uint32_t id)
+{
+    DirNode* node = nodeForID(id);
+    if (node == nullptr || node->parent_ == nullptr) {
+        return std::nullopt;
+    }
+    return detach(node);
+}
+
+SessionTree::RemovedFolder SessionTree::detach(DirNode* node)
+{
     RemovedFolder removed {node->path(), {}}; // while linked: the node is freed below
-    parent->removeChild(node);
+    node->parent_->removeChild(node);
 
     std::vector<DirNode*> work {node};
     while (!work.empty()) {

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@
 
 namespace bytemere {
 
-// Owns every node; nodes are freed by clear() and by removeFolder(). Folder ids restart with every
+// Owns every node; nodes are freed by clear(), removeFolder() and dropVanishedFolder(). Folder ids restart with every
 // scan (clear() between scans).
 class SessionTree final {
 public:
@@ -85,6 +86,9 @@ public:
     bool addFolders(const std::vector<DirRecord>& records);
     // Copies each aggregate's totals into its node and remembers the folders it marks inaccessible.
     void applyAggregates(const std::vector<DirAggregate>& aggregates);
+    // Takes out the folder `id` that the scan found gone before reading it, leaving the totals above
+    // it alone (the scan never counted it there); none when it is not in the tree or is the root.
+    std::optional<RemovedFolder> dropVanishedFolder(std::uint32_t id);
 
     // --- Removals
 
@@ -102,6 +106,8 @@ public:
 
 private:
     void linkNode(DirNode* node);
+    // Unlinks `node` from its parent and frees it with its subtree.
+    RemovedFolder detach(DirNode* node);
     void indexSubtree(DirNode* node);
 
     DirNode* root_ = nullptr;

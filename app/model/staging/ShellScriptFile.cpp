@@ -1,8 +1,11 @@
 #include "app/model/staging/ShellScriptFile.h"
 
+#include "app/model/app/StagedEntry.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace bytemere {
 
@@ -27,6 +30,20 @@ std::optional<QString> writeShellScript(const RemovalScript& script, const QStri
         return written.errorString();
     }
     return std::nullopt;
+}
+
+std::optional<ScriptLeftOut> scriptLeftOut(const RemovalScript& script)
+{
+    if (script.refused.empty()) {
+        return std::nullopt;
+    }
+    QStringList items;
+    for (const auto& [path, reason] : script.refused) {
+        items.append(QString::fromUtf8(path) + QStringLiteral("\n") + QString::fromUtf8(reason));
+    }
+    return ScriptLeftOut {
+        QStringLiteral("The script leaves out ") + itemCountText(static_cast<std::int64_t>(script.refused.size())),
+        items.join(QStringLiteral("\n\n"))};
 }
 
 ShellScriptSave saveShellScript(const RemovalScript& script, const QString& path, bool replace)

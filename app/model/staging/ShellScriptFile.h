@@ -26,6 +26,17 @@ struct ShellScriptSave {
     bool operator==(const ShellScriptSave&) const = default;
 };
 
+// What the user is told once a script is written that leaves items out: a title naming how many
+// ("The script leaves out 2 items") and, per item in the script's order, its path on one line and why
+// on the next. Nothing when the script holds every item.
+struct ScriptLeftOut {
+    QString title;
+    QString detail;
+
+    bool operator==(const ScriptLeftOut&) const = default;
+};
+[[nodiscard]] std::optional<ScriptLeftOut> scriptLeftOut(const RemovalScript& script);
+
 // Writes `script` to `path` as writeShellScript() does, unless something is there and `replace` is
 // false. It reads and writes the disk, so the interface thread leaves it to a worker.
 [[nodiscard]] ShellScriptSave saveShellScript(const RemovalScript& script, const QString& path, bool replace);

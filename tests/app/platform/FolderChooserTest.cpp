@@ -28,18 +28,22 @@ TEST(FolderChooserTest, TheDialogDoesNotWaitAndAnswersOnceItCloses)
     testing::widgetApplication();
     testing::TemporaryFolder folder;
     std::filesystem::create_directories(folder / "chosen");
+    std::filesystem::create_directories(folder / "home");
     auto window = std::make_unique<QWidget>();
     window->show();
     std::vector<std::optional<std::string>> answers;
     const auto open = [&] {
-        platform::chooseFolder(
-            window.get(), [&](std::optional<std::string> path) { answers.push_back(std::move(path)); });
+        platform::chooseFolder(window.get(), folder / "home",
+            [&](std::optional<std::string> path) { answers.push_back(std::move(path)); });
         auto* dialog = window->findChild<QFileDialog*>(QStringLiteral("chooseFolderDialog"));
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
             EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+            EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()),
+                std::filesystem::path(folder / "home"))
+                << "it opens in the folder it is given, not the working folder";
         }
         return QPointer<QFileDialog>(dialog);
     };

@@ -5,6 +5,7 @@
 
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorkGate.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -92,7 +96,7 @@ TEST_F(CreateRecognizerSheetTest, TypingDrivesSaveAndARefusedRuleKeepsTheSheetOp
     const QPointer<CreateRecognizerSheet> guard(sheet);
     QPushButton* save = child<QPushButton>(*sheet, QStringLiteral("Save"));
     EXPECT_FALSE(save->isEnabled());
-    QLabel* failure = child<QLabel>(*sheet, QStringLiteral("Couldn't save the recognizer."));
+    auto* failure = sheet->findChild<QLabel*>(QStringLiteral("saveFailure"));
     ASSERT_NE(failure, nullptr);
     EXPECT_FALSE(failure->isVisibleTo(sheet));
 
@@ -106,8 +110,10 @@ TEST_F(CreateRecognizerSheetTest, TypingDrivesSaveAndARefusedRuleKeepsTheSheetOp
 
     // A relative location can never match: refused, nothing saved, the sheet stays with the text.
     QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitForTheAnswer(sheet));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(failure->isVisibleTo(sheet));
+    EXPECT_EQ(failure->text(), QStringLiteral("Couldn't save the recognizer.\n") + refusedRuleText()) << "it says why";
     EXPECT_TRUE(app_->userRecognizers().rules.empty());
     EXPECT_EQ(sheet->form().name, "Renders");
 
@@ -130,7 +136,7 @@ TEST_F(CreateRecognizerSheetTest, AFailedWriteKeepsTheSheetOpenAndAppliesNothing
         RecognizerTarget {home_.home() + "/renders", "renders", true}, std::nullopt, FileCategory::media,
         [&completed](const HeuristicRule&) { completed = true; });
     QPushButton* save = child<QPushButton>(*sheet, QStringLiteral("Save"));
-    QLabel* failure = child<QLabel>(*sheet, QStringLiteral("Couldn't save the recognizer."));
+    auto* failure = sheet->findChild<QLabel*>(QStringLiteral("saveFailure"));
     ASSERT_NE(failure, nullptr);
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_TRUE(sheet->isSaving());
@@ -138,6 +144,11 @@ TEST_F(CreateRecognizerSheetTest, AFailedWriteKeepsTheSheetOpenAndAppliesNothing
 
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(failure->isVisibleTo(sheet));
+    // Why, in the user's words: the data folder's place holds a file.
+    EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Couldn't save the recognizer.\nCouldn\u2019t save recognizers.json: \u201C")))
+        << failure->text().toStdString();
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("/.local/share\u201D is a file, not a folder.")))
+        << failure->text().toStdString();
     EXPECT_TRUE(save->isEnabled()); // trying again is possible
     EXPECT_EQ(sheet->form().name, "renders");
     EXPECT_FALSE(completed);
@@ -150,6 +161,81 @@ TEST_F(CreateRecognizerSheetTest, AFailedWriteKeepsTheSheetOpenAndAppliesNothing
     ASSERT_TRUE(waitForTheAnswer(sheet));
     EXPECT_TRUE(completed);
     EXPECT_EQ(app_->userRecognizers().rules.size(), 1U);
+}
+
+// A disk on a stalled mount: each look waits at the gate, and a look from the interface thread is noted.
+class StalledDisk final : public FileSystem {
+public:
+    StalledDisk(InMemoryFileSystem inner, testing::WorkGate::Pass pass)
+        : inner_(std::move(inner))
+        , pass_(std::move(pass))
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        look();
+        return inner_.dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        look();
+        return inner_.readDirectory(path);
+    }
+    bool exists(const std::string& path) const override
+    {
+        look();
+        return inner_.exists(path);
+    }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        look();
+        return inner_.readPrefix(path, count);
+    }
+    mutable std::atomic<bool> onTheInterfaceThread = false;
+
+private:
+    void look() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            onTheInterfaceThread = true;
+            return;
+        }
+        pass_.wait();
+    }
+    InMemoryFileSystem inner_;
+    testing::WorkGate::Pass pass_;
+};
+
+TEST_F(CreateRecognizerSheetTest, WhatTheLocationIsIsAskedOffTheInterfaceThread)
+{
+    testing::WorkGate stalledMount;
+    auto disk = std::make_shared<StalledDisk>(
+        VirtualFSBuilder(home_.home(), 1).file(home_.home() + "/clip.mov", 5).build(), stalledMount.pass());
+    const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}};
+    AppModel app(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
+    disk->onTheInterfaceThread = false; // the launch reads its rules' files before any window
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, app);
+    const QPointer<CreateRecognizerSheet> guard(sheet);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Clip"));
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("location")), QStringLiteral("~/clip.mov"));
+
+    // Nothing is claimed before the disk has answered, and the window goes on meanwhile.
+    QLabel* footer = child<QLabel>(*sheet, QStringLiteral("Takes effect on the next scan."));
+    ASSERT_NE(footer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalledMount.waitUntilReached(1, std::chrono::seconds(0)); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(footer->text(), QStringLiteral("Takes effect on the next scan."));
+
+    // Save waits for the same answer, then saves a rule for exactly that file.
+    QTest::mouseClick(child<QPushButton>(*sheet, QStringLiteral("Save")), Qt::LeftButton);
+    EXPECT_TRUE(sheet->isSaving());
+    stalledMount.open();
+    ASSERT_TRUE(waitForTheAnswer(sheet));
+    ASSERT_EQ(app.userRecognizers().rules.size(), 1U);
+    EXPECT_EQ(app.userRecognizers().rules.front().match.globs, std::vector<std::string> {home_.home() + "/clip.mov"});
+    EXPECT_FALSE(disk->onTheInterfaceThread);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    app.waitForSaves();
 }
 
 TEST_F(CreateRecognizerSheetTest, FolderNameModeWarnsWithoutAConfirmingFile)

@@ -2,6 +2,8 @@
 // as the question before replacing a file or the failure alert.
 #include "app/staging/ShellScriptExport.h"
 
+#include "app/model/common/PlainText.h"
+
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/WorkGate.h"
@@ -84,6 +86,40 @@ TEST(ShellScriptExportTest, TheDiskIsAskedOnAWorkerAndItsAnswersShowAsAlerts)
     ASSERT_NE(exporter.alert(), nullptr);
     EXPECT_TRUE(exporter.alert()->informativeText().contains(QStringLiteral("Disk full")));
     EXPECT_FALSE(log->onTheInterfaceThread);
+}
+
+TEST(ShellScriptExportTest, ASavedScriptNamesEachItemItLeftOutAndWhy)
+{
+    testing::widgetApplication();
+    auto log = std::make_shared<SaveLog>();
+    log->outcomes = {{}, {}};
+    testing::WorkGate gate;
+    gate.open();
+    QWidget window;
+    window.show();
+    RemovalScript script;
+    script.refused = {{"/etc", "\u201C/etc\u201D is a system or top-level folder."},
+        {"relative/x", "\u201Crelative/x\u201D is not a plain absolute path, so Bytemere left it out."}};
+    ShellScriptExport exporter([&script] { return script; }, window, scriptedSaver(log, gate.pass()));
+
+    saveTo(exporter, QStringLiteral("/tmp/staged.sh"));
+    ASSERT_TRUE(testing::waitForSignal(&exporter, &ShellScriptExport::diskAnswered));
+    QMessageBox* notice = exporter.alert();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->objectName(), QStringLiteral("scriptLeftOut"));
+    EXPECT_EQ(notice->text(), QStringLiteral("The script leaves out 2 items"));
+    EXPECT_EQ(notice->informativeText(),
+        plainText::messageBody(
+            QStringLiteral("/etc\n\u201C/etc\u201D is a system or top-level folder.\n\nrelative/x\n"
+                           "\u201Crelative/x\u201D is not a plain absolute path, so Bytemere left it out.")));
+    notice->close();
+
+    // A script that holds every item says nothing once written.
+    script.refused.clear();
+    saveTo(exporter, QStringLiteral("/tmp/again.sh"));
+    ASSERT_TRUE(testing::waitForSignal(&exporter, &ShellScriptExport::diskAnswered));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(exporter.alert(), nullptr);
 }
 
 TEST(ShellScriptExportTest, ClosingWithAWriteStalledWaitsForNothing)

@@ -212,6 +212,16 @@ TEST_F(ShellWidgets, PathPopoverShowsTheRecentFolderWithHomeAsTilde)
     QCoreApplication::sendEvent(footer.pathLabel(), &enter);
     footer.setState({.summary = ScanSummary {}});
     EXPECT_FALSE(footer.pathPopover()->isVisible());
+
+    // However deep the folder, the popover shows its whole path.
+    std::string deep = "/home/me";
+    while (deep.size() < 3000) {
+        deep += "/a-folder-name";
+    }
+    footer.setState({.isScanning = true, .progress = ScanProgress {.currentPath = deep, .recentBasePath = deep}});
+    QCoreApplication::sendEvent(footer.pathLabel(), &enter);
+    ASSERT_TRUE(footer.pathPopover()->isVisible());
+    EXPECT_EQ(shown->text(), QString::fromStdString("~" + deep.substr(std::string("/home/me").size())));
 }
 
 TEST_F(ShellWidgets, FooterAfterTheScan)
@@ -298,6 +308,7 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     const std::string volume = std::filesystem::canonical(folder / "volume").string();
 
     int chooserRuns = 0;
+    std::string chooserStart;
     WelcomeWindow welcome(
         home,
         [volume] {
@@ -306,8 +317,9 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
                 {.rootPath = "/", .name = "System", .isRoot = true},
             };
         },
-        [&](QWidget*, const std::function<void(std::optional<std::string>)>& chosen) {
+        [&](QWidget*, const std::string& startFolder, const std::function<void(std::optional<std::string>)>& chosen) {
             ++chooserRuns;
+            chooserStart = startFolder;
             chosen(std::nullopt);
         });
     EXPECT_EQ(welcome.windowTitle(), QStringLiteral("Welcome to Bytemere"));
@@ -368,6 +380,7 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     // Cancelling the folder dialog does nothing.
     welcome.chooseButton()->click();
     EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(chooserStart, home) << "the folder dialog opens in the home folder";
     EXPECT_EQ(requested.size(), 2U);
 }
 
@@ -381,7 +394,7 @@ TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledVolumeListing)
                 pass.wait();
                 return std::vector<platform::MountedVolume> {{.rootPath = "/", .name = "System", .isRoot = true}};
             },
-            [](QWidget*, const std::function<void(std::optional<std::string>)>&) {});
+            [](QWidget*, const std::string&, const std::function<void(std::optional<std::string>)>&) {});
         welcome.show();
         ASSERT_TRUE(stalledMount.waitUntilReached());
         ASSERT_EQ(welcome.targets().size(), 1U);
@@ -398,7 +411,7 @@ TEST_F(ShellWidgets, APickedFolderIsResolvedOnAWorkerAndTheLatestPickWins)
     std::function<void(std::optional<std::string>)> answerChooser;
     WelcomeWindow welcome(
         "/home/me", [] { return std::vector<platform::MountedVolume> {{.rootPath = "/media/usb", .name = "USB"}}; },
-        [&](QWidget*, std::function<void(std::optional<std::string>)> chosen) { answerChooser = std::move(chosen); },
+        [&](QWidget*, const std::string&, std::function<void(std::optional<std::string>)> chosen) { answerChooser = std::move(chosen); },
         [pass = stalledMount.pass(), &resolvedOnTheInterfaceThread](const std::vector<std::string>& paths) {
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
                 resolvedOnTheInterfaceThread = true;
@@ -467,7 +480,7 @@ TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
             return std::vector<platform::MountedVolume> {
                 {.rootPath = volume, .name = "USB"}, {.rootPath = file, .name = "Image"}};
         },
-        [&answerChooser](QWidget*, const std::function<void(std::optional<std::string>)>& answer) {
+        [&answerChooser](QWidget*, const std::string&, const std::function<void(std::optional<std::string>)>& answer) {
             answerChooser = answer;
         });
     welcome.show();
@@ -535,7 +548,7 @@ TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledTarget)
     testing::WorkGate stalledMount;
     {
         WelcomeWindow welcome(
-            "/home/me", {}, [](QWidget*, const std::function<void(std::optional<std::string>)>&) {},
+            "/home/me", {}, [](QWidget*, const std::string&, const std::function<void(std::optional<std::string>)>&) {},
             [pass = stalledMount.pass()](const std::vector<std::string>& paths) {
                 pass.wait();
                 return std::optional<std::string>(paths.front());

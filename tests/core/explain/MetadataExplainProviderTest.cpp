@@ -77,6 +77,7 @@ TEST_F(MetadataFacts, NamesTheKindByNameThenByContent)
     folder.write("blob.qqqzzz", "%PDF-1.4\n");
     std::filesystem::create_directories(folder / "Pictures");
     std::filesystem::create_directories(folder / "Backup.zip");
+    std::filesystem::create_directories(folder / "Project.qqqzzz");
 
     struct Case {
         std::string name;
@@ -92,6 +93,8 @@ TEST_F(MetadataFacts, NamesTheKindByNameThenByContent)
         {"missing.qqqzzz", false, std::nullopt}, // and without content there is nothing to decide
         {"Pictures", true, std::nullopt}, // folders without an extension have no kind
         {"Backup.zip", true, "application/zip"}, // with one they go by name like files
+        {"Project.qqqzzz", true, "inode/directory"}, // an extension no type claims: the disk says folder
+        {"gone.qqqzzz", true, std::nullopt}, // and nothing on disk says nothing
         {"missing.pdf", false, "application/pdf"}, // the name needs nothing on disk
         {"missing", false, std::nullopt},
     };

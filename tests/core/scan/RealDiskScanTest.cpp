@@ -172,6 +172,56 @@ TEST_F(RealDiskScanTest, NamesThatAreNotUtf8KeepTheirBytes)
     EXPECT_EQ(found->name, name);
 }
 
+// Reads the disk, and right after listing the root deletes one of its folders and puts a file in
+// place of another: what a user's `rm -rf` does to a folder the scan has listed but not read yet.
+class DeletingAfterListingFileSystem final : public testing::ForwardingFileSystem {
+public:
+    explicit DeletingAfterListingFileSystem(std::string root)
+        : ForwardingFileSystem(real_)
+        , root_(std::move(root))
+    {
+    }
+    DirReadResult readDirectory(const std::string& at) const override
+    {
+        DirReadResult read = inner().readDirectory(at);
+        if (at == root_) {
+            fs::remove_all(root_ + "/gone");
+            fs::remove_all(root_ + "/replaced");
+            std::ofstream(root_ + "/replaced") << "a file took the folder's name";
+        }
+        return read;
+    }
+
+private:
+    RealFileSystem real_;
+    std::string root_;
+};
+
+TEST_F(RealDiskScanTest, AFolderDeletedAfterItsParentWasListedLeavesTheTree)
+{
+    write("kept/f", 4096);
+    for (int readers : {0, 4}) {
+        SCOPED_TRACE(readers);
+        fs::remove_all(path("replaced"));
+        write("gone/deep/f", 4096);
+        write("replaced/f", 4096);
+        ScanEngine engine(std::make_shared<DeletingAfterListingFileSystem>(root), std::make_shared<DefaultClassifier>());
+        ScanOptions options;
+        options.readerThreads = readers;
+        EventStream stream = engine.events(root, options);
+        const std::vector<ScanEvent> events = testing::collectEvents(stream);
+        testing::expectWellFormedEvents(events);
+        const ScanResult result = testing::foldEvents(events);
+        EXPECT_EQ(record(result, path("gone")), nullptr);
+        EXPECT_EQ(record(result, path("replaced")), nullptr);
+        ASSERT_NE(record(result, path("kept")), nullptr);
+        for (const auto& [id, aggregate] : result.aggregates) {
+            EXPECT_FALSE(aggregate.flags.contains(NodeFlags::inaccessible)) << id;
+        }
+        EXPECT_EQ(result.rootAggregate()->totalCount, 2) << "kept and kept/f";
+    }
+}
+
 // Root may read anything, so the unreadable folder is scanned by a child that has dropped to an
 // unprivileged user; the child reports through its exit status.
 TEST_F(RealDiskScanTest, ARootThatIsALinkToAFolderIsFlaggedUnreadable)

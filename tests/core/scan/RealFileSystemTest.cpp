@@ -199,11 +199,12 @@ TEST_F(RealFileSystemTest, SymbolicLinkToAFolderIsIdentifiedAsItsTargetButNotLis
 
     ASSERT_TRUE(fileSystem.dirIdentity(target).has_value());
     EXPECT_EQ(fileSystem.dirIdentity(path("link")), fileSystem.dirIdentity(target));
-    EXPECT_EQ(fileSystem.readDirectory(path("link")).status, DirReadResult::Status::inaccessible);
+    EXPECT_EQ(fileSystem.readDirectory(path("link")).status, DirReadResult::Status::vanished)
+        << "no folder is there under that name";
     EXPECT_TRUE(fileSystem.exists(path("link")));
 }
 
-TEST_F(RealFileSystemTest, PathsThatAreNotReadableFoldersAreInaccessibleWithoutIdentity)
+TEST_F(RealFileSystemTest, PathsThatHoldNoFolderAreVanishedWithoutIdentity)
 {
     writeFile("file", "contents");
     fs::create_symlink(path("nowhere"), path("dangling"));
@@ -214,11 +215,11 @@ TEST_F(RealFileSystemTest, PathsThatAreNotReadableFoldersAreInaccessibleWithoutI
     for (const Case& c :
         {Case {"missing", false}, Case {"dangling", false}, Case {"file", true}, Case {"file/below", false}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fileSystem.readDirectory(path(c.name)).status, DirReadResult::Status::inaccessible);
+        EXPECT_EQ(fileSystem.readDirectory(path(c.name)).status, DirReadResult::Status::vanished);
         EXPECT_FALSE(fileSystem.dirIdentity(path(c.name)).has_value());
         EXPECT_EQ(fileSystem.exists(path(c.name)), c.exists);
     }
-    EXPECT_EQ(fileSystem.readDirectory("").status, DirReadResult::Status::inaccessible);
+    EXPECT_EQ(fileSystem.readDirectory("").status, DirReadResult::Status::vanished);
     EXPECT_FALSE(fileSystem.exists(""));
 }
 

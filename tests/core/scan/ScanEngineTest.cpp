@@ -240,15 +240,15 @@ TEST(ScanEngineTest, AFolderReachedTwiceIsWalkedOnce)
         const DirAggregate& walked = scan.at("/r/link");
         const DirAggregate& second = scan.at("/r/real");
         EXPECT_EQ(walked.totalBytes, 300);
-        EXPECT_EQ(walked.totalCount, 2);
+        EXPECT_EQ(walked.totalCount, 1);
         EXPECT_EQ(walked.flags, measured);
-        EXPECT_EQ(scan.at("/r/link/sub").flags, NodeFlags::inaccessible | measured);
+        EXPECT_EQ(scan.record("/r/link/sub"), nullptr) << "no folder is there under the alias: gone, not unreadable";
         EXPECT_EQ(second.flags, NodeFlags::alreadyCounted | measured);
         EXPECT_EQ(second.totalBytes, 0);
         EXPECT_EQ(second.totalCount, 0);
         EXPECT_TRUE(scan.childrenOf("/r/real").empty());
         EXPECT_EQ(scan.at("/r").totalBytes, 300);
-        EXPECT_EQ(scan.at("/r").totalCount, 4); // real, link, sub, g
+        EXPECT_EQ(scan.at("/r").totalCount, 3); // real, link, g
     }
 }
 
@@ -483,6 +483,47 @@ TEST(ScanEngineTest, TheRootsOwnRuleArrivesOnlyWithItsAggregate)
     EXPECT_EQ(root.flags, NodeFlags::matchedRule | measured);
     EXPECT_EQ(root.ruleID, "trash-rule");
     EXPECT_EQ(root.bytesByCategory[rawValue(FileCategory::trash)], 7);
+}
+
+TEST(ScanEngineTest, AFolderDeletedAfterItsParentWasListedLeavesTheTree)
+{
+    // The parent's listing names "gone" and "gone2"; by the time the walk reads them they are no
+    // longer there (deleted, or a file took the name), while "locked" cannot be opened.
+    const VirtualFSBuilder base = VirtualFSBuilder("/r", 1)
+                                      .file("/r/keep/f", 10)
+                                      .file("/r/gone/f", 20)
+                                      .directory("/r/gone2")
+                                      .file("/r/locked/secret", 30)
+                                      .markInaccessible("/r/locked");
+    const InMemoryFileSystem built = base.build();
+    TextMap<InMemoryFileSystem::VDir> dirs = built.dirs();
+    dirs.erase("/r/gone");
+    dirs.erase("/r/gone2");
+    auto fs = std::make_shared<InMemoryFileSystem>(std::move(dirs), built.contents());
+    for (int readers : {0, 1, 8}) {
+        SCOPED_TRACE(readers);
+        const Scan scan = runScan(fs, "/r", testOptions(readers));
+        EXPECT_EQ(scan.record("/r/gone"), nullptr);
+        EXPECT_EQ(scan.record("/r/gone2"), nullptr);
+        EXPECT_EQ(scan.at("/r/locked").flags, NodeFlags::inaccessible | measured) << "any other failure stays";
+        EXPECT_EQ(scan.at("/r/keep").flags, measured);
+        std::vector<std::string> children;
+        for (const DirRecord* child : scan.childrenOf("/r")) {
+            children.push_back(child->name);
+        }
+        std::sort(children.begin(), children.end());
+        EXPECT_EQ(children, (std::vector<std::string> {"keep", "locked"}));
+        // keep, keep/f, locked: the gone folders count nowhere.
+        EXPECT_EQ(scan.result.rootAggregate()->totalCount, 3);
+        EXPECT_EQ(scan.result.rootAggregate()->totalBytes, 10);
+        std::size_t removed = 0;
+        for (const ScanEvent& event : scan.events) {
+            if (const auto* delta = std::get_if<ScanDelta>(&event)) {
+                removed += delta->removedDirectories.size();
+            }
+        }
+        EXPECT_EQ(removed, 2u);
+    }
 }
 
 TEST(ScanEngineTest, UnreadableAndCloudOnlyFolders)

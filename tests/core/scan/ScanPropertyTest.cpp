@@ -138,6 +138,12 @@ public:
         const DirAggregate& rootAggregate = result_.aggregates[0];
         result_.summary = ScanSummary {0, rootAggregate.totalBytes, rootAggregate.totalCount,
             static_cast<std::int64_t>(result_.directories.size()), false};
+        for (const std::uint32_t id : removed_) {
+            result_.aggregates.erase(id);
+        }
+        std::erase_if(result_.directories, [this](const DirRecord& record) {
+            return std::find(removed_.begin(), removed_.end(), record.id) != removed_.end();
+        });
         return result_;
     }
 
@@ -214,6 +220,11 @@ private:
                 }
                 const std::uint32_t child = record(id, entry.name, childPath, flags);
                 result_.aggregates[child].ruleID = ownClass.ruleID;
+                // Listed, but gone when read: it takes an id and then leaves, counted nowhere.
+                if (!entry.isDataless() && fs_.readDirectory(childPath).status == DirReadResult::Status::vanished) {
+                    removed_.push_back(child);
+                    continue;
+                }
                 own.totalCount += 1;
                 own.newestMtimeSec = std::max(own.newestMtimeSec, entry.modifiedSec);
                 children.push_back({child, childPath, merged, !entry.isDataless()});
@@ -278,6 +289,7 @@ private:
     std::vector<FileRecord> notable_;
     std::unordered_set<DirIdentity> visited_;
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, KeyHash> hardLinks_;
+    std::vector<std::uint32_t> removed_; // folders found gone when read
 };
 
 TEST(ScanPropertyTest, ResultsMatchTheModelWithAnyNumberOfReaders)
@@ -322,7 +334,7 @@ TEST(ScanPropertyTest, ResultsMatchTheModelWithAnyNumberOfReaders)
             EXPECT_EQ(result.directories, expected.directories);
             ASSERT_EQ(result.aggregates.size(), expected.aggregates.size());
             for (const auto& [id, aggregate] : expected.aggregates) {
-                EXPECT_EQ(result.aggregates.at(id), aggregate) << expected.directories[id].path;
+                EXPECT_EQ(result.aggregates.at(id), aggregate) << "folder " << id;
             }
             EXPECT_EQ(result.notableFiles, expected.notableFiles);
             EXPECT_EQ(result.summary, expected.summary);

@@ -102,6 +102,19 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
             }
             latest.insert_or_assign(aggregate.id, aggregate);
         }
+        for (const std::uint32_t id : delta.removedDirectories) {
+            ASSERT_TRUE(records.contains(id)) << "a folder leaves the tree after its record";
+            EXPECT_NE(id, 0u) << "the root never leaves";
+            for (const auto& [other, parent] : records) {
+                EXPECT_NE(parent, std::optional<std::uint32_t>(id)) << "a folder that leaves has no subfolders";
+            }
+            if (const auto last = latest.find(id); last != latest.end()) {
+                EXPECT_EQ(last->second.totalBytes, 0) << "a folder that leaves holds nothing";
+                EXPECT_EQ(last->second.totalCount, 0);
+            }
+            records.erase(id);
+            latest.erase(id);
+        }
         // Every change reaches the whole chain of ancestors in the same batch, so after each snapshot
         // a folder's total is exactly its own bytes plus its subfolders' totals.
         std::unordered_map<std::uint32_t, std::int64_t> childBytes;

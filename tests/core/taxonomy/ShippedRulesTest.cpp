@@ -105,6 +105,21 @@ TEST(ShippedRulesTest, TextsAreComplete)
     }
 }
 
+// Each rule is a row of its own in the sidebar: the cache rules, one per place a cache lives, are
+// told apart by their titles.
+TEST(ShippedRulesTest, TheApplicationCacheRulesHaveTitlesOfTheirOwn)
+{
+    std::map<std::string, std::string> idByTitle;
+    for (const HeuristicRule& rule : shippedFile().rules) {
+        if (rule.category != FileCategory::appCaches) {
+            continue;
+        }
+        const auto [slot, inserted] = idByTitle.try_emplace(rule.title, rule.id);
+        EXPECT_TRUE(inserted) << rule.id << " and " << slot->second << " are both titled " << rule.title;
+    }
+    EXPECT_GE(idByTitle.size(), 3U);
+}
+
 // Only pathPrefixes, restrictToPrefixes and the in-use files are home-expanded; a "~" anywhere
 // else would be compared literally and match nothing.
 TEST(ShippedRulesTest, HomePathsAreOnlyWhereTheyAreExpanded)

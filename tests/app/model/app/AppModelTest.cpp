@@ -12,6 +12,8 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QTest>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,27 @@ TEST_F(AppModelTest, UnreadableStateFilesAreReportedOnceAndSetAsideByTheFirstSav
     model->waitForSaves();
     EXPECT_EQ(home_.folder().read("home/.local/share/Bytemere/reviewed.json.unreadable"),
         R"({"version": 99, "marks": "newer"})");
+}
+
+TEST_F(AppModelTest, AFileWhereTheStateFolderShouldBeIsSaidInPlainWords)
+{
+    home_.folder().write("home/.local/share/Bytemere", "a file, not a folder");
+    const std::unique_ptr<AppModel> model = makeModel();
+    ASSERT_TRUE(model->storeNotice().has_value());
+    EXPECT_EQ(model->storeNotice()->title, QStringLiteral("Bytemere can\u2019t keep its files"));
+    EXPECT_EQ(model->storeNotice()->message,
+        QStringLiteral("\u201C~/.local/share/Bytemere\u201D is a file, not a folder. Move or rename that file so "
+                       "Bytemere can make its folder there. Until then Bytemere starts without your recognizers, "
+                       "review marks and staged items, and can\u2019t save them."));
+
+    // A save says the same, not the system's "Not a directory".
+    model->markTargetReviewed(targetAt(home() + "/x", "x", true, 1));
+    model->waitForSaves();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->staging().notice().has_value(); }, 10000));
+    const QString reason = model->staging().notice()->message;
+    EXPECT_TRUE(reason.contains(QStringLiteral("Couldn\u2019t save reviewed.json: \u201C"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("is a file, not a folder"))) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("Not a directory")));
 }
 
 // --- Selection and navigation

@@ -118,6 +118,8 @@ TEST(CreateRecognizerForm, FooterFollowsTheModeAndTheConfirmingFile)
         "Recognizes this folder and everything inside it. Takes effect on the next scan.");
     EXPECT_EQ(footerText(form, true).text, "Recognizes exactly this file. Takes effect on the next scan.");
     EXPECT_FALSE(footerText(form, true).isWarning);
+    // Before the disk has said what the location is, the footer claims neither.
+    EXPECT_EQ(footerText(form, std::nullopt).text, "Takes effect on the next scan.");
 
     form.mode = RecognizerMode::folderName;
     for (const std::string confirm : {"", "  \t"}) {
@@ -172,6 +174,16 @@ TEST(CreateRecognizerForm, AFileTargetSpeaksForItsOwnLocationOnly)
     EXPECT_FALSE(targetIsFile(typed, formHome, *disk));
     typed.location = "~/nothing/here";
     EXPECT_FALSE(targetIsFile(typed, formHome, *disk));
+
+    // What needs no disk: the opened target's own location, and an empty one.
+    file.location = " ~/notes.txt ";
+    EXPECT_EQ(knownTargetIsFile(file), std::optional<bool>(true));
+    file.location = "~/build";
+    EXPECT_EQ(knownTargetIsFile(file), std::nullopt);
+    typed.location = " ";
+    EXPECT_EQ(knownTargetIsFile(typed), std::optional<bool>(false));
+    typed.location = "~/notes.txt";
+    EXPECT_EQ(knownTargetIsFile(typed), std::nullopt);
 }
 
 // --- The rule
@@ -301,7 +313,7 @@ TEST_F(SaveRecognizerTest, ARefusedSaveChangesNothingAndAFailedWriteIsAnsweredAn
     CreateRecognizerForm form;
     form.name = "Relative";
     form.location = "relative/path";
-    EXPECT_EQ(saveRecognizer(app, form, record).result, RecognizerSaveResult::refused);
+    EXPECT_EQ(saveRecognizer(app, form, targetIsFile(form, app.ruleHomePath(), *app.fileSystem()), record).result, RecognizerSaveResult::refused);
     testing::settle(app);
     EXPECT_FALSE(answer);
     EXPECT_FALSE(std::filesystem::exists(recognizersFile()));
@@ -309,7 +321,7 @@ TEST_F(SaveRecognizerTest, ARefusedSaveChangesNothingAndAFailedWriteIsAnsweredAn
     form.location = "~/build";
     std::filesystem::remove_all(home_.dataHome());
     home_.folder().write("home/.local/share", "a file where the data folder should be");
-    const RecognizerSaveOutcome failed = saveRecognizer(app, form, record);
+    const RecognizerSaveOutcome failed = saveRecognizer(app, form, targetIsFile(form, app.ruleHomePath(), *app.fileSystem()), record);
     ASSERT_TRUE(failed.submitted());
     EXPECT_FALSE(answer); // the disk answers later
     testing::settle(app);
@@ -323,7 +335,7 @@ TEST_F(SaveRecognizerTest, ARefusedSaveChangesNothingAndAFailedWriteIsAnsweredAn
     // Trying again once the folder can be made saves the rule.
     std::filesystem::remove(home_.folder() / "home/.local/share");
     answer.reset();
-    const RecognizerSaveOutcome saved = saveRecognizer(app, form, record);
+    const RecognizerSaveOutcome saved = saveRecognizer(app, form, targetIsFile(form, app.ruleHomePath(), *app.fileSystem()), record);
     ASSERT_TRUE(saved.submitted());
     testing::settle(app);
     EXPECT_EQ(answer, true);
@@ -338,8 +350,8 @@ TEST_F(SaveRecognizerTest, TwoRecognizersOfOneNameGetTheirOwnIds)
     CreateRecognizerForm form;
     form.name = "Build output";
     form.location = "~/build";
-    ASSERT_TRUE(saveRecognizer(app, form, {}).submitted());
-    const RecognizerSaveOutcome second = saveRecognizer(app, form, {});
+    ASSERT_TRUE(saveRecognizer(app, form, targetIsFile(form, app.ruleHomePath(), *app.fileSystem()), {}).submitted());
+    const RecognizerSaveOutcome second = saveRecognizer(app, form, targetIsFile(form, app.ruleHomePath(), *app.fileSystem()), {});
     ASSERT_TRUE(second.submitted());
     EXPECT_EQ(second.rule->id, "user.build-output-2");
     ASSERT_EQ(app.userRecognizers().rules.size(), 2U);
@@ -364,7 +376,7 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
     CreateRecognizerForm exact = CreateRecognizerForm::make(
         RecognizerTarget {rustCli, "rust-cli", true}, std::nullopt, FileCategory::sourceRepos, app.ruleHomePath());
     exact.name = "Old command-line tool";
-    const RecognizerSaveOutcome exactSaved = saveRecognizer(app, exact, {});
+    const RecognizerSaveOutcome exactSaved = saveRecognizer(app, exact, targetIsFile(exact, app.ruleHomePath(), *app.fileSystem()), {});
     ASSERT_TRUE(exactSaved.submitted());
     EXPECT_EQ(exactSaved.rule->match.pathPrefixes, std::vector<std::string> {"~/old-projects/rust-cli"});
 
@@ -374,12 +386,12 @@ TEST_F(SaveRecognizerTest, ANewRecognizerClassifiesAtTheNextScan)
     named.folderName = "homepage";
     named.confirmFile = "index.html";
     named.category = FileCategory::documents;
-    ASSERT_TRUE(saveRecognizer(app, named, {}).submitted());
+    ASSERT_TRUE(saveRecognizer(app, named, targetIsFile(named, app.ruleHomePath(), *app.fileSystem()), {}).submitted());
 
     CreateRecognizerForm file
         = CreateRecognizerForm::make(RecognizerTarget {recording, "Screen Recording 2026-03-21 at 10.14.02.mov", false},
             std::nullopt, FileCategory::screenshots, app.ruleHomePath());
-    ASSERT_TRUE(saveRecognizer(app, file, {}).submitted());
+    ASSERT_TRUE(saveRecognizer(app, file, targetIsFile(file, app.ruleHomePath(), *app.fileSystem()), {}).submitted());
     testing::settle(app);
 
     const UserRecognizersFile stored = UserRecognizerStore(recognizersFile()).load();

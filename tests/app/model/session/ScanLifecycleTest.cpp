@@ -1,6 +1,9 @@
 // Whole scans through the real engine over the demonstration trees and gated in-memory trees.
 #include "SessionTestSupport.h"
 #include "core/scan/ScanFixture.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QTest>
 
 #include <QSignalSpy>
 
@@ -248,6 +251,21 @@ TEST_F(ScanSessionLifecycleTest, AScanThatCannotStartKeepsItsMessageAndFolder)
     ASSERT_TRUE(waitUntilIdle(session));
     EXPECT_FALSE(session.failureMessage());
     EXPECT_TRUE(session.summary());
+}
+
+TEST_F(ScanSessionLifecycleTest, ARootThatIsNowAFileSaysSoInsteadOfGone)
+{
+    // The disk holds a file where the root was; the scan's own file system holds nothing there.
+    testing::TemporaryFolder folder;
+    folder.write("was-a-folder", "now a file");
+    const std::string root = folder / "was-a-folder";
+    ScanSessionModel session(heuristics, fixture.fileSystem, fixture.referenceDateSec);
+    QSignalSpy failures(&session, &ScanSessionModel::failureMessageChanged);
+    session.scan(root);
+    ASSERT_TRUE(waitUntilIdle(session));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session.failureMessage() != std::optional<std::string>("Cannot stat root: " + root); }, 10000));
+    EXPECT_EQ(session.failureMessage(), std::optional<std::string>("\u201C" + root + "\u201D isn\u2019t a folder."));
 }
 
 TEST_F(ScanSessionLifecycleTest, ARebuiltDatabaseTakesEffectAtTheNextScan)

@@ -338,6 +338,37 @@ TEST_F(SessionDeltaTest, RecognizerFolderInstances)
     EXPECT_EQ(session.ruleDirInstances().at(1).path, "/home/u/web");
 }
 
+TEST_F(SessionDeltaTest, AFolderGoneBeforeItWasReadLeavesTheTreeAndItsRecognizer)
+{
+    QSignalSpy nodes(&session, &ScanSessionModel::nodesByIDChanged);
+    ScanDelta first;
+    first.newDirectories
+        = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/deps"), dirRecord(2, 0, "/home/u/kept")};
+    first.updatedAggregates = {aggregate(0, 100, 1), aggregate(1, 0, 0, "deps"), aggregate(2, 0)};
+    session.applyDelta(first);
+    ASSERT_TRUE(session.ruleDirInstances().contains(1));
+
+    // Gone in a later delta, and a folder that comes and goes within one delta.
+    ScanDelta second;
+    second.newDirectories = {dirRecord(3, 2, "/home/u/kept/brief")};
+    second.updatedAggregates = {aggregate(3, 0)};
+    second.removedDirectories = {1, 3, 0, 99};
+    session.applyDelta(second);
+
+    EXPECT_EQ(nodes.count(), 2);
+    EXPECT_EQ(session.nodeForID(1), nullptr);
+    EXPECT_EQ(session.nodeForID(3), nullptr);
+    EXPECT_EQ(session.nodeForPath("/home/u/deps"), nullptr);
+    ASSERT_NE(session.root(), nullptr) << "the root never leaves";
+    ASSERT_EQ(session.root()->children().size(), 1u);
+    EXPECT_EQ(session.root()->children()[0]->path(), "/home/u/kept");
+    EXPECT_TRUE(session.nodeForID(2)->children().empty());
+    EXPECT_FALSE(session.ruleDirInstances().contains(1));
+    EXPECT_EQ(session.root()->totalBytes(), 100) << "totals above stay as the scan sent them";
+    EXPECT_EQ(session.root()->totalCount(), 1);
+    EXPECT_EQ(session.inaccessibleCount(), 0);
+}
+
 TEST_F(SessionDeltaTest, NotableFilesAreRecordedInArrivalOrder)
 {
     ScanDelta delta;
