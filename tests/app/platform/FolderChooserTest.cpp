@@ -94,7 +94,8 @@ TEST(FolderChooserTest, ReturnOpensTheTypedFolderWhileTheCompleterShowsItsList)
         QWidget window;
         window.show();
         std::vector<std::optional<std::string>> answers;
-        platform::chooseFolder(&window, [&](std::optional<std::string> path) { answers.push_back(std::move(path)); });
+        platform::chooseFolder(
+            &window, folder / "house", [&](std::optional<std::string> path) { answers.push_back(std::move(path)); });
         auto* dialog = window.findChild<QFileDialog*>(QStringLiteral("chooseFolderDialog"));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
