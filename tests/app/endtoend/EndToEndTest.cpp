@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -278,13 +279,16 @@ protected:
         return ranOut("the window \"" + window->windowTitle().toStdString() + "\" to be exposed");
     }
 
-    // Runs `trigger`, which opens a popup or a modal dialog of type T; once it is on screen, `handle`
-    // works in it. Menus and dialogs run an event loop of their own, so the trigger may return only after
-    // the handler closed them.
+    // Runs `trigger`, which opens a popup or a modal dialog of type T; once it is on screen and has the
+    // keyboard, `handle` works in it. Menus and dialogs run an event loop of their own, so the trigger may
+    // return only after the handler closed them. A user types only into the window that has the keyboard:
+    // a file dialog typed into before it does keeps a row chosen for each folder the typed path passed
+    // through, and its Return then answers several folders.
     template <typename T>
     ::testing::AssertionResult whileOpen(const std::function<void()>& trigger, const std::function<void(T&)>& handle)
     {
         bool handled = false;
+        bool activating = false;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -294,6 +298,14 @@ protected:
             }
             auto* wanted = qobject_cast<T*>(open);
             if (!wanted || !wanted->isVisible() || !wanted->windowHandle() || !wanted->windowHandle()->isExposed()) {
+                return;
+            }
+            if (!wanted->isActiveWindow()) {
+                // With no window manager on this X server, nothing else hands a new window the keyboard.
+                if (!activating) {
+                    activating = true;
+                    wanted->activateWindow();
+                }
                 return;
             }
             poll.stop();
@@ -437,6 +449,8 @@ TEST_F(EndToEnd, ANewUserScansTheirHomeFolderLooksAroundAndMovesTwoItemsToTheTra
             ASSERT_NE(field, nullptr) << "the dialog's name field has the keyboard";
             QTest::keyClicks(field, QString::fromStdString(home_));
             picture(QStringLiteral("choose-folder"));
+            ASSERT_EQ(dialog.selectedFiles(), QStringList {QString::fromStdString(home_)})
+                << "the dialog answers the folder typed";
             press(field, Qt::Key_Return);
         }));
 
