@@ -29,12 +29,6 @@ std::vector<std::string> splitFolders(std::string_view list)
     return folders;
 }
 
-std::string absoluteOr(const EnvironmentMap& environment, std::string_view name, std::string fallback)
-{
-    const auto value = environmentValue(environment, name);
-    return value && value->starts_with('/') ? *value : fallback;
-}
-
 // The desktop ids listed for `mimeType` in group `group` of a key file, in order.
 std::vector<std::string> listedIDs(std::string_view text, std::string_view group, std::string_view mimeType)
 {
@@ -101,7 +95,7 @@ MimeAssociationFolders MimeAssociationFolders::fromEnvironment(const Environment
 {
     const AppPaths paths = AppPaths::fromEnvironment(environment);
     MimeAssociationFolders folders;
-    folders.listFolders.push_back(absoluteOr(environment, "XDG_CONFIG_HOME", paths.home + "/.config"));
+    folders.listFolders.push_back(paths.configHome);
     const auto configDirs = environmentValue(environment, "XDG_CONFIG_DIRS");
     for (std::string& folder : splitFolders(configDirs && !configDirs->empty() ? *configDirs : "/etc/xdg")) {
         folders.listFolders.push_back(std::move(folder));
