@@ -13,7 +13,7 @@
 
 namespace bytemere {
 
-ShellScriptExport::ShellScriptExport(std::function<RemovalScript()> script, QWidget& window, Saver saver)
+ShellScriptExport::ShellScriptExport(std::function<ScriptJob()> script, QWidget& window, Saver saver)
     : QObject(&window)
     , script_(std::move(script))
     , window_(window)
@@ -78,14 +78,21 @@ void ShellScriptExport::askBeforeReplacing(const QString& path)
 
 void ShellScriptExport::writeTo(const QString& path, bool replace)
 {
-    RemovalScript script = script_();
-    std::optional<ScriptLeftOut> leftOut = scriptLeftOut(script);
-    work_.run([saver = saver_, script = std::move(script), path, replace] { return saver(script, path, replace); },
-        [this, path, leftOut = std::move(leftOut)](const ShellScriptSave& saved) {
+    struct Written {
+        ShellScriptSave saved;
+        std::optional<ScriptLeftOut> leftOut;
+    };
+    work_.run(
+        [saver = saver_, build = script_(), path, replace] {
+            const RemovalScript script = build();
+            return Written {saver(script, path, replace), scriptLeftOut(script)};
+        },
+        [this, path](const Written& written) {
+            const ShellScriptSave& saved = written.saved;
             switch (saved.outcome) {
             case ShellScriptSave::Outcome::written:
-                if (leftOut) {
-                    showLeftOut(*leftOut);
+                if (written.leftOut) {
+                    showLeftOut(*written.leftOut);
                 }
                 break;
             case ShellScriptSave::Outcome::present: askBeforeReplacing(path); break;

@@ -25,9 +25,11 @@ public:
     // a worker and may outlive the export, so it holds what it uses.
     using Saver = std::function<ShellScriptSave(const RemovalScript& script, const QString& path, bool replace)>;
 
-    // `script` gives the script as it is written; the dialogs are window-modal over `window`, which owns
-    // this object.
-    ShellScriptExport(std::function<RemovalScript()> script, QWidget& window, Saver saver = saveShellScript);
+    // What builds the script as it is written, asked on the interface thread when a save starts; the job
+    // runs on the worker before the write, so it holds what it uses. The dialogs are window-modal over
+    // `window`, which owns this object.
+    using ScriptJob = std::function<RemovalScript()>;
+    ShellScriptExport(std::function<ScriptJob()> script, QWidget& window, Saver saver = saveShellScript);
     // A write still on its way is not waited for: it ends on its own (a script is written whole or not
     // at all), and its outcome is not shown.
     ~ShellScriptExport() override = default;
@@ -51,7 +53,7 @@ private:
     void showLeftOut(const ScriptLeftOut& leftOut);
     [[nodiscard]] QMessageBox* makeAlert(const QString& title, const QString& detail);
 
-    std::function<RemovalScript()> script_;
+    std::function<ScriptJob()> script_;
     QWidget& window_;
     Saver saver_;
     QPointer<QFileDialog> dialog_;

@@ -83,7 +83,7 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     , model_(new StagedItemsModel(app, this))
     , list_(new StagedList(*model_, actions_, this))
     , placeholder_(makePlaceholder(this))
-    , scriptExport_(new ShellScriptExport([&app] { return app.staging().exportScript(); }, *this))
+    , scriptExport_(new ShellScriptExport([&app] { return app.staging().scriptJob(); }, *this))
 {
     setObjectName(QStringLiteral("Staged"));
     auto* layout = new QVBoxLayout(this);
@@ -240,7 +240,7 @@ void StagedItemsView::copyPaths()
 
 std::optional<QString> StagedItemsView::writeShellScript(const QString& path) const
 {
-    return bytemere::writeShellScript(app_.staging().exportScript(), path);
+    return bytemere::writeShellScript(app_.staging().scriptJob()(), path);
 }
 
 void StagedItemsView::saveShellScript()

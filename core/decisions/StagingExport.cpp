@@ -2,9 +2,11 @@
 
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
+#include "core/platform/FileIdentity.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace bytemere {
 
@@ -100,7 +102,14 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
                     + " is not a plain absolute path, so Bytemere left it out.");
             continue;
         }
-        if (const StagingVerdict verdict = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders);
+        std::optional<ProtectedFolders::Identity> identity;
+        if (!userFolders.identities.empty()) {
+            if (const auto found = platform::identityOfEntry(path.c_str()); found && found->isDirectory()) {
+                identity = ProtectedFolders::Identity {found->device, found->inode};
+            }
+        }
+        if (const StagingVerdict verdict
+            = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders, identity);
             !verdict.isAllowed()) {
             script.refused.emplace_back(path, *verdict.refusal);
             continue;

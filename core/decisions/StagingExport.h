@@ -33,7 +33,9 @@ public:
     // and its size, and "rm -rf -- " with its quoted path. Every line ends in a line feed. `items` are (absolute
     // path, bytes) in the order wanted. staged.json may have been written by anything, so each path is
     // checked again here: one that is not a normal absolute path, or that the staging policy protects,
-    // gets no line and is listed in `refused` instead.
+    // gets no line and is listed in `refused` instead. When `userFolders` holds identities, each item's
+    // is read from the disk, so that a protected folder reached by another path (a bind mount) gets no
+    // line either: call it off the interface thread then.
     [[nodiscard]] static RemovalScript shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
         std::chrono::system_clock::time_point date, std::string_view home, const ProtectedFolders& userFolders = {});
 

@@ -29,6 +29,12 @@ StagingModel::StagingModel(
 {
     connect(list_.get(), &StagingList::fileChanged, this, &StagingModel::fileChanged);
     connect(list_.get(), &StagingList::noticeChanged, this, &StagingModel::noticeChanged);
+    // staged.json may hold a protected folder by another path (staged before it was known as one).
+    std::vector<std::string> loaded;
+    for (const StagedItem& item : file().items) {
+        loaded.push_back(expandHome(item.path, services_.home));
+    }
+    withdrawProtectedIdentities(std::move(loaded));
 }
 
 StagingModel::~StagingModel()
@@ -148,7 +154,7 @@ void StagingModel::forgetFailures(const std::vector<std::string>& paths)
     setFailures(std::move(failures));
 }
 
-RemovalScript StagingModel::exportScript() const
+std::function<RemovalScript()> StagingModel::scriptJob() const
 {
     std::vector<std::pair<std::string, std::int64_t>> items;
     items.reserve(file().items.size());
@@ -159,7 +165,9 @@ RemovalScript StagingModel::exportScript() const
     }
     std::ranges::stable_sort(items, {}, &std::pair<std::string, std::int64_t>::first);
     const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(services_.clock()));
-    return StagingExport::shellScript(items, date, services_.home, services_.userFolders);
+    return [items = std::move(items), date, home = services_.home, folders = services_.userFolders] {
+        return StagingExport::shellScript(items, date, home, folders);
+    };
 }
 
 void StagingModel::reconcile()

@@ -149,9 +149,10 @@ public:
     }
     [[nodiscard]] std::vector<std::string> sortedStagedPaths() const { return list_->sortedStagedPaths(); }
 
-    // The removal script of every staged item, sized from the scanned tree where it holds the item; items
-    // the script refuses to name are listed with the reason.
-    [[nodiscard]] RemovalScript exportScript() const;
+    // What writes the removal script of every staged item, sized from the scanned tree where it holds the
+    // item; items the script refuses to name are listed with the reason. The script is built when the
+    // job runs, which looks at the items on the disk: run it on a worker. It holds what it uses.
+    [[nodiscard]] std::function<RemovalScript()> scriptJob() const;
 
     // After a scan: drops the staged items at or under the scanned root that have vanished (see
     // hasVanished; the scanned tree and its notable files count as present). The disk is asked on the
@@ -205,8 +206,8 @@ private:
     [[nodiscard]] std::optional<std::int64_t> scannedBytes(const std::string& path) const;
     [[nodiscard]] std::vector<std::string> notableFilePaths() const;
     void subtractFromTree(const std::vector<std::string>& paths);
-    // On the probes worker: takes off the list those of the newly staged `paths` whose folder on the disk
-    // is a protected one, with the policy's refusal.
+    // On the probes worker: takes off the list those of the newly staged (or, at launch, loaded) `paths`
+    // whose folder on the disk is a protected one, with the policy's refusal.
     void withdrawProtectedIdentities(std::vector<std::string> paths);
 
     Services services_;

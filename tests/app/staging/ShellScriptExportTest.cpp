@@ -24,6 +24,11 @@
 namespace bytemere {
 namespace {
 
+ShellScriptExport::ScriptJob noScript()
+{
+    return [] { return RemovalScript {}; };
+}
+
 // The saves a worker was asked for, answered from a script of outcomes.
 struct SaveLog {
     std::mutex mutex;
@@ -64,7 +69,7 @@ TEST(ShellScriptExportTest, TheDiskIsAskedOnAWorkerAndItsAnswersShowAsAlerts)
     testing::WorkGate stalledMount;
     QWidget window;
     window.show();
-    ShellScriptExport exporter([] { return RemovalScript {}; }, window, scriptedSaver(log, stalledMount.pass()));
+    ShellScriptExport exporter(noScript, window, scriptedSaver(log, stalledMount.pass()));
 
     // The look stalls, and the window goes on without an alert.
     saveTo(exporter, QStringLiteral("/net/share/staged.sh"));
@@ -100,7 +105,9 @@ TEST(ShellScriptExportTest, ASavedScriptNamesEachItemItLeftOutAndWhy)
     RemovalScript script;
     script.refused = {{"/etc", "\u201C/etc\u201D is a system or top-level folder."},
         {"relative/x", "\u201Crelative/x\u201D is not a plain absolute path, so Bytemere left it out."}};
-    ShellScriptExport exporter([&script] { return script; }, window, scriptedSaver(log, gate.pass()));
+    ShellScriptExport exporter(
+        [&script] { return ShellScriptExport::ScriptJob([script] { return script; }); }, window,
+        scriptedSaver(log, gate.pass()));
 
     saveTo(exporter, QStringLiteral("/tmp/staged.sh"));
     ASSERT_TRUE(testing::waitForSignal(&exporter, &ShellScriptExport::diskAnswered));
@@ -132,7 +139,7 @@ TEST(ShellScriptExportTest, ClosingWithAWriteStalledWaitsForNothing)
         QWidget window;
         window.show();
         auto* exporter
-            = new ShellScriptExport([] { return RemovalScript {}; }, window, scriptedSaver(log, stalledMount.pass()));
+            = new ShellScriptExport(noScript, window, scriptedSaver(log, stalledMount.pass()));
         saveTo(*exporter, QStringLiteral("/net/share/staged.sh"));
         ASSERT_TRUE(stalledMount.waitUntilReached());
     }

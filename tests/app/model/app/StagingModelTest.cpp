@@ -302,7 +302,7 @@ TEST_F(StagingModelTest, LookUpsForMenusAndCopies)
         ElementsAre(home + "/Build", home + "/z.iso"));
     EXPECT_THAT(model->sortedStagedPaths(), ElementsAre(home + "/Build", home + "/a.iso", home + "/z.iso", outside));
 
-    const RemovalScript script = model->exportScript();
+    const RemovalScript script = model->scriptJob()();
     EXPECT_THAT(script.refused, IsEmpty());
     const auto at = [&](const std::string& text) { return script.text.find(text); };
     EXPECT_LT(at("rm -rf -- '" + home + "/Build'"), at("rm -rf -- '" + home + "/a.iso'"));
@@ -466,6 +466,43 @@ TEST_F(StagingModelTest, AProtectedFolderReachedByAnotherPathIsTakenOffTheList)
         QString::fromStdString("\u201CDocuments\u201D: \u201C" + later + "/Documents\u201D is a system or top-level "
                                "folder. Bytemere won't stage it, but you can stage things inside it. The others were "
                                "refused for similar reasons."));
+}
+
+// staged.json may name a protected folder by another path (written before it was protected, or by another
+// program): the script leaves it out, and the next launch takes it off the list.
+TEST_F(StagingModelTest, AProtectedFolderStagedByAnotherPathIsLeftOutOfTheScriptAndTheNextLaunch)
+{
+    user.folder().write("home/Documents/thesis.txt", "thesis");
+    user.folder().write("home/Projects/old/build.o", "o");
+    const std::string later = user.folder() / "later";
+    std::filesystem::create_directory_symlink(home, later);
+    const auto services = [&] {
+        return StagingModel::Services {StagingStore(storePath), remover, home, trash,
+            ProtectedFolders::forUser(home, user.folder() / "config", trash), [this] { return now; }, diskPresence};
+    };
+    const auto folder = [&](const std::string& path) {
+        return StagedItem {path, now, 1, true, std::nullopt, SafetyClass::unknown};
+    };
+    {
+        StagingModel model(services(), saves, probes, nullptr);
+        model.commit(model.file().adding({folder(later + "/Documents"), folder(later + "/Projects/old")}));
+        const RemovalScript script = model.scriptJob()();
+        ASSERT_EQ(script.refused.size(), 1U);
+        EXPECT_EQ(script.refused[0].first, later + "/Documents");
+        EXPECT_THAT(script.refused[0].second, ::testing::HasSubstr("is a system or top-level folder"));
+        EXPECT_EQ(script.text.find("/Documents'"), std::string::npos);
+        EXPECT_NE(script.text.find("rm -rf -- '" + later + "/Projects/old'"), std::string::npos);
+        settleSaves();
+    }
+    ASSERT_THAT(savedPaths(), ElementsAre(later + "/Documents", later + "/Projects/old"));
+
+    StagingModel model(services(), saves, probes, nullptr);
+    settleSaves();
+    EXPECT_EQ(model.index().state(later + "/Documents"), StagedState::notStaged);
+    EXPECT_EQ(model.index().state(later + "/Projects/old"), StagedState::staged);
+    EXPECT_THAT(savedPaths(), ElementsAre(later + "/Projects/old"));
+    ASSERT_TRUE(model.notice().has_value());
+    EXPECT_THAT(model.notice()->message.toStdString(), ::testing::HasSubstr("is a system or top-level folder"));
 }
 
 // A tool renames the folder that holds staged items away and back while the list is checked: each item

@@ -143,7 +143,7 @@ TEST_F(StagingSessionTest, TheScriptUsesTheLiveSizeOfAScannedFolder)
     scanTree(sampleTree());
     staging->stage({candidate(sessionHome + "/Projects/app/node_modules", 1, true),
         candidate(sessionHome + "/Downloads/gone.zip", 7)});
-    const RemovalScript script = staging->exportScript();
+    const RemovalScript script = staging->scriptJob()();
     EXPECT_THAT(script.text, ::testing::HasSubstr("# 8.4 MB\nrm -rf -- '/home/u/Projects/app/node_modules'"));
     EXPECT_THAT(script.text, ::testing::HasSubstr("# 7 bytes\nrm -rf -- '/home/u/Downloads/gone.zip'"));
 }
