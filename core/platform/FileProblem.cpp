@@ -32,11 +32,12 @@ std::string fileProblemText(int error, std::string_view place)
 
 std::string fileInPlaceOfFolder(const std::string& path)
 {
-    // From the top down: the first thing on the way that is there but is not a folder.
+    // From the top down: the first thing on the way that is there but is not a folder. A link to a folder
+    // is passed through, as opening the path does.
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);
         struct stat status {};
-        if (::lstat(prefix.c_str(), &status) != 0) {
+        if (::stat(prefix.c_str(), &status) != 0) {
             return {};
         }
         if (!S_ISDIR(status.st_mode)) {

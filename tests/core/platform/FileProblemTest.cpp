@@ -52,6 +52,12 @@ TEST(FileProblemTest, AFileWhereTheStateFolderShouldBeIsNamed)
     EXPECT_EQ(platform::fileInPlaceOfFolder(file + "/deeper/staged.json"), file);
     EXPECT_EQ(platform::fileInPlaceOfFolder(folder / "fine/staged.json"), "");
     EXPECT_EQ(platform::fileInPlaceOfFolder(folder / "missing/staged.json"), "");
+    // A link on the way to a folder (a home reached through a link) is that folder, not a file; a link to
+    // the file is the file in the way.
+    std::filesystem::create_directory_symlink(folder / "fine", folder / "linked");
+    std::filesystem::create_symlink(file, folder / "linked-file");
+    EXPECT_EQ(platform::fileInPlaceOfFolder(folder / "linked/staged.json"), "");
+    EXPECT_EQ(platform::fileInPlaceOfFolder(folder / "linked-file/staged.json"), folder / "linked-file");
 
     EXPECT_EQ(platform::fileProblemPlace(file + "/staged.json", ENOTDIR), file);
     EXPECT_EQ(platform::fileProblemPlace(folder / "fine/staged.json", ENOSPC), folder / "fine");
