@@ -185,7 +185,8 @@ QuickLookController& previewController(QWidget& window, AppModel& app)
     // The panel's frame is kept with the main window's settings.
     const auto* main = qobject_cast<const MainWindow*>(&window);
     Settings* settings = main != nullptr ? &main->context().settings : nullptr;
-    return *new QuickLookController(app, previewer, MimeAssociationFolders::fromEnvironment(processEnvironment()),
+    return *new QuickLookController(app, previewer,
+        MimeAssociationFolders::fromEnvironment(processEnvironment(), app.paths()),
         PeekActions::desktopDefaults(desktopRevealer()), &window, settings, nullptr, &window);
 }
 

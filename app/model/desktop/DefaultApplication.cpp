@@ -91,9 +91,8 @@ std::optional<DefaultApplication> firstInstalled(
 
 } // namespace
 
-MimeAssociationFolders MimeAssociationFolders::fromEnvironment(const EnvironmentMap& environment)
+MimeAssociationFolders MimeAssociationFolders::fromEnvironment(const EnvironmentMap& environment, const AppPaths& paths)
 {
-    const AppPaths paths = AppPaths::fromEnvironment(environment);
     MimeAssociationFolders folders;
     folders.listFolders.push_back(paths.configHome);
     const auto configDirs = environmentValue(environment, "XDG_CONFIG_DIRS");

@@ -25,8 +25,10 @@ struct MimeAssociationFolders {
     std::vector<std::string> applicationFolders; // each holds <id>.desktop files and may hold mimeinfo.cache
 
     // $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, then $XDG_DATA_HOME/applications and each of
-    // $XDG_DATA_DIRS/applications, with the standard defaults for unset or relative values.
-    [[nodiscard]] static MimeAssociationFolders fromEnvironment(const EnvironmentMap& environment);
+    // $XDG_DATA_DIRS/applications, with the standard defaults for unset or relative values. `paths` are
+    // the application's, read from `environment` at launch; nothing here reads the disk.
+    [[nodiscard]] static MimeAssociationFolders fromEnvironment(
+        const EnvironmentMap& environment, const AppPaths& paths);
 };
 
 // The first installed, not hidden application for the first of `mimeTypes` that has one (pass a type

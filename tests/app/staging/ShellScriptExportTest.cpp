@@ -105,8 +105,7 @@ TEST(ShellScriptExportTest, ASavedScriptNamesEachItemItLeftOutAndWhy)
     RemovalScript script;
     script.refused = {{"/etc", "\u201C/etc\u201D is a system or top-level folder."},
         {"relative/x", "\u201Crelative/x\u201D is not a plain absolute path, so Bytemere left it out."}};
-    ShellScriptExport exporter(
-        [&script] { return ShellScriptExport::ScriptJob([script] { return script; }); }, window,
+    ShellScriptExport exporter([&script] { return ShellScriptExport::ScriptJob([script] { return script; }); }, window,
         scriptedSaver(log, gate.pass()));
 
     saveTo(exporter, QStringLiteral("/tmp/staged.sh"));
@@ -138,8 +137,7 @@ TEST(ShellScriptExportTest, ClosingWithAWriteStalledWaitsForNothing)
     {
         QWidget window;
         window.show();
-        auto* exporter
-            = new ShellScriptExport(noScript, window, scriptedSaver(log, stalledMount.pass()));
+        auto* exporter = new ShellScriptExport(noScript, window, scriptedSaver(log, stalledMount.pass()));
         saveTo(*exporter, QStringLiteral("/net/share/staged.sh"));
         ASSERT_TRUE(stalledMount.waitUntilReached());
     }

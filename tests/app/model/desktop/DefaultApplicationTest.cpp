@@ -76,8 +76,9 @@ TEST_F(DefaultApplicationTest, AHiddenOrBrokenEntryShadowsTheSystemOneAndIsSkipp
 
 TEST(MimeAssociationFoldersTest, FollowsTheBaseDirectoryRules)
 {
-    const auto folders = MimeAssociationFolders::fromEnvironment(
-        {{"HOME", "/home/u"}, {"XDG_CONFIG_DIRS", "/etc/a:relative:/etc/b/"}, {"XDG_DATA_DIRS", "/opt/share"}});
+    const EnvironmentMap environment {
+        {"HOME", "/home/u"}, {"XDG_CONFIG_DIRS", "/etc/a:relative:/etc/b/"}, {"XDG_DATA_DIRS", "/opt/share"}};
+    const auto folders = MimeAssociationFolders::fromEnvironment(environment, AppPaths::fromEnvironment(environment));
     EXPECT_EQ(folders.listFolders,
         (std::vector<std::string> {
             "/home/u/.config", "/etc/a", "/etc/b", "/home/u/.local/share/applications", "/opt/share/applications"}));
