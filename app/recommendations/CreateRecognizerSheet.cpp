@@ -236,6 +236,12 @@ void CreateRecognizerSheet::refresh()
 
 void CreateRecognizerSheet::locationEdited()
 {
+    // A save still waiting for what the location is was asked for the text before this edit: it is
+    // dropped, and Save saves the new text when pressed again.
+    if (saveAfterCheck_) {
+        saveAfterCheck_ = false;
+        saving_ = false;
+    }
     refresh();
     checkDelay_->start();
 }

@@ -238,6 +238,46 @@ TEST_F(CreateRecognizerSheetTest, WhatTheLocationIsIsAskedOffTheInterfaceThread)
     app.waitForSaves();
 }
 
+// The location edited while a save waits for the disk: the wait ends, nothing is saved for either text
+// until Save is pressed again, and then for the new one.
+TEST_F(CreateRecognizerSheetTest, EditingTheLocationWhileASaveWaitsDropsThatSave)
+{
+    testing::WorkGate stalledMount;
+    auto disk = std::make_shared<StalledDisk>(VirtualFSBuilder(home_.home(), 1)
+                                                  .file(home_.home() + "/clip.mov", 5)
+                                                  .file(home_.home() + "/clip.mp4", 5)
+                                                  .build(),
+        stalledMount.pass());
+    const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}};
+    AppModel app(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, app);
+    auto* location = sheet->findChild<QLineEdit*>(QStringLiteral("location"));
+    auto* save = child<QPushButton>(*sheet, QStringLiteral("Save"));
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Clip"));
+    QTest::keyClicks(location, QStringLiteral("~/clip.mov"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(sheet->isSaving());
+
+    location->selectAll();
+    QTest::keyClicks(location, QStringLiteral("~/clip.mp4"));
+    EXPECT_FALSE(sheet->isSaving());
+    EXPECT_TRUE(save->isEnabled());
+    // The footer speaks once the disk has answered for the new text.
+    QLabel* footer = child<QLabel>(*sheet, QStringLiteral("Takes effect on the next scan."));
+    ASSERT_NE(footer, nullptr);
+    stalledMount.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return footer->text() != QStringLiteral("Takes effect on the next scan."); }));
+    EXPECT_FALSE(sheet->isSaving());
+    app.waitForSaves();
+    EXPECT_TRUE(app.userRecognizers().rules.empty());
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitForTheAnswer(sheet));
+    ASSERT_EQ(app.userRecognizers().rules.size(), 1U);
+    EXPECT_EQ(app.userRecognizers().rules.front().match.globs, std::vector<std::string> {home_.home() + "/clip.mp4"});
+    app.waitForSaves();
+}
+
 TEST_F(CreateRecognizerSheetTest, FolderNameModeWarnsWithoutAConfirmingFile)
 {
     CreateRecognizerSheet* sheet
