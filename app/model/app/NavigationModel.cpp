@@ -50,6 +50,8 @@ NavigationModel::NavigationModel(ScanSessionModel& session, QObject* parent)
 {
     connect(&session_, &ScanSessionModel::scanIdentityChanged, this, &NavigationModel::clearScanSelection);
     connect(&session_, &ScanSessionModel::versionChanged, this, &NavigationModel::refreshTargetFromTree);
+    // A folder deleted before the scan read it leaves the tree mid-scan; the view zoomed into it goes up.
+    connect(&session_, &ScanSessionModel::nodesByIDChanged, this, &NavigationModel::dropScopeIfGone);
 }
 
 void NavigationModel::setSidebarSelection(const std::optional<SidebarItem>& value)
@@ -232,6 +234,11 @@ void NavigationModel::forget(const std::function<bool(std::string_view)>& isGone
     std::vector<CategoryInstance> kept = multiSelection_;
     std::erase_if(kept, [&isGone](const CategoryInstance& instance) { return isGone(instance.path); });
     setMultiSelection(kept);
+    dropScopeIfGone();
+}
+
+void NavigationModel::dropScopeIfGone()
+{
     if (scopeNodeID_ && session_.nodeForID(*scopeNodeID_) == nullptr) {
         setScopeNodeID(std::nullopt);
     }

@@ -116,6 +116,8 @@ signals:
 private:
     // The instances of a scan go with it: the Delete key must never stage an item of the previous scan.
     void clearScanSelection();
+    // The root becomes the scope when the scope's folder has left the tree.
+    void dropScopeIfGone();
 
     ScanSessionModel& session_;
     std::optional<SidebarItem> sidebarSelection_ = SidebarItem::places();

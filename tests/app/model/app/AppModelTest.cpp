@@ -390,6 +390,23 @@ TEST_F(NavigationTest, ScopingIntoAndUp)
     EXPECT_EQ(model_->scopeNodeID(), std::nullopt);
 }
 
+// A folder deleted before the scan read it leaves the tree mid-scan: the view zoomed into it shows the
+// root again, and a scope elsewhere stays.
+TEST_F(NavigationTest, AScopeWhoseFolderLeavesTheTreeMidScanGoesBackToTheRoot)
+{
+    model_->scopeInto(node(5));
+    ASSERT_EQ(model_->scopeNodeID(), 5U);
+    ScanDelta gone;
+    gone.removedDirectories = {4};
+    model_->session().applyDelta(gone);
+    EXPECT_EQ(model_->scopeNodeID(), 5U);
+
+    gone.removedDirectories = {5};
+    model_->session().applyDelta(gone);
+    EXPECT_EQ(model_->scopeNodeID(), std::nullopt);
+    EXPECT_EQ(model_->navigation().scopeNode(), model_->session().root());
+}
+
 TEST_F(NavigationTest, SettersNotifyOnlyOnChange)
 {
     const SignalCount sidebar(model_.get(), &AppModel::sidebarSelectionChanged);
