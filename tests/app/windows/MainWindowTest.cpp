@@ -11,6 +11,7 @@
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/ModePicker.h"
+#include "app/windows/ScanStatusFooter.h"
 #include "app/windows/WelcomeWindow.h"
 
 #include "tests/support/QtEvents.h"
@@ -18,6 +19,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -62,9 +64,13 @@ protected:
         return environment;
     }
 
-    std::unique_ptr<BytemereApp> makeApp(const std::optional<std::string>& fixture = std::nullopt)
+    // `launch` adds launch options (BYTEMERE_VIEW, BYTEMERE_STAGE) to the fixture's environment.
+    std::unique_ptr<BytemereApp> makeApp(
+        const std::optional<std::string>& fixture = std::nullopt, const EnvironmentMap& launch = {})
     {
-        return std::make_unique<BytemereApp>(AppModel::makeFromEnvironment(environment(fixture)),
+        EnvironmentMap launched = environment(fixture);
+        launched.insert(launch.begin(), launch.end());
+        return std::make_unique<BytemereApp>(AppModel::makeFromEnvironment(launched),
             std::make_unique<Settings>(QString::fromStdString(home_.folder() / "settings.ini")),
             defaultMainWindowParts(), false);
     }
@@ -586,10 +592,10 @@ namespace {
 
 class MainWindowKeyboardTest : public MainWindowTest {
 protected:
-    // The main window over the busy developer's scan, shown and active.
-    MainWindow* showMainWindow()
+    // The main window over the busy developer's scan, shown and active, launched with `launch`.
+    MainWindow* showMainWindow(const EnvironmentMap& launch = {})
     {
-        app_ = makeApp("busy-developer");
+        app_ = makeApp("busy-developer", launch);
         app_->start();
         EXPECT_TRUE(testing::waitForSignal(&app_->app().session(), &ScanSessionModel::scanFinished));
         auto* window = qobject_cast<MainWindow*>(app_->windows().window(WindowID::main));
@@ -716,6 +722,68 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
     // Shift-Tab goes back the same way.
     QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), stops.back().widget.data());
+}
+
+// A pane launched from the sidebar leaves the keyboard there; Tab then reaches the footer's buttons, the
+// controls above the pane's list, and the list, each showing its ring as it holds the keyboard. Down
+// then selects the list's first row and Right opens it (the screenshots type these keys).
+TEST_F(MainWindowKeyboardTest, TabFromTheSidebarReachesEachPanesListAfterTheControlsAboveIt)
+{
+    struct Case {
+        std::string view;
+        std::vector<QString> stops; // after the sidebar, the last being the list
+        bool outline;               // Right opens the first row
+    };
+    const std::string staged = "/Users/dev/Library/Application Support/Steam/steamapps,/Users/dev/old-projects";
+    const std::vector<Case> cases {
+        {"recommendations", {"rescan", "unreadable", "showReviewed", "recommendationList"}, true},
+        {"staged", {"rescan", "unreadable", "moveToTrash", "more", "stagedList"}, true},
+        {"category:appCaches", {"rescan", "unreadable", "categoryList"}, false},
+        {"recommendation:build.node.modules", {"rescan", "unreadable", "recommendationSummaryList"}, false},
+    };
+    for (const Case& shown : cases) {
+        SCOPED_TRACE(shown.view);
+        EnvironmentMap launch {{"BYTEMERE_VIEW", shown.view}};
+        if (shown.view == "staged") {
+            launch["BYTEMERE_STAGE"] = staged;
+        }
+        MainWindow* window = showMainWindow(launch);
+        ASSERT_NE(window, nullptr);
+        settleTurns();
+        const auto name = [window](const QWidget* widget) {
+            if (widget == window->footer()->rescanButton()) {
+                return QStringLiteral("rescan");
+            }
+            if (widget == window->footer()->unreadableButton()) {
+                return QStringLiteral("unreadable");
+            }
+            return widget != nullptr ? widget->objectName() : QStringLiteral("(none)");
+        };
+        ASSERT_EQ(name(QApplication::focusWidget()), QStringLiteral("sidebar"));
+        std::vector<QString> stops;
+        for (std::size_t press = 0; press < shown.stops.size(); ++press) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            stops.push_back(name(focused));
+            EXPECT_TRUE(focused != nullptr && showsFocus(*focused)) << name(focused).toStdString();
+        }
+        ASSERT_EQ(stops, shown.stops);
+
+        auto* list = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), 0);
+        if (shown.outline) {
+            const int rows = list->model()->rowCount();
+            QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+            EXPECT_GT(list->model()->rowCount(), rows);
+        }
+        app_.reset();
+        settle();
+    }
 }
 
 // Every button has a name a screen reader can say, those that show only a symbol included.
