@@ -7,8 +7,10 @@
 #include "core/platform/PlatformTexts.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QRectF>
 #include <QToolTip>
 
 #include <algorithm>
@@ -57,29 +59,35 @@ int failureTextHeight(const QString& message, int width)
     return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, message).height();
 }
 
-// Parent path in the secondary tone, then the name; cut in the middle as one line when too long: the
-// name keeps as much room as it can, the parent path is cut first, down to a short lead.
-void drawPathLine(QPainter& painter, const QRect& rect, const QFontMetrics& metrics, const StagedRowPresentation& row,
+// Parent path in the secondary tone, then the name, as one line.
+void drawPathLine(QPainter& painter, const QRect& rect, const QFontMetricsF& metrics, const StagedRowPresentation& row,
     const QColor& text)
 {
-    QString parent = row.parentText;
-    QString name = row.nameText;
-    if (metrics.horizontalAdvance(row.parentText + row.nameText) > rect.width()) {
-        const int room = rect.width();
-        const int parentRoom = std::min(metrics.horizontalAdvance(row.parentText),
-            std::max(room - metrics.horizontalAdvance(row.nameText), room / 4));
-        parent = metrics.elidedText(row.parentText, Qt::ElideMiddle, parentRoom);
-        name = metrics.elidedText(row.nameText, Qt::ElideMiddle, room - metrics.horizontalAdvance(parent));
-    }
+    const auto [parent, name] = StagedRowDelegate::shownPath(metrics, row.parentText, row.nameText, rect.width());
     painter.setPen(withOpacity(text, 0.55));
     painter.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, parent);
-    const int nameLeft = rect.left() + metrics.horizontalAdvance(parent);
+    QRectF nameRect(rect);
+    nameRect.setLeft(nameRect.left() + metrics.horizontalAdvance(parent));
     painter.setPen(text);
-    painter.drawText(QRect(nameLeft, rect.top(), rect.right() - nameLeft + 1, rect.height()),
-        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
 }
 
 } // namespace
+
+std::pair<QString, QString> StagedRowDelegate::shownPath(
+    const QFontMetricsF& metrics, const QString& parent, const QString& name, qreal room)
+{
+    // Measured in fractions of a pixel: a name measured a fraction narrower than it draws would be cut
+    // for nothing.
+    if (metrics.horizontalAdvance(parent + name) <= room) {
+        return {parent, name};
+    }
+    const qreal parentRoom
+        = std::min(metrics.horizontalAdvance(parent), std::max(room - metrics.horizontalAdvance(name), room / 4));
+    QString shownParent = metrics.elidedText(parent, Qt::ElideMiddle, parentRoom);
+    QString shownName = metrics.elidedText(name, Qt::ElideMiddle, room - metrics.horizontalAdvance(shownParent));
+    return {std::move(shownParent), std::move(shownName)};
+}
 
 QColor riskColor(RiskTint tint, const QPalette& palette)
 {
@@ -200,7 +208,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         centred(parts.kind, kindSymbolSide), symbol(row.kindSymbol, kindSymbolSide, withOpacity(text, 0.55), ratio));
 
     painter->setFont(option.font);
-    drawPathLine(*painter, parts.name, QFontMetrics(option.font), row, text);
+    drawPathLine(*painter, parts.name, QFontMetricsF(option.font), row, text);
 
     if (row.earlierSize) {
         painter->setFont(captionFont());

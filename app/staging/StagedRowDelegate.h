@@ -7,9 +7,12 @@
 #include "app/model/staging/StagedOutline.h"
 #include "app/widgets/ItemRowDelegate.h"
 
+#include <QFontMetricsF>
 #include <QRect>
+#include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace bytemere {
 
@@ -51,6 +54,10 @@ public:
     [[nodiscard]] static StagedRowLayout layout(const QRect& rect, const StagedRowPresentation& row);
     // The height of a row: one line, and the failure's lines below it.
     [[nodiscard]] static int rowHeight(const StagedRowPresentation& row, int width);
+    // The parent path and the name as shown in `room`: cut in the middle when both don't fit, the parent
+    // path first, down to a quarter of the room, then the name.
+    [[nodiscard]] static std::pair<QString, QString> shownPath(
+        const QFontMetricsF& metrics, const QString& parent, const QString& name, qreal room);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

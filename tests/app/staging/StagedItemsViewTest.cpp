@@ -16,8 +16,10 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -486,6 +488,28 @@ TEST(StagedItemsViewFailures, AFailedItemStaysStagedWithItsMessageAndTheReportSa
     if (const QByteArray folder = qgetenv("BYTEMERE_SCREENSHOT_DIR"); !folder.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(folder));
         picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/staged-failure-offscreen.png"));
+    }
+}
+
+// A narrow column cuts the parent path first, down to a quarter of the room: a name that fits in the
+// other three quarters shows whole, however its width falls between two pixels (it did not at 200%).
+TEST(StagedRowPath, TheNameShowsWholeWhereverItFitsBesideAShortLead)
+{
+    testing::widgetApplication();
+    const QFontMetricsF metrics(QApplication::font());
+    const QString parent = QStringLiteral("~/Library/Application Support/Steam/");
+    for (const QString& name : {QStringLiteral("steamapps"), QStringLiteral("node_modules"), QStringLiteral("W")}) {
+        for (qreal room = 20; room <= 400; room += 0.5) {
+            const auto [shownParent, shownName] = StagedRowDelegate::shownPath(metrics, parent, name, room);
+            if (metrics.horizontalAdvance(name) <= room * 3 / 4) {
+                ASSERT_EQ(shownName, name)
+                    << "room " << room << ", shown as " << shownParent.toStdString() << '|' << shownName.toStdString();
+            }
+            ASSERT_LE(metrics.horizontalAdvance(shownParent + shownName), room + 1) << "room " << room;
+            if (metrics.horizontalAdvance(parent + name) <= room) {
+                ASSERT_EQ(shownParent + shownName, parent + name);
+            }
+        }
     }
 }
 
