@@ -58,10 +58,12 @@ void ItemRowDelegate::paintSizeBar(
     constexpr double radius = sizeBarHeight / 2.0;
     const QRectF track(slot.left(), slot.top() + (slot.height() - sizeBarHeight) / 2.0, slot.width(), sizeBarHeight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(row.text, 0.12));
+    // On a selected row a coloured fill may be the selection's own blue: the bar takes the row's text
+    // colour there, as its name does.
+    painter.setBrush(withOpacity(row.text, row.selected ? 0.3 : 0.12));
     painter.drawRoundedRect(track, radius, radius);
     if (hasFill) {
-        painter.setBrush(fill);
+        painter.setBrush(row.selected ? row.text : fill);
         painter.drawRoundedRect(
             QRectF(track.left(), track.top(), std::max(fraction * track.width(), 2.0), sizeBarHeight), radius, radius);
     }
