@@ -49,11 +49,19 @@ ProtectedFolders ProtectedFolders::forUser(
     for (const std::string& form : protectedFolders.homes) {
         addIdentity(form);
         for (const std::string_view name : standardHomeFolders) {
-            addIdentity((form == "/" ? std::string() : form) + "/" + std::string(name));
+            addIdentity(platform::pathInFolder(form, name));
         }
     }
     std::ranges::for_each(folders, addIdentity);
     return protectedFolders;
+}
+
+std::optional<ProtectedFolders::Identity> ProtectedFolders::folderIdentityAt(const std::string& path)
+{
+    if (const auto found = platform::identityOfEntry(path.c_str()); found && found->isDirectory()) {
+        return Identity {found->device, found->inode};
+    }
+    return std::nullopt;
 }
 
 bool ProtectedFolders::holdsIdentity(const Identity& identity) const noexcept

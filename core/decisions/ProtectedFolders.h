@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ struct ProtectedFolders {
 
     // Whether the object with this identity is one of the protected folders.
     [[nodiscard]] bool holdsIdentity(const Identity& identity) const noexcept;
+
+    // The identity of the folder `path` names, a link at its end not followed; none when nothing is
+    // there or it is not a folder. Reads the disk.
+    [[nodiscard]] static std::optional<Identity> folderIdentityAt(const std::string& path);
 
     bool operator==(const ProtectedFolders&) const = default;
 };

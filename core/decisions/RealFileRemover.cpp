@@ -3,7 +3,6 @@
 #include "core/decisions/HomePath.h"
 #include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingPolicy.h"
-#include "core/platform/FileIdentity.h"
 #include "core/platform/RemoveTree.h"
 #include "core/platform/UserFolders.h"
 
@@ -38,12 +37,8 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
     }
     // A protected folder may be reached by a path the policy does not know (a bind mount of the home):
     // what the path names is compared too.
-    std::optional<ProtectedFolders::Identity> identity;
-    if (const auto found = platform::identityOfEntry(path.c_str()); found) {
-        identity = ProtectedFolders::Identity {found->device, found->inode};
-    }
-    if (const StagingVerdict verdict
-        = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_, identity);
+    if (const StagingVerdict verdict = StagingPolicy::verdict(
+            path, home_, SafetyClass::unknown, false, userFolders_, ProtectedFolders::folderIdentityAt(path));
         !verdict.isAllowed()) {
         throw RemovalFailure(*verdict.refusal, RemovalErrc::refused);
     }

@@ -2,7 +2,6 @@
 
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
-#include "core/platform/FileIdentity.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <cstdio>
@@ -102,12 +101,8 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
                     + " is not a plain absolute path, so Bytemere left it out.");
             continue;
         }
-        std::optional<ProtectedFolders::Identity> identity;
-        if (!userFolders.identities.empty()) {
-            if (const auto found = platform::identityOfEntry(path.c_str()); found && found->isDirectory()) {
-                identity = ProtectedFolders::Identity {found->device, found->inode};
-            }
-        }
+        const std::optional<ProtectedFolders::Identity> identity
+            = userFolders.identities.empty() ? std::nullopt : ProtectedFolders::folderIdentityAt(path);
         if (const StagingVerdict verdict
             = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders, identity);
             !verdict.isAllowed()) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bytemere::platform {
 
@@ -179,6 +180,15 @@ std::string withoutTrailingSlashes(std::string path)
         path.pop_back();
     }
     return path;
+}
+
+std::string pathInFolder(std::string folder, std::string_view relative)
+{
+    folder = withoutTrailingSlashes(std::move(folder));
+    if (folder != "/") {
+        folder += '/';
+    }
+    return folder.append(relative);
 }
 
 std::string resolvedPath(const std::string& path)

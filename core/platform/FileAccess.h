@@ -58,6 +58,10 @@ struct ReachedPath {
 // `path` without the "/" at its end, however many there are; "/" alone stays "/".
 [[nodiscard]] std::string withoutTrailingSlashes(std::string path);
 
+// `relative` (no "/" at its start) inside `folder`: one "/" between them, whatever "/" `folder` ends
+// with, and none doubled under the root ("/" and ".config" make "/.config").
+[[nodiscard]] std::string pathInFolder(std::string folder, std::string_view relative);
+
 // The absolute `path` as the kernel reaches it, every symbolic link resolved: the resolved form of the
 // longest part of it that exists, followed by the rest as given (a folder not yet made). A path that
 // cannot be resolved at all (not absolute, a folder above unreadable) comes back as given. Reads the disk.

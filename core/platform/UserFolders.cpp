@@ -1,24 +1,13 @@
 #include "core/platform/UserFolders.h"
 
+#include "core/platform/FileAccess.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
 namespace bytemere::platform {
-
-namespace {
-
-// `home` followed by `relative` ("/.config"), without a doubled "/" for the root.
-std::string inHome(std::string home, const char* relative)
-{
-    while (home.size() > 1 && home.back() == '/') {
-        home.pop_back();
-    }
-    return (home == "/" ? std::string() : home) + relative;
-}
-
-} // namespace
 
 std::string accountHomeFolder()
 {
@@ -46,7 +35,7 @@ std::string dataHome()
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
         return data;
     }
-    return inHome(homeFolder(), "/.local/share");
+    return pathInFolder(homeFolder(), ".local/share");
 }
 
 std::string configHome()
@@ -54,7 +43,7 @@ std::string configHome()
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
         return config;
     }
-    return inHome(homeFolder(), "/.config");
+    return pathInFolder(homeFolder(), ".config");
 }
 
 std::string applicationSupportFolder()

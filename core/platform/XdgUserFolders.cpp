@@ -39,9 +39,11 @@ std::string folderValue(std::string_view quoted, const std::string& home)
         }
         value += quoted[i];
     }
-    constexpr std::string_view homeVariable = "$HOME";
-    if (value == homeVariable || value.starts_with("$HOME/")) {
-        return home + value.substr(homeVariable.size());
+    if (value == "$HOME") {
+        return home;
+    }
+    if (value.starts_with("$HOME/")) {
+        return pathInFolder(home, std::string_view(value).substr(6));
     }
     return value.starts_with('/') ? value : std::string();
 }
@@ -51,7 +53,6 @@ std::string folderValue(std::string_view quoted, const std::string& home)
 std::vector<std::string> xdgUserFolders(const std::string& home, const std::string& configHome)
 {
     const std::string cleanHome = withoutTrailingSlashes(home);
-    const std::string prefix = cleanHome == "/" ? std::string() : cleanHome;
     std::map<std::string, std::string, std::less<>> configured;
     std::ifstream file(configHome + "/user-dirs.dirs");
     for (std::string line; std::getline(file, line);) {
@@ -62,13 +63,13 @@ std::vector<std::string> xdgUserFolders(const std::string& home, const std::stri
             continue;
         }
         // The shell reads the file: the last setting of a key wins.
-        configured[std::string(text.substr(4, equals - 8))] = folderValue(text.substr(equals + 1), prefix);
+        configured[std::string(text.substr(4, equals - 8))] = folderValue(text.substr(equals + 1), cleanHome);
     }
     std::vector<std::string> folders;
     for (const auto& [key, defaultName] : userFolderKeys) {
         const auto found = configured.find(key);
-        std::string folder = found != configured.end() ? withoutTrailingSlashes(found->second)
-                                                       : prefix + "/" + std::string(defaultName);
+        std::string folder
+            = found != configured.end() ? withoutTrailingSlashes(found->second) : pathInFolder(cleanHome, defaultName);
         if (folder.empty() || folder == cleanHome || std::ranges::find(folders, folder) != folders.end()) {
             continue;
         }

@@ -5,7 +5,6 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
-#include "core/platform/FileIdentity.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QMetaObject>
@@ -97,12 +96,12 @@ void StagingModel::withdrawProtectedIdentities(std::vector<std::string> paths)
         [paths = std::move(paths), home = services_.home, folders = services_.userFolders] {
             std::vector<std::pair<std::string, std::string>> refused;
             for (const std::string& path : paths) {
-                const auto found = platform::identityOfEntry(path.c_str());
-                if (!found || !found->isDirectory()) {
+                const std::optional<ProtectedFolders::Identity> identity = ProtectedFolders::folderIdentityAt(path);
+                if (!identity) {
                     continue;
                 }
-                StagingVerdict verdict = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, folders,
-                    ProtectedFolders::Identity {found->device, found->inode});
+                StagingVerdict verdict
+                    = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, folders, identity);
                 if (!verdict.isAllowed()) {
                     refused.emplace_back(path, std::move(*verdict.refusal));
                 }

@@ -48,9 +48,10 @@ AppPaths AppPaths::fromEnvironment(const EnvironmentMap& environment)
     paths.givenHome = absoluteValue(environment, "HOME")
                           .value_or(platform::withoutTrailingSlashes(platform::accountHomeFolder()));
     paths.home = platform::resolvedPath(paths.givenHome);
-    const std::string inHome = paths.givenHome == "/" ? std::string() : paths.givenHome;
-    paths.dataHome = absoluteValue(environment, "XDG_DATA_HOME").value_or(inHome + "/.local/share");
-    paths.configHome = absoluteValue(environment, "XDG_CONFIG_HOME").value_or(inHome + "/.config");
+    paths.dataHome
+        = absoluteValue(environment, "XDG_DATA_HOME").value_or(platform::pathInFolder(paths.givenHome, ".local/share"));
+    paths.configHome
+        = absoluteValue(environment, "XDG_CONFIG_HOME").value_or(platform::pathInFolder(paths.givenHome, ".config"));
     paths.applicationSupport = paths.dataHome + "/Bytemere";
     paths.dataDirs = environmentValue(environment, "XDG_DATA_DIRS").value_or("");
     paths.temporaryFolder = absoluteValue(environment, "TMPDIR").value_or("/tmp");

@@ -1,5 +1,6 @@
 #include "app/model/desktop/PathPresence.h"
 
+#include "core/platform/FileAccess.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/HeldPath.h"
 #include "core/scan/FileSystem.h"
@@ -11,12 +12,6 @@ namespace bytemere {
 
 namespace {
 
-std::string parentOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // One look: the item is absent and the folder that held it is present.
 bool looksVanished(const std::string& path, const PresenceProbe& probe)
 {
@@ -24,7 +19,7 @@ bool looksVanished(const std::string& path, const PresenceProbe& probe)
     if (slash == std::string::npos || path.size() <= 1) {
         return false;
     }
-    return probe(path) == PathPresence::absent && probe(parentOf(path)) == PathPresence::present;
+    return probe(path) == PathPresence::absent && probe(platform::parentFolder(path)) == PathPresence::present;
 }
 
 } // namespace
@@ -61,7 +56,7 @@ PathPresence diskPresenceWithHook(const std::string& path, const std::function<v
     }
     // The folder searched may have been moved away from the path, or another put in its place, while it
     // was reached: then its lacking the item says nothing of the item.
-    const auto again = platform::openFolderWithoutLinks(parentOf(path));
+    const auto again = platform::openFolderWithoutLinks(platform::parentFolder(path));
     if (!again) {
         return again.error() == ELOOP ? PathPresence::behindLink : PathPresence::folderAboveMoved;
     }

@@ -93,13 +93,17 @@ TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
     ::close(watcher);
 }
 
-TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRoot)
+TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRootAndJoinsWithOneSlash)
 {
     const std::pair<std::string, std::string> cases[]
         = {{"/a/b", "/a/b"}, {"/a/b/", "/a/b"}, {"/a//", "/a"}, {"/", "/"}, {"///", "/"}, {"a/", "a"}, {"", ""}};
     for (const auto& [path, trimmed] : cases) {
         EXPECT_EQ(withoutTrailingSlashes(path), trimmed) << path;
     }
+    // A path inside a folder has one "/" between them, under the root as well.
+    EXPECT_EQ(pathInFolder("/home/u", ".config"), "/home/u/.config");
+    EXPECT_EQ(pathInFolder("/home/u//", ".local/share"), "/home/u/.local/share");
+    EXPECT_EQ(pathInFolder("/", ".config"), "/.config");
 }
 
 TEST(FileAccessTest, ResolvesLinksAsFarAsThePathExists)
