@@ -66,7 +66,7 @@ std::unique_ptr<StagingModel> stagingModel(
         platform::Trash(home + "/.local/share/Trash", static_cast<std::uint32_t>(::getuid())),
         {},
         [] { return std::int64_t {1'700'000'000}; },
-        presenceIn(*tree.fileSystem),
+        presenceIn(tree.fileSystem),
     };
     // Every item of the benchmarks is in the tree or on the in-memory disk: the saves pool serves for
     // presence checks too.

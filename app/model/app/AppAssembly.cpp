@@ -69,9 +69,7 @@ AppAssembly AppAssembly::make(AppPaths paths, std::shared_ptr<const FileSystem> 
         assembly.userRecognizers = UserRecognizersFile::empty();
         assembly.builtInRules = demonstration->database.rules();
         assembly.heuristics = demonstration->database.addingInUseRules(*assembly.fileSystem);
-        // The probe holds the tree, so that a probe still running on a worker never outlives it.
-        assembly.presence
-            = [fileSystem = assembly.fileSystem](const std::string& path) { return presenceIn(*fileSystem)(path); };
+        assembly.presence = presenceIn(assembly.fileSystem);
         assembly.launchFixture = std::move(demonstration->fixture);
         assembly.launchView = std::move(demonstration->launchView);
         assembly.launchScope = std::move(demonstration->launchScope);

@@ -67,10 +67,10 @@ PathPresence diskPresenceWithHook(const std::string& path, const std::function<v
     return PathPresence::absent;
 }
 
-PresenceProbe presenceIn(const FileSystem& fileSystem)
+PresenceProbe presenceIn(std::shared_ptr<const FileSystem> fileSystem)
 {
-    return [&fileSystem](const std::string& path) {
-        return fileSystem.exists(path) ? PathPresence::present : PathPresence::absent;
+    return [fileSystem = std::move(fileSystem)](const std::string& path) {
+        return fileSystem->exists(path) ? PathPresence::present : PathPresence::absent;
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ using PresenceProbe = std::function<PathPresence(const std::string& path)>;
 // again (tests move folders there).
 [[nodiscard]] PathPresence diskPresenceWithHook(const std::string& path, const std::function<void()>& afterSearch);
 
-// The `exists` test of `fileSystem` (an in-memory demonstration tree): it knows no "unknown". The file
-// system must outlive the probe.
-[[nodiscard]] PresenceProbe presenceIn(const FileSystem& fileSystem);
+// The `exists` test of `fileSystem` (an in-memory demonstration tree): it knows no "unknown". The probe
+// holds the tree, so that a probe still running on a worker never outlives it.
+[[nodiscard]] PresenceProbe presenceIn(std::shared_ptr<const FileSystem> fileSystem);
 
 // How long a second look at items that seem gone waits after the first: a folder above moved away and
 // back, as a tool that renames folders does, is back by then.

@@ -68,6 +68,8 @@ private:
 class StagingModelTest : public ::testing::Test {
 protected:
     StagingModelTest() { testing::qtApplication(); }
+    // A presence check still on a worker reads the map below, which goes before the pools do.
+    ~StagingModelTest() override { probes.waitForDone(); }
 
     WorkerPool saves {QStringLiteral("test saves")}; // both outlive the models of every test
     WorkerPool probes {QStringLiteral("test presence")};

@@ -38,6 +38,8 @@ bool waitUntilScanned(ScanSessionModel& session)
 class StagingSessionTest : public ::testing::Test {
 protected:
     StagingSessionTest() { testing::qtApplication(); }
+    // A presence check still on a worker reads the overrides below, which go before the pools do.
+    ~StagingSessionTest() override { probes.waitForDone(); }
 
     WorkerPool saves {QStringLiteral("test saves")}; // both outlive the staging model
     WorkerPool probes {QStringLiteral("test presence")};
@@ -71,7 +73,7 @@ protected:
             platform::Trash(sessionHome + "/.local/share/Trash", static_cast<std::uint32_t>(::getuid())),
             {},
             [] { return std::int64_t {1'700'000'000}; },
-            [this, probe = presenceIn(*fileSystem)](const std::string& path) {
+            [this, probe = presenceIn(fileSystem)](const std::string& path) {
                 auto found = presenceOverrides.find(path);
                 return found == presenceOverrides.end() ? probe(path) : found->second;
             },
