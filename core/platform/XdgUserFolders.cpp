@@ -39,11 +39,12 @@ std::string folderValue(std::string_view quoted, const std::string& home)
         }
         value += quoted[i];
     }
+    constexpr std::string_view inHome = "$HOME/";
     if (value == "$HOME") {
         return home;
     }
-    if (value.starts_with("$HOME/")) {
-        return pathInFolder(home, std::string_view(value).substr(6));
+    if (value.starts_with(inHome)) {
+        return pathInFolder(home, std::string_view(value).substr(inHome.size()));
     }
     return value.starts_with('/') ? value : std::string();
 }
