@@ -208,8 +208,18 @@ void StagedSummaryInspector::rebuild()
     column->setSpacing(14);
     column->addLayout(header(entries.size(), body));
 
-    // The actions sit right under the header, whose height never changes, so they keep their place
-    // whatever the groups and the report above them would otherwise push around.
+    if (!entries.empty()) {
+        column->addWidget(divider(body, DividerLine::mid));
+        addGroups(*column, riskGroups(entries), totalBytes(entries), body);
+    }
+
+    // A run whose every item had vanished has neither line: the notice told the user.
+    if (const std::optional<RemovalReportLines> lines = report ? std::optional(reportLines(*report)) : std::nullopt;
+        lines && (lines->success || lines->failure)) {
+        column->addWidget(divider(body, DividerLine::mid));
+        column->addLayout(reportSection(*lines, body));
+    }
+
     if (!entries.empty()) {
         column->addWidget(divider(body, DividerLine::mid));
         column->addWidget(actions(isScanning, body));
@@ -220,15 +230,6 @@ void StagedSummaryInspector::rebuild()
             waiting->setWordWrap(true);
             column->addWidget(waiting);
         }
-        column->addWidget(divider(body, DividerLine::mid));
-        addGroups(*column, riskGroups(entries), totalBytes(entries), body);
-    }
-
-    // A run whose every item had vanished has neither line: the notice told the user.
-    if (const std::optional<RemovalReportLines> lines = report ? std::optional(reportLines(*report)) : std::nullopt;
-        lines && (lines->success || lines->failure)) {
-        column->addWidget(divider(body, DividerLine::mid));
-        column->addLayout(reportSection(*lines, body));
     }
 
     column->addStretch(1);

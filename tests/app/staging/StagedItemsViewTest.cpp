@@ -294,6 +294,11 @@ TEST_F(StagedItemsViewTest, AConfirmedRemovalShowsProgressThenTheReport)
     ASSERT_NE(success, nullptr);
     EXPECT_TRUE(success->text().startsWith("Moved 2 items ("));
     EXPECT_NE(child<QLabel>(*summary.body(), QStringLiteral("reportTrashNote")), nullptr);
+    // The report stands above the actions that would make the next one.
+    summary.body()->layout()->activate();
+    const auto* moveAll = child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"));
+    ASSERT_NE(moveAll, nullptr);
+    EXPECT_LT(success->mapTo(&window, QPoint()).y(), moveAll->mapTo(&window, QPoint()).y());
 
     // Leaving the screen puts the report away.
     view.hide();
@@ -319,36 +324,36 @@ TEST_F(StagedItemsViewTest, TheSummaryWaitsForTheScan)
     }
 }
 
-TEST_F(StagedItemsViewTest, TheSummaryButtonsKeepTheirPlaceWhateverTheGroups)
+// The summary reads top to bottom: the header, the total with its groups, the last report, then the actions.
+TEST_F(StagedItemsViewTest, TheSummaryActionsComeAfterTheGroupsAndTheReport)
 {
     StagedSummaryInspector summary(*app_);
-    summary.resize(320, 700);
+    summary.resize(320, 900);
     summary.show();
-    const auto places = [&] {
+    const auto top = [&](const QWidget* widget) { return widget->mapTo(&summary, QPoint()).y(); };
+    const auto settled = [&] {
         // The summary is rebuilt on the next turn; its new body is shown and laid out on the turns after.
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::processEvents();
         }
         summary.layout()->activate();
         summary.body()->layout()->activate();
-        const auto* moveAll = child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"));
-        const auto* permanently = child<QPushButton>(*summary.body(), QStringLiteral("deleteAllPermanently"));
-        EXPECT_NE(moveAll, nullptr);
-        EXPECT_NE(permanently, nullptr);
-        if (moveAll == nullptr || permanently == nullptr) {
-            return std::pair<QRect, QRect> {};
-        }
-        return std::pair {QRect(moveAll->mapTo(&summary, QPoint()), moveAll->size()),
-            QRect(permanently->mapTo(&summary, QPoint()), permanently->size())};
     };
     stageThree();
-    const auto threeGroups = places();
-    EXPECT_LT(threeGroups.first.bottom(), threeGroups.second.top());
-
-    app_->staging().unstage({modules, movie});
-    const auto oneGroup = places();
-    EXPECT_EQ(oneGroup.first.topLeft(), threeGroups.first.topLeft());
-    EXPECT_EQ(oneGroup.second.topLeft(), threeGroups.second.topLeft());
+    settled();
+    const auto* moveAll = child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"));
+    const auto* permanently = child<QPushButton>(*summary.body(), QStringLiteral("deleteAllPermanently"));
+    const auto* total = child<QLabel>(*summary.body(), QStringLiteral("stagedTotal"));
+    ASSERT_NE(moveAll, nullptr);
+    ASSERT_NE(permanently, nullptr);
+    ASSERT_NE(total, nullptr);
+    EXPECT_LT(top(total), top(moveAll));
+    for (const QLabel* label : summary.body()->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_LE(top(label) + label->height(), top(moveAll)) << label->text().toStdString();
+        }
+    }
+    EXPECT_LT(top(moveAll) + moveAll->height(), top(permanently));
 }
 
 TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
