@@ -8,14 +8,15 @@
 #include "app/recommendations/RecommendationMenuPopup.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/widgets/ContentUnavailableView.h"
+#include "app/widgets/PaneToolbarItems.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
-#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace bytemere {
@@ -161,7 +162,7 @@ RecommendationsView::RecommendationsView(AppModel& app, ItemListActions actions,
     , barTitles_(new QWidget(bar_))
     , barSymbol_(new QLabel(bar_))
     , summary_(nullptr)
-    , showReviewed_(new QCheckBox(QStringLiteral("Show reviewed"), bar_))
+    , showReviewed_(new QToolButton(this))
 {
     setObjectName(QStringLiteral("Recommendations"));
     auto* layout = new QVBoxLayout(this);
@@ -193,16 +194,22 @@ RecommendationsView::RecommendationsView(AppModel& app, ItemListActions actions,
     summary_->setWordWrap(true);
     titles->addWidget(summary_);
     barLayout->addWidget(barTitles_, 1);
-    showReviewed_->setObjectName(QStringLiteral("showReviewed"));
-    showReviewed_->setFocusPolicy(Qt::TabFocus);
-    barLayout->addWidget(showReviewed_, 0, Qt::AlignVCenter);
     layout->addWidget(bar_);
+
+    // The "Show reviewed" toggle stands in the window's toolbar while this pane shows, empty or not.
+    showReviewed_->setObjectName(QStringLiteral("showReviewed"));
+    showReviewed_->setText(QStringLiteral("Show reviewed"));
+    showReviewed_->setCheckable(true);
+    showReviewed_->setAutoRaise(true);
+    showReviewed_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    showReviewed_->setFocusPolicy(Qt::TabFocus);
+    setPaneToolbarItems(*this, *showReviewed_);
 
     auto* emptyState = new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("No recommendations"),
         QStringLiteral("Nothing here is recognized as disposable or regenerable — or you've reviewed it all."), this);
     layout->addLayout(stackListAndEmptyState(*list_, *emptyState), 1);
 
-    connect(showReviewed_, &QCheckBox::toggled, model_, &RecommendationsModel::setShowReviewed);
+    connect(showReviewed_, &QToolButton::toggled, model_, &RecommendationsModel::setShowReviewed);
     connect(model_, &RecommendationsModel::emptyStateChanged, this, &RecommendationsView::refresh);
     connect(model_, &RecommendationsModel::summaryChanged, this, &RecommendationsView::refresh);
     connect(model_, &RecommendationsModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
@@ -225,9 +232,7 @@ void RecommendationsView::refresh()
 {
     const bool empty = model_->isEmpty();
     showEmptyState(empty);
-    // Empty, the bar keeps only the "Show reviewed" switch.
-    barSymbol_->setVisible(!empty);
-    barTitles_->setVisible(!empty);
+    bar_->setVisible(!empty);
     summary_->setText(model_->summaryText());
 }
 

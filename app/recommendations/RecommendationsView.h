@@ -10,7 +10,7 @@
 
 #include <QListView>
 
-class QCheckBox;
+class QToolButton;
 class QLabel;
 
 namespace bytemere {
@@ -54,7 +54,7 @@ public:
 
     [[nodiscard]] RecommendationsModel& model() const noexcept { return *model_; }
     [[nodiscard]] RecommendationList& list() const noexcept { return *list_; }
-    [[nodiscard]] QCheckBox& showReviewedSwitch() const noexcept { return *showReviewed_; }
+    [[nodiscard]] QToolButton& showReviewedSwitch() const noexcept { return *showReviewed_; }
     [[nodiscard]] bool showsEmptyState() const;
     [[nodiscard]] QString summaryText() const;
 
@@ -70,7 +70,7 @@ private:
     QWidget* barTitles_;
     QLabel* barSymbol_;
     QLabel* summary_;
-    QCheckBox* showReviewed_;
+    QToolButton* showReviewed_;
 };
 
 } // namespace bytemere

@@ -9,6 +9,7 @@
 #include "app/staging/RemovalConfirmation.h"
 #include "app/staging/ShellScriptExport.h"
 #include "app/staging/StagedList.h"
+#include "app/widgets/PaneToolbarItems.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -90,7 +91,8 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(makeBar());
+    // "Move to Trash" and the More menu stand in the window's toolbar while this view shows.
+    setPaneToolbarItems(*this, *makeBar());
 
     auto* content = new QWidget(this);
     stack_ = new QStackedLayout(content);
@@ -122,9 +124,8 @@ QWidget* StagedItemsView::makeBar()
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("stagedBar"));
     auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(14, 8, 10, 6);
+    barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(6);
-    barLayout->addStretch(1);
 
     moveToTrash_ = new QToolButton(bar);
     moveToTrash_->setObjectName(QStringLiteral("moveToTrash"));

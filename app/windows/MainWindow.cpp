@@ -7,6 +7,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/DividedSplitter.h"
+#include "app/widgets/PaneToolbarItems.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WarningAlert.h"
 #include "app/widgets/WindowPlacement.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -296,6 +298,14 @@ void MainWindow::buildToolbar()
     trailing->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(trailing);
 
+    paneItems_ = new QWidget(toolbar_);
+    paneItems_->setObjectName(QStringLiteral("paneToolbarItems"));
+    auto* paneItemsLayout = new QHBoxLayout(paneItems_);
+    paneItemsLayout->setContentsMargins(0, 0, 6, 0);
+    paneItemsLayout->setSpacing(0);
+    paneItemsAction_ = toolbar_->addWidget(paneItems_);
+    paneItemsAction_->setVisible(false);
+
     inspectorAction_ = new QAction(symbolIcon(QStringLiteral("sidebar.right")), QStringLiteral("Inspector"), this);
     inspectorAction_->setCheckable(true);
     inspectorAction_->setShortcut(commandShortcut(QStringLiteral("Inspector")));
@@ -351,6 +361,26 @@ void MainWindow::refreshDetail()
     const ScanSessionModel& session = app.session();
     detailArea_->showContent(
         bytemere::detailContent(app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode()));
+    refreshPaneToolbarItems();
+}
+
+void MainWindow::refreshPaneToolbarItems()
+{
+    QWidget* view = detailArea_->view();
+    QWidget* items = view != nullptr ? paneToolbarItems(*view) : nullptr;
+    // A pane that left is hidden and goes on a later turn; its controls leave the toolbar now.
+    for (QWidget* shown : paneItems_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (shown != items) {
+            shown->hide();
+        }
+    }
+    if (items != nullptr && items->parentWidget() != paneItems_) {
+        paneItems_->layout()->addWidget(items);
+    }
+    if (items != nullptr) {
+        items->show();
+    }
+    paneItemsAction_->setVisible(items != nullptr);
 }
 
 void MainWindow::focusModeView()

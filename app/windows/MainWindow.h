@@ -121,6 +121,8 @@ private:
     // The ideal size, no larger than the window's screen offers, centred on it.
     void placeOnScreen();
     void refreshDetail();
+    // The shown pane's own controls stand at the toolbar's trailing end; another pane's leave it.
+    void refreshPaneToolbarItems();
     // The view of a new mode takes the keyboard: arrows, typing and Space go to it.
     void focusModeView();
     void refreshModePicker();
@@ -142,6 +144,8 @@ private:
     QToolBar* toolbar_ = nullptr;
     ModePicker* modePicker_ = nullptr;
     QAction* modePickerAction_ = nullptr;
+    QWidget* paneItems_ = nullptr;
+    QAction* paneItemsAction_ = nullptr;
     QAction* inspectorAction_ = nullptr;
     QAction* sidebarAction_ = nullptr;
     ApplicationMenus* menus_ = nullptr;

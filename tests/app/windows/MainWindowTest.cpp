@@ -1,9 +1,12 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
+#include "app/model/app/SidebarItem.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/FocusRingColors.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/recommendations/RecommendationsModel.h"
 #include "app/recommendations/RecommendationSummaryView.h"
+#include "app/recommendations/RecommendationsView.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/PlaceholderView.h"
 #include "app/widgets/WindowPlacement.h"
@@ -716,6 +719,8 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
     };
     EXPECT_TRUE(named(QStringLiteral("moveAllToTrash")));
     EXPECT_TRUE(named(QStringLiteral("deleteAllPermanently")));
+    EXPECT_TRUE(named(QStringLiteral("moveToTrash")));
+    EXPECT_TRUE(named(QStringLiteral("more")));
     EXPECT_TRUE(named(QStringLiteral("stagedList")));
     EXPECT_TRUE(named(QStringLiteral("sidebar")));
     EXPECT_EQ(unmarked, std::vector<std::string> {}) << "stops that show no focus";
@@ -724,10 +729,10 @@ TEST_F(MainWindowKeyboardTest, TabReachesEveryControlAndEachShowsItsFocus)
     EXPECT_EQ(QApplication::focusWidget(), stops.back().widget.data());
 }
 
-// A pane launched from the sidebar leaves the keyboard there; Tab then reaches the footer's buttons, the
-// controls above the pane's list, and the list, each showing its ring as it holds the keyboard. Down
+// A pane launched from the sidebar leaves the keyboard there; Tab then reaches the footer's buttons and
+// the pane's list, each showing its ring as it holds the keyboard. Down
 // then selects the list's first row and Right opens it (the screenshots type these keys).
-TEST_F(MainWindowKeyboardTest, TabFromTheSidebarReachesEachPanesListAfterTheControlsAboveIt)
+TEST_F(MainWindowKeyboardTest, TabFromTheSidebarReachesEachPanesListAfterTheFootersButtons)
 {
     struct Case {
         std::string view;
@@ -736,8 +741,8 @@ TEST_F(MainWindowKeyboardTest, TabFromTheSidebarReachesEachPanesListAfterTheCont
     };
     const std::string staged = "/Users/dev/Library/Application Support/Steam/steamapps,/Users/dev/old-projects";
     const std::vector<Case> cases {
-        {"recommendations", {"rescan", "unreadable", "showReviewed", "recommendationList"}, true},
-        {"staged", {"rescan", "unreadable", "moveToTrash", "more", "stagedList"}, true},
+        {"recommendations", {"rescan", "unreadable", "recommendationList"}, true},
+        {"staged", {"rescan", "unreadable", "stagedList"}, true},
         {"category:appCaches", {"rescan", "unreadable", "categoryList"}, false},
         {"recommendation:build.node.modules", {"rescan", "unreadable", "recommendationSummaryList"}, false},
     };
@@ -784,6 +789,56 @@ TEST_F(MainWindowKeyboardTest, TabFromTheSidebarReachesEachPanesListAfterTheCont
         app_.reset();
         settle();
     }
+}
+
+// A pane's own controls stand at the toolbar's trailing end while the pane shows, and leave with it.
+TEST_F(MainWindowKeyboardTest, EachPanesOwnControlsStandInTheToolbarWhileItShows)
+{
+    MainWindow* window = showMainWindow({{"BYTEMERE_VIEW", "staged"},
+        {"BYTEMERE_STAGE", "/Users/dev/Library/Application Support/Steam/steamapps"}});
+    ASSERT_NE(window, nullptr);
+    AppModel& model = app_->app();
+    const auto shownInToolbar = [window] {
+        QStringList names;
+        const auto* paneItems = window->toolbar()->findChild<QWidget*>(QStringLiteral("paneToolbarItems"));
+        if (paneItems == nullptr) {
+            return names;
+        }
+        for (const QAbstractButton* button : paneItems->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && !button->objectName().isEmpty()) {
+                names.push_back(button->objectName());
+            }
+        }
+        names.sort();
+        return names;
+    };
+    struct Case {
+        SidebarItem selection;
+        QStringList shown;
+    };
+    const std::vector<Case> cases {
+        {SidebarItem::staged(), {QStringLiteral("more"), QStringLiteral("moveToTrash")}},
+        {SidebarItem::recommendations(), {QStringLiteral("showReviewed")}},
+        {SidebarItem::places(), {}},
+        {SidebarItem::forRecommendation("build.node.modules"), {}},
+        {SidebarItem::staged(), {QStringLiteral("more"), QStringLiteral("moveToTrash")}},
+    };
+    for (const Case& shown : cases) {
+        model.setSidebarSelection(shown.selection);
+        settleTurns();
+        EXPECT_EQ(shownInToolbar(), shown.shown) << window->detailView()->objectName().toStdString();
+    }
+
+    // The toggle in the toolbar is the pane's: it lists the reviewed items.
+    model.setSidebarSelection(SidebarItem::recommendations());
+    settleTurns();
+    auto* toggle = window->toolbar()->findChild<QToolButton*>(QStringLiteral("showReviewed"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isCheckable());
+    auto* pane = qobject_cast<RecommendationsView*>(window->detailView());
+    ASSERT_NE(pane, nullptr);
+    toggle->click();
+    EXPECT_TRUE(pane->model().showReviewed());
 }
 
 // Every button has a name a screen reader can say, those that show only a symbol included.
