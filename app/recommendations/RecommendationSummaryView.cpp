@@ -17,10 +17,14 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace bytemere {
 
@@ -55,9 +59,19 @@ RecommendationSummaryList::RecommendationSummaryList(
     setRowListLook(QAbstractItemView::ExtendedSelection);
     setResizeMode(QListView::Adjust);
     setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
-    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] { endModelChange(); });
+    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] {
+        fitHeightToRows();
+        endModelChange();
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(&model_, signal, this, &RecommendationSummaryList::fitHeightToRows);
+    }
+    connect(&model_, &QAbstractItemModel::modelReset, this, &RecommendationSummaryList::fitHeightToRows);
+    fitHeightToRows();
     connect(
         &model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
@@ -91,6 +105,24 @@ void RecommendationSummaryList::showModelSelection()
             selectionModel()->setCurrentIndex(selection.indexes().front(), QItemSelectionModel::NoUpdate);
         }
     });
+}
+
+void RecommendationSummaryList::fitHeightToRows()
+{
+    const int rows = model_.rowCount();
+    setFixedHeight(rows * (rows > 0 ? sizeHintForRow(0) : 0) + 2 * frameWidth());
+}
+
+QModelIndex RecommendationSummaryList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const int rows = model_.rowCount();
+    if ((action != MovePageUp && action != MovePageDown) || rows == 0) {
+        return QListView::moveCursor(action, modifiers);
+    }
+    const int shown = viewport()->visibleRegion().boundingRect().height();
+    const int page = std::max(1, shown / std::max(1, sizeHintForRow(0)));
+    const int from = currentIndex().isValid() ? currentIndex().row() : 0;
+    return model_.index(std::clamp(from + (action == MovePageDown ? page : -page), 0, rows - 1));
 }
 
 void RecommendationSummaryList::selectRows(const QModelIndexList&)
@@ -129,7 +161,7 @@ RecommendationSummaryView::RecommendationSummaryView(
     , actions_(std::move(actions))
     , model_(new RecommendationSummaryModel(app, std::move(ruleID), this))
     , list_(new RecommendationSummaryList(*model_, app.icons(), actions_, this))
-    , content_(new QWidget(this))
+    , content_(new QScrollArea(this))
     , emptyState_(new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("Nothing to recommend"),
           QStringLiteral("This scan has nothing left for this recommendation."), this))
     , stack_(new QStackedLayout(this))
@@ -137,11 +169,20 @@ RecommendationSummaryView::RecommendationSummaryView(
     setObjectName(QStringLiteral("Recommendation"));
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    auto* contentLayout = new QVBoxLayout(content_);
+    content_->setObjectName(QStringLiteral("recommendationScroller"));
+    content_->setFrameShape(QFrame::NoFrame);
+    content_->setWidgetResizable(true);
+    content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_->setFocusPolicy(Qt::NoFocus);
+    auto* column = new QWidget;
+    auto* contentLayout = new QVBoxLayout(column);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    contentLayout->addWidget(buildHeader());
-    contentLayout->addWidget(list_, 1);
+    contentLayout->addWidget(buildHeader(column));
+    contentLayout->addWidget(list_);
+    contentLayout->addStretch(1);
+    content_->setWidget(column);
+    content_->viewport()->setBackgroundRole(list_->viewport()->backgroundRole());
     stack_->addWidget(content_);
     stack_->addWidget(emptyState_);
     setFocusProxy(list_);
@@ -150,12 +191,25 @@ RecommendationSummaryView::RecommendationSummaryView(
     connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
     connect(
         model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &RecommendationSummaryView::scrollToCurrentRow);
     refresh();
 }
 
-QWidget* RecommendationSummaryView::buildHeader()
+void RecommendationSummaryView::scrollToCurrentRow()
 {
-    header_ = new QWidget(content_);
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const QRect row = list_->visualRect(current);
+    const QPoint top = list_->viewport()->mapTo(content_->widget(), row.topLeft());
+    content_->ensureVisible(top.x(), top.y() + row.height() / 2, 0, row.height() / 2 + 1);
+}
+
+QWidget* RecommendationSummaryView::buildHeader(QWidget* parent)
+{
+    header_ = new QWidget(parent);
     header_->setObjectName(QStringLiteral("recommendationHeader"));
     auto* header = new QVBoxLayout(header_);
     header->setContentsMargins(16, 16, 16, 12);

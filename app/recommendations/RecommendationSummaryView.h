@@ -1,5 +1,6 @@
 // The pane of one recommendation: a header naming the rule, what cleaning it up would free and its
-// share of the scan, the explanation and the link; below it every instance, reviewed ones dimmed.
+// share of the scan, the explanation and the link; below it every instance, reviewed ones dimmed. The
+// header scrolls with the rows, as the list's first row does.
 // Several rows can be selected (they fill the inspector's multiple selection); Space previews, Delete
 // stages or unstages; the context menu previews, shows in the tree, stages and marks reviewed. "Nothing
 // to recommend" when the rule has nothing left in this scan.
@@ -15,6 +16,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 
@@ -35,12 +37,16 @@ public:
     void showModelSelection() override;
 
 protected:
+    // The list stands at its whole height in the pane's scroll area: a page is what of it shows there.
+    [[nodiscard]] QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void selectRows(const QModelIndexList& rows) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     [[nodiscard]] RecommendationSummaryModel::PathSet selectedPaths() const;
+    // As tall as its rows, so the pane scrolls them with the header.
+    void fitHeightToRows();
 
     RecommendationSummaryModel& model_;
 };
@@ -71,13 +77,15 @@ protected:
 
 private:
     // The title with its capsules, the sizes and the sentence, the explanation and the link.
-    [[nodiscard]] QWidget* buildHeader();
+    [[nodiscard]] QWidget* buildHeader(QWidget* parent);
     void refresh();
+    // The pane scrolls to the list's current row, as a list scrolls to it.
+    void scrollToCurrentRow();
 
     ItemListActions actions_;
     RecommendationSummaryModel* model_;
     RecommendationSummaryList* list_;
-    QWidget* content_;
+    QScrollArea* content_;
     QWidget* header_ = nullptr;
     QWidget* emptyState_;
     QStackedLayout* stack_;

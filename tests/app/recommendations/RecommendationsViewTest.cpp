@@ -4,12 +4,15 @@
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
+#include "app/widgets/PaneToolbarItems.h"
 
 #include "tests/app/recommendations/DemonstrationApp.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,7 +114,8 @@ TEST_F(RecommendationsViewTest, EverythingReviewedShowsTheEmptyStateWithTheSwitc
     }
     app().markInstancesReviewed(everything);
     EXPECT_TRUE(view.showsEmptyState());
-    EXPECT_TRUE(view.showReviewedSwitch().isVisible());
+    // The switch is the pane's toolbar item, which a window shows while the pane is shown.
+    EXPECT_EQ(paneToolbarItems(view), &view.showReviewedSwitch());
     savePicture(view, QStringLiteral("recommendations-offscreen-all-reviewed"));
     view.showReviewedSwitch().setChecked(true);
     EXPECT_FALSE(view.showsEmptyState());
@@ -159,6 +163,43 @@ TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeade
 
     RecommendationSummaryView nothing(app(), "no.such.rule", actions_);
     EXPECT_TRUE(nothing.showsEmptyState());
+}
+
+// The header is the first thing in the pane's one scroll: a row the keyboard reaches below the fold
+// scrolls into view, and the header scrolls away above it.
+TEST_F(RecommendationsViewTest, TheSummaryHeaderScrollsWithTheRows)
+{
+    const Recommendation group = app().recommendations(false).front();
+    RecommendationSummaryView view(app(), group.rule.id, actions_);
+    RecommendationSummaryList& list = view.list();
+    const auto* header = view.findChild<QWidget*>(QStringLiteral("recommendationHeader"));
+    const auto* scroller = view.findChild<QScrollArea*>(QStringLiteral("recommendationScroller"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(scroller, nullptr);
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_GE(view.model().rowCount(), 2);
+    // The list stands at its whole height; the pane's scroll bar holds the rest.
+    EXPECT_EQ(list.height(), view.model().rowCount() * list.sizeHintForRow(0));
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
+    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+
+    const auto shown = [&](const QModelIndex& index) {
+        const QRect row = list.visualRect(index);
+        const QRect inPane(list.viewport()->mapTo(scroller->viewport(), row.topLeft()), row.size());
+        return scroller->viewport()->rect().contains(inPane);
+    };
+    const QModelIndex last = view.model().index(view.model().rowCount() - 1);
+    EXPECT_FALSE(shown(last));
+    list.setFocus();
+    const int headerTop = header->mapTo(&view, QPoint()).y();
+    for (int row = 0; row < view.model().rowCount(); ++row) {
+        QTest::keyClick(&list, Qt::Key_Down);
+    }
+    EXPECT_EQ(list.currentIndex(), last);
+    EXPECT_TRUE(shown(last));
+    EXPECT_LT(header->mapTo(&view, QPoint()).y(), headerTop);
 }
 
 } // namespace
