@@ -18,17 +18,41 @@ void addOnce(std::vector<std::string>& list, std::string item)
     }
 }
 
+// The absolute `path` with every run of "/" made one and every "." name dropped; ".." is kept, since
+// what it leads to depends on the links before it.
+std::string withSingleSlashesAndNoDots(std::string_view path)
+{
+    std::string cleaned;
+    while (!path.empty()) {
+        const auto start = path.find_first_not_of('/');
+        if (start == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(start);
+        const std::string_view name = path.substr(0, path.find('/'));
+        path.remove_prefix(name.size());
+        if (name != ".") {
+            cleaned += '/';
+            cleaned += name;
+        }
+    }
+    return cleaned.empty() ? std::string("/") : cleaned;
+}
+
 } // namespace
 
 ProtectedFolders ProtectedFolders::forUser(
     const std::string& home, const std::string& configHome, const platform::Trash& trash)
 {
     ProtectedFolders protectedFolders;
+    std::vector<std::string>& homes = protectedFolders.homes;
     const std::string givenHome = platform::withoutTrailingSlashes(home);
-    addOnce(protectedFolders.homes, givenHome);
-    addOnce(protectedFolders.homes, platform::resolvedPath(givenHome));
+    const std::string resolvedHome = platform::resolvedPath(givenHome);
+    addOnce(homes, givenHome);
+    addOnce(homes, withSingleSlashesAndNoDots(givenHome));
+    addOnce(homes, resolvedHome);
     std::vector<std::string>& folders = protectedFolders.folders;
-    for (const std::string& folder : platform::xdgUserFolders(givenHome, configHome)) {
+    for (const std::string& folder : platform::xdgUserFolders(homes, configHome)) {
         addOnce(folders, folder);
         addOnce(folders, platform::resolvedPath(folder));
     }
@@ -46,11 +70,27 @@ ProtectedFolders ProtectedFolders::forUser(
             }
         }
     };
-    for (const std::string& form : protectedFolders.homes) {
+    addIdentity("/");
+    for (const std::string_view name : systemFolders) {
+        const std::string folder(name);
+        addIdentity(folder);
+        // A system folder that is a link (/bin on a merged /usr) is protected as the link as well.
+        if (const auto entry = platform::identityOfEntry(folder.c_str()); entry && entry->isSymlink()) {
+            if (const Identity link {entry->device, entry->inode}; !protectedFolders.holdsIdentity(link)) {
+                protectedFolders.identities.push_back(link);
+            }
+        }
+    }
+    for (const std::string& form : homes) {
         addIdentity(form);
         for (const std::string_view name : standardHomeFolders) {
             addIdentity(platform::pathInFolder(form, name));
         }
+    }
+    // Removing a folder above the home would remove the home with it.
+    for (std::string above = platform::parentFolder(resolvedHome); above.starts_with('/') && above != "/";
+         above = platform::parentFolder(above)) {
+        addIdentity(above);
     }
     std::ranges::for_each(folders, addIdentity);
     return protectedFolders;
@@ -58,7 +98,8 @@ ProtectedFolders ProtectedFolders::forUser(
 
 std::optional<ProtectedFolders::Identity> ProtectedFolders::folderIdentityAt(const std::string& path)
 {
-    if (const auto found = platform::identityOfEntry(path.c_str()); found && found->isDirectory()) {
+    if (const auto found = platform::identityOfEntry(path.c_str());
+        found && (found->isDirectory() || found->isSymlink())) {
         return Identity {found->device, found->inode};
     }
     return std::nullopt;

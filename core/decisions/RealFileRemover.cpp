@@ -35,20 +35,29 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
             StagingPolicy::displayName(path, home_, userFolders_) + " is not a plain absolute path, so Bytemere won't remove it.",
             RemovalErrc::notNormalized);
     }
-    // A protected folder may be reached by a path the policy does not know (a bind mount of the home):
-    // what the path names is compared too.
-    if (const StagingVerdict verdict = StagingPolicy::verdict(
-            path, home_, SafetyClass::unknown, false, userFolders_, ProtectedFolders::folderIdentityAt(path));
-        !verdict.isAllowed()) {
+    const StagingVerdict verdict = StagingPolicy::verdict(path, home_, SafetyClass::unknown, false, userFolders_);
+    if (!verdict.isAllowed()) {
         throw RemovalFailure(*verdict.refusal, RemovalErrc::refused);
     }
+    // A protected folder may be reached by a path the policy does not know (a bind mount of the home), or
+    // be swapped into the item's place: what the removal holds is compared by identity.
+    platform::RemovalGuard guard;
+    if (!userFolders_.identities.empty()) {
+        guard.protects = [this](const platform::FileIdentity& identity) {
+            return userFolders_.holdsIdentity({identity.device, identity.inode});
+        };
+    }
+    guard.afterCheck = afterCheck_;
     std::optional<platform::FileError> failure;
     if (trash_.holds(path)) {
-        failure = trash_.eraseFromTrash(path, stop);
+        failure = trash_.eraseFromTrash(path, stop, guard);
     } else if (method == RemovalMethod::moveToTrash) {
-        failure = trash_.moveToTrash(path);
+        failure = trash_.moveToTrash(path, guard);
     } else {
-        failure = platform::removeTree(path, stop);
+        failure = platform::removeTree(path, stop, guard);
+    }
+    if (failure && failure->code == platform::protectedItemError && guard.protects) {
+        throw RemovalFailure(StagingPolicy::protectedRefusal(path, home_, userFolders_), RemovalErrc::refused);
     }
     if (failure) {
         throw RemovalFailure(failure->message, std::error_code(failure->code, std::generic_category()));

@@ -2,6 +2,8 @@
 
 #include "core/decisions/HomePath.h"
 #include "core/decisions/StagingPolicy.h"
+#include "core/platform/FileAccess.h"
+#include "core/platform/FileIdentity.h"
 #include "core/platform/LocaleFormat.h"
 
 #include <cstdio>
@@ -25,18 +27,33 @@ namespace {
 // escapes space, tab, line feed and backslash as octal; the item is escaped the same way. A folder path
 // past PATH_MAX can be neither entered nor named by getcwd, and the message says so. Each line answers
 // non-zero once any item so far failed, so the script's status, its last line's, tells whether all went.
-constexpr std::string_view checkedRemoval
+// A bind mount over a folder above the item leaves its path and the mount table's lines below it as they
+// were, so the identities (device and inode) of the folder above and of the item, taken when the script
+// was saved, are compared too, and the item's against those of the folders Bytemere protects.
+constexpr std::string_view checkedRemovalStart
     = R"(# The programs below are the system's own, whatever PATH the script was started with.
 PATH=/usr/bin:/bin
 export PATH
 # Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
 # inside it, and skips the item with a message if so; rm itself never crosses into another file system below it.
-# The script ends with a non-zero status when any item was skipped or not removed whole.
+# An rm line may end with what the folder above its item and the item were when this script was saved, as
+# device:inode (what stat -c %d:%i prints) of each: the item is skipped when either is another one now. So
+# is an item that is one of the folders Bytemere protects, listed here the same way:
+)";
+
+constexpr std::string_view checkedRemovalEnd = R"(# The script ends with a non-zero status when any item was skipped or not removed whole.
 failed=0
 rm() {
     [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; failed=1; return 1; }
     shift 2
-    for item do
+    while [ $# -gt 0 ]; do
+        item=$1
+        shift
+        recorded=
+        case ${1-/} in
+        /*) ;;
+        *) recorded=$1; shift ;;
+        esac
         (
             LC_ALL=C
             parent=${item%/*}
@@ -47,6 +64,13 @@ rm() {
             cd -P -- "$parent" || exit 8
             here=$(/bin/pwd -P && echo .)
             [ "${here%??}" = "$parent" ] || exit 3
+            if [ -e "./$name" ] || [ -L "./$name" ]; then
+                there=$(stat -c %d:%i .) && it=$(stat -c %d:%i -- "./$name") || exit 9
+                case " $protected " in
+                *" $it "*) exit 10 ;;
+                esac
+                [ -z "$recorded" ] || [ "$there/$it" = "$recorded" ] || exit 9
+            fi
             BYTEMERE_ITEM=$item awk 'BEGIN {
                 p = ENVIRON["BYTEMERE_ITEM"]
                 for (i = 1; i <= length(p); i++) {
@@ -78,6 +102,8 @@ rm() {
         6) printf '%s\n' "Skipped $item: it is not the path of a file or folder." >&2 ;;
         7) printf '%s\n' "Skipped $item: the path of the folder above it is longer than a shell can check (4095 bytes); nothing was removed. Bytemere's own removal can remove it." >&2 ;;
         8) printf '%s\n' "Skipped $item: the folder above it could not be entered; nothing was removed." >&2 ;;
+        9) printf '%s\n' "Skipped $item: it or the folder above it is not the one it was when this script was saved; nothing was removed." >&2 ;;
+        10) printf '%s\n' "Skipped $item: it is a folder Bytemere protects, reached by another path; nothing was removed." >&2 ;;
         *) printf '%s\n' "Failed $item: rm could not remove it, or not all of it; its message above says why." >&2 ;;
         esac
         failed=1
@@ -86,14 +112,27 @@ rm() {
 }
 )";
 
+// An identity as `stat -c %d:%i` prints it: the device number and the inode, in decimal.
+std::string identityText(const ProtectedFolders::Identity& identity)
+{
+    return std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+}
+
 } // namespace
 
 RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,
     std::chrono::system_clock::time_point date, std::string_view home, const ProtectedFolders& userFolders)
 {
     RemovalScript script;
+    std::string protectedList;
+    for (const ProtectedFolders::Identity& identity : userFolders.identities) {
+        protectedList += (protectedList.empty() ? "" : " ") + identityText(identity);
+    }
     script.text = "#!/bin/sh\n# Items staged in Bytemere, " + isoDate(date)
-        + ".\n# Read this through before running it: rm -rf does not use the Trash.\n" + std::string(checkedRemoval);
+        + ".\n# Read this through before running it: rm -rf does not use the Trash.\n"
+        + std::string(checkedRemovalStart) + "protected='" + protectedList + "'\n" + std::string(checkedRemovalEnd);
+    // Without identities to protect (a demonstration) the disk is not read at all.
+    const bool readsDisk = !userFolders.identities.empty();
     for (const auto& [path, bytes] : items) {
         if (!isNormalAbsolutePath(path)) {
             script.refused.emplace_back(path,
@@ -101,15 +140,26 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
                     + " is not a plain absolute path, so Bytemere left it out.");
             continue;
         }
-        const std::optional<ProtectedFolders::Identity> identity
-            = userFolders.identities.empty() ? std::nullopt : ProtectedFolders::folderIdentityAt(path);
+        // What the path names now, a link at its end not followed: its identity goes into the line.
+        std::optional<ProtectedFolders::Identity> identity;
+        if (readsDisk) {
+            if (const auto entry = platform::identityOfEntry(path.c_str())) {
+                identity = ProtectedFolders::Identity {entry->device, entry->inode};
+            }
+        }
         if (const StagingVerdict verdict
             = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders, identity);
             !verdict.isAllowed()) {
             script.refused.emplace_back(path, *verdict.refusal);
             continue;
         }
-        script.text += "\n# " + platform::fileSizeText(bytes) + "\nrm -rf -- " + shellQuote(path) + "\n";
+        std::string recorded;
+        if (identity) {
+            if (const auto parent = platform::identityOfPath(platform::parentFolder(path).c_str())) {
+                recorded = " " + identityText({parent->device, parent->inode}) + "/" + identityText(*identity);
+            }
+        }
+        script.text += "\n# " + platform::fileSizeText(bytes) + "\nrm -rf -- " + shellQuote(path) + recorded + "\n";
     }
     return script;
 }

@@ -6,46 +6,12 @@
 #include "core/platform/Trash.h"
 
 #include <algorithm>
-#include <array>
 
 namespace bytemere {
 
 namespace {
 
 using platform::standIn;
-
-// The other platform's system folders, kept because a volume written there may be scanned here, and
-// this system's own.
-constexpr std::array<std::string_view, 28> systemFolders {
-    "/System",
-    "/Library",
-    "/Applications",
-    "/Users",
-    "/usr",
-    "/bin",
-    "/sbin",
-    "/private",
-    "/var",
-    "/etc",
-    "/tmp",
-    "/Volumes",
-    "/opt",
-    "/cores",
-    "/dev",
-    "/boot",
-    "/home",
-    "/lib",
-    "/lib32",
-    "/lib64",
-    "/libx32",
-    "/proc",
-    "/root",
-    "/run",
-    "/srv",
-    "/sys",
-    "/media",
-    "/mnt",
-};
 
 // Whether `path` is `home` itself or one of its standard folders.
 bool isHomeOrStandardFolder(std::string_view path, std::string_view home)
@@ -64,9 +30,7 @@ StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view ho
     const ProtectedFolders& userFolders, const std::optional<ProtectedFolders::Identity>& identity)
 {
     if (isSystemOrTopLevel(path, home, userFolders) || (identity && userFolders.holdsIdentity(*identity))) {
-        return StagingVerdict::refused(displayName(path, home, userFolders)
-            + " is a system or top-level folder. Bytemere won't stage it, but you can "
-              "stage things inside it.");
+        return StagingVerdict::refused(protectedRefusal(path, home, userFolders));
     }
     if (isDataless) {
         return StagingVerdict::refused("This is stored only in " + std::string(standIn("iCloud"))
@@ -81,7 +45,7 @@ StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view ho
 
 bool StagingPolicy::isSystemOrTopLevel(std::string_view path, std::string_view home, const ProtectedFolders& userFolders)
 {
-    if (path == "/" || std::ranges::find(systemFolders, path) != systemFolders.end()) {
+    if (path == "/" || std::ranges::find(ProtectedFolders::systemFolders, path) != ProtectedFolders::systemFolders.end()) {
         return true;
     }
     if (isHomeOrStandardFolder(path, home)
@@ -106,6 +70,13 @@ std::string StagingPolicy::displayName(std::string_view path, std::string_view h
         }
     }
     return platform::curlyQuoted(abbreviateHome(path, home));
+}
+
+std::string StagingPolicy::protectedRefusal(
+    std::string_view path, std::string_view home, const ProtectedFolders& userFolders)
+{
+    return displayName(path, home, userFolders)
+        + " is a system or top-level folder. Bytemere won't stage it, but you can stage things inside it.";
 }
 
 bool StagingPolicy::isInTrash(std::string_view path, const platform::Trash& trash)

@@ -42,6 +42,11 @@ public:
     [[nodiscard]] static std::string displayName(
         std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 
+    // The refusal of a protected location: "<name> is a system or top-level folder..." with the name as
+    // displayName gives it.
+    [[nodiscard]] static std::string protectedRefusal(
+        std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
+
     // Whether `path` lies inside one of the user's Trash folders; such items are deleted, never trashed.
     [[nodiscard]] static bool isInTrash(std::string_view path, const platform::Trash& trash);
 };

@@ -25,20 +25,28 @@ struct Level {
 
 class TreeRemover {
 public:
-    TreeRemover(std::string displayName, FileIdentity top, std::stop_token stop)
+    TreeRemover(std::string displayName, FileIdentity top, std::stop_token stop, const RemovalGuard& guard)
         : displayName_(std::move(displayName))
         , top_(top)
         , stop_(std::move(stop))
+        , guard_(guard)
     {
     }
 
-    // Empties the folder `name` of `parentFd` (already checked to be `top_`) and removes it.
+    // Empties the folder `name` of `parentFd` (seen there as `top_`) and removes it. The folder is
+    // checked as the descriptor that lists it holds it: whatever takes its name afterwards is never
+    // listed.
     std::optional<FileError> run(int parentFd, const std::string& name)
     {
         FileDescriptor current(openAt(parentFd, name.c_str(), folderReadFlags));
         if (!current.isOpen() || !sameObject(current.get(), top_)) {
             return fail(current.isOpen() ? ESTALE : errno, "");
         }
+        if (guard_.isProtected(top_)) {
+            return FileError {protectedItemError,
+                "Couldn’t delete " + curlyQuoted(displayName_) + ": it is protected; nothing was deleted."};
+        }
+        guard_.checked();
         std::vector<Level> levels;
         levels.push_back(Level {name, top_, {}});
         if (!list(current.get(), levels.back())) {
@@ -58,6 +66,7 @@ public:
                 continue;
             }
             const std::string done = std::move(level.name);
+            const FileIdentity emptied = level.identity;
             levels.pop_back();
             if (levels.empty()) {
                 break;
@@ -69,14 +78,10 @@ public:
                 return fail(parent.isOpen() ? ESTALE : errno, relative(levels));
             }
             current = std::move(parent);
-            if (::unlinkat(current.get(), done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-                fail(errno, relative(levels) + done);
-            }
+            removeEmptied(current.get(), done, emptied, relative(levels) + done);
         }
         current.reset();
-        if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            fail(errno, "");
-        }
+        removeEmptied(parentFd, name, top_, "");
         return firstFailure_;
     }
 
@@ -96,6 +101,10 @@ private:
             failMount(relative(levels) + child);
             return std::nullopt;
         }
+        if (identity->isDirectory() && guard_.isProtected(*identity)) {
+            failProtected(relative(levels) + child);
+            return std::nullopt;
+        }
         if (!identity->isDirectory()) {
             if (::unlinkat(dirFd, child.c_str(), 0) != 0 && errno != ENOENT) {
                 fail(errno, relative(levels) + child);
@@ -113,6 +122,32 @@ private:
             return std::nullopt;
         }
         return next;
+    }
+
+    // Removes the folder `name` of `dirFd`, emptied as `emptied`, unless something else has taken its
+    // name meanwhile (a folder swapped in is never removed for the one emptied).
+    void removeEmptied(int dirFd, const std::string& name, const FileIdentity& emptied, const std::string& inside)
+    {
+        const auto there = identityOf(dirFd, name.c_str());
+        if (!there) {
+            if (there.error() != ENOENT) {
+                fail(there.error(), inside);
+            }
+            return;
+        }
+        if (there->device != emptied.device || there->inode != emptied.inode) {
+            if (!firstFailure_) {
+                const std::string where = inside.empty() ? curlyQuoted(displayName_)
+                                                         : curlyQuoted(inside) + " in " + curlyQuoted(displayName_);
+                firstFailure_ = FileError {ESTALE,
+                    "Couldn’t delete " + where
+                        + ": something else took its place while it was being emptied, and was left alone."};
+            }
+            return;
+        }
+        if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            fail(errno, inside);
+        }
     }
 
     bool list(int dirFd, Level& level)
@@ -173,16 +208,27 @@ private:
         }
     }
 
+    void failProtected(const std::string& inside)
+    {
+        if (!firstFailure_) {
+            firstFailure_ = FileError {protectedInsideError,
+                curlyQuoted(displayName_) + " holds " + curlyQuoted(inside)
+                    + ", a protected folder. It was left alone with the folders above it; everything else that "
+                      "could go was deleted."};
+        }
+    }
+
     std::string displayName_;
     FileIdentity top_;
     std::stop_token stop_;
+    const RemovalGuard& guard_;
     std::optional<FileError> firstFailure_;
     std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
 };
 
 } // namespace
 
-std::optional<FileError> removeTree(const std::string& path, std::stop_token stop)
+std::optional<FileError> removeTree(const std::string& path, std::stop_token stop, const RemovalGuard& guard)
 {
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -204,19 +250,27 @@ std::optional<FileError> removeTree(const std::string& path, std::stop_token sto
         const int code = identity.error();
         return FileError {code, "Couldn’t delete " + curlyQuoted(name) + ": " + std::strerror(code) + "."};
     }
+    // A protected folder bound somewhere is refused as protected, not as a mount. A folder is checked
+    // again on the descriptor that lists it.
+    if (guard.isProtected(*identity)) {
+        return FileError {
+            protectedItemError, "Couldn’t delete " + curlyQuoted(name) + ": it is protected; nothing was deleted."};
+    }
     if (identity->isMountRoot || held->parentIdentity.onOtherMount(*identity)) {
         return FileError {EXDEV,
             "Couldn’t delete " + curlyQuoted(name)
                 + ": it is a mounted file system. Unmount it first; nothing was deleted."};
     }
     if (!identity->isDirectory()) {
+        // Unlinking without AT_REMOVEDIR never takes a folder, whatever has taken the name meanwhile.
+        guard.checked();
         if (::unlinkat(parent, name.c_str(), 0) != 0) {
             const int code = errno;
             return FileError {code, "Couldn’t delete " + curlyQuoted(name) + ": " + std::strerror(code) + "."};
         }
         return std::nullopt;
     }
-    return TreeRemover(name, *identity, std::move(stop)).run(parent, name);
+    return TreeRemover(name, *identity, std::move(stop), guard).run(parent, name);
 }
 
 } // namespace bytemere::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/platform/FileError.h"
+#include "core/platform/RemovalGuard.h"
 
 #include <optional>
 #include <stop_token>
@@ -18,6 +19,11 @@ namespace bytemere::platform {
 // holdItem): a link among them fails with ELOOP and linkAboveItemMessage, and nothing is deleted.
 // Once `stop` is requested the deletion stops before the next entry and answers ECANCELED, leaving the
 // rest in place: deleting a huge folder never holds up a program that is quitting.
-[[nodiscard]] std::optional<FileError> removeTree(const std::string& path, std::stop_token stop = {});
+// A folder `guard` protects is never deleted: the item itself, checked on the descriptor that lists it,
+// fails with protectedItemError and nothing deleted; one inside is left alone with the folders above it
+// (protectedInsideError), as a mount is. A folder is removed only while its name still holds the folder
+// that was emptied.
+[[nodiscard]] std::optional<FileError> removeTree(
+    const std::string& path, std::stop_token stop = {}, const RemovalGuard& guard = {});
 
 } // namespace bytemere::platform

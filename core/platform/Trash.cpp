@@ -168,7 +168,8 @@ public:
     // Writes the info file under a free name, then renames the item next to it in "files".
     // `parentFd` holds the item; `trashFd` is the Trash folder `trash` names. "files" and "info" are
     // opened relative to it and never through a link.
-    std::optional<FileError> move(int parentFd, int trashFd, const TrashChoice& trash, const FileIdentity& item) const
+    std::optional<FileError> move(int parentFd, int trashFd, const TrashChoice& trash, const FileIdentity& item,
+        const RemovalGuard& guard) const
     {
         const auto trashIdentity = identityOf(trashFd, "");
         if (!trashIdentity || item.onOtherMount(*trashIdentity)) {
@@ -204,15 +205,16 @@ public:
                 return unusableTrash(code, trash.folder);
             }
             infoFile.reset();
+            guard.checked();
             if (::renameat2(parentFd, name_.c_str(), files.get(), candidate.c_str(), RENAME_NOREPLACE) == 0) {
-                return std::nullopt;
+                return movedIsItem(parentFd, files.get(), candidate, item, dropInfo);
             }
             int code = errno;
             if (code == EINVAL) {
                 // A file system without RENAME_NOREPLACE: look, then rename.
                 if (identityOf(files.get(), candidate.c_str()).error() == ENOENT) {
                     if (::renameat(parentFd, name_.c_str(), files.get(), candidate.c_str()) == 0) {
-                        return std::nullopt;
+                        return movedIsItem(parentFd, files.get(), candidate, item, dropInfo);
                     }
                     code = errno;
                 } else {
@@ -230,6 +232,27 @@ public:
     }
 
 private:
+    // The rename took whatever bore the item's name at that moment. Anything but the item checked (a
+    // folder swapped into its place) goes back where it came from, and the move fails.
+    template <typename DropInfo>
+    std::optional<FileError> movedIsItem(int parentFd, int filesFd, const std::string& candidate,
+        const FileIdentity& item, const DropInfo& dropInfo) const
+    {
+        const auto moved = identityOf(filesFd, candidate.c_str());
+        if (moved && moved->device == item.device && moved->inode == item.inode) {
+            return std::nullopt;
+        }
+        if (::renameat2(filesFd, candidate.c_str(), parentFd, name_.c_str(), RENAME_NOREPLACE) == 0) {
+            dropInfo();
+            return failure(ESTALE,
+                "something else took its place while it was being moved. That was put back; nothing was moved.");
+        }
+        // Its place is taken again: it stays in the Trash with its .trashinfo, from where it can be put back.
+        return failure(ESTALE,
+            "something else took its place while it was being moved, and could not be put back: it is in the "
+            "Trash as " + curlyQuoted(candidate) + ", where it can be restored.");
+    }
+
     const std::string& path_;
     std::string name_;
 };
@@ -285,7 +308,7 @@ std::optional<std::string> Trash::folderHolding(std::string_view path) const
     return std::nullopt;
 }
 
-std::optional<FileError> Trash::moveToTrash(const std::string& path) const
+std::optional<FileError> Trash::moveToTrash(const std::string& path, const RemovalGuard& guard) const
 {
     const auto slash = path.rfind('/');
     if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
@@ -313,6 +336,9 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (!item) {
         return mover.systemFailure(item.error());
     }
+    if (guard.isProtected(*item)) {
+        return mover.failure(protectedItemError, "it is protected. Nothing was deleted.");
+    }
     if (item->isMountRoot || held->parentIdentity.onOtherMount(*item)) {
         return mover.failure(EXDEV, "it is a mounted file system. Unmount it instead; nothing was deleted.");
     }
@@ -324,7 +350,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
         if (!homeFd.isOpen()) {
             return mover.unusableTrash(errno, homeTrash_);
         }
-        return mover.move(parent, homeFd.get(), TrashChoice {homeTrash_, {}}, *item);
+        return mover.move(parent, homeFd.get(), TrashChoice {homeTrash_, {}}, *item, guard);
     }
     // The top of the item's mount was reached on the way to the item, so no link leads there either.
     const std::string& topdir = held->mountTopPath;
@@ -338,7 +364,7 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
         FileDescriptor own(sharedFd.isOpen() ? openOrCreateFolder(sharedFd.get(), uid.c_str()) : -1);
         if (own.isOpen()) {
             if (const auto ownIdentity = identityOf(own.get(), ""); ownIdentity && ownIdentity->uid == uid_) {
-                return mover.move(parent, own.get(), TrashChoice {base + "/.Trash/" + uid, topdir}, *item);
+                return mover.move(parent, own.get(), TrashChoice {base + "/.Trash/" + uid, topdir}, *item, guard);
             }
         }
     }
@@ -352,10 +378,11 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path) const
     if (const auto ownIdentity = identityOf(own.get(), ""); !ownIdentity || ownIdentity->uid != uid_) {
         return mover.unusableTrash(EACCES, base + "/" + ownName);
     }
-    return mover.move(parent, own.get(), TrashChoice {base + "/" + ownName, topdir}, *item);
+    return mover.move(parent, own.get(), TrashChoice {base + "/" + ownName, topdir}, *item, guard);
 }
 
-std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::stop_token stop) const
+std::optional<FileError> Trash::eraseFromTrash(
+    const std::string& path, std::stop_token stop, const RemovalGuard& guard) const
 {
     const std::optional<std::string> trash = folderHolding(path);
     if (!trash) {
@@ -364,7 +391,7 @@ std::optional<FileError> Trash::eraseFromTrash(const std::string& path, std::sto
     // An item under the home Trash's given path is reached under its resolved one.
     const std::string& folder = *trash == homeTrash_ ? resolvedHomeTrash_ : *trash;
     const std::string item = folder + path.substr(trash->size());
-    if (auto failure = removeTree(item, std::move(stop))) {
+    if (auto failure = removeTree(item, std::move(stop), guard)) {
         return failure;
     }
     const std::string filesFolder = folder + "/files";

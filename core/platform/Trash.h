@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/platform/FileError.h"
+#include "core/platform/RemovalGuard.h"
 
 #include <cstdint>
 #include <optional>
@@ -51,15 +52,20 @@ public:
     // The folders above the item are reached without following a link (holdItem): a link among them
     // fails with ELOOP and linkAboveItemMessage. So is a Trash at the top of another mount, and the home
     // Trash at its resolved path; "files", "info" and the .trashinfo are opened relative to their Trash
-    // folder, never through a link.
-    [[nodiscard]] std::optional<FileError> moveToTrash(const std::string& path) const;
+    // folder, never through a link. A folder `guard` protects is refused (protectedItemError). The move is
+    // a rename by name, so what it moved is looked at once it lies in the Trash: anything but the item
+    // checked (a protected folder swapped into its place) is put back where it was taken from, and the move
+    // fails.
+    [[nodiscard]] std::optional<FileError> moveToTrash(const std::string& path, const RemovalGuard& guard = {}) const;
 
     // Deletes permanently an object that lies in a Trash, and, when it is a trashed item itself
     // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo"; both are reached as removeTree
     // reaches an item, without following a link. An item named under the home Trash's given path is
     // reached under its resolved path: the link resolved when the Trash was made is the one allowed.
-    // Stops between entries once `stop` is requested (see removeTree), keeping the .trashinfo.
-    [[nodiscard]] std::optional<FileError> eraseFromTrash(const std::string& path, std::stop_token stop = {}) const;
+    // Stops between entries once `stop` is requested (see removeTree), keeping the .trashinfo; leaves what
+    // `guard` protects as removeTree does.
+    [[nodiscard]] std::optional<FileError> eraseFromTrash(
+        const std::string& path, std::stop_token stop = {}, const RemovalGuard& guard = {}) const;
 
 private:
     std::string homeTrash_;

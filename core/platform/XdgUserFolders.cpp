@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -53,28 +53,39 @@ std::string folderValue(std::string_view quoted, const std::string& home)
 
 std::vector<std::string> xdgUserFolders(const std::string& home, const std::string& configHome)
 {
-    const std::string cleanHome = withoutTrailingSlashes(home);
+    return xdgUserFolders(std::vector<std::string> {home}, configHome);
+}
+
+std::vector<std::string> xdgUserFolders(const std::vector<std::string>& homes, const std::string& configHome)
+{
+    // Each key's value as written; the shell reads the file, so the last setting of a key wins.
     std::map<std::string, std::string, std::less<>> configured;
-    std::ifstream file(configHome + "/user-dirs.dirs");
-    for (std::string line; std::getline(file, line);) {
-        const std::string_view text(line);
-        const std::size_t equals = text.find('=');
-        if (!text.starts_with("XDG_") || equals == std::string_view::npos || equals < 9
-            || !text.substr(0, equals).ends_with("_DIR")) {
+    const std::optional<std::string> text
+        = readFilePrefix(configHome + "/user-dirs.dirs", userDirsSizeLimit + 1, LinkPolicy::follow);
+    std::string_view rest = text && text->size() <= userDirsSizeLimit ? std::string_view(*text) : std::string_view();
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        const std::size_t equals = line.find('=');
+        if (!line.starts_with("XDG_") || equals == std::string_view::npos || equals < 9
+            || !line.substr(0, equals).ends_with("_DIR")) {
             continue;
         }
-        // The shell reads the file: the last setting of a key wins.
-        configured[std::string(text.substr(4, equals - 8))] = folderValue(text.substr(equals + 1), cleanHome);
+        configured[std::string(line.substr(4, equals - 8))] = std::string(line.substr(equals + 1));
     }
     std::vector<std::string> folders;
-    for (const auto& [key, defaultName] : userFolderKeys) {
-        const auto found = configured.find(key);
-        std::string folder
-            = found != configured.end() ? withoutTrailingSlashes(found->second) : pathInFolder(cleanHome, defaultName);
-        if (folder.empty() || folder == cleanHome || std::ranges::find(folders, folder) != folders.end()) {
-            continue;
+    for (const std::string& home : homes) {
+        const std::string cleanHome = withoutTrailingSlashes(home);
+        for (const auto& [key, defaultName] : userFolderKeys) {
+            const auto found = configured.find(key);
+            std::string folder = found != configured.end()
+                ? withoutTrailingSlashes(folderValue(found->second, cleanHome))
+                : pathInFolder(cleanHome, defaultName);
+            if (folder.empty() || folder == cleanHome || std::ranges::find(folders, folder) != folders.end()) {
+                continue;
+            }
+            folders.push_back(std::move(folder));
         }
-        folders.push_back(std::move(folder));
     }
     return folders;
 }

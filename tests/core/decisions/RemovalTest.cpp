@@ -3,6 +3,7 @@
 #include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingExport.h"
 #include "core/platform/HeldPath.h"
+#include "core/platform/RemovalGuard.h"
 #include "core/platform/RemoveTree.h"
 #include "core/platform/Trash.h"
 
@@ -457,6 +458,139 @@ TEST_F(RemovalTest, AHomeBoundAtAnotherPathIsStillProtected)
     EXPECT_EQ(user.folder().read("home/Documents/thesis.txt"), "thesis");
     EXPECT_FALSE(exists(user.home() + "/Projects/old"));
     EXPECT_TRUE(exists(user.home() + "/Projects/older/build.o"));
+}
+
+// Another process of the user swaps a protected folder into the staged item's place at the worst moment:
+// after the removal has checked the item, before it changes anything. Deleting takes only what the folder
+// it checked held and leaves the folder swapped in; moving to the Trash puts the folder it moved back.
+// Both report a failure, and the user's Documents keeps everything, wherever the swap left it.
+TEST_F(RemovalTest, AProtectedFolderSwappedInAfterTheCheckIsNeverRemoved)
+{
+    const std::string documents = user.home() + "/Documents";
+    const std::string staged = user.home() + "/Projects/staged";
+    for (RemovalMethod method : {RemovalMethod::deletePermanently, RemovalMethod::moveToTrash}) {
+        SCOPED_TRACE(rawValue(method));
+        fs::remove_all(documents);
+        fs::remove_all(user.home() + "/Projects");
+        fs::remove_all(trashFolder);
+        make("Documents/thesis.txt", "thesis");
+        make("Projects/staged/build.o", "build");
+        RealFileRemover guarded(
+            user.home(), trash, ProtectedFolders::forUser(user.home(), user.folder() / "config", trash));
+        int refusal = 0;
+        int swaps = 0;
+        guarded.setAfterCheck([&] {
+            ++swaps;
+            if (::renameat2(AT_FDCWD, documents.c_str(), AT_FDCWD, staged.c_str(), RENAME_EXCHANGE) != 0) {
+                refusal = errno;
+            }
+        });
+        std::string failure;
+        try {
+            guarded.remove(staged, method);
+            ADD_FAILURE() << "reported as removed";
+        } catch (const RemovalFailure& error) {
+            failure = error.what();
+        }
+        if (refusal == EINVAL || refusal == ENOSYS) {
+            GTEST_SKIP() << "this file system cannot exchange two names at once";
+        }
+        ASSERT_EQ(refusal, 0);
+        EXPECT_EQ(swaps, 1);
+        // The swap put Documents at the staged path.
+        EXPECT_EQ(user.folder().read("home/Projects/staged/thesis.txt"), "thesis") << failure;
+        EXPECT_TRUE(!exists(trashFolder + "/files") || fs::is_empty(trashFolder + "/files")) << failure;
+        EXPECT_TRUE(!exists(trashFolder + "/info") || fs::is_empty(trashFolder + "/info")) << failure;
+        if (method == RemovalMethod::moveToTrash) {
+            EXPECT_NE(failure.find("put back"), std::string::npos) << failure;
+            EXPECT_EQ(user.folder().read("home/Documents/build.o"), "build");
+        } else {
+            EXPECT_FALSE(exists(documents + "/build.o"));
+        }
+    }
+}
+
+// A bind mount of "/" (the usual way to see what mount points hide) reaches every protected folder by a
+// path the policy has never seen: the system folders, a link standing for one, the folders above the
+// home, the home and its folders. Each is refused by identity, by either method and by the saved script;
+// a folder holding a protected one is deleted but for it, and says so. The machine's own root is never at
+// stake: the child makes a root of its own in a private mount namespace and binds that.
+TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
+{
+    const std::string root = user.folder() / "root";
+    for (const char* made : {"usr/bin", "etc", "var/lib", "srv", "root", "home/u/Documents",
+             "home/u/.local/share/Trash/files", "home/u/.config", "data/docs", "data/old", "mnt/view"}) {
+        fs::create_directories(root + "/" + made);
+    }
+    const std::vector<std::pair<std::string, std::string>> kept {{"usr/bin/tool", "tool"}, {"etc/passwd", "users"},
+        {"var/lib/state", "state"}, {"home/u/Documents/thesis.txt", "thesis"}, {"home/u/notes", "notes"},
+        {"data/docs/letter", "letter"}};
+    for (const auto& [relative, bytes] : kept) {
+        user.folder().write("root/" + relative, bytes);
+    }
+    user.folder().write("root/data/old/file", "old");
+    fs::create_directory_symlink("usr/bin", root + "/bin");
+    user.folder().write("root/home/u/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/data/docs\"\n");
+    const std::vector<std::string> refused {"/usr", "/usr/bin", "/bin", "/etc", "/var", "/srv", "/root", "/home",
+        "/home/u", "/home/u/Documents", "/home/u/.local/share/Trash", "/data/docs"};
+
+    fs::create_directories(root + "/proc");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The system's /proc comes along: files are read through /proc/self/fd.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0
+            || ::chroot(root.c_str()) != 0 || ::chdir("/") != 0
+            || ::mount("/", "/mnt/view", nullptr, MS_BIND, nullptr) != 0) {
+            ::_exit(20);
+        }
+        const platform::Trash ownTrash("/home/u/.local/share/Trash", uid());
+        const ProtectedFolders folders = ProtectedFolders::forUser("/home/u", "/home/u/.config", ownTrash);
+        RealFileRemover guarded("/home/u", ownTrash, folders);
+        std::vector<std::pair<std::string, std::int64_t>> items;
+        for (const std::string& path : refused) {
+            const std::string through = "/mnt/view" + path;
+            items.emplace_back(through, 1);
+            for (RemovalMethod method : {RemovalMethod::deletePermanently, RemovalMethod::moveToTrash}) {
+                try {
+                    guarded.remove(through, method);
+                    ::_exit(11);
+                } catch (const RemovalFailure& failure) {
+                    if (failure.code() != make_error_code(RemovalErrc::refused)) {
+                        ::_exit(12);
+                    }
+                }
+            }
+        }
+        if (StagingExport::shellScript(items, std::chrono::system_clock::now(), "/home/u", folders).refused.size()
+            != refused.size()) {
+            ::_exit(13);
+        }
+        // The walk stops at the protected folder inside and takes the rest.
+        try {
+            guarded.remove("/mnt/view/data", RemovalMethod::deletePermanently);
+            ::_exit(14);
+        } catch (const RemovalFailure& failure) {
+            if (failure.code() != std::error_code(platform::protectedInsideError, std::generic_category())
+                || std::string(failure.what()).find("“docs”, a protected folder") == std::string::npos) {
+                ::_exit(15);
+            }
+        }
+        ::_exit(exists("/data/old") ? 16 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20) {
+        GTEST_SKIP() << "a private mount namespace with a root of its own needs privileges this run does not have";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: a protected folder was removed, 12: refused for another reason, "
+                                         "13: the script kept a line for one, 14/15: the folder holding one was "
+                                         "reported removed or for another reason, 16: the rest of it stayed";
+    for (const auto& [relative, bytes] : kept) {
+        EXPECT_EQ(user.folder().read("root/" + relative), bytes) << relative;
+    }
+    EXPECT_TRUE(fs::is_symlink(root + "/bin"));
 }
 
 TEST_F(RemovalTest, LeavesMountsInsideAFolderAlone)

@@ -1,4 +1,5 @@
 #include "core/decisions/StagingExport.h"
+#include "core/platform/Trash.h"
 #include "core/platform/RemoveTree.h"
 
 #include "tests/support/TemporaryFolder.h"
@@ -565,6 +566,74 @@ TEST(StagingExportTest, ScriptSkipsEveryItemWhenTheMountTableCannotBeRead)
                 EXPECT_TRUE(contains(messages, "Skipped " + item + ": the mount table could not be read")) << messages;
             }
         }
+    }
+}
+
+// A bind mount over a folder above a staged item (as a chroot session binds the home over its own copy of
+// it) leaves the item's path, /bin/pwd's answer and every mount below the folder as they were: the
+// identities the script recorded when it was saved, and those of the protected folders it carries, tell
+// the folders apart. Under every shell an item that is now a protected folder, or another object than the
+// one saved, is skipped and named, the rest goes, and the script answers non-zero.
+TEST(StagingExportTest, ScriptSkipsItemsABindMountAboveThemReplaced)
+{
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    for (const std::string shell : {"sh", "dash", "bash"}) {
+        SCOPED_TRACE(shell);
+        testing::TemporaryFolder folder;
+        folder.write("home/Documents/thesis", "thesis");
+        folder.write("home/Pictures/photo", "photo");
+        folder.write("home/notes/own", "own");
+        // The chroot's copy of the home: a plain Documents and notes, no Pictures yet.
+        folder.write("chroot/home/u/Documents/draft", "draft");
+        folder.write("chroot/home/u/notes/copy", "copy");
+        folder.write("plain/own", "x");
+        const std::string home = folder / "home";
+        const std::string copy = folder / "chroot/home/u";
+        const platform::Trash trash(home + "/.local/share/Trash", 1000);
+        const ProtectedFolders folders = ProtectedFolders::forUser(home, folder / "config", trash);
+        const RemovalScript script = StagingExport::shellScript(
+            itemsAt({copy + "/Documents", copy + "/Pictures", copy + "/notes", folder / "plain"}), system_clock::now(),
+            home, folders);
+        ASSERT_TRUE(script.refused.empty());
+        struct stat above { };
+        struct stat item { };
+        ASSERT_EQ(::stat(copy.c_str(), &above), 0);
+        ASSERT_EQ(::lstat((copy + "/Documents").c_str(), &item), 0);
+        EXPECT_TRUE(contains(script.text,
+            "rm -rf -- '" + copy + "/Documents' " + std::to_string(above.st_dev) + ":" + std::to_string(above.st_ino)
+                + "/" + std::to_string(item.st_dev) + ":" + std::to_string(item.st_ino) + "\n"))
+            << script.text;
+        // Nothing was at Pictures: no identity to record.
+        EXPECT_TRUE(contains(script.text, "rm -rf -- '" + copy + "/Pictures'\n"));
+
+        folder.write("remove.sh", script.text);
+        folder.write("run.sh",
+            "cd \"$1\" || exit 70\n"
+            "mount --bind home chroot/home/u 2>/dev/null || exit 77\n"
+            "\"$2\" remove.sh 2> messages\n"
+            "echo $? > status\n");
+        const int status = std::system(
+            (unshare + " sh '" + folder.path() + "/run.sh' '" + folder.path() + "' " + shell + " 2>/dev/null").c_str());
+        // unshare answers 1 when it may not make the namespace.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 1) {
+            GTEST_SKIP() << "mounting is not permitted here: no private mount namespace";
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        const std::string messages = folder.read("messages");
+        EXPECT_EQ(folder.read("home/Documents/thesis"), "thesis") << messages;
+        EXPECT_EQ(folder.read("home/Pictures/photo"), "photo") << messages;
+        EXPECT_EQ(folder.read("home/notes/own"), "own") << messages;
+        EXPECT_FALSE(fs::exists(folder / "plain"));
+        EXPECT_EQ(folder.read("status"), "1\n");
+        for (const char* name : {"Documents", "Pictures"}) {
+            EXPECT_TRUE(contains(messages,
+                "Skipped " + copy + "/" + name + ": it is a folder Bytemere protects, reached by another path"))
+                << messages;
+        }
+        EXPECT_TRUE(contains(messages, "Skipped " + copy + "/notes: it or the folder above it is not the one it was"))
+            << messages;
+        // The chroot's own copy lay hidden under the bind, untouched.
+        EXPECT_EQ(folder.read("chroot/home/u/Documents/draft"), "draft");
     }
 }
 

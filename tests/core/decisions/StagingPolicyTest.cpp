@@ -182,6 +182,23 @@ TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
              "/Dokumente", "/.local/share/Trash/files"}) {
         expected.push_back(identity(home + relative));
     }
+    // Every folder above the home, "/" among them, and the system folders this system has.
+    for (std::string above = folder.path(); above != "/"; above = std::filesystem::path(above).parent_path()) {
+        expected.push_back(identity(above));
+    }
+    expected.push_back(identity("/"));
+    for (const std::string_view system : ProtectedFolders::systemFolders) {
+        const std::string path(system);
+        struct stat status { };
+        if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            expected.push_back(identity(path));
+        }
+        if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            expected.push_back({status.st_dev, status.st_ino});
+        }
+    }
+    std::ranges::sort(expected, {}, [](const ProtectedFolders::Identity& i) { return std::pair(i.device, i.inode); });
+    expected.erase(std::ranges::unique(expected).begin(), expected.end());
     // Music, Desktop and the Trash's "info" were not there: they are skipped, not guessed.
     EXPECT_THAT(folders.identities, ::testing::UnorderedElementsAreArray(expected));
 
@@ -203,6 +220,39 @@ TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
     // A folder made after launch where a protected one was missing is not one of them.
     std::filesystem::create_directories(home + "/Music");
     EXPECT_FALSE(folders.holdsIdentity(identity(home + "/Music")));
+}
+
+// HOME may be written with "//" or "/./", or reach the home through ".." after a link; a scan names the
+// home as the kernel reaches it. A user folder that is itself a link (so its resolved form is elsewhere) is
+// protected under every form of the home: as given, with the slashes and dots made plain, and resolved,
+// where ".." is what the kernel makes of it, never the text cut.
+TEST(StagingPolicyTest, UserFoldersAreProtectedUnderEveryFormOfTheHome)
+{
+    testing::TemporaryFolder folder;
+    const std::string home = folder / "deep/home";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(folder / "elsewhere/docs");
+    std::filesystem::create_directory_symlink(folder / "elsewhere/docs", home + "/Dokumente");
+    std::filesystem::create_directories(folder / "deep/a");
+    std::filesystem::create_directory_symlink(folder / "deep/a", folder / "link");
+    folder.write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const platform::Trash trash(home + "/.local/share/Trash", 1000);
+
+    const std::string top = folder.path();
+    const std::string inTop = top.substr(top.find('/', 1)); // the folder's path after its first name
+    const std::string first = top.substr(0, top.find('/', 1));
+    for (const std::string& given : {first + "/" + inTop + "/deep//home", first + "/." + inTop + "/./deep/home/",
+             top + "/link/../home", top + "/deep/a/.././home"}) {
+        SCOPED_TRACE(given);
+        const ProtectedFolders folders = ProtectedFolders::forUser(given, folder / "config", trash);
+        EXPECT_NE(std::ranges::find(folders.homes, home), folders.homes.end());
+        for (const std::string& path : {home + "/Dokumente", folder / "elsewhere/docs", home}) {
+            EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel(path, given, folders)) << path;
+        }
+        // The text cut at "..": a folder the home is not in.
+        EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(top + "/home/Dokumente", given, folders));
+        EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(top + "/home", given, folders));
+    }
 }
 
 } // namespace

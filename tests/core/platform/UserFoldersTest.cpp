@@ -4,6 +4,9 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +98,48 @@ TEST(UserFoldersTest, UserFoldersAreReadRelativeToTheHomeGiven)
     // A home of "/" gives no doubled slash.
     EXPECT_THAT(platform::xdgUserFolders("/", folder / "config"),
         ElementsAre("/Schreibtisch", "/Dokumente", "/data/Downloads", "/\"Quoted\" share", "/Vorlagen"));
+}
+
+// The user-dirs.dirs reader runs at launch, before any window: whatever lies at the path, it answers at
+// once. A FIFO (no writer ever comes), a link to an endless device, a file past the size limit: each counts
+// as no file, without a read that blocks or a buffer that grows. A link to a regular file, as a dotfile
+// manager makes, is read.
+TEST(UserFoldersTest, UserFoldersFileIsReadOnlyWhenItIsASmallRegularFile)
+{
+    testing::TemporaryFolder folder;
+    const std::vector<std::string> defaults {"/h/Desktop", "/h/Documents", "/h/Downloads", "/h/Music", "/h/Pictures",
+        "/h/Public", "/h/Templates", "/h/Videos"};
+    const std::string config = folder / "config";
+    const std::string file = config + "/user-dirs.dirs";
+    std::filesystem::create_directories(config);
+    const auto peakKiB = [] {
+        rusage usage { };
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKiB();
+    for (const char* kind : {"fifo", "/dev/zero", "/dev/urandom", "too large"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove(file);
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else if (std::string(kind) == "too large") {
+            folder.write("config/user-dirs.dirs",
+                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n" + std::string(platform::userDirsSizeLimit, '#'));
+        } else {
+            std::filesystem::create_symlink(kind, file);
+        }
+        EXPECT_EQ(platform::xdgUserFolders("/h", config), defaults);
+    }
+    // Well under what reading any of them would take: /dev/zero read as one line grew past a gigabyte.
+    EXPECT_LT(peakKiB() - before, 16 * 1024);
+
+    std::filesystem::remove(file);
+    folder.write("dotfiles/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    std::filesystem::create_symlink(folder / "dotfiles/user-dirs.dirs", file);
+    EXPECT_THAT(platform::xdgUserFolders("/h", config),
+        ElementsAre("/h/Desktop", "/h/Dokumente", "/h/Downloads", "/h/Music", "/h/Pictures", "/h/Public",
+            "/h/Templates", "/h/Videos"));
 }
 
 } // namespace
