@@ -301,17 +301,17 @@ void AppModel::handleScanFinished()
 
 void AppModel::handleRemovedPaths(const std::vector<std::string>& paths)
 {
-    forgetPaths(paths, true);
+    forgetPaths(paths);
 }
 
-// Items found gone without a removal: the selection lets go of them, but the review marks wait for
-// the next scan's pruning, which tests each mark on its own.
+// Items something else deleted or moved away: the disk has said twice that they are gone (an item that
+// could not be looked at is never among them), so they leave as removed ones do, review marks included.
 void AppModel::handleVanishedPaths(const std::vector<std::string>& paths)
 {
-    forgetPaths(paths, false);
+    forgetPaths(paths);
 }
 
-void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks)
+void AppModel::forgetPaths(const std::vector<std::string>& paths)
 {
     if (paths.empty()) {
         return;
@@ -321,9 +321,7 @@ void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropRevie
             paths.begin(), paths.end(), [path](const std::string& removed) { return isAtOrInside(path, removed); });
     };
     navigation_->forget(isRemoved);
-    if (dropReviewMarks) {
-        reviewMarks_->forget(isRemoved);
-    }
+    reviewMarks_->forget(isRemoved);
 }
 
 } // namespace bytemere

@@ -302,7 +302,7 @@ private:
     struct RecommendationsCache;
 
     void handleVanishedPaths(const std::vector<std::string>& paths);
-    void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
+    void forgetPaths(const std::vector<std::string>& paths);
     void beginScan(const std::string& path);
     void runDeferredScan();
 
