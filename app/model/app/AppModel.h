@@ -263,7 +263,7 @@ public:
         recognizers_->setRecognizerDisabled(ruleID, enabled);
     }
     // `answer`, when given, learns whether the file reached the disk (see RecognizersModel::save).
-    void saveUserRecognizers(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {})
+    void saveUserRecognizers(const UserRecognizersFile& file, RecognizersModel::Answer answer = {})
     {
         recognizers_->save(file, std::move(answer));
     }
