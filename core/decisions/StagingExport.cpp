@@ -25,6 +25,11 @@ namespace {
 // escapes space, tab, line feed and backslash as octal; the item is escaped the same way. A folder path
 // past PATH_MAX can be neither entered nor named by getcwd, and the message says so. Each line answers
 // non-zero once any item so far failed, so the script's status, its last line's, tells whether all went.
+// Why an item is left out that is one of the user's protected folders under another path (a bind mount
+// or a link above it); the path is on the line before.
+constexpr std::string_view reachedByAnotherPath = "This is now one of your protected folders, reached here by "
+                                                  "another path, so the script leaves it out. It stays staged.";
+
 constexpr std::string_view checkedRemoval
     = R"(# The programs below are the system's own, whatever PATH the script was started with.
 PATH=/usr/bin:/bin
@@ -106,7 +111,11 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
         if (const StagingVerdict verdict
             = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders, identity);
             !verdict.isAllowed()) {
-            script.refused.emplace_back(path, *verdict.refusal);
+            // Protected by what it is on the disk, not by its path: the item stays staged, so the reason
+            // says what it has become instead of refusing it as a system folder.
+            script.refused.emplace_back(path,
+                StagingPolicy::isSystemOrTopLevel(path, home, userFolders) ? *verdict.refusal
+                                                                           : std::string(reachedByAnotherPath));
             continue;
         }
         script.text += "\n# " + platform::fileSizeText(bytes) + "\nrm -rf -- " + shellQuote(path) + "\n";
