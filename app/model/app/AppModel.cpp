@@ -114,6 +114,8 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(assembly.remover), ruleHomePath_,
             std::move(assembly.trash), std::move(assembly.userFolders), clock_, std::move(assembly.presence)},
         saves_, probes_, session_.get());
+    scripts_ = std::make_unique<ScriptSaves>([this] { return staging_->scriptJob(); },
+        [this](const StagingModel::Notice& notice) { staging_->setNotice(notice); });
 
     // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
     if (!isDemonstration) {
@@ -168,6 +170,7 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
 
 AppModel::~AppModel()
 {
+    scripts_.reset();
     staging_.reset();
     reviewMarks_.reset();
     recognizers_.reset();
