@@ -4,6 +4,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
+#include "core/decisions/HomePath.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -117,6 +118,14 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     failure_->setVisible(false);
     layout->addWidget(failure_);
 
+    waiting_ = typography::plainLabel(QString(), TextStyle::caption, Emphasis::secondary, this);
+    waiting_->setObjectName(QStringLiteral("saveWaiting"));
+    waiting_->setWordWrap(true);
+    waiting_->setContentsMargins(padding, 2, padding, 0);
+    waiting_->setVisible(false);
+    layout->addWidget(waiting_);
+    connect(&diskWait_, &DiskWait::textChanged, this, &CreateRecognizerSheet::refresh);
+
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(padding, padding, padding, padding);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -224,6 +233,11 @@ void CreateRecognizerSheet::refresh()
     failure_->setVisible(form_.saveFailed);
     saveButton_->setEnabled(canSave(form_) && !saving_);
     busy_->setVisible(saving_);
+    if (!saving_) {
+        diskWait_.stop();
+    }
+    waiting_->setText(diskWait_.text());
+    waiting_->setVisible(!diskWait_.text().isEmpty());
 
     // 440 wide; as high as the rows now shown need, the wrapped footer included.
     QLayout* sheetLayout = layout();
@@ -290,6 +304,7 @@ void CreateRecognizerSheet::save()
     // What the location is decides the rule: ask, and save once the disk has answered.
     saving_ = true;
     saveAfterCheck_ = true;
+    diskWait_.start(QString::fromStdString(trimmedSpacesAndTabs(form_.location)));
     checkLocation();
     refresh();
 }
@@ -297,13 +312,15 @@ void CreateRecognizerSheet::save()
 void CreateRecognizerSheet::submit(bool isFile)
 {
     saving_ = false;
-    // The answer may come after the sheet was cancelled and freed.
+    // The answer may come after the sheet was cancelled: the app then tells a failure itself.
     const QPointer<CreateRecognizerSheet> sheet(this);
     auto rule = std::make_shared<HeuristicRule>();
     const RecognizerSaveOutcome outcome = saveRecognizer(app_, form_, isFile, [sheet, rule](bool saved) {
-        if (sheet) {
-            sheet->saveAnswered(saved, *rule);
+        if (sheet.isNull() || !sheet->isVisible()) {
+            return false;
         }
+        sheet->saveAnswered(saved, *rule);
+        return true;
     });
     if (!outcome.submitted()) {
         form_.saveFailed = true;
@@ -313,12 +330,15 @@ void CreateRecognizerSheet::submit(bool isFile)
     }
     *rule = *outcome.rule;
     saving_ = true;
+    // The write goes where the app keeps its files.
+    diskWait_.start(QString::fromStdString(abbreviateHome(app_.stateFolder(), app_.paths().home)));
     refresh();
 }
 
 void CreateRecognizerSheet::saveAnswered(bool saved, const HeuristicRule& rule)
 {
     saving_ = false;
+    diskWait_.stop();
     if (!saved) {
         form_.saveFailed = true;
         form_.saveFailure = app_.lastRecognizerSaveFailure();

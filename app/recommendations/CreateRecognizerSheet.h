@@ -1,9 +1,11 @@
 // The sheet that turns a location into a recognizer of the user's own: a window-modal dialog over the
 // form of CreateRecognizerForm. It writes nothing itself: "Save" hands the user's recognizers with the
 // new rule to AppModel and waits for the write's answer with the button busy (the rest of the
-// application stays usable), then closes, or stays open with "Couldn't save the recognizer.".
+// application stays usable; after a second the sheet says which place it waits for, and Cancel always
+// closes it), then closes, or stays open with "Couldn't save the recognizer.".
 #pragma once
 
+#include "app/model/common/DiskWait.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/recommendations/CreateRecognizerForm.h"
 #include "core/explain/Explanation.h"
@@ -50,6 +52,8 @@ public:
     void save();
     // Whether a save is waiting for the disk's answer (what the location is, then the write).
     [[nodiscard]] bool isSaving() const noexcept { return saving_; }
+    // What the sheet says of a save that has waited a second or more; empty otherwise.
+    [[nodiscard]] const QString& waitingText() const noexcept { return diskWait_.text(); }
 
 private:
     void buildForm(QFormLayout* layout);
@@ -78,9 +82,11 @@ private:
     QLineEdit* infoURL_ = nullptr;
     QLabel* footer_ = nullptr;
     QLabel* failure_ = nullptr;
+    QLabel* waiting_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QWidget* busy_ = nullptr;
     bool saving_ = false;
+    DiskWait diskWait_;
     // What the disk said of the location: the trimmed text it was asked for, and whether it names a file.
     std::optional<std::pair<std::string, bool>> checked_;
     bool saveAfterCheck_ = false; // "Save" waits for the look at the disk

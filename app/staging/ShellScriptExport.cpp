@@ -13,11 +13,10 @@
 
 namespace bytemere {
 
-ShellScriptExport::ShellScriptExport(std::function<ScriptJob()> script, QWidget& window, Saver saver)
+ShellScriptExport::ShellScriptExport(ScriptSaves& saves, QWidget& window)
     : QObject(&window)
-    , script_(std::move(script))
+    , saves_(saves)
     , window_(window)
-    , saver_(std::move(saver))
 {
 }
 
@@ -57,10 +56,32 @@ void ShellScriptExport::save()
     dialog->open();
 }
 
+void ShellScriptExport::writeTo(const QString& path, bool replace)
+{
+    // The answer may come after this view has gone: the saves then tell that nothing was written.
+    const QPointer<ShellScriptExport> self(this);
+    saves_.save(path, replace, [self, path] {
+        if (self.isNull()) {
+            return false;
+        }
+        self->askBeforeReplacing(path);
+        return true;
+    });
+}
+
 void ShellScriptExport::askBeforeReplacing(const QString& path)
 {
-    QMessageBox* question = makeAlert(
-        plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName()), QString());
+    if (!question_.isNull()) {
+        question_->close();
+    }
+    auto* question = new QMessageBox(&window_);
+    question_ = question;
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    question->setTextFormat(Qt::PlainText);
+    const QString title = plainText::fromBytes(platform::texts::replaceFileQuestion).arg(QFileInfo(path).fileName());
+    question->setWindowTitle(title);
+    question->setText(title);
     question->setIcon(QMessageBox::Warning);
     QPushButton* replace
         = question->addButton(plainText::fromBytes(platform::texts::replaceFile), QMessageBox::DestructiveRole);
@@ -74,70 +95,6 @@ void ShellScriptExport::askBeforeReplacing(const QString& path)
         }
     });
     question->open();
-}
-
-void ShellScriptExport::writeTo(const QString& path, bool replace)
-{
-    struct Written {
-        ShellScriptSave saved;
-        std::optional<ScriptLeftOut> leftOut;
-    };
-    work_.run(
-        [saver = saver_, build = script_(), path, replace] {
-            const RemovalScript script = build();
-            return Written {saver(script, path, replace), scriptLeftOut(script)};
-        },
-        [this, path](const Written& written) {
-            const ShellScriptSave& saved = written.saved;
-            switch (saved.outcome) {
-            case ShellScriptSave::Outcome::written:
-                if (written.leftOut) {
-                    showLeftOut(*written.leftOut);
-                }
-                break;
-            case ShellScriptSave::Outcome::present: askBeforeReplacing(path); break;
-            case ShellScriptSave::Outcome::failed: showFailure(path, saved.error); break;
-            }
-            emit diskAnswered();
-        });
-}
-
-void ShellScriptExport::showFailure(const QString& path, const QString& error)
-{
-    // The user must never believe a script exists that does not.
-    QMessageBox* failure = makeAlert(
-        QStringLiteral("Couldn\u2019t save the script"), plainText::messageBody(path + QStringLiteral(": ") + error));
-    failure->setIcon(QMessageBox::Warning);
-    failure->setStandardButtons(QMessageBox::Ok);
-    failure->open();
-}
-
-void ShellScriptExport::showLeftOut(const ScriptLeftOut& leftOut)
-{
-    // Saved, but not everything staged is in it: the user must not run it believing otherwise.
-    QMessageBox* notice = makeAlert(leftOut.title, plainText::messageBody(leftOut.detail));
-    notice->setObjectName(QStringLiteral("scriptLeftOut"));
-    notice->setIcon(QMessageBox::Information);
-    notice->setStandardButtons(QMessageBox::Ok);
-    notice->open();
-}
-
-QMessageBox* ShellScriptExport::makeAlert(const QString& title, const QString& detail)
-{
-    if (!alert_.isNull()) {
-        alert_->close();
-    }
-    auto* alert = new QMessageBox(&window_);
-    alert_ = alert;
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setWindowTitle(title);
-    alert->setText(title);
-    if (!detail.isEmpty()) {
-        alert->setInformativeText(detail);
-    }
-    return alert;
 }
 
 } // namespace bytemere

@@ -4,7 +4,6 @@
 #include "app/model/app/RemovalRequest.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
-#include "app/model/staging/ShellScriptFile.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/staging/RemovalConfirmation.h"
 #include "app/staging/ShellScriptExport.h"
@@ -84,7 +83,7 @@ StagedItemsView::StagedItemsView(AppModel& app, ItemListActions actions, QWidget
     , model_(new StagedItemsModel(app, this))
     , list_(new StagedList(*model_, actions_, this))
     , placeholder_(makePlaceholder(this))
-    , scriptExport_(new ShellScriptExport([&app] { return app.staging().scriptJob(); }, *this))
+    , scriptExport_(new ShellScriptExport(app.scriptSaves(), *this))
 {
     setObjectName(QStringLiteral("Staged"));
     auto* layout = new QVBoxLayout(this);
@@ -239,11 +238,6 @@ void StagedItemsView::copyPaths()
     QGuiApplication::clipboard()->setText(model_->copyPathsText());
 }
 
-std::optional<QString> StagedItemsView::writeShellScript(const QString& path) const
-{
-    return bytemere::writeShellScript(app_.staging().scriptJob()(), path);
-}
-
 void StagedItemsView::saveShellScript()
 {
     scriptExport_->save();
@@ -254,9 +248,9 @@ QFileDialog* StagedItemsView::saveScriptDialog() const noexcept
     return scriptExport_->dialog();
 }
 
-QMessageBox* StagedItemsView::saveScriptAlert() const noexcept
+QMessageBox* StagedItemsView::saveScriptQuestion() const noexcept
 {
-    return scriptExport_->alert();
+    return scriptExport_->question();
 }
 
 void StagedItemsView::showEvent(QShowEvent* event)

@@ -44,10 +44,9 @@ public:
     // "Save as Shell Script…", through ShellScriptExport.
     void saveShellScript();
     [[nodiscard]] QFileDialog* saveScriptDialog() const noexcept;
-    [[nodiscard]] QMessageBox* saveScriptAlert() const noexcept;
+    // The question before replacing a file; what a save came to is told as the staging notice.
+    [[nodiscard]] QMessageBox* saveScriptQuestion() const noexcept;
     [[nodiscard]] ShellScriptExport& scriptExport() const noexcept { return *scriptExport_; }
-    // Writes the staged items' script to `path` atomically with its run bit; the error text when it fails.
-    [[nodiscard]] std::optional<QString> writeShellScript(const QString& path) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,6 +13,11 @@ namespace bytemere {
 
 namespace {
 
+// Why an item is left out that is one of the user's protected folders under another path (a bind mount
+// or a link above it); the path is on the line before.
+constexpr std::string_view reachedByAnotherPath = "This is now one of your protected folders, reached here by "
+                                                  "another path, so the script leaves it out. It stays staged.";
+
 // The script sets its own PATH first: one that holds "." or an empty entry would otherwise run an awk
 // or rm planted in the folder the script stands in, which belongs to whoever owns the staged item.
 // Every rm line of the script goes through this function, so that each line keeps its plain form and
@@ -150,7 +155,11 @@ RemovalScript StagingExport::shellScript(const std::vector<std::pair<std::string
         if (const StagingVerdict verdict
             = StagingPolicy::verdict(path, home, SafetyClass::unknown, false, userFolders, identity);
             !verdict.isAllowed()) {
-            script.refused.emplace_back(path, *verdict.refusal);
+            // Protected by what it is on the disk, not by its path: the item stays staged, so the reason
+            // says what it has become instead of refusing it as a system folder.
+            script.refused.emplace_back(path,
+                StagingPolicy::isSystemOrTopLevel(path, home, userFolders) ? *verdict.refusal
+                                                                           : std::string(reachedByAnotherPath));
             continue;
         }
         std::string recorded;

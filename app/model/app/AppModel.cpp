@@ -114,6 +114,8 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
         StagingModel::Services {StagingStore(stateFolder_ + "/staged.json"), std::move(assembly.remover), ruleHomePath_,
             std::move(assembly.trash), std::move(assembly.userFolders), clock_, std::move(assembly.presence)},
         saves_, probes_, session_.get());
+    scripts_ = std::make_unique<ScriptSaves>([this] { return staging_->scriptJob(); },
+        [this](const StagingModel::Notice& notice) { staging_->setNotice(notice); });
 
     // Each state file is read once, by its store; one found unusable is set aside by the store's first save.
     if (!isDemonstration) {
@@ -168,6 +170,7 @@ AppModel::AppModel(AppAssembly assembly, std::shared_ptr<const IconLoading> icon
 
 AppModel::~AppModel()
 {
+    scripts_.reset();
     staging_.reset();
     reviewMarks_.reset();
     recognizers_.reset();
@@ -301,17 +304,17 @@ void AppModel::handleScanFinished()
 
 void AppModel::handleRemovedPaths(const std::vector<std::string>& paths)
 {
-    forgetPaths(paths, true);
+    forgetPaths(paths);
 }
 
-// Items found gone without a removal: the selection lets go of them, but the review marks wait for
-// the next scan's pruning, which tests each mark on its own.
+// Items something else deleted or moved away: the disk has said twice that they are gone (an item that
+// could not be looked at is never among them), so they leave as removed ones do, review marks included.
 void AppModel::handleVanishedPaths(const std::vector<std::string>& paths)
 {
-    forgetPaths(paths, false);
+    forgetPaths(paths);
 }
 
-void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks)
+void AppModel::forgetPaths(const std::vector<std::string>& paths)
 {
     if (paths.empty()) {
         return;
@@ -321,9 +324,7 @@ void AppModel::forgetPaths(const std::vector<std::string>& paths, bool dropRevie
             paths.begin(), paths.end(), [path](const std::string& removed) { return isAtOrInside(path, removed); });
     };
     navigation_->forget(isRemoved);
-    if (dropReviewMarks) {
-        reviewMarks_->forget(isRemoved);
-    }
+    reviewMarks_->forget(isRemoved);
 }
 
 } // namespace bytemere

@@ -8,6 +8,7 @@
 #include "app/model/app/RecognizersModel.h"
 #include "app/model/app/Recommendation.h"
 #include "app/model/app/ReviewMarksModel.h"
+#include "app/model/app/ScriptSaves.h"
 #include "app/model/app/StagingCommands.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/WorkerPool.h"
@@ -88,6 +89,8 @@ public:
     [[nodiscard]] StagingModel& staging() const noexcept { return *staging_; }
     [[nodiscard]] ReviewMarksModel& reviewMarksModel() const noexcept { return *reviewMarks_; }
     [[nodiscard]] RecognizersModel& recognizers() const noexcept { return *recognizers_; }
+    // Where "Save as Shell Script…" writes; what a save comes to is told as the staging notice.
+    [[nodiscard]] ScriptSaves& scriptSaves() const noexcept { return *scripts_; }
     [[nodiscard]] const std::shared_ptr<const FileSystem>& fileSystem() const noexcept { return fileSystem_; }
     [[nodiscard]] const std::shared_ptr<WorkspaceBundleResolver>& bundleResolver() const noexcept
     {
@@ -263,7 +266,7 @@ public:
         recognizers_->setRecognizerDisabled(ruleID, enabled);
     }
     // `answer`, when given, learns whether the file reached the disk (see RecognizersModel::save).
-    void saveUserRecognizers(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {})
+    void saveUserRecognizers(const UserRecognizersFile& file, RecognizersModel::Answer answer = {})
     {
         recognizers_->save(file, std::move(answer));
     }
@@ -302,7 +305,7 @@ private:
     struct RecommendationsCache;
 
     void handleVanishedPaths(const std::vector<std::string>& paths);
-    void forgetPaths(const std::vector<std::string>& paths, bool dropReviewMarks);
+    void forgetPaths(const std::vector<std::string>& paths);
     void beginScan(const std::string& path);
     void runDeferredScan();
 
@@ -336,6 +339,7 @@ private:
     std::unique_ptr<RecognizersModel> recognizers_;
     std::unique_ptr<ReviewMarksModel> reviewMarks_;
     std::unique_ptr<StagingModel> staging_;
+    std::unique_ptr<ScriptSaves> scripts_;
 };
 
 } // namespace bytemere

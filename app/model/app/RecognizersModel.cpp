@@ -64,11 +64,19 @@ void RecognizersModel::setRecognizerDisabled(const std::string& ruleID, bool ena
     save(file);
 }
 
-void RecognizersModel::save(const UserRecognizersFile& file, std::function<void(bool saved)> answer)
+void RecognizersModel::save(const UserRecognizersFile& file, Answer answer)
 {
     userRecognizers_ = file;
     emit userRecognizersChanged();
-    saves_.save(file, std::move(answer));
+    if (!answer) {
+        saves_.save(file);
+        return;
+    }
+    saves_.save(file, [this, answer = std::move(answer)](bool saved) {
+        if (!answer(saved) && !saved) {
+            emit saveFailed(lastSaveFailure_);
+        }
+    });
 }
 
 void RecognizersModel::publishDatabase(HeuristicsDatabase database)

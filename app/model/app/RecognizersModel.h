@@ -64,12 +64,16 @@ public:
     void deleteUserRecognizer(const std::string& ruleID);
     // The recognizer's switch: off puts the id once at the end of `disabled`, on takes it out.
     void setRecognizerDisabled(const std::string& ruleID, bool enabled);
+    // Learns whether a change reached the disk, and answers whether it told the user so (false once the
+    // sheet that asked has been cancelled or closed).
+    using Answer = std::function<bool(bool saved)>;
     // Publishes `file`, then on the worker writes recognizers.json and rebuilds the database from what
     // was written; each such database, with the explanation service over it, is published when it
     // arrives and handed to the session for its next scan. When the write fails (and no newer change is
     // on its way), the recognizers last written are published again, with their database unchanged.
-    // `answer`, when given, learns whether `file` reached the disk; saveFailed is then left to it.
-    void save(const UserRecognizersFile& file, std::function<void(bool saved)> answer = {});
+    // `answer`, when given, learns whether `file` reached the disk; a failure it did not tell the user
+    // of is told through saveFailed.
+    void save(const UserRecognizersFile& file, Answer answer = {});
     // Why the last write failed, in the user's words; set before `answer` hears of the failure.
     [[nodiscard]] const QString& lastSaveFailure() const noexcept { return lastSaveFailure_; }
 

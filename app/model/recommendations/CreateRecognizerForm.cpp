@@ -304,7 +304,7 @@ std::optional<HeuristicRule> buildRecognizerRule(
 }
 
 RecognizerSaveOutcome saveRecognizer(
-    AppModel& app, const CreateRecognizerForm& form, bool isFile, std::function<void(bool saved)> answer)
+    AppModel& app, const CreateRecognizerForm& form, bool isFile, RecognizersModel::Answer answer)
 {
     const std::vector<std::string> ids = app.allRuleIDs();
     std::optional<HeuristicRule> rule = buildRecognizerRule(form, isFile, app.ruleHomePath(), ids);

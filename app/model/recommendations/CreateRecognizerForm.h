@@ -3,6 +3,7 @@
 // the save itself. Plain values and functions, so the sheet's widgets stay thin and tests need none.
 #pragma once
 
+#include "app/model/app/RecognizersModel.h"
 #include "core/explain/Explanation.h"
 #include "core/taxonomy/FileCategory.h"
 #include "core/taxonomy/HeuristicRule.h"
@@ -127,10 +128,11 @@ struct RecognizerSaveOutcome {
 
 // "Save": builds the rule against the app's home folder and rule ids, appends it to the
 // user's recognizers and saves them through the app, which writes them on a worker. `answer` learns,
-// on this thread, whether the file reached the disk; when it did not, the app has put back the
-// recognizers last written. Refused, nothing is written or changed and `answer` is never called.
+// on this thread, whether the file reached the disk, and answers whether it told the user; when the
+// file did not reach it, the app has put back the recognizers last written, and tells the user itself
+// when `answer` did not. Refused, nothing is written or changed and `answer` is never called.
 // `isFile` is targetIsFile's answer, asked off the interface thread.
 [[nodiscard]] RecognizerSaveOutcome saveRecognizer(
-    AppModel& app, const CreateRecognizerForm& form, bool isFile, std::function<void(bool saved)> answer);
+    AppModel& app, const CreateRecognizerForm& form, bool isFile, RecognizersModel::Answer answer);
 
 } // namespace bytemere

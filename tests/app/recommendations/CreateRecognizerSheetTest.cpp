@@ -278,6 +278,63 @@ TEST_F(CreateRecognizerSheetTest, EditingTheLocationWhileASaveWaitsDropsThatSave
     app.waitForSaves();
 }
 
+// Save, then Cancel before the disk has answered, and the write fails: the sheet is gone, so the user
+// is told by the app's notice instead, once.
+TEST_F(CreateRecognizerSheetTest, AWriteThatFailsAfterCancelIsStillTold)
+{
+    std::filesystem::remove_all(home_.dataHome());
+    home_.folder().write("home/.local/share", "a file where the data folder should be");
+    bool completed = false;
+    CreateRecognizerSheet* sheet
+        = openCreateRecognizerSheet(nullptr, *app_, RecognizerTarget {home_.home() + "/renders", "renders", true},
+            std::nullopt, FileCategory::media, [&completed](const HeuristicRule&) { completed = true; });
+    const QPointer<CreateRecognizerSheet> guard(sheet);
+    QTest::mouseClick(child<QPushButton>(*sheet, QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(sheet->isSaving());
+    QTest::mouseClick(child<QPushButton>(*sheet, QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->staging().notice().has_value(); }, 10000));
+    EXPECT_EQ(app_->staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(app_->userRecognizers().rules.empty());
+}
+
+// The location lies on a stalled mount: after a second the sheet says what it waits for, and Cancel
+// closes it at once, the look still stalled; nothing is saved.
+TEST_F(CreateRecognizerSheetTest, ASaveWaitingForAStalledDiskSaysSoAndCancelStillCloses)
+{
+    testing::WorkGate stalledMount;
+    auto disk = std::make_shared<StalledDisk>(
+        VirtualFSBuilder(home_.home(), 1).file(home_.home() + "/clip.mov", 5).build(), stalledMount.pass());
+    const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}};
+    AppModel app(AppPaths::fromEnvironment(environment), disk, 1'700'000'000);
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, app);
+    const QPointer<CreateRecognizerSheet> guard(sheet);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("name")), QStringLiteral("Clip"));
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("location")), QStringLiteral("~/clip.mov"));
+    auto* waiting = sheet->findChild<QLabel*>(QStringLiteral("saveWaiting"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->isVisibleTo(sheet));
+
+    QTest::mouseClick(child<QPushButton>(*sheet, QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(sheet->isSaving());
+    const QString text = QStringLiteral("Waiting for \u201C~/clip.mov\u201D to answer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->waitingText() == text; }, 10000));
+    EXPECT_TRUE(waiting->isVisibleTo(sheet));
+    EXPECT_EQ(waiting->text(), text);
+    EXPECT_TRUE(sheet->isSaving());
+
+    QPushButton* cancel = child<QPushButton>(*sheet, QStringLiteral("Cancel"));
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    stalledMount.open();
+    app.waitForSaves();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.userRecognizers().rules.empty());
+}
+
 TEST_F(CreateRecognizerSheetTest, FolderNameModeWarnsWithoutAConfirmingFile)
 {
     CreateRecognizerSheet* sheet

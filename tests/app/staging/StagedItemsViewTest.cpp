@@ -356,14 +356,32 @@ TEST_F(StagedItemsViewTest, TheSummaryActionsComeAfterTheGroupsAndTheReport)
     EXPECT_LT(top(moveAll) + moveAll->height(), top(permanently));
 }
 
+// Chooses `path` in the view's save dialog, as the user does; the disk is looked at and written on a
+// worker, whose answer comes back before this returns.
+void saveScriptTo(StagedItemsView& view, AppModel& app, const std::string& path)
+{
+    view.saveShellScript(); // returns at once: the dialog is open, not waited for
+    QFileDialog* dialog = view.saveScriptDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept(); // the dialog's own check, then its answer
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testing::waitForSignal(&app.scriptSaves(), &ScriptSaves::answered));
+}
+
 TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
 {
-    const std::string odd = dev + "/caf\xE9 \xFF";
+    // On a volume the demonstration's disk does not hold: not there, but not found gone either.
+    const std::string odd = "/Volumes/Backup/caf\xE9 \xFF";
     app_->staging().stage(
         {StagingModel::Candidate {odd, QStringLiteral("odd"), 1, false, std::nullopt, SafetyClass::unknown, false}});
     StagedItemsView view(*app_);
+    view.show();
     const std::string path = home_.folder() / "script.sh";
-    ASSERT_FALSE(view.writeShellScript(QString::fromStdString(path)).has_value());
+    saveScriptTo(view, *app_, path);
+    EXPECT_FALSE(app_->staging().notice());
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("rm -rf -- '" + odd + "'"), std::string::npos);
@@ -371,10 +389,12 @@ TEST_F(StagedItemsViewTest, TheScriptIsWrittenFromThePathBytesWithItsRunBit)
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_NE(status.st_mode & S_IXUSR, 0U);
 
-    const std::optional<QString> failure
-        = view.writeShellScript(QString::fromStdString(home_.folder() / "missing/x.sh"));
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_FALSE(failure->isEmpty());
+    // A folder that is not there: the user is told, and no file appears.
+    saveScriptTo(view, *app_, home_.folder() / "missing/x.sh");
+    ASSERT_TRUE(app_->staging().notice());
+    EXPECT_EQ(app_->staging().notice()->title, QStringLiteral("Couldn\u2019t save the script"));
+    EXPECT_TRUE(app_->staging().notice()->message.startsWith(
+        QString::fromStdString(home_.folder() / "missing/x.sh") + QStringLiteral(": ")));
     EXPECT_FALSE(fs::exists(home_.folder() / "missing/x.sh"));
 }
 
@@ -383,48 +403,28 @@ TEST_F(StagedItemsViewTest, SavingTheScriptAsksInDialogsThatDoNotWait)
     stageThree();
     auto view = std::make_unique<StagedItemsView>(*app_);
     view->show();
-    const auto saveTo = [&view](const std::string& path) {
-        view->saveShellScript(); // returns at once: the dialog is open, not waited for
-        QFileDialog* dialog = view->saveScriptDialog();
-        EXPECT_NE(dialog, nullptr);
-        if (dialog == nullptr) {
-            return;
-        }
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
-        dialog->selectFile(QString::fromStdString(path));
-        static_cast<QDialog*>(dialog)->accept(); // the dialog's own check, then its answer
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // The disk is looked at and written on a worker.
-        EXPECT_TRUE(testing::waitForSignal(&view->scriptExport(), &ShellScriptExport::diskAnswered));
-    };
 
     const std::string script = home_.folder() / "staged.sh";
-    saveTo(script);
+    saveScriptTo(*view, *app_, script);
     EXPECT_EQ(view->saveScriptDialog(), nullptr);
     ASSERT_TRUE(fs::exists(script));
-    EXPECT_EQ(view->saveScriptAlert(), nullptr);
+    EXPECT_EQ(view->saveScriptQuestion(), nullptr);
+    EXPECT_FALSE(app_->staging().notice());
 
     // An existing file is replaced only once the user says so.
     std::ofstream(script, std::ios::trunc) << "mine";
-    saveTo(script);
-    QMessageBox* question = view->saveScriptAlert();
+    saveScriptTo(*view, *app_, script);
+    QMessageBox* question = view->saveScriptQuestion();
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(question->isVisible());
     question->button(QMessageBox::Cancel)->click();
     EXPECT_EQ(fs::file_size(script), 4U);
-    saveTo(script);
-    ASSERT_NE(view->saveScriptAlert(), nullptr);
-    child<QPushButton>(*view->saveScriptAlert(), QStringLiteral("replaceScript"))->click();
-    ASSERT_TRUE(testing::waitForSignal(&view->scriptExport(), &ShellScriptExport::diskAnswered));
+    saveScriptTo(*view, *app_, script);
+    ASSERT_NE(view->saveScriptQuestion(), nullptr);
+    child<QPushButton>(*view->saveScriptQuestion(), QStringLiteral("replaceScript"))->click();
+    ASSERT_TRUE(testing::waitForSignal(&app_->scriptSaves(), &ScriptSaves::answered));
     EXPECT_GT(fs::file_size(script), 4U);
-
-    // A failure is shown without waiting either.
-    saveTo(home_.folder() / "missing/x.sh");
-    QMessageBox* failure = view->saveScriptAlert();
-    ASSERT_NE(failure, nullptr);
-    EXPECT_TRUE(failure->isVisible());
-    EXPECT_TRUE(failure->informativeText().contains(QStringLiteral("x.sh")));
+    EXPECT_FALSE(app_->staging().notice());
 
     // The view may go while a dialog is open; the dialog goes with it.
     view->saveShellScript();

@@ -631,6 +631,32 @@ TEST_F(StagingActionsTest, PruningDropsOnlyVanishedMarksUnderTheRoot)
     EXPECT_EQ(kept, (std::vector<std::string> {"~/a", "~/e/g.bin", "~/.local", "/nowhere/at/all"}));
 }
 
+TEST_F(StagingActionsTest, AStagedItemFoundGoneLosesItsReviewMarkAndOneThatCannotBeCheckedKeepsIt)
+{
+    const std::string h = home();
+    const std::string gone = home_.folder().write("home/gone.bin", "x");
+    const std::string unmounted = h + "/volume/item"; // the folder that held it is not there either
+    const auto candidate = [](const std::string& path, const QString& name) {
+        return StagingModel::Candidate {path, name, 1, false, std::nullopt, SafetyClass::unknown, false};
+    };
+    model_->staging().stage(
+        {candidate(gone, QStringLiteral("gone.bin")), candidate(unmounted, QStringLiteral("item"))});
+    model_->markTargetReviewed(targetAt(gone, "gone.bin"));
+    model_->markTargetReviewed(targetAt(unmounted, "item"));
+    testing::settle(*model_);
+    ASSERT_EQ(model_->staging().file().items.size(), 2U);
+    ASSERT_EQ(model_->reviewMarks().marks.size(), 2U);
+
+    std::filesystem::remove(gone);
+    model_->staging().pruneVanished();
+    testing::settle(*model_);
+    ASSERT_EQ(model_->staging().file().items.size(), 1U);
+    EXPECT_EQ(model_->staging().file().items.front().path, "~/volume/item");
+    ASSERT_EQ(model_->reviewMarks().marks.size(), 1U);
+    EXPECT_EQ(model_->reviewMarks().marks.front().path, "~/volume/item");
+    EXPECT_EQ(ReviewMarkStore(stateFile("reviewed.json")).load(), model_->reviewMarks());
+}
+
 TEST_F(StagingActionsTest, AFailedSavePutsBackWhatWasLastWrittenAndTellsTheUser)
 {
     const std::string h = home();

@@ -491,7 +491,9 @@ TEST_F(StagingModelTest, AProtectedFolderStagedByAnotherPathIsLeftOutOfTheScript
         const RemovalScript script = model.scriptJob()();
         ASSERT_EQ(script.refused.size(), 1U);
         EXPECT_EQ(script.refused[0].first, later + "/Documents");
-        EXPECT_THAT(script.refused[0].second, ::testing::HasSubstr("is a system or top-level folder"));
+        EXPECT_EQ(script.refused[0].second,
+            "This is now one of your protected folders, reached here by another path, so the script leaves it "
+            "out. It stays staged.");
         EXPECT_EQ(script.text.find("/Documents'"), std::string::npos);
         EXPECT_NE(script.text.find("rm -rf -- '" + later + "/Projects/old'"), std::string::npos);
         settleSaves();

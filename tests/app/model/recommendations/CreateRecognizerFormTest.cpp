@@ -1,4 +1,5 @@
 #include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
 #include "app/model/recommendations/CreateRecognizerForm.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
@@ -309,7 +310,10 @@ TEST_F(SaveRecognizerTest, ARefusedSaveChangesNothingAndAFailedWriteIsAnsweredAn
 {
     AppModel app(AppPaths::fromEnvironment(environment(formHome)), diskWith(), 1'700'000'000);
     std::optional<bool> answer;
-    const auto record = [&answer](bool saved) { answer = saved; };
+    const auto record = [&answer](bool saved) {
+        answer = saved;
+        return true; // the sheet is open and says it
+    };
     CreateRecognizerForm form;
     form.name = "Relative";
     form.location = "relative/path";
@@ -342,6 +346,41 @@ TEST_F(SaveRecognizerTest, ARefusedSaveChangesNothingAndAFailedWriteIsAnsweredAn
     ASSERT_EQ(app.userRecognizers().rules.size(), 1U);
     EXPECT_NE(app.heuristics().rule(saved.rule->id), nullptr);
     EXPECT_EQ(UserRecognizerStore(recognizersFile()).load().rules, app.userRecognizers().rules);
+}
+
+// Cancel while the write is on its way: the sheet is gone when the disk answers, so the app tells a
+// failure itself, once; a write that succeeds needs no word.
+TEST_F(SaveRecognizerTest, AFailedWriteWhoseSheetWasCancelledIsToldOnce)
+{
+    AppModel app(AppPaths::fromEnvironment(environment(formHome)), diskWith(), 1'700'000'000);
+    int answers = 0;
+    const auto cancelled = [&answers](bool) {
+        ++answers;
+        return false;
+    };
+    CreateRecognizerForm form;
+    form.name = "Builds";
+    form.location = "~/build";
+    std::filesystem::remove_all(home_.dataHome());
+    home_.folder().write("home/.local/share", "a file where the data folder should be");
+    const testing::SignalCount notices(&app.staging(), &StagingModel::noticeChanged);
+    ASSERT_TRUE(saveRecognizer(app, form, false, cancelled).submitted());
+    testing::settle(app);
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(app.userRecognizers().rules.empty());
+    ASSERT_TRUE(app.staging().notice());
+    EXPECT_EQ(app.staging().notice()->title, QStringLiteral("Couldn\u2019t save your recognizers"));
+    EXPECT_TRUE(app.staging().notice()->message.startsWith(
+        QStringLiteral("Your recognizers are back as they were last saved. ")));
+    EXPECT_EQ(notices.count(), 1);
+
+    app.staging().clearNotice();
+    std::filesystem::remove(home_.folder() / "home/.local/share");
+    ASSERT_TRUE(saveRecognizer(app, form, false, cancelled).submitted());
+    testing::settle(app);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(app.userRecognizers().rules.size(), 1U);
+    EXPECT_FALSE(app.staging().notice());
 }
 
 TEST_F(SaveRecognizerTest, TwoRecognizersOfOneNameGetTheirOwnIds)

@@ -9,10 +9,6 @@
 
 namespace bytemere {
 
-// Writes `script` to `path` atomically (a partly written script never replaces a file) with the owner's
-// run bit; the error text when it fails.
-[[nodiscard]] std::optional<QString> writeShellScript(const RemovalScript& script, const QString& path);
-
 // What saving the script to a path came to.
 struct ShellScriptSave {
     enum class Outcome {
@@ -37,8 +33,9 @@ struct ScriptLeftOut {
 };
 [[nodiscard]] std::optional<ScriptLeftOut> scriptLeftOut(const RemovalScript& script);
 
-// Writes `script` to `path` as writeShellScript() does, unless something is there and `replace` is
-// false. It reads and writes the disk, so the interface thread leaves it to a worker.
+// Writes `script` to `path` atomically (a partly written script never replaces a file) with the owner's
+// run bit, unless something is there and `replace` is false. It reads and writes the disk, so the
+// interface thread leaves it to a worker.
 [[nodiscard]] ShellScriptSave saveShellScript(const RemovalScript& script, const QString& path, bool replace);
 
 } // namespace bytemere

@@ -1,4 +1,4 @@
-#include "app/model/staging/ShellScriptFile.h"
+#include "app/model/app/ShellScriptFile.h"
 
 #include "app/model/app/StagedEntry.h"
 
@@ -8,7 +8,9 @@
 #include <QStringList>
 
 namespace bytemere {
+namespace {
 
+// The error text when it fails.
 std::optional<QString> writeShellScript(const RemovalScript& script, const QString& path)
 {
     QSaveFile file(path);
@@ -31,6 +33,8 @@ std::optional<QString> writeShellScript(const RemovalScript& script, const QStri
     }
     return std::nullopt;
 }
+
+} // namespace
 
 std::optional<ScriptLeftOut> scriptLeftOut(const RemovalScript& script)
 {
