@@ -184,8 +184,11 @@ QWidget* InspectorItemPanel::facts(const FactsShape& shape, QWidget* parent)
     grid->setVerticalSpacing(6);
     int row = 0;
     auto addRow = [&](const QString& label, QWidget* value) {
-        grid->addWidget(typography::plainLabel(label, TextStyle::callout, Emphasis::secondary, holder), row, 0,
-            Qt::AlignLeft | Qt::AlignTop);
+        QLabel* title = typography::plainLabel(label, TextStyle::callout, Emphasis::secondary, holder);
+        // A screen reader reads the holder's children in their order: each label before its value,
+        // which was made first.
+        title->stackUnder(value);
+        grid->addWidget(title, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row++, 1);
     };
 
