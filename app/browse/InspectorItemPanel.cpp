@@ -311,10 +311,10 @@ QWidget* InspectorItemPanel::explanationBox()
     reason_ = new Slot(box);
     column->addWidget(reason_);
 
-    // Two points more above the link than between the box's other lines.
+    // Two points more above the link than between the box's other lines: the link's own padding.
     learnMore_ = new QWidget(box);
     auto* linkRow = new QVBoxLayout(learnMore_);
-    linkRow->setContentsMargins(0, 2, 0, 0);
+    linkRow->setContentsMargins(0, 0, 0, 0);
     QPushButton* more = linkButton(QStringLiteral("Learn More…"), learnMore_);
     more->setObjectName(QStringLiteral("learnMoreButton"));
     connect(more, &QPushButton::clicked, this, [this] {

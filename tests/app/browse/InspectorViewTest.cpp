@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -425,6 +426,36 @@ TEST_F(InspectorViewTest, LearnMoreOpensTheDetailsSheetWhoseCopyWritesTheSummary
     sheet->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view_->detailsSheet(), nullptr);
+}
+
+// The focus ring is drawn in the outer 3 points of a button: a link's text keeps clear of them.
+TEST_F(InspectorViewTest, TheFocusRingOfALinkKeepsClearOfItsText)
+{
+    InspectorTarget item = target("cache");
+    app_->setTarget(item);
+    settle();
+    view_->show();
+    auto* link = find<QPushButton>("learnMoreButton");
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->isVisible() && !link->size().isEmpty(); }));
+    const QImage picture = link->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRgb background = picture.pixel(0, 0);
+    QRect text;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                text |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(text.isEmpty());
+    const int ring = static_cast<int>(std::ceil(3 * ratio));
+    EXPECT_GE(text.left(), ring);
+    EXPECT_GE(text.top(), ring);
+    EXPECT_LT(text.right(), picture.width() - ring);
+    EXPECT_LT(text.bottom(), picture.height() - ring);
 }
 
 TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed)
