@@ -18,8 +18,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -166,6 +169,52 @@ TEST_F(TreeListViewTest, ShownWithTheKeyboardTheDownArrowSelectsTheFirstRow)
     EXPECT_EQ(picture.pixelColor(x, rect.center().y() + 8), fill);
     EXPECT_EQ(picture.pixelColor(x, rect.top() + 2), QColor(Qt::white));
     EXPECT_NE(picture.pixelColor(x, rect.top()), fill);
+}
+
+// While a sheet over the outline's window holds the keyboard, the outline's row is not focused: no ring
+// drawn, and a screen reader is not told it is; it is both again once the keyboard comes back.
+TEST_F(TreeListViewTest, ARowIsFocusedOnlyWhileItsListHoldsTheKeyboard)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    TreeList& list = view.list();
+    list.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&list, Qt::Key_Down);
+    const QModelIndex current = list.currentIndex();
+    ASSERT_TRUE(current.isValid());
+    const QRect rect = list.visualRect(current);
+    const auto ringDrawn = [&] {
+        const QImage picture = list.viewport()->grab().toImage();
+        return picture.pixelColor(rect.left() + 40, rect.top() + 2) == QColor(Qt::white);
+    };
+    const auto rowFocused = [&] {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(current.row());
+        return row != nullptr && row->state().focused;
+    };
+    ASSERT_TRUE(ringDrawn());
+    ASSERT_TRUE(rowFocused());
+
+    QDialog sheet(&view);
+    sheet.setWindowModality(Qt::WindowModal);
+    auto* done = new QPushButton(QStringLiteral("Done"), &sheet);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->hasFocus(); }));
+    EXPECT_FALSE(list.hasFocus());
+    EXPECT_FALSE(rowFocused());
+    EXPECT_FALSE(ringDrawn());
+
+    sheet.close();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }));
+    EXPECT_TRUE(rowFocused());
+    EXPECT_TRUE(ringDrawn());
 }
 
 TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
