@@ -10,6 +10,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Divider.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WindowPlacement.h"
 #include "app/widgets/WrappingText.h"
@@ -115,24 +116,27 @@ DetailsSheet::DetailsSheet(
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // It takes the focus first, to scroll from the keyboard.
+    // It takes the focus first, to scroll from the keyboard, and says so with its ring; a control in it
+    // that takes the focus is scrolled to.
     scroll_->setAccessibleName(QStringLiteral("Details"));
+    showFocusRing(*scroll_);
+    keepFocusInView(*scroll_);
     layout->addWidget(scroll_, 1);
     layout->addWidget(divider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(14, 14, 14, 14);
-    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
-    copy->setObjectName(QStringLiteral("copyButton"));
-    copy->setAutoDefault(false);
-    connect(copy, &QPushButton::clicked, this, &DetailsSheet::copySummary);
-    footer->addWidget(copy);
+    copy_ = new QPushButton(QStringLiteral("Copy"), this);
+    copy_->setObjectName(QStringLiteral("copyButton"));
+    copy_->setAutoDefault(false);
+    connect(copy_, &QPushButton::clicked, this, &DetailsSheet::copySummary);
+    footer->addWidget(copy_);
     footer->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
-    done->setObjectName(QStringLiteral("doneButton"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(done);
+    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_->setObjectName(QStringLiteral("doneButton"));
+    done_->setDefault(true);
+    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(done_);
     layout->addLayout(footer);
 
     connect(&app_, &AppModel::targetChanged, this, &DetailsSheet::rebuild);
@@ -262,6 +266,22 @@ void DetailsSheet::rebuild()
         column->addWidget(loading);
     }
     column->addStretch(1);
+    orderTabStops(*body);
+}
+
+void DetailsSheet::orderTabStops(QWidget& body)
+{
+    // The body's controls are made after the buttons below it: Tab goes through them between the body
+    // and "Copy", in the order they are read.
+    QWidget* previous = scroll_;
+    for (QWidget* control : body.findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) != 0) {
+            setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+    setTabOrder(previous, copy_);
+    setTabOrder(copy_, done_);
 }
 
 QWidget* DetailsSheet::detailsBlock(QWidget* parent) const

@@ -8,8 +8,9 @@
 
 #include <functional>
 
-class QScrollArea;
 class QLabel;
+class QPushButton;
+class QScrollArea;
 
 namespace bytemere {
 
@@ -38,6 +39,7 @@ private:
     void rebuild();
     void updateIcon();
     [[nodiscard]] QWidget* detailsBlock(QWidget* parent) const;
+    void orderTabStops(QWidget& body);
 
     AppModel& app_;
     const InspectorExplanation& explanation_;
@@ -47,6 +49,8 @@ private:
     QLabel* name_ = nullptr;
     QLabel* path_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* done_ = nullptr;
 };
 
 } // namespace bytemere

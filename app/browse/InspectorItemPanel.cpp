@@ -184,8 +184,11 @@ QWidget* InspectorItemPanel::facts(const FactsShape& shape, QWidget* parent)
     grid->setVerticalSpacing(6);
     int row = 0;
     auto addRow = [&](const QString& label, QWidget* value) {
-        grid->addWidget(typography::plainLabel(label, TextStyle::callout, Emphasis::secondary, holder), row, 0,
-            Qt::AlignLeft | Qt::AlignTop);
+        QLabel* title = typography::plainLabel(label, TextStyle::callout, Emphasis::secondary, holder);
+        // A screen reader reads the holder's children in their order: each label before its value,
+        // which was made first.
+        title->stackUnder(value);
+        grid->addWidget(title, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row++, 1);
     };
 
@@ -308,10 +311,10 @@ QWidget* InspectorItemPanel::explanationBox()
     reason_ = new Slot(box);
     column->addWidget(reason_);
 
-    // Two points more above the link than between the box's other lines.
+    // Two points more above the link than between the box's other lines: the link's own padding.
     learnMore_ = new QWidget(box);
     auto* linkRow = new QVBoxLayout(learnMore_);
-    linkRow->setContentsMargins(0, 2, 0, 0);
+    linkRow->setContentsMargins(0, 0, 0, 0);
     QPushButton* more = linkButton(QStringLiteral("Learn More…"), learnMore_);
     more->setObjectName(QStringLiteral("learnMoreButton"));
     connect(more, &QPushButton::clicked, this, [this] {

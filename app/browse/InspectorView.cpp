@@ -12,6 +12,7 @@
 #include "app/model/session/DirNode.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QLabel>
@@ -52,6 +53,7 @@ InspectorView::InspectorView(AppModel& app, FileRevealer& revealer, QWidget* par
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Not a stop of Tab, where it would show nothing: the controls in it are, and it scrolls to them.
     scroll_->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(*scroll_);
     layout->addWidget(scroll_);
 
     connect(&app_, &AppModel::sidebarSelectionChanged, this, &InspectorView::refresh);

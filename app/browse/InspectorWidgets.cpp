@@ -96,9 +96,10 @@ QPushButton* linkButton(const QString& value, QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(typography::font(TextStyle::callout));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // No frame or padding: the text lines up with the texts above it, as a link does.
+    // No frame, and only the padding the focus ring is drawn in (its lines are 3 points wide), so that the
+    // ring keeps clear of the text at any scale.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 1px 0px; color: palette(link); text-align: left; }"
+        QStringLiteral("QPushButton { border: none; padding: 3px 5px; color: palette(link); text-align: left; }"
                        "QPushButton:focus { text-decoration: underline; }"));
     return button;
 }

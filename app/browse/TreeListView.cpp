@@ -173,7 +173,7 @@ int TreeList::chevronRowAt(const QPoint& point) const
     if (!row.hasChevron) {
         return -1;
     }
-    const TreeRowLayout parts = TreeRowDelegate::layout(visualRect(index), row, 0, 0);
+    const TreeRowLayout parts = delegate_->rowLayout(visualRect(index), row, fontMetrics());
     return parts.chevron.contains(point) ? index.row() : -1;
 }
 

@@ -52,14 +52,54 @@ TreeRowDelegate::TreeRowDelegate(const TreeOutlineModel& model, QObject* parent)
     : ItemRowDelegate(parent)
     , model_(model)
 {
+    const auto rowsChanged = [this] { deepest_ = -1; };
+    connect(&model_, &TreeOutlineModel::rowsRebuilt, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::modelReset, this, rowsChanged);
+}
+
+int TreeRowDelegate::deepestDepth() const
+{
+    if (deepest_ < 0) {
+        // A run's rows share its first row's depth: this takes time in runs, not rows.
+        deepest_ = 0;
+        for (const TreeRowRun& run : model_.rows().runs) {
+            deepest_ = std::max(deepest_, static_cast<int>(run.first.depth));
+        }
+    }
+    return deepest_;
+}
+
+int TreeRowDelegate::indentFor(int width, int deepest, int keptRoom)
+{
+    if (deepest <= 0) {
+        return indentPerLevel;
+    }
+    // A row without its bar: margins, chevron, indicator, symbol and size with their spacing, then its name.
+    const int fixed = 2 * horizontalMargin + disclosureSide + disclosureSpacing + leadingSide + symbolSide
+        + 3 * contentSpacing + sizeWidth;
+    const int forIndent = width - fixed - keptRoom;
+    return std::clamp(forIndent / deepest, minimumIndentPerLevel, static_cast<int>(indentPerLevel));
+}
+
+int TreeRowDelegate::keptRoom(const QFontMetrics& metrics)
+{
+    // A figure is as wide as the wider lower-case letters; names often carry figures.
+    return metrics.horizontalAdvance(QString(keptNameCharacters, QLatin1Char('0')) + QChar(0x2026)) + 1;
+}
+
+TreeRowLayout TreeRowDelegate::rowLayout(
+    const QRect& rect, const TreeRowPresentation& row, const QFontMetrics& metrics) const
+{
+    return layout(rect, row, metrics.horizontalAdvance(row.name), keptNameWidth(row.name, metrics),
+        indentFor(rect.width(), deepestDepth(), keptRoom(metrics)));
 }
 
 TreeRowLayout TreeRowDelegate::layout(
-    const QRect& rect, const TreeRowPresentation& row, int nameWidth, int keptNameWidth)
+    const QRect& rect, const TreeRowPresentation& row, int nameWidth, int keptNameWidth, int indent)
 {
     TreeRowLayout result;
     const int middle = rect.top() + rect.height() / 2;
-    int x = rect.left() + horizontalMargin + std::max(0, row.depth) * indentPerLevel;
+    int x = rect.left() + horizontalMargin + std::max(0, row.depth) * indent;
     result.chevron = QRect(x, middle - disclosureSide / 2, disclosureSide, disclosureSide);
     x += disclosureSide + disclosureSpacing;
     result.leading = QRect(x, middle - leadingSide / 2, leadingSide, leadingSide);
@@ -127,8 +167,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const TreeRowPresentation row = model_.presentation(index.row());
     const QFont font = nameFont(option);
     const QFontMetrics metrics(font);
-    const TreeRowLayout parts
-        = layout(option.rect, row, metrics.horizontalAdvance(row.name), keptNameWidth(row.name, metrics));
+    const TreeRowLayout parts = rowLayout(option.rect, row, metrics);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -206,9 +245,7 @@ bool TreeRowDelegate::helpEvent(
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     const TreeRowPresentation row = model_.presentation(index.row());
-    const QFontMetrics metrics(nameFont(option));
-    const TreeRowLayout parts
-        = layout(option.rect, row, metrics.horizontalAdvance(row.name), keptNameWidth(row.name, metrics));
+    const TreeRowLayout parts = rowLayout(option.rect, row, QFontMetrics(nameFont(option)));
     QString tip;
     if (parts.nameIsCut && parts.name.contains(event->pos())) {
         tip = plainText::toolTip(row.name);

@@ -3,6 +3,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/NamedComboBox.h"
 #include "app/widgets/Typography.h"
 #include "core/decisions/HomePath.h"
 
@@ -182,7 +183,8 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
     location_->setObjectName(QStringLiteral("location"));
     layout->addRow(QStringLiteral("Location"), location_);
 
-    category_ = new QComboBox(this);
+    category_ = namedComboBox(QStringLiteral("Category"), this);
+    category_->setObjectName(QStringLiteral("category"));
     for (FileCategory category : allFileCategories) {
         category_->addItem(plainText::fromBytes(displayName(category)), static_cast<int>(rawValue(category)));
     }
@@ -191,7 +193,8 @@ void CreateRecognizerSheet::buildForm(QFormLayout* layout)
         [this](int index) { form_.category = allFileCategories.at(static_cast<std::size_t>(index)); });
     layout->addRow(QStringLiteral("Category"), category_);
 
-    safety_ = new QComboBox(this);
+    safety_ = namedComboBox(QStringLiteral("Safety"), this);
+    safety_->setObjectName(QStringLiteral("safety"));
     for (SafetyClass safety : allSafetyClasses) {
         safety_->addItem(safetyLabel(safety));
     }

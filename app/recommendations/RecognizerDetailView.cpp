@@ -12,6 +12,7 @@
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
 #include "core/decisions/HomePath.h"
@@ -257,6 +258,11 @@ RecognizerDetailView::RecognizerDetailView(AppModel& app, HeuristicRule rule, QW
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A stop of Tab, to scroll from the keyboard: named after the recognizer it shows, with its ring; a
+    // control in it that takes the focus is scrolled to.
+    setAccessibleName(text(content_->rule().title));
+    showFocusRing(*this);
+    keepFocusInView(*this);
 }
 
 // --- RecognizerDetailSheet

@@ -12,6 +12,7 @@
 #include "app/recommendations/ToggleSwitch.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -19,6 +20,7 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -35,15 +37,20 @@ namespace {
 
 constexpr int symbolSize = 16;
 
-// The clickable content of a row: draws only a faint background under the pointer.
+// Room inside a row around its content, which the focus ring takes.
+constexpr int rowInset = 5;
+
+// The clickable content of a row: draws only a faint background under the pointer, and the ring while it
+// holds the keyboard. Return opens it, as Space and a click do.
 class RowButton final : public QAbstractButton {
 public:
     explicit RowButton(QWidget* parent)
         : QAbstractButton(parent)
     {
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        showFocusRing(*this);
     }
 
     [[nodiscard]] QSize sizeHint() const override { return layout() != nullptr ? layout()->sizeHint() : QSize(); }
@@ -60,8 +67,19 @@ protected:
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(typography::foreground(Emphasis::quinary, palette()));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(-4, 0, 4, 0), 5, 5);
+            painter.drawRoundedRect(QRectF(rect()), 5, 5);
         }
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            animateClick();
+            event->accept();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
 };
 
@@ -71,7 +89,8 @@ QLabel* sectionHeader(const QString& text, QWidget* parent)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    label->setContentsMargins(0, 10, 0, 4);
+    // In line with the rows' content, inside the room of their rings.
+    label->setContentsMargins(rowInset, 10, 0, 4);
     return label;
 }
 
@@ -104,6 +123,9 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of Tab: the rows and their switches are, and the list scrolls to them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(*scroll_);
     auto* list = new QWidget(scroll_);
     listLayout_ = new QVBoxLayout(list);
     listLayout_->setContentsMargins(16, 4, 16, 10);
@@ -216,7 +238,7 @@ QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidg
     auto* rowWidget = new QWidget(parent);
     rowWidget->setObjectName(QString::fromStdString(row.rule.id));
     auto* rowLayout = new QHBoxLayout(rowWidget);
-    rowLayout->setContentsMargins(0, 3, 0, 3);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(10);
     rowLayout->addWidget(makeRowContent(row, rowWidget), 1);
     if (row.isUserRule) {
@@ -234,7 +256,7 @@ QWidget* RecognizerSettingsView::makeRowContent(const RecognizerSettingsRow& row
     content->setObjectName(QStringLiteral("content"));
     content->setAccessibleName(plainText::fromBytes(row.rule.title));
     auto* contentLayout = new QHBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setContentsMargins(rowInset, 4, rowInset, 4);
     contentLayout->setSpacing(10);
 
     auto* symbol = new QLabel(content);

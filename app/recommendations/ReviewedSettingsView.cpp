@@ -6,6 +6,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QFrame>
@@ -73,6 +74,9 @@ ReviewedSettingsView::ReviewedSettingsView(AppModel& app, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of Tab: each row's button is, and the list scrolls to it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(*scroll_);
     auto* list = new QWidget(scroll_);
     listLayout_ = new QVBoxLayout(list);
     listLayout_->setContentsMargins(16, 8, 16, 8);

@@ -3,10 +3,12 @@
 #include "app/model/common/FocusRingColors.h"
 #include "app/platform/PaletteColors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QWidget>
@@ -22,6 +24,8 @@ constexpr const char* focusByPointerProperty = "bytemereFocusByPointer";
 
 constexpr qreal outerWidth = 2;
 constexpr qreal innerWidth = 1;
+// Room kept around a control scrolled into view, for its ring and a little of what surrounds it.
+constexpr int scrolledIntoViewMargin = 12;
 
 RgbColor toRgb(const QColor& color)
 {
@@ -80,6 +84,16 @@ void showFocusRing(QWidget& control)
 void noteFocusIn(QWidget& control, const QFocusEvent& event)
 {
     control.setProperty(focusByPointerProperty, event.reason() == Qt::MouseFocusReason);
+}
+
+void keepFocusInView(QScrollArea& area)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, &area, [&area](QWidget*, QWidget* now) {
+        QWidget* content = area.widget();
+        if (now != nullptr && content != nullptr && content->isAncestorOf(now)) {
+            area.ensureWidgetVisible(now, scrolledIntoViewMargin, scrolledIntoViewMargin);
+        }
+    });
 }
 
 bool showsFocus(const QWidget& control)

@@ -9,6 +9,7 @@ class QFocusEvent;
 class QPainter;
 class QPalette;
 class QRectF;
+class QScrollArea;
 class QStyleOptionViewItem;
 class QWidget;
 
@@ -24,6 +25,11 @@ void noteFocusIn(QWidget& control, const QFocusEvent& event);
 
 // Whether `control` shows its focus now: it holds the focus and a click did not give it.
 [[nodiscard]] bool showsFocus(const QWidget& control);
+
+// Scrolls `area` to each control inside it that takes the focus, however it came (Tab from a control
+// outside the area, the program, a window's first focus), so that the control holding the keyboard is
+// in view with its ring.
+void keepFocusInView(QScrollArea& area);
 
 // Strokes the ring just inside `rect`, its corners rounded by `radius`, in `palette`'s highlight hue.
 void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, qreal radius);

@@ -3,14 +3,50 @@
 #include "app/widgets/FocusRing.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace bytemere {
 
 FocusRingStyle::FocusRingStyle()
     : QProxyStyle(nullptr)
 {
+}
+
+void FocusRingStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (widget != nullptr && widget->focusPolicy() != Qt::NoFocus) {
+        widget->installEventFilter(this);
+    }
+}
+
+void FocusRingStyle::unpolish(QWidget* widget)
+{
+    if (widget != nullptr) {
+        widget->removeEventFilter(this);
+    }
+    QProxyStyle::unpolish(widget);
+}
+
+bool FocusRingStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        noteFocusIn(*widget, *focus);
+        // The style shows its frames in a window where the keyboard moved the focus; here also where the
+        // program gave it (a window's first focus), and no longer once a click has.
+        switch (focus->reason()) {
+        case Qt::MouseFocusReason: widget->window()->setAttribute(Qt::WA_KeyboardFocusChange, false); break;
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason: break;
+        default: widget->window()->setAttribute(Qt::WA_KeyboardFocusChange, true); break;
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void FocusRingStyle::drawPrimitive(
@@ -20,7 +56,8 @@ void FocusRingStyle::drawPrimitive(
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    // As the style does: the frame shows once the keyboard has moved the focus in this window.
+    // As the style does: the frame shows once the keyboard (or the program) has moved the focus in this
+    // window, and until a click moves it (see eventFilter).
     if (!option->state.testFlag(State_KeyboardFocusChange)) {
         return;
     }

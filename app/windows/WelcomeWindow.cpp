@@ -9,9 +9,11 @@
 #include "app/windows/ScanTargetButton.h"
 #include "core/platform/FileError.h"
 
+#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -241,6 +243,19 @@ void WelcomeWindow::setDropTargeted(bool targeted)
         isDropTargeted_ = targeted;
         update();
     }
+}
+
+void WelcomeWindow::keyPressEvent(QKeyEvent* event)
+{
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button != nullptr && button->isEnabled()
+        && button->isVisible()) {
+        button->animateClick();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WelcomeWindow::paintEvent(QPaintEvent* event)

@@ -8,6 +8,7 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/FocusRing.h"
 #include "app/widgets/WrappingText.h"
 #include "core/decisions/ReviewMarksFile.h"
 #include "core/platform/LocaleFormat.h"
@@ -18,12 +19,16 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -343,6 +348,29 @@ TEST_F(InspectorViewTest, TheSizeRowTellsWhatIsKnownOfTheSize)
     }
 }
 
+// A screen reader reads the facts in their order: "Size on disk" and then the size, each label before
+// its value.
+TEST_F(InspectorViewTest, EachFactReadsItsLabelBeforeItsValue)
+{
+    InspectorTarget item = target("measured");
+    item.isMeasured = true;
+    item.bytes = 147'300'000;
+    item.modifiedSec = 1'600'000'000;
+    app_->setTarget(item);
+    QWidget* size = find<QWidget>("sizeValue");
+    ASSERT_NE(size, nullptr);
+    QAccessibleInterface* facts = QAccessible::queryAccessibleInterface(size->parentWidget());
+    ASSERT_NE(facts, nullptr);
+    QStringList read;
+    for (int child = 0; child < facts->childCount(); ++child) {
+        read << facts->child(child)->text(QAccessible::Name);
+    }
+    const QStringList expected {QStringLiteral("Size on disk"), QString::fromStdString(platform::fileSizeText(item.bytes)),
+        QStringLiteral("Last touched"), QString::fromStdString(platform::abbreviatedDate(item.modifiedSec))};
+    EXPECT_EQ(read.mid(0, expected.size()), expected) << read.join(u'|').toStdString();
+    settle();
+}
+
 TEST_F(InspectorViewTest, LastTouchedShowsOnlyForAKnownDate)
 {
     InspectorTarget item = target("a");
@@ -400,6 +428,36 @@ TEST_F(InspectorViewTest, LearnMoreOpensTheDetailsSheetWhoseCopyWritesTheSummary
     EXPECT_EQ(view_->detailsSheet(), nullptr);
 }
 
+// The focus ring is drawn in the outer 3 points of a button: a link's text keeps clear of them.
+TEST_F(InspectorViewTest, TheFocusRingOfALinkKeepsClearOfItsText)
+{
+    InspectorTarget item = target("cache");
+    app_->setTarget(item);
+    settle();
+    view_->show();
+    auto* link = find<QPushButton>("learnMoreButton");
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->isVisible() && !link->size().isEmpty(); }));
+    const QImage picture = link->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRgb background = picture.pixel(0, 0);
+    QRect text;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                text |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(text.isEmpty());
+    const int ring = static_cast<int>(std::ceil(3 * ratio));
+    EXPECT_GE(text.left(), ring);
+    EXPECT_GE(text.top(), ring);
+    EXPECT_LT(text.right(), picture.width() - ring);
+    EXPECT_LT(text.bottom(), picture.height() - ring);
+}
+
 TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed)
 {
     const std::vector<std::string> ids = app_->allRuleIDs();
@@ -419,6 +477,44 @@ TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed
     sheet->body()->findChild<QToolButton*>(QStringLiteral("allDetails"))->click();
     EXPECT_TRUE(sheet->receiptsExpanded());
     EXPECT_FALSE(details->isHidden());
+    sheet->close();
+}
+
+// The sheet opens with the keyboard on its body, which shows its ring; a control in the body that takes
+// the keyboard from outside it (Shift+Tab from "Copy") is scrolled into view.
+TEST_F(InspectorViewTest, TheDetailsSheetShowsItsFocusAndScrollsToTheControlThatTakesIt)
+{
+    const std::vector<std::string> ids = app_->allRuleIDs();
+    ASSERT_FALSE(ids.empty());
+    InspectorTarget item = target("matched");
+    item.ruleID = ids.front();
+    app_->setTarget(item);
+    settle();
+    view_->show();
+    view_->showDetails();
+    DetailsSheet* sheet = view_->detailsSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->setFixedSize(540, 260);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* body = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body->hasFocus(); }));
+    EXPECT_TRUE(showsFocus(*body));
+    EXPECT_EQ(body->accessibleName(), QStringLiteral("Details"));
+
+    auto* allDetails = sheet->body()->findChild<QToolButton*>(QStringLiteral("allDetails"));
+    ASSERT_NE(allDetails, nullptr);
+    const auto inView = [&] {
+        const QRect shown(allDetails->mapTo(body->viewport(), QPoint()), allDetails->size());
+        return body->viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(inView()) << "the sheet is too tall to show the case";
+    auto* copy = sheet->findChild<QPushButton*>(QStringLiteral("copyButton"));
+    copy->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(copy, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), allDetails);
+    EXPECT_TRUE(QTest::qWaitFor(inView));
     sheet->close();
 }
 

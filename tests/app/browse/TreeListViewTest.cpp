@@ -18,8 +18,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -168,6 +171,52 @@ TEST_F(TreeListViewTest, ShownWithTheKeyboardTheDownArrowSelectsTheFirstRow)
     EXPECT_NE(picture.pixelColor(x, rect.top()), fill);
 }
 
+// While a sheet over the outline's window holds the keyboard, the outline's row is not focused: no ring
+// drawn, and a screen reader is not told it is; it is both again once the keyboard comes back.
+TEST_F(TreeListViewTest, ARowIsFocusedOnlyWhileItsListHoldsTheKeyboard)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    TreeList& list = view.list();
+    list.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&list, Qt::Key_Down);
+    const QModelIndex current = list.currentIndex();
+    ASSERT_TRUE(current.isValid());
+    const QRect rect = list.visualRect(current);
+    const auto ringDrawn = [&] {
+        const QImage picture = list.viewport()->grab().toImage();
+        return picture.pixelColor(rect.left() + 40, rect.top() + 2) == QColor(Qt::white);
+    };
+    const auto rowFocused = [&] {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(current.row());
+        return row != nullptr && row->state().focused;
+    };
+    ASSERT_TRUE(ringDrawn());
+    ASSERT_TRUE(rowFocused());
+
+    QDialog sheet(&view);
+    sheet.setWindowModality(Qt::WindowModal);
+    auto* done = new QPushButton(QStringLiteral("Done"), &sheet);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done->hasFocus(); }));
+    EXPECT_FALSE(list.hasFocus());
+    EXPECT_FALSE(rowFocused());
+    EXPECT_FALSE(ringDrawn());
+
+    sheet.close();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }));
+    EXPECT_TRUE(rowFocused());
+    EXPECT_TRUE(ringDrawn());
+}
+
 TEST(TreeRowLayout, ColumnsLineUpAndANarrowRowCutsTheName)
 {
     TreeRowPresentation row;
@@ -236,6 +285,51 @@ TEST(TreeRowLayout, TheBarGivesWayBeforeTheName)
             EXPECT_LE(parts.name.right() + 1 + 8, parts.size.left());
         }
     }
+}
+
+// On a display at 200% the outline column is 300 to 360 points wide. Six and seven levels deep the bar has
+// gone, and the indentation narrows (the same for every level of the outline) before a name would keep
+// fewer than twelve characters.
+TEST(TreeRowLayout, SixAndSevenLevelsDeepNamesKeepTwelveCharacters)
+{
+    testing::widgetApplication();
+    const QFontMetrics metrics(QApplication::font());
+    const int keptRoom = TreeRowDelegate::keptRoom(metrics);
+    struct Case {
+        int width;
+        int depth; // of the deepest rows, 0 directly under the scope
+    };
+    for (const Case& c : {Case {300, 5}, Case {300, 6}, Case {330, 5}, Case {330, 6}, Case {356, 5},
+             Case {356, 6}, Case {300, 7}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.depth + 1) + " levels deep");
+        const int indent = TreeRowDelegate::indentFor(c.width, c.depth, keptRoom);
+        EXPECT_GE(indent, TreeRowDelegate::minimumIndentPerLevel);
+        EXPECT_LE(indent, TreeRowDelegate::indentPerLevel);
+        for (const QString& name : {QStringLiteral("node_modules-104"), QStringLiteral("Starfall Tactics.app"),
+                 QStringLiteral("steamapp_pipeline_cache.foz"), QStringLiteral("Application Support"),
+                 QStringLiteral("1465360-0000000000")}) {
+            SCOPED_TRACE(name.toStdString());
+            TreeRowPresentation row;
+            row.depth = c.depth;
+            const TreeRowLayout parts = TreeRowDelegate::layout(QRect(0, 0, c.width, 24), row,
+                metrics.horizontalAdvance(name), TreeRowDelegate::keptNameWidth(name, metrics), indent);
+            const QString shown = parts.nameIsCut ? metrics.elidedText(name, Qt::ElideMiddle, parts.name.width()) : name;
+            EXPECT_GE(shown.size() - (parts.nameIsCut ? 1 : 0), TreeRowDelegate::keptNameCharacters)
+                << shown.toStdString();
+            EXPECT_LE(parts.name.right() + 1 + 8, parts.size.left());
+            // The levels above step by the same indent.
+            TreeRowPresentation parent = row;
+            parent.depth = c.depth - 1;
+            const TreeRowLayout above = TreeRowDelegate::layout(QRect(0, 0, c.width, 24), parent,
+                metrics.horizontalAdvance(name), TreeRowDelegate::keptNameWidth(name, metrics), indent);
+            EXPECT_EQ(parts.chevron.left() - above.chevron.left(), indent);
+        }
+    }
+    // A column with room for the deepest rows keeps the whole indent.
+    EXPECT_EQ(TreeRowDelegate::indentFor(700, 7, keptRoom), TreeRowDelegate::indentPerLevel);
+    EXPECT_EQ(TreeRowDelegate::indentFor(300, 0, keptRoom), TreeRowDelegate::indentPerLevel);
+    // Far deeper than a column holds, the levels still step apart.
+    EXPECT_EQ(TreeRowDelegate::indentFor(300, 60, keptRoom), TreeRowDelegate::minimumIndentPerLevel);
 }
 
 // What keptNameWidth measures keeps twelve characters when the name is cut to it; a shorter name keeps

@@ -7,6 +7,8 @@
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WorkGate.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,6 +90,38 @@ TEST_F(CreateRecognizerSheetTest, AFileTargetShowsNoModePickerAndSavesAGlob)
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+// Tab goes through the sheet's controls, each named after its label (a combo box too, which a screen
+// reader would otherwise read by its current entry), and through nothing without a name.
+TEST_F(CreateRecognizerSheetTest, EveryStopOfTabIsAControlNamedAfterItsLabel)
+{
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, *app_);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QStringList names;
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    QWidget* focused = first;
+    do {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_NE(read, nullptr);
+        const QString name = read->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << focused->metaObject()->className() << " after " << names.join(u'|').toStdString();
+        names << name;
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+    } while (focused != first && names.size() < 40);
+    EXPECT_EQ(focused, first) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Category"))) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Safety"))) << names.join(u'|').toStdString();
+    EXPECT_EQ(names.front(), QStringLiteral("Name"));
+    QAccessibleInterface* category
+        = QAccessible::queryAccessibleInterface(sheet->findChild<QComboBox*>(QStringLiteral("category")));
+    EXPECT_EQ(category->role(), QAccessible::ComboBox);
+    EXPECT_EQ(category->text(QAccessible::Value), QStringLiteral("Other"));
+    sheet->close();
 }
 
 TEST_F(CreateRecognizerSheetTest, TypingDrivesSaveAndARefusedRuleKeepsTheSheetOpen)

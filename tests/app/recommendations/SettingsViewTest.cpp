@@ -16,6 +16,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -134,6 +135,49 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     EXPECT_TRUE(app_->userRecognizers().rules.empty());
     EXPECT_FALSE(showsLabel(view, QStringLiteral("Your Recognizers")));
     EXPECT_EQ(row(view, "user.mine"), nullptr);
+}
+
+// Tab goes from row to row (the list itself is no stop), each row shows its ring and is scrolled into
+// view as it takes the keyboard, and Return opens it, as Space does.
+TEST_F(SettingsViewTest, RecognizerRowsOpenFromTheKeyboard)
+{
+    std::vector<std::string> opened;
+    RecognizerSettingsView view(*app_, [&opened](QWidget*, const HeuristicRule& rule) { opened.push_back(rule.id); });
+    view.resize(620, 300);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+
+    // The rows' content, in the list's order.
+    const QList<QAbstractButton*> rows = scroll->widget()->findChildren<QAbstractButton*>(QStringLiteral("content"));
+    ASSERT_GT(rows.size(), 20);
+    const auto idOf = [](const QAbstractButton* content) { return content->parentWidget()->objectName().toStdString(); };
+    QAbstractButton* first = rows.front();
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.back(), idOf(first));
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_EQ(opened.size(), 2U);
+
+    // Tab goes on to the row's switch, then to the next row; far down the list the row in focus shows.
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first->parentWidget()->findChild<ToggleSwitch*>());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), rows[1]);
+    QAbstractButton* far = rows[20];
+    far->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRect shown(far->mapTo(scroll->viewport(), QPoint()), far->size());
+        return scroll->viewport()->rect().contains(shown);
+    }));
+    QTest::keyClick(far, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 3; }));
+    EXPECT_EQ(opened.back(), idOf(far));
 }
 
 TEST_F(SettingsViewTest, AFailedSwitchTurnsBackAndTellsTheUser)

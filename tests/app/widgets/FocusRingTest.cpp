@@ -2,14 +2,17 @@
 #include "app/model/common/FocusRingColors.h"
 #include "app/model/common/LabelContrast.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/FocusRingStyle.h"
 
 #include "tests/support/QtWidgets.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -116,6 +119,61 @@ TEST(FocusRingTest, TheRingShowsUnlessAClickGaveTheFocus)
             EXPECT_EQ(overlay()->geometry(), ringed->rect());
         }
     }
+}
+
+// How many pixels of `widget` are the ring's dark line.
+int ringPixels(QWidget& widget)
+{
+    const QColor highlight = widget.palette().color(QPalette::Active, QPalette::Highlight);
+    const FocusRingColors ring = focusRingColors(toRgb(highlight));
+    const QRgb outer = QColor::fromRgbF(static_cast<float>(ring.outer.red), static_cast<float>(ring.outer.green),
+        static_cast<float>(ring.outer.blue))
+                           .rgb();
+    const QImage picture = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            count += picture.pixel(x, y) == outer ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The style's own frames (a tab, a check box) show on a window's first focus as they do after a Tab, and
+// not where a click gave the focus.
+TEST(FocusRingTest, TheStylesFramesShowOnTheWindowsFirstFocus)
+{
+    testing::widgetApplication();
+    FocusRingStyle style;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabBar(&window);
+    tabs->addTab(QStringLiteral("General"));
+    tabs->addTab(QStringLiteral("Recognizers"));
+    tabs->setFocusPolicy(Qt::StrongFocus);
+    auto* button = new QCheckBox(QStringLiteral("Check box"), &window);
+    layout->addWidget(tabs);
+    layout->addWidget(button);
+    tabs->setStyle(&style);
+    button->setStyle(&style);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->hasFocus(); }));
+    EXPECT_GT(ringPixels(*tabs), 20);
+    EXPECT_EQ(ringPixels(*button), 0);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(ringPixels(*button), 0);
+    EXPECT_EQ(ringPixels(*tabs), 0);
+    tabs->setFocus(Qt::OtherFocusReason);
+    EXPECT_GT(ringPixels(*tabs), 20);
+    button->setFocus(Qt::OtherFocusReason);
+    EXPECT_GT(ringPixels(*button), 20);
+    EXPECT_EQ(ringPixels(*tabs), 0);
+    tabs->setStyle(nullptr);
+    button->setStyle(nullptr);
 }
 
 } // namespace

@@ -543,6 +543,34 @@ TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
     EXPECT_EQ(requested.size(), 2U);
 }
 
+// The window opens with the keyboard on "Choose Folder…": Return and Enter press it, as Space does.
+TEST_F(ShellWidgets, ReturnPressesTheWelcomeWindowsFocusedButton)
+{
+    testing::TemporaryFolder folder;
+    int chooserOpened = 0;
+    WelcomeWindow welcome(
+        folder.path(), [] { return std::vector<platform::MountedVolume> {}; },
+        [&chooserOpened](QWidget*, const std::string&, const std::function<void(std::optional<std::string>)>& answer) {
+            ++chooserOpened;
+            answer(std::nullopt);
+        });
+    welcome.show();
+    welcome.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&welcome));
+    QPushButton* choose = welcome.chooseButton();
+    choose->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(choose->hasFocus());
+    int expected = 0;
+    for (const auto& [key, modifiers] : {std::pair {Qt::Key_Return, Qt::KeyboardModifiers()},
+             std::pair {Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)},
+             std::pair {Qt::Key_Space, Qt::KeyboardModifiers()}}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(choose, key, modifiers);
+        ++expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooserOpened == expected; }));
+    }
+}
+
 TEST_F(ShellWidgets, ClosingTheWelcomeWindowNeverWaitsForAStalledTarget)
 {
     testing::WorkGate stalledMount;

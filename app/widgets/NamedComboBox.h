@@ -1,0 +1,17 @@
+// A combo box named after its label. Qt tells this desktop's assistive technology the current entry as
+// a combo box's name, whatever name it was given: "Other" for the category picker. Here the name is the
+// one given and the current entry is its value, and the box still opens its list through its action.
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+namespace bytemere {
+
+// A new combo box named `name`. The naming is in place before the box is shown or given its entries, when
+// a listening screen reader first asks for its interface.
+[[nodiscard]] QComboBox* namedComboBox(const QString& name, QWidget* parent);
+
+} // namespace bytemere
