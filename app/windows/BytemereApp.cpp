@@ -9,7 +9,6 @@
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
 #include "app/widgets/RowAccessibility.h"
-#include "app/widgets/WarningAlert.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
@@ -37,6 +36,7 @@ BytemereApp::BytemereApp(std::unique_ptr<AppModel> app, std::unique_ptr<Settings
 {
     installAccessibility();
     registerWindows();
+    notices_ = std::make_unique<NoticePresenter>(*app_, windows_);
     // A timer of no interval runs once nothing more pressing is queued: input and repaints go first.
     aheadTimer_.setInterval(0);
     connect(&aheadTimer_, &QTimer::timeout, this, &BytemereApp::buildNextPieceAhead);
@@ -131,10 +131,7 @@ bool BytemereApp::hasMainWindowAhead() const
 
 void BytemereApp::start()
 {
-    QWidget* first = windows_.open(app_->launchFixture() ? WindowID::main : WindowID::welcome);
-    if (app_->storeNotice() && first != nullptr) {
-        QTimer::singleShot(0, first, [this, first] { showStoreNotice(first); });
-    }
+    windows_.open(app_->launchFixture() ? WindowID::main : WindowID::welcome);
 }
 
 void BytemereApp::startScan(const std::string& folder)
@@ -157,22 +154,14 @@ void BytemereApp::mainWindowClosing()
     buildMainWindowAhead();
 }
 
-void BytemereApp::showStoreNotice(QWidget* over)
-{
-    const std::optional<AppModel::StoreNotice>& notice = app_->storeNotice();
-    if (!notice) {
-        return;
-    }
-    openWarningAlert(*makeWarningAlert(over), notice->title, notice->message);
-    app_->dismissStoreNotice();
-}
-
 void BytemereApp::shutdown()
 {
     if (isShutDown_) {
         return;
     }
     isShutDown_ = true;
+    // Nothing is shown any more, least of all over the windows going now.
+    notices_.reset();
     windows_.setTerminating();
     // A removal under way ends after the item it is on; the rest stays staged for next time.
     app_->staging().stopRemoval();

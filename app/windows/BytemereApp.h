@@ -5,6 +5,7 @@
 
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/windows/MainWindowParts.h"
+#include "app/windows/NoticePresenter.h"
 #include "app/windows/WindowManager.h"
 
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     [[nodiscard]] AppModel& app() const { return *app_; }
     [[nodiscard]] Settings& settings() const { return *settings_; }
     [[nodiscard]] WindowManager& windows() { return windows_; }
+    // What the app has to tell the user, in one alert over the window the user has.
+    [[nodiscard]] NoticePresenter& notices() const { return *notices_; }
     // A main window is built ahead, whole, and waits hidden for the next scan.
     [[nodiscard]] bool hasMainWindowAhead() const;
     // True while pieces of a main window are still to be built ahead (the next turns of the event loop).
@@ -65,13 +68,13 @@ private:
     [[nodiscard]] MainWindow* takeMainWindow();
 
     void mainWindowClosing();
-    void showStoreNotice(QWidget* over);
 
     std::unique_ptr<AppModel> app_;
     std::unique_ptr<Settings> settings_;
     MainWindowParts parts_;
     bool listsVolumes_ = true;
     WindowManager windows_;
+    std::unique_ptr<NoticePresenter> notices_;
     bool isShutDown_ = false;
     // Hidden and owned here until the factory of "main" takes it.
     QPointer<MainWindow> ahead_;

@@ -2,13 +2,11 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
-#include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/DividedSplitter.h"
 #include "app/widgets/Typography.h"
-#include "app/widgets/WarningAlert.h"
 #include "app/widgets/WindowPlacement.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/DetailArea.h"
@@ -20,7 +18,6 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSplitter>
@@ -231,8 +228,6 @@ void MainWindow::followModels()
         }
         refreshModePicker();
     });
-
-    connect(&app.staging(), &StagingModel::noticeChanged, this, &MainWindow::refreshNotice);
 }
 
 void MainWindow::placeOnScreen()
@@ -412,24 +407,6 @@ void MainWindow::refreshUnreadableSheet()
         paths.push_back(node->path());
     }
     unreadableSheet_->setFolders(std::move(paths), session.inaccessibleCount());
-}
-
-void MainWindow::refreshNotice()
-{
-    StagingModel& staging = context_.app.staging();
-    const std::optional<StagingModel::Notice>& notice = staging.notice();
-    if (!notice) {
-        if (!noticeAlert_.isNull()) {
-            noticeAlert_->close();
-        }
-        return;
-    }
-    if (noticeAlert_.isNull()) {
-        noticeAlert_ = makeWarningAlert(this);
-        // "OK" and every other way of dismissing the alert clear the notice.
-        connect(noticeAlert_, &QMessageBox::finished, this, [this] { context_.app.staging().clearNotice(); });
-    }
-    openWarningAlert(*noticeAlert_, notice->title, notice->message);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

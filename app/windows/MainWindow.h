@@ -12,7 +12,6 @@
 #include "app/windows/UnreadableFoldersView.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <optional>
@@ -78,7 +77,6 @@ public:
     [[nodiscard]] QAction* inspectorAction() const { return inspectorAction_; }
     [[nodiscard]] QAction* sidebarAction() const { return sidebarAction_; }
     [[nodiscard]] UnreadableFoldersView* unreadableSheet() const { return unreadableSheet_; }
-    [[nodiscard]] QMessageBox* noticeAlert() const { return noticeAlert_; }
 
     // Presents the unreadable-folders sheet (the footer's orange button).
     void showUnreadableFolders();
@@ -127,7 +125,6 @@ private:
     void refreshFooter();
     void refreshUnreadableSheet();
     void refreshColumns();
-    void refreshNotice();
 
     MainWindowContext context_;
     MainWindowParts parts_;
@@ -147,7 +144,6 @@ private:
     ApplicationMenus* menus_ = nullptr;
 
     QPointer<UnreadableFoldersView> unreadableSheet_;
-    QPointer<QMessageBox> noticeAlert_;
     bool launched_ = false;
 };
 

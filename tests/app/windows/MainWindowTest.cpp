@@ -4,6 +4,7 @@
 #include "app/model/common/FocusRingColors.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/recommendations/RecommendationSummaryView.h"
+#include "app/staging/StagedItemsView.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/PlaceholderView.h"
 #include "app/widgets/WindowPlacement.h"
@@ -11,8 +12,11 @@
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/ModePicker.h"
+#include "app/windows/NoticePresenter.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/WelcomeWindow.h"
+
+#include "core/decisions/StagingStore.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
@@ -23,6 +27,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -342,7 +347,7 @@ TEST_F(MainWindowTest, StagingNoticeShowsOneAlertAndOkClearsIt)
     StagingModel& staging = app->app().staging();
     staging.setNotice(StagingModel::Notice {
         QUuid::createUuid(), QStringLiteral("Can't stage <b>x</b>"), QStringLiteral("\"<img src=y>\" is protected.")});
-    QMessageBox* alert = window->noticeAlert();
+    QMessageBox* alert = app->notices().alert();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->text(), QStringLiteral("Can't stage <b>x</b>"));
@@ -350,6 +355,140 @@ TEST_F(MainWindowTest, StagingNoticeShowsOneAlertAndOkClearsIt)
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("&lt;img src=y&gt;")));
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(staging.notice().has_value());
+}
+
+// The alerts on screen, whoever showed them.
+std::vector<QMessageBox*> visibleAlerts()
+{
+    std::vector<QMessageBox*> alerts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* alert = qobject_cast<QMessageBox*>(widget); alert != nullptr && alert->isVisible()) {
+            alerts.push_back(alert);
+        }
+    }
+    return alerts;
+}
+
+// Waits until the one alert on screen stands over `window` and says `title`.
+bool waitForOneAlertOver(const NoticePresenter& notices, const QWidget* window, const QString& title)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const std::vector<QMessageBox*> alerts = visibleAlerts();
+            QMessageBox* alert = notices.alert();
+            return alerts.size() == 1 && alerts.front() == alert && alert->parentWidget() == window
+                && alert->text() == title;
+        },
+        10000);
+}
+
+void readTheAlert(const NoticePresenter& notices)
+{
+    ASSERT_NE(notices.alert(), nullptr);
+    notices.alert()->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// staged.json holds the home's Documents folder by a link to the home: the check at launch takes it off
+// the list before any window is up. The alert comes over the welcome window, follows the user to the
+// main window when a scan starts, and goes once read. A notice already there when the main window
+// opens first is shown over it too.
+TEST_F(MainWindowTest, ANoticeRaisedBeforeAnyWindowShowsOnceOverTheWindowTheUserHas)
+{
+    std::filesystem::create_directories(home_.home() + "/Documents");
+    std::filesystem::create_directories(home_.home() + "/Projects/old");
+    const std::string link = home_.folder() / "link-to-home";
+    std::filesystem::create_directory_symlink(home_.home(), link);
+    std::filesystem::create_directories(home_.dataHome() + "/Bytemere");
+    StagingStore(home_.dataHome() + "/Bytemere/staged.json")
+        .save(StagingFile {}.adding({StagedItem {link + "/Documents", 1, 1, true, std::nullopt, SafetyClass::unknown},
+            StagedItem {link + "/Projects/old", 1, 1, true, std::nullopt, SafetyClass::unknown}}));
+
+    {
+        const auto app = makeApp();
+        StagingModel& staging = app->app().staging();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return staging.notice().has_value(); }, 10000));
+        EXPECT_EQ(staging.file().items.size(), 1U);
+        const QString title = staging.notice()->title;
+        app->start();
+        QWidget* welcome = app->windows().window(WindowID::welcome);
+        ASSERT_NE(welcome, nullptr);
+        ASSERT_TRUE(waitForOneAlertOver(app->notices(), welcome, title));
+
+        app->startScan(home_.home());
+        QWidget* main = app->windows().window(WindowID::main);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(waitForOneAlertOver(app->notices(), main, title));
+        readTheAlert(app->notices());
+        EXPECT_FALSE(staging.notice());
+        EXPECT_TRUE(visibleAlerts().empty());
+    }
+
+    const auto app = makeApp("busy-developer");
+    app->app().staging().setNotice(StagingModel::Notice {
+        QUuid::createUuid(), QStringLiteral("Raised first"), QStringLiteral("Before the window.")});
+    app->start();
+    ASSERT_TRUE(
+        waitForOneAlertOver(app->notices(), app->windows().window(WindowID::main), QStringLiteral("Raised first")));
+    readTheAlert(app->notices());
+    EXPECT_FALSE(app->app().staging().notice());
+}
+
+// The recognizers are switched while no scan is open, and their file cannot be written: with only the
+// welcome window open, then with the settings open beside it.
+TEST_F(MainWindowTest, ARecognizerSaveThatFailsWithNoMainWindowIsShownOnce)
+{
+    const auto app = makeApp();
+    app->start();
+    QWidget* welcome = app->windows().window(WindowID::welcome);
+    ASSERT_NE(welcome, nullptr);
+    // A file where the state folder should be: every save fails (also as root).
+    std::filesystem::remove_all(home_.dataHome() + "/Bytemere");
+    home_.folder().write("home/.local/share/Bytemere", "a file where the folder should be");
+    const QString title = QStringLiteral("Couldn\u2019t save your recognizers");
+
+    app->app().setRecognizerDisabled("x", false);
+    ASSERT_TRUE(waitForOneAlertOver(app->notices(), welcome, title));
+    readTheAlert(app->notices());
+    EXPECT_FALSE(app->app().staging().notice());
+
+    QWidget* settings = app->windows().open(WindowID::settings);
+    ASSERT_NE(settings, nullptr);
+    app->app().setRecognizerDisabled("y", false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app->notices().alert() != nullptr && app->notices().alert()->text() == title; }, 10000));
+    QWidget* over = app->notices().alert()->parentWidget();
+    EXPECT_TRUE(over == settings || over == welcome);
+    ASSERT_TRUE(waitForOneAlertOver(app->notices(), over, title));
+    readTheAlert(app->notices());
+    EXPECT_FALSE(app->app().staging().notice());
+}
+
+// "Save as Shell Script…", then another sidebar item before the disk answers: the view that asked is gone,
+// and the failure still shows, once, over the main window.
+TEST_F(MainWindowTest, AScriptSaveThatAnswersAfterTheStagedViewClosedIsShownOnce)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    auto* window = qobject_cast<MainWindow*>(app->windows().window(WindowID::main));
+    ASSERT_NE(window, nullptr);
+    app->app().setSidebarSelection(SidebarItem::staged());
+    QPointer<StagedItemsView> view = qobject_cast<StagedItemsView*>(window->detailView());
+    ASSERT_FALSE(view.isNull());
+    view->saveShellScript();
+    QFileDialog* dialog = view->saveScriptDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(home_.folder() / "missing/staged.sh"));
+    static_cast<QDialog*>(dialog)->accept();
+    app->app().setSidebarSelection(SidebarItem::places());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
+
+    ASSERT_TRUE(waitForOneAlertOver(app->notices(), window, QStringLiteral("Couldn\u2019t save the script")));
+    EXPECT_EQ(app->notices().alert()->icon(), QMessageBox::Warning);
+    readTheAlert(app->notices());
+    EXPECT_FALSE(app->app().staging().notice());
+    EXPECT_FALSE(std::filesystem::exists(home_.folder() / "missing/staged.sh"));
 }
 
 TEST_F(MainWindowTest, AScanThatCannotStartCanBeScannedAgainOrLeft)
