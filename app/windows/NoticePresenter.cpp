@@ -64,8 +64,7 @@ void NoticePresenter::refresh()
         return;
     }
     if (!alert_.isNull()) {
-        if (shown_ && shown_->source == notice->source && shown_->key == notice->key && shown_->title == notice->title
-            && shown_->message == notice->message) {
+        if (shown_ == notice) {
             return;
         }
         shown_ = notice;
@@ -90,7 +89,7 @@ void NoticePresenter::refresh()
     openWarningAlert(*alert, notice->title, notice->message);
 }
 
-void NoticePresenter::closed(QMessageBox* alert, const Shown& shown)
+void NoticePresenter::closed(QMessageBox* alert, Shown shown)
 {
     if (alert != alert_) {
         return;

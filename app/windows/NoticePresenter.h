@@ -39,12 +39,14 @@ private:
         QString key; // which notice: the staging notice's id
         QString title;
         QString message;
+
+        bool operator==(const Shown&) const = default;
     };
 
     [[nodiscard]] std::optional<Shown> current() const;
     [[nodiscard]] QWidget* windowForAlert() const;
     // The alert closed: read when its window is still there, which it is unless it closed under it.
-    void closed(QMessageBox* alert, const Shown& shown);
+    void closed(QMessageBox* alert, Shown shown);
     void refreshSoon();
 
     AppModel& app_;
