@@ -62,9 +62,9 @@ EventStream ScanEngine::events(std::string rootPath, ScanOptions options)
     auto [stream, sender] = EventStream::make([stop]() mutable { stop.request_stop(); });
     auto ended = std::make_shared<std::atomic<bool>>(false);
 
-    std::thread thread(
-        [fileSystem = fileSystem_, classifier = classifier_, sender = std::move(sender), rootPath = std::move(rootPath),
-            options = std::move(options), token = stop.get_token(), ended]() mutable {
+    auto body = [fileSystem = fileSystem_, classifier = classifier_, sender = std::move(sender),
+                    rootPath = std::move(rootPath), options = std::move(options), token = stop.get_token(),
+                    ended]() mutable {
             platform::setCurrentThreadName("bm-scan");
             platform::lowerCurrentThreadPriority(niceIncrement(options.priority));
             {
@@ -73,7 +73,7 @@ EventStream ScanEngine::events(std::string rootPath, ScanOptions options)
             } // the worker's reader threads are joined here, before the stream ends
             sender.finish();
             ended->store(true, std::memory_order_release);
-        });
+        };
 
     std::vector<Task> finished;
     {
@@ -83,7 +83,9 @@ EventStream ScanEngine::events(std::string rootPath, ScanOptions options)
             [](const Task& task) { return !task.ended->load(std::memory_order_acquire); });
         std::move(running, tasks_.end(), std::back_inserter(finished));
         tasks_.erase(running, tasks_.end());
-        tasks_.push_back(Task {std::move(thread), stop, std::move(ended)});
+        // Started under the lock: a cancel from any thread, this scan's own included, that comes once it
+        // runs finds it as the newest.
+        tasks_.push_back(Task {std::thread(std::move(body)), stop, std::move(ended)});
     }
     for (Task& task : finished) {
         task.thread.join();
