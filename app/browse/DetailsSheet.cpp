@@ -132,11 +132,11 @@ DetailsSheet::DetailsSheet(
     connect(copy_, &QPushButton::clicked, this, &DetailsSheet::copySummary);
     footer->addWidget(copy_);
     footer->addStretch(1);
-    done_ = new QPushButton(QStringLiteral("Done"), this);
-    done_->setObjectName(QStringLiteral("doneButton"));
-    done_->setDefault(true);
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(done_);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("doneButton"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(done);
     layout->addLayout(footer);
 
     connect(&app_, &AppModel::targetChanged, this, &DetailsSheet::rebuild);
@@ -266,22 +266,9 @@ void DetailsSheet::rebuild()
         column->addWidget(loading);
     }
     column->addStretch(1);
-    orderTabStops(*body);
-}
-
-void DetailsSheet::orderTabStops(QWidget& body)
-{
     // The body's controls are made after the buttons below it: Tab goes through them between the body
     // and "Copy", in the order they are read.
-    QWidget* previous = scroll_;
-    for (QWidget* control : body.findChildren<QWidget*>()) {
-        if ((control->focusPolicy() & Qt::TabFocus) != 0) {
-            setTabOrder(previous, control);
-            previous = control;
-        }
-    }
-    setTabOrder(previous, copy_);
-    setTabOrder(copy_, done_);
+    orderTabStops(scroll_, *body, copy_);
 }
 
 QWidget* DetailsSheet::detailsBlock(QWidget* parent) const

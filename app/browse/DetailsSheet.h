@@ -39,7 +39,6 @@ private:
     void rebuild();
     void updateIcon();
     [[nodiscard]] QWidget* detailsBlock(QWidget* parent) const;
-    void orderTabStops(QWidget& body);
 
     AppModel& app_;
     const InspectorExplanation& explanation_;
@@ -50,7 +49,6 @@ private:
     QLabel* path_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QPushButton* copy_ = nullptr;
-    QPushButton* done_ = nullptr;
 };
 
 } // namespace bytemere

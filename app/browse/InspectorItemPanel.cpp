@@ -263,11 +263,14 @@ QWidget* InspectorItemPanel::explanationBox()
 {
     QFrame* box = roundedBox(quaternaryFill(palette()), this);
     box->setObjectName(QStringLiteral("explanationBox"));
+    // The link at the bottom reaches into the box's margin by its inset, so that its text lines up with
+    // the lines above it.
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(10, 10, 10, 10);
+    column->setContentsMargins(10 - linkInset, 10, 10, 10);
     column->setSpacing(8);
 
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(linkInset, 0, 0, 0);
     header->addWidget(boldLabel(QStringLiteral("Why is this here?"), TextStyle::subheadline, box));
     header->addStretch(1);
     source_ = new Slot(box);
@@ -294,12 +297,13 @@ QWidget* InspectorItemPanel::explanationBox()
     column->addLayout(header);
 
     answer_ = new Slot(box);
+    answer_->setContentsMargins(linkInset, 0, 0, 0);
     column->addWidget(answer_);
 
     enriching_ = new QWidget(box);
     enriching_->setObjectName(QStringLiteral("enriching"));
     auto* row = new QHBoxLayout(enriching_);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(linkInset, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(new BusyIndicator(16, enriching_));
     row->addWidget(
@@ -309,6 +313,7 @@ QWidget* InspectorItemPanel::explanationBox()
     column->addWidget(enriching_);
 
     reason_ = new Slot(box);
+    reason_->setContentsMargins(linkInset, 0, 0, 0);
     column->addWidget(reason_);
 
     // Two points more above the link than between the box's other lines: the link's own padding.

@@ -99,8 +99,9 @@ QPushButton* linkButton(const QString& value, QWidget* parent)
     // No frame, and only the padding the focus ring is drawn in (its lines are 3 points wide), so that the
     // ring keeps clear of the text at any scale.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 3px 5px; color: palette(link); text-align: left; }"
-                       "QPushButton:focus { text-decoration: underline; }"));
+        QStringLiteral("QPushButton { border: none; padding: 3px %1px; color: palette(link); text-align: left; }"
+                       "QPushButton:focus { text-decoration: underline; }")
+            .arg(linkInset));
     return button;
 }
 

@@ -33,8 +33,10 @@ namespace bytemere::inspector {
     const QString& symbol, const QString& value, TextStyle style, Emphasis emphasis, QWidget* parent);
 // A large button whose label spans the full width.
 [[nodiscard]] QPushButton* wideButton(const QString& value, const QString& symbol, QWidget* parent);
-// A flat button drawn as a link, in the callout font.
+// A flat button drawn as a link, in the callout font. Its text lies linkInset points inside it, clear of
+// the focus ring drawn along its edge.
 [[nodiscard]] QPushButton* linkButton(const QString& value, QWidget* parent);
+inline constexpr int linkInset = 5;
 // A frame drawn as a rounded rectangle of radius 8 filled with `fill`; its children lie on top.
 [[nodiscard]] QFrame* roundedBox(const QColor& fill, QWidget* parent);
 // The quaternary fill at half opacity, behind the explanation and review boxes.

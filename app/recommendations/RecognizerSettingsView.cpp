@@ -136,11 +136,11 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(10, 10, 10, 10);
-    auto* add = new QPushButton(symbolIcon(QStringLiteral("plus")), QStringLiteral("Add Recognizer…"), this);
-    add->setObjectName(QStringLiteral("addRecognizer"));
-    add->setAutoDefault(false);
-    connect(add, &QPushButton::clicked, this, [this] { openCreateRecognizerSheet(this, app_); });
-    bar->addWidget(add);
+    add_ = new QPushButton(symbolIcon(QStringLiteral("plus")), QStringLiteral("Add Recognizer…"), this);
+    add_->setObjectName(QStringLiteral("addRecognizer"));
+    add_->setAutoDefault(false);
+    connect(add_, &QPushButton::clicked, this, [this] { openCreateRecognizerSheet(this, app_); });
+    bar->addWidget(add_);
     bar->addStretch(1);
     bar->addWidget(typography::plainLabel(
         QStringLiteral("Changes apply to the next scan."), TextStyle::caption, Emphasis::secondary, this));
@@ -187,6 +187,7 @@ void RecognizerSettingsView::rebuild()
     sizeLabels_.clear();
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
         }
         delete item;
@@ -213,6 +214,8 @@ void RecognizerSettingsView::rebuild()
         }
     }
     listLayout_->addStretch(1);
+    // Rows made anew come last in the window: Tab goes through them, in order, before "Add Recognizer…".
+    orderTabStops(nullptr, *list, add_);
     scroll_->verticalScrollBar()->setValue(scrolled);
 }
 

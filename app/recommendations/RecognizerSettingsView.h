@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -49,6 +50,7 @@ private:
     RecognizerDetailOpener openDetail_;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    QPushButton* add_ = nullptr;
     // Each row's size label with its rule id, refreshed when the scan's instances change.
     std::vector<std::pair<std::string, QLabel*>> sizeLabels_;
     // The user's rules the rows were built from.

@@ -96,6 +96,23 @@ void keepFocusInView(QScrollArea& area)
     });
 }
 
+void orderTabStops(QWidget* before, QWidget& container, QWidget* after)
+{
+    QWidget* previous = before;
+    for (QWidget* control : container.findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
+    if (previous != nullptr && after != nullptr) {
+        QWidget::setTabOrder(previous, after);
+    }
+}
+
 bool showsFocus(const QWidget& control)
 {
     return control.hasFocus() && !control.property(focusByPointerProperty).toBool();

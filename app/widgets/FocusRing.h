@@ -31,6 +31,10 @@ void noteFocusIn(QWidget& control, const QFocusEvent& event);
 // in view with its ring.
 void keepFocusInView(QScrollArea& area);
 
+// Puts the stops of Tab inside `container` (made after the controls around it, as a list rebuilt) in the
+// order they were made, after `before` and before `after` (either may be nullptr: left where it is).
+void orderTabStops(QWidget* before, QWidget& container, QWidget* after);
+
 // Strokes the ring just inside `rect`, its corners rounded by `radius`, in `palette`'s highlight hue.
 void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, qreal radius);
 

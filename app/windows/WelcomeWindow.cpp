@@ -76,8 +76,11 @@ WelcomeWindow::WelcomeWindow(std::string home, VolumeLister listVolumes, FolderC
     auto* choose = new QVBoxLayout;
     choose->setSpacing(10);
     chooseButton_ = new QPushButton(QStringLiteral("Choose Folder…"), this);
-    // The window opens with the keyboard here; the style would show that only after a Tab.
+    // The window opens with the keyboard here; the style would show that only after a Tab. The ring
+    // is drawn along the button's edge: a little more room around the label keeps it clear.
     showFocusRing(*chooseButton_);
+    const QSize snug = chooseButton_->sizeHint();
+    chooseButton_->setMinimumSize(snug.width() + 16, snug.height() + 4);
     choose->addWidget(chooseButton_, 0, Qt::AlignHCenter);
     auto* dropHint = typography::plainLabel(
         QStringLiteral("or drop a folder on this window"), TextStyle::caption, Emphasis::tertiary);

@@ -1,13 +1,17 @@
+#include "app/recommendations/LearnMoreButton.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/widgets/SafetyBadge.h"
 
 #include "tests/app/recommendations/DemonstrationApp.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,33 @@ TEST_F(RecognizerDetailViewTest, InThisScanListsWhatTheRuleMatched)
     sheet.show();
     done->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The focus ring is drawn in the outer 3 points of a control: the link's symbol and text keep clear of
+// them.
+TEST(LearnMoreButtonTest, ItsFocusRingKeepsClearOfItsLabel)
+{
+    testing::widgetApplication();
+    QWidget window;
+    QToolButton* link = makeLearnMoreButton(&window);
+    link->adjustSize();
+    const QImage picture = link->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRgb background = picture.pixel(0, 0);
+    QRect label;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                label |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(label.isEmpty());
+    const int ring = static_cast<int>(std::ceil(3 * ratio));
+    EXPECT_GE(label.left(), ring);
+    EXPECT_GE(label.top(), ring);
+    EXPECT_LT(label.right(), picture.width() - ring);
+    EXPECT_LT(label.bottom(), picture.height() - ring);
 }
 
 } // namespace

@@ -178,6 +178,13 @@ TEST_F(SettingsViewTest, RecognizerRowsOpenFromTheKeyboard)
     QTest::keyClick(far, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 3; }));
     EXPECT_EQ(opened.back(), idOf(far));
+
+    // After the last row, "Add Recognizer…" below the list.
+    auto* lastSwitch = rows.back()->parentWidget()->findChild<ToggleSwitch*>();
+    ASSERT_NE(lastSwitch, nullptr);
+    lastSwitch->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lastSwitch, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view.findChild<QPushButton*>(QStringLiteral("addRecognizer")));
 }
 
 TEST_F(SettingsViewTest, AFailedSwitchTurnsBackAndTellsTheUser)
