@@ -41,10 +41,16 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
     }
     // A protected folder may be reached by a path the policy does not know (a bind mount of the home), or
     // be swapped into the item's place: what the removal holds is compared by identity.
+    // The item itself is the first object asked about; a refusal of it is worded as the policy's.
+    bool asked = false;
+    bool itemProtected = false;
     platform::RemovalGuard guard;
     if (!userFolders_.identities.empty()) {
-        guard.protects = [this](const platform::FileIdentity& identity) {
-            return userFolders_.holdsIdentity({identity.device, identity.inode});
+        guard.protects = [this, &asked, &itemProtected](const platform::FileIdentity& identity) {
+            const bool held = userFolders_.holdsIdentity({identity.device, identity.inode});
+            itemProtected = itemProtected || (!asked && held);
+            asked = true;
+            return held;
         };
     }
     guard.afterCheck = afterCheck_;
@@ -56,7 +62,7 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
     } else {
         failure = platform::removeTree(path, stop, guard);
     }
-    if (failure && failure->code == platform::protectedItemError && guard.protects) {
+    if (failure && itemProtected) {
         throw RemovalFailure(StagingPolicy::protectedRefusal(path, home_, userFolders_), RemovalErrc::refused);
     }
     if (failure) {

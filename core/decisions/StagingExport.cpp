@@ -46,7 +46,8 @@ export PATH
 # is an item that is one of the folders Bytemere protects, listed here the same way:
 )";
 
-constexpr std::string_view checkedRemovalEnd = R"(# The script ends with a non-zero status when any item was skipped or not removed whole.
+constexpr std::string_view checkedRemovalEnd
+    = R"(# The script ends with a non-zero status when any item was skipped or not removed whole.
 failed=0
 rm() {
     [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; failed=1; return 1; }

@@ -45,7 +45,8 @@ StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view ho
 
 bool StagingPolicy::isSystemOrTopLevel(std::string_view path, std::string_view home, const ProtectedFolders& userFolders)
 {
-    if (path == "/" || std::ranges::find(ProtectedFolders::systemFolders, path) != ProtectedFolders::systemFolders.end()) {
+    const auto& systemFolders = ProtectedFolders::systemFolders;
+    if (path == "/" || std::ranges::find(systemFolders, path) != systemFolders.end()) {
         return true;
     }
     if (isHomeOrStandardFolder(path, home)
