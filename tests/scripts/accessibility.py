@@ -302,7 +302,7 @@ def follow_events(deadline):
     """Listens to what a screen reader hears (focus, selection, notifications) while the user selects a
     row with Down, stages it with Delete and scans again with the footer's Rescan; then checks that
     staging and the end of the scan were told, and that no row was told focused or selected twice
-    without anything told between (rows rebuilt under the same selection say nothing)."""
+    without another row told between (rows rebuilt under the same selection say nothing)."""
     from gi.repository import GLib
 
     heard = []  # (what, role, item): focus and selection as told, in order
@@ -375,13 +375,17 @@ def follow_events(deadline):
     GLib.timeout_add(250, step)
     pyatspi.Registry.start()
 
+    # Told twice without a change: an item told focused (or selected) again before another item of its
+    # kind was, whatever was told of it between (a row left and taken again as rows are made anew).
     faults = state["faults"]
     last = {}
     for what, role, item in heard:
-        stream = (role, "focus" if what == "focused" else "selection")
-        if last.get(stream) == (what, item):
-            faults.append(f"{role} {item!r} told {what} twice without a change between")
-        last[stream] = (what, item)
+        if what == "unselected":
+            continue
+        stream = (role, what)
+        if last.get(stream) == item:
+            faults.append(f"{role} {item!r} told {what} again without another told between")
+        last[stream] = item
     if not any(n.startswith("Staged ") for n in notices):
         faults.append(f"staging was not told: {notices}")
     if not any(n.startswith("Scan finished") for n in notices):
