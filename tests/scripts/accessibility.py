@@ -280,6 +280,7 @@ CASES = {
     "details": [dialog_named("*"), general],
     "category": [general, rows_sized({"list"})],
     "recommendations": [general, rows_sized(OUTLINE_ROLES)],
+    "recommendation": [general, rows_sized({"list"})],
     "settings": [window_named("Settings"), general],
     "shown": [shown],
     "active": [active],
