@@ -461,6 +461,8 @@ public:
             if (said.isEmpty()) {
                 said = QTextDocumentFragment::fromHtml(button()->toolTip()).toPlainText();
             }
+        } else if (t == QAccessible::Accelerator && said.isEmpty()) {
+            said = button()->shortcut().toString(QKeySequence::NativeText);
         }
         return said;
     }
