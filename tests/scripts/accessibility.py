@@ -224,6 +224,24 @@ def view_picker(app):
     return faults
 
 
+def toggle_named(name):
+    """A toggle is a button that can be toggled (Qt 6.4 doesn't pass on "checkable": its action does), and a
+    disclosure says whether it is open."""
+
+    def check(app):
+        found = [n for n in walk(app) if n.name == name and "showing" in n.states]
+        if not found:
+            return [f"no {name!r} showing"]
+        faults = [f"{name!r} is a {n.role}" for n in found if n.role not in {"push button", "toggle button"}]
+        faults += [f"{name!r} offers {n.actions}, not Toggle" for n in found if "Toggle" not in n.actions]
+        faults += [f"{name!r} says neither open nor closed: {sorted(n.states)}" for n in found
+                   if not {"expanded", "collapsed"} & n.states]
+        return faults
+
+    check.__name__ = f"toggle {name!r}"
+    return check
+
+
 def sidebar(app):
     """The sidebar's section titles are headings, its rows list items, and "Recommendations" is one row."""
     lists = [n for n in walk(app) if n.role == "list" and any(c.name == "Home" for c in n.children)]
@@ -277,7 +295,7 @@ CASES = {
     "blocks": [general, focus_named("Treemap of ")],
     "voronoi": [general, focus_named("Voronoi of "), view_picker],
     "icicle": [general, focus_named("Icicle of ")],
-    "details": [dialog_named("*"), general],
+    "details": [dialog_named("*"), general, toggle_named("All Details")],
     "category": [general, rows_sized({"list"})],
     "recommendations": [general, rows_sized(OUTLINE_ROLES)],
     "recommendation": [general, rows_sized({"list"})],
