@@ -179,6 +179,7 @@ CategoryList::CategoryList(CategoryListModel& model, AppModel& app, ItemListActi
         if (row >= 0 && row < model_.rowCount()) {
             const CategoryListRow& shown = model_.rows()[static_cast<std::size_t>(row)];
             read.name = accessiblePhrase(QString::fromStdString(shown.instance.name), {shown.sizeText});
+            read.identity = QString::fromStdString(shown.instance.path);
             read.description = accessiblePhrase(shown.safety.label, {QString::fromStdString(shown.instance.path)});
         }
         return read;
@@ -282,6 +283,7 @@ CategoryListView::CategoryListView(AppModel& app, FileCategory category, ItemLis
 {
     // Named by its category, as the main window names the view it shows.
     setObjectName(model_->title());
+    list_->setAccessibleName(model_->title());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -98,6 +98,7 @@ FolderPeekView::FolderPeekView(QWidget* parent)
     column->addWidget(divider(listPage_));
     list_ = new QListWidget(listPage_);
     list_->setObjectName(QStringLiteral("folderPeekList"));
+    list_->setAccessibleName(QStringLiteral("Largest items inside"));
     list_->setItemDelegate(new EntryDelegate(list_));
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);

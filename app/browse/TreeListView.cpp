@@ -123,6 +123,10 @@ AccessibleRow TreeList::accessibleRow(int row) const
     }
     const TreeRowPresentation shown = model_.presentation(row);
     read.name = accessiblePhrase(shown.name, {shown.sizeText});
+    const TreeRowID id = model_.item(row).id();
+    read.identity = id.kind == TreeRowID::Kind::file
+        ? QStringLiteral("file ") + QString::fromStdString(id.path)
+        : QStringLiteral("%1 %2").arg(id.kind == TreeRowID::Kind::node ? "folder" : "smaller").arg(id.folderID);
     read.level = shown.depth + 1;
     read.expandable = shown.hasChevron;
     read.expanded = shown.isExpanded;

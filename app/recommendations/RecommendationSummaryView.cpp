@@ -75,6 +75,23 @@ RecommendationSummaryList::RecommendationSummaryList(
     connect(
         &model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
+    // Named after the recommendation whose items it lists; each row says its size and where it is.
+    const auto named = [this] {
+        const std::optional<RecommendationSummaryHeader> header = model_.header();
+        setAccessibleName(header ? header->title : QString());
+    };
+    connect(&model_, &RecommendationSummaryModel::headerChanged, this, named);
+    named();
+    setAccessibleRows(*this, AccessibleListShape::list, [this](int row) {
+        AccessibleRow read;
+        if (row >= 0 && row < model_.rowCount()) {
+            const RecommendationRow shown = model_.row(row);
+            read.name = accessiblePhrase(plainText::shownName(shown.instance.name), {shown.sizeText});
+            read.description = shown.pathText;
+            read.identity = QString::fromStdString(shown.instance.path);
+        }
+        return read;
+    });
 }
 
 RecommendationSummaryModel::PathSet RecommendationSummaryList::selectedPaths() const

@@ -35,6 +35,7 @@ RecommendationList::RecommendationList(
     , model_(model)
 {
     setObjectName(QStringLiteral("recommendationList"));
+    setAccessibleName(QStringLiteral("Recommendations"));
     setModel(&model_);
     RecommendationRowDelegate::Rows rows;
     rows.isHeader = [this](int row) { return model_.isHeader(row); };
@@ -57,6 +58,7 @@ RecommendationList::RecommendationList(
         if (row < 0 || row >= model_.rowCount()) {
             return read;
         }
+        read.identity = QString::fromStdString(model_.rowID(row).text);
         if (model_.isHeader(row)) {
             const RecommendationHeader header = model_.header(row);
             read.name = accessiblePhrase(header.title, {header.countText});

@@ -25,6 +25,7 @@ StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidge
     , delegate_(new StagedRowDelegate(model, this))
 {
     setObjectName(QStringLiteral("stagedList"));
+    setAccessibleName(QStringLiteral("Staged items"));
     setModel(&model_);
     setItemDelegate(delegate_);
     setRowListLook(QAbstractItemView::ExtendedSelection);
@@ -50,6 +51,7 @@ AccessibleRow StagedList::accessibleRow(int row) const
     std::vector<AccessibleRowPart>& parts = read.parts;
     const StagedRowPresentation shown = model_.presentation(row);
     read.name = accessiblePhrase(shown.nameText, {shown.sizeText});
+    read.identity = QString::fromStdString(model_.row(row).id());
     read.level = shown.depth + 1;
     read.expandable = shown.hasChevron;
     read.expanded = shown.isExpanded;

@@ -1,6 +1,7 @@
 #include "app/widgets/ItemList.h"
 
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -49,6 +50,20 @@ void ItemList::focusInEvent(QFocusEvent* event)
     }
 }
 
+void ItemList::focusOutEvent(QFocusEvent* event)
+{
+    forgetAccessibleFocus(*this);
+    QListView::focusOutEvent(event);
+}
+
+void ItemList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (current.isValid() && hasFocus() && !modelChanging_) {
+        announceRow(*this, QAccessible::Focus, current.row());
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
 void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     listSelectionChanged(selected, deselected);
@@ -59,7 +74,15 @@ void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 void ItemList::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QListView::selectionChanged(selected, deselected);
+    if (!modelChanging_) {
+        if (!deselected.isEmpty()) {
+            announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
+        }
+        if (!selected.isEmpty()) {
+            announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
+        }
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 bool ItemList::handleItemKey(QKeyEvent* event, const std::function<void()>& stage) const

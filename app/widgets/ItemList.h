@@ -41,14 +41,18 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Lays out rows that were inserted or removed before painting: the list lays them out only on a later
     // turn of the event loop, and a frame painted before that would show it empty.
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
     // What the list view itself does when its selection changes: repaints the rows and tells assistive
-    // technology.
+    // technology what is news to it (see announceRow): nothing while the model swaps its rows.
     virtual void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // Tells assistive technology of a new current row while the list has the keyboard, as announceRow
+    // tells it: the row's accessible child is its row, whatever the list's layout.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
     // The user selected `rows` in the list: the model is told.
     virtual void selectRows(const QModelIndexList& rows) = 0;

@@ -1,15 +1,24 @@
 #include "app/widgets/RowAccessibility.h"
 
 #include "app/model/common/PlainText.h"
+#include "app/widgets/Announcer.h"
 
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QActionGroup>
 #include <QByteArrayView>
+#include <QCheckBox>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QToolButton>
 
 #include <optional>
 #include <unordered_map>
@@ -23,6 +32,9 @@ constexpr const char* hiddenProperty = "bytemereHiddenFromAccessibility";
 struct RowSource {
     AccessibleListShape shape = AccessibleListShape::list;
     AccessibleRowReader reader;
+    // The items last told focused and selected.
+    std::optional<QString> focused;
+    std::optional<QString> selected;
 };
 
 // The lists that read their rows; main thread only, as every widget.
@@ -238,6 +250,9 @@ public:
     }
     [[nodiscard]] QAccessible::Role role() const override
     {
+        if (const std::optional<AccessibleRow> row = readRow(list_.data(), row_); row && row->heading) {
+            return QAccessible::Heading;
+        }
         return shapeOf(list_.data()) == AccessibleListShape::outline ? QAccessible::TreeItem : QAccessible::ListItem;
     }
     [[nodiscard]] QAccessible::State state() const override
@@ -248,15 +263,19 @@ public:
             return state;
         }
         const QModelIndex index = this->index();
+        const std::optional<AccessibleRow> row = readRow(list_.data(), row_);
+        const QRect rect = list_->visualRect(index);
+        state.invisible = !list_->isVisible();
+        state.offscreen = state.invisible || !list_->viewport()->rect().intersects(rect);
+        if (row && row->heading) {
+            return state;
+        }
         state.selectable = true;
         state.focusable = true;
         const QItemSelectionModel* selection = list_->selectionModel();
         state.selected = selection != nullptr && selection->isSelected(index);
         state.focused = list_->hasFocus() && list_->currentIndex() == index;
-        const QRect rect = list_->visualRect(index);
-        state.invisible = !list_->isVisible();
-        state.offscreen = state.invisible || !list_->viewport()->rect().intersects(rect);
-        if (const std::optional<AccessibleRow> row = readRow(list_.data(), row_); row && row->expandable) {
+        if (row && row->expandable) {
             state.expandable = true;
             state.expanded = row->expanded;
             state.collapsed = !row->expanded;
@@ -403,6 +422,143 @@ public:
     }
 };
 
+// A button, read as what it is now: Qt reads every button that stays pressed as a check box, and its
+// interface, made when the button is first asked for (often before it is made checkable), keeps the role
+// it had then. A toggle ("All Details", "Sidebar", a switch) is a button that says whether it is pressed,
+// and one that shows an arrow (a disclosure) whether it is open; a segment of a picker whose choices
+// exclude each other (the view picker) is a radio button; a button with a menu says so.
+class ButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    [[nodiscard]] QAccessible::Role role() const override
+    {
+        if (button()->isCheckable()) {
+            return isExclusive() ? QAccessible::RadioButton : QAccessible::Button;
+        }
+        if (menu() != nullptr) {
+            const auto* tool = qobject_cast<const QToolButton*>(button());
+            return tool != nullptr && tool->popupMode() == QToolButton::DelayedPopup ? QAccessible::ButtonDropDown
+                                                                                     : QAccessible::ButtonMenu;
+        }
+        return QAccessible::Button;
+    }
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        QString said = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && said.isEmpty()) {
+            // The button's text without its mnemonic marks ("&&" is a plain "&"), else its tooltip.
+            const QString shown = button()->text();
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (shown[i] == u'&' && i + 1 < shown.size()) {
+                    ++i;
+                }
+                said.append(shown[i]);
+            }
+            if (said.isEmpty()) {
+                said = QTextDocumentFragment::fromHtml(button()->toolTip()).toPlainText();
+            }
+        } else if (t == QAccessible::Accelerator && said.isEmpty()) {
+            said = button()->shortcut().toString(QKeySequence::NativeText);
+        }
+        return said;
+    }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        if (button()->isCheckable()) {
+            state.checkable = true;
+            state.checked = button()->isChecked();
+            state.pressed = state.pressed || (!isExclusive() && button()->isChecked());
+            if (const auto* tool = qobject_cast<const QToolButton*>(button());
+                tool != nullptr && tool->arrowType() != Qt::NoArrow) {
+                state.expandable = true;
+                state.expanded = button()->isChecked();
+                state.collapsed = !button()->isChecked();
+            }
+        }
+        if (const auto* push = qobject_cast<const QPushButton*>(button()); push != nullptr && push->isDefault()) {
+            state.defaultButton = true;
+        }
+        state.hasPopup = menu() != nullptr;
+        return state;
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        QStringList names;
+        if (button()->isEnabled()) {
+            if (menu() != nullptr) {
+                names << showMenuAction();
+            } else {
+                names << pressAction();
+                if (button()->isCheckable()) {
+                    names << toggleAction();
+                }
+            }
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (!button()->isEnabled()) {
+            return;
+        }
+        if (actionName == showMenuAction() && menu() != nullptr) {
+            if (auto* tool = qobject_cast<QToolButton*>(button())) {
+                tool->showMenu();
+            } else if (auto* push = qobject_cast<QPushButton*>(button())) {
+                push->showMenu();
+            }
+        } else if (actionName == pressAction() || actionName == toggleAction()) {
+            button()->click();
+        } else {
+            QAccessibleWidget::doAction(actionName);
+        }
+    }
+
+private:
+    [[nodiscard]] QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    [[nodiscard]] bool isExclusive() const
+    {
+        const auto* tool = qobject_cast<const QToolButton*>(button());
+        const QAction* action = tool != nullptr ? tool->defaultAction() : nullptr;
+        return button()->autoExclusive()
+            || (action != nullptr && action->actionGroup() != nullptr && action->actionGroup()->isExclusive());
+    }
+    [[nodiscard]] QMenu* menu() const
+    {
+        if (const auto* tool = qobject_cast<const QToolButton*>(button())) {
+            return tool->menu();
+        }
+        const auto* push = qobject_cast<const QPushButton*>(button());
+        return push != nullptr ? push->menu() : nullptr;
+    }
+};
+
+// The notification that tells a screen reader of a change: named by its message, there while it has one.
+class AnnouncerAccessible final : public QAccessibleWidget {
+public:
+    explicit AnnouncerAccessible(Announcer* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<Announcer*>(widget())->message() : QString();
+    }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = static_cast<Announcer*>(widget())->message().isEmpty();
+        return state;
+    }
+};
+
 QAccessibleInterface* makeAccessible(const QString&, QObject* object)
 {
     if (object == nullptr || !object->isWidgetType()) {
@@ -410,6 +566,16 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     }
     if (object->property(hiddenProperty).toBool()) {
         return new HiddenAccessible(static_cast<QWidget*>(object));
+    }
+    if (auto* announcer = qobject_cast<Announcer*>(object)) {
+        return new AnnouncerAccessible(announcer);
+    }
+    // Buttons other than check boxes and radio buttons (not the toolbar's own button that shows the items
+    // it has no room for).
+    if (auto* button = qobject_cast<QAbstractButton*>(object); button != nullptr
+        && qobject_cast<QCheckBox*>(object) == nullptr && qobject_cast<QRadioButton*>(object) == nullptr
+        && object->objectName() != QLatin1String("qt_toolbar_ext_button")) {
+        return new ButtonAccessible(button);
     }
     if (const auto found = rowSources().find(object); found != rowSources().end()) {
         if (auto* list = qobject_cast<QListView*>(object)) {
@@ -429,8 +595,9 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     if (widget->isWindow()) {
         return new QAccessibleWidget(widget, QAccessible::Window);
     }
-    return new ContainerAccessible(
-        widget, made == &QFrame::staticMetaObject ? QAccessible::Grouping : QAccessible::Client);
+    // A container given a name gathers what the name says (the view picker's "View"): a group.
+    const bool group = made == &QFrame::staticMetaObject || !widget->accessibleName().isEmpty();
+    return new ContainerAccessible(widget, group ? QAccessible::Grouping : QAccessible::Client);
 }
 
 } // namespace
@@ -448,11 +615,74 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
 {
     installAccessibility();
     const bool known = rowSources().contains(&list);
-    rowSources()[&list] = RowSource {shape, std::move(reader)};
+    rowSources()[&list] = RowSource {shape, std::move(reader), {}, {}};
     if (!known) {
         QObject::connect(&list, &QObject::destroyed, [object = static_cast<const QObject*>(&list)] {
             rowSources().erase(object);
         });
+    }
+    // Qt keeps the first interface made for an object for the object's life. With a screen reader
+    // listening, one is made as soon as anything about the list is announced (setting its model does):
+    // made before this, it is Qt's plain list, whose rows say nothing but their text. It goes, and the
+    // next question makes the list that reads its rows.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&list);
+    if (made != nullptr && dynamic_cast<RowListAccessible*>(made) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+bool announceRow(QListView& list, QAccessible::Event event, int row)
+{
+    const QAbstractItemModel* model = list.model();
+    if (model == nullptr || row < 0 || row >= model->rowCount(list.rootIndex())) {
+        return false;
+    }
+    if (const auto found = rowSources().find(&list); found != rowSources().end()) {
+        RowSource& source = found->second;
+        const AccessibleRow read = source.reader(row);
+        const QModelIndex index = model->index(row, list.modelColumn(), list.rootIndex());
+        QString identity = read.identity.isEmpty() ? read.name : read.identity;
+        if (identity.isEmpty()) {
+            identity = index.data(Qt::AccessibleTextRole).toString();
+        }
+        if (identity.isEmpty()) {
+            identity = index.data(Qt::DisplayRole).toString();
+        }
+        switch (event) {
+        case QAccessible::Focus:
+            if (source.focused == identity) {
+                return false;
+            }
+            source.focused = identity;
+            break;
+        case QAccessible::SelectionAdd:
+            if (source.selected == identity) {
+                return false;
+            }
+            source.selected = identity;
+            break;
+        case QAccessible::SelectionRemove:
+            if (source.selected != identity
+                || (list.selectionModel() != nullptr && list.selectionModel()->isSelected(index))) {
+                return false;
+            }
+            source.selected.reset();
+            break;
+        default: break;
+        }
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent accessible(&list, event);
+        accessible.setChild(row);
+        QAccessible::updateAccessibility(&accessible);
+    }
+    return true;
+}
+
+void forgetAccessibleFocus(QListView& list)
+{
+    if (const auto found = rowSources().find(&list); found != rowSources().end()) {
+        found->second.focused.reset();
     }
 }
 
@@ -474,13 +704,19 @@ void setPlainToolTip(QWidget& widget, const QString& text)
     widget.setAccessibleDescription(text);
 }
 
-
+void remakeAccessible(QWidget& widget)
+{
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
 
 void hideFromAccessibility(QWidget& widget)
 {
     installAccessibility();
     widget.setProperty(hiddenProperty, true);
     widget.setAccessibleName({});
+    remakeAccessible(widget);
 }
 
 } // namespace bytemere

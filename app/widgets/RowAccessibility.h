@@ -28,9 +28,13 @@ struct AccessibleRowPart {
 struct AccessibleRow {
     QString name; // empty: the model's (Qt::AccessibleTextRole, else its display text)
     QString description; // what the row shows beyond its name, in reading order
+    // The item the row shows, the same whatever the row's place or figures: a row rebuilt for the same
+    // item is not announced again. Empty: the row's name.
+    QString identity;
     int level = 0; // outline rows: 1 for the top level
     bool expandable = false;
     bool expanded = false;
+    bool heading = false; // a section's title among the rows: read as a heading, never selected
     std::vector<AccessibleRowPart> parts;
 };
 
@@ -40,9 +44,19 @@ using AccessibleRowReader = std::function<AccessibleRow(int row)>;
 // A flat list of rows, or an outline: a tree whose rows have levels and open or close.
 enum class AccessibleListShape { list, outline };
 
-// `list` is offered to assistive technology row by row, each row as `reader` reads it. Set once, before
-// the list is first asked for (the accessible interface is made on first use).
+// `list` is offered to assistive technology row by row, each row as `reader` reads it, from now on: an
+// interface made for it before (a screen reader already listening asks for it as soon as the list is
+// given a model) is let go.
 void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader);
+
+// Tells assistive technology that `row` of `list` took the focus (QAccessible::Focus), or was selected
+// or left (SelectionAdd, SelectionRemove), when that is news: the row's item is not the one told last
+// (rows rebuilt under an unchanged selection, as a scan's new totals or a refill do, say nothing), and a
+// row left is the one told selected, and isn't selected any more. The list forgets its focused item when
+// it loses the keyboard (forgetAccessibleFocus). True when it was news (told when assistive technology
+// listens; what was told is kept either way, so that one that starts listening hears only news).
+bool announceRow(QListView& list, QAccessible::Event event, int row);
+void forgetAccessibleFocus(QListView& list);
 
 // The accessible name `name` joined with the texts in `more` that aren't empty, as one spoken phrase.
 [[nodiscard]] QString accessiblePhrase(const QString& name, const QStringList& more);
@@ -57,6 +71,11 @@ void installAccessibility();
 // `widget`'s tooltip shows `text` exactly as written, on one line, and assistive technology reads the
 // same text as its description, without the tooltip's markup. An empty text clears both.
 void setPlainToolTip(QWidget& widget, const QString& text);
+
+// What assistive technology reads of `widget` is made anew on its next question, from the widget's
+// class and properties as they are now. Qt keeps the interface it makes on the first question for the
+// widget's life, and a screen reader already listening asks while the widget is still being made.
+void remakeAccessible(QWidget& widget);
 
 // `widget` (a drawing that says nothing a neighbour doesn't) is left out of what assistive technology
 // reads: it is offered as invisible, with no name.

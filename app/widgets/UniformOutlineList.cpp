@@ -245,34 +245,4 @@ bool UniformOutlineList::viewportEvent(QEvent* event)
     return OutlineList::viewportEvent(event);
 }
 
-void UniformOutlineList::announce(QAccessible::Event event, const QModelIndex& index)
-{
-    QAccessibleEvent accessible(this, event);
-    accessible.setChild(index.row());
-    QAccessible::updateAccessibility(&accessible);
-}
-
-// The list view finds a row's accessible child through its own layout, which this list doesn't make;
-// here the child is the row.
-void UniformOutlineList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-        announce(QAccessible::Focus, current);
-    }
-    QAbstractItemView::currentChanged(current, previous);
-}
-
-void UniformOutlineList::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    if (QAccessible::isActive()) {
-        if (!selected.isEmpty()) {
-            announce(QAccessible::SelectionAdd, selected.first().topLeft());
-        }
-        if (!deselected.isEmpty()) {
-            announce(QAccessible::SelectionRemove, deselected.first().topLeft());
-        }
-    }
-    QAbstractItemView::selectionChanged(selected, deselected);
-}
-
 } // namespace bytemere

@@ -7,7 +7,6 @@
 
 #include "app/widgets/OutlineList.h"
 
-#include <QAccessible>
 #include <QPersistentModelIndex>
 
 namespace bytemere {
@@ -38,8 +37,6 @@ protected:
     [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     [[nodiscard]] int rowCount() const;
@@ -48,8 +45,6 @@ private:
     [[nodiscard]] int rowAtContentY(qint64 y) const;
     [[nodiscard]] QModelIndex rowIndex(int row) const;
     [[nodiscard]] bool isListRow(const QModelIndex& index) const;
-    // Tells assistive technology about `event` on `index`'s row.
-    void announce(QAccessible::Event event, const QModelIndex& index);
 
     mutable int rowHeight_ = 0; // 0: not measured yet
     QPersistentModelIndex hover_;

@@ -14,6 +14,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/windows/ChangeAnnouncements.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
@@ -22,7 +23,9 @@
 #include "app/recommendations/SettingsView.h"
 #include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedSummaryInspector.h"
+#include "app/widgets/Announcer.h"
 #include "app/widgets/PlaceholderView.h"
+#include "app/windows/MainWindow.h"
 #include "app/windows/MenuCommands.h"
 #include "app/windows/ScopeBar.h"
 #include "app/windows/SidebarView.h"
@@ -53,7 +56,8 @@ ItemListActions itemListActions(QWidget& window, AppModel& app)
     return actions;
 }
 
-// A map's canvas takes the keyboard's focus for the whole map, so it says what it is: "Treemap of dev".
+// A map's canvas takes the keyboard's focus for the whole map, so it says what it is: "Treemap of dev";
+// the outline is the scope's "Contents of dev".
 void namedAfterScope(QWidget& view, AppModel& app, const QString& kind)
 {
     const auto name = [&view, &app, kind] {
@@ -69,6 +73,14 @@ void namedAfterScope(QWidget& view, AppModel& app, const QString& kind)
     QObject::connect(&app, &AppModel::scopeNodeIDChanged, &view, name);
     QObject::connect(&app.session(), &ScanSessionModel::rootChanged, &view, name);
     name();
+}
+
+// A screen reader hears what the user staged or unstaged and how a scan ended.
+void announcesChanges(MainWindow& window, const MainWindowContext& context)
+{
+    auto* announcer = new Announcer(&window);
+    auto* announcements = new ChangeAnnouncements(context.app, announcer);
+    QObject::connect(announcements, &ChangeAnnouncements::announced, announcer, &Announcer::announce);
 }
 
 // A map: Delete and Space act on the selection while its canvas has the focus, which the view hands it
@@ -128,11 +140,14 @@ MainWindowParts defaultMainWindowParts()
         = [](const MainWindowContext& context, QWidget* parent) { return new ScopeBar(context.app, parent); };
     parts.extensions.push_back(installMenuCommands);
     parts.extensions.push_back(previewFollowsSelection);
+    parts.extensions.push_back(announcesChanges);
     parts.category = [](const MainWindowContext& context, FileCategory category, QWidget* parent) -> QWidget* {
         return new CategoryListView(context.app, category, itemListActions(*parent->window(), context.app), parent);
     };
     parts.modes[MainMode::tree] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
-        return new TreeListView(context.app, itemListActions(*parent->window(), context.app), parent);
+        auto* view = new TreeListView(context.app, itemListActions(*parent->window(), context.app), parent);
+        namedAfterScope(view->list(), context.app, QStringLiteral("Contents"));
+        return view;
     };
     parts.modes[MainMode::blocks] = [](const MainWindowContext& context, QWidget* parent) -> QWidget* {
         auto* view = new BlockTreemapView(context.app, parent);

@@ -62,8 +62,21 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setItemDelegate(new SidebarRowDelegate(this));
-    // Rows named by their titles; the current row holds the focus only while the list does.
-    setAccessibleRows(*this, AccessibleListShape::list, [](int) { return AccessibleRow {}; });
+    // Rows named by their titles, with their sizes; section titles are headings. The current row holds
+    // the focus only while the list does.
+    setAccessibleRows(*this, AccessibleListShape::list, [this](int index) {
+        AccessibleRow read;
+        const QListWidgetItem* listItem = item(index);
+        if (listItem == nullptr) {
+            return read;
+        }
+        read.name = listItem->data(Qt::AccessibleTextRole).toString();
+        read.heading = !isRow(listItem);
+        if (const SidebarRow* row = rowAt(listItem); row != nullptr && row->bytes) {
+            read.description = sizeText(*row->bytes);
+        }
+        return read;
+    });
 
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         paintRows();
@@ -162,6 +175,12 @@ void SidebarView::rebuild()
 {
     updating_ = true;
     clear();
+    // Named after what it holds: "Places, Recommendations, Categories".
+    QStringList titles;
+    for (const SidebarSection& section : sections_) {
+        titles << section.title;
+    }
+    setAccessibleName(titles.join(QStringLiteral(", ")));
     int position = 0;
     for (const SidebarSection& section : sections_) {
         auto* header = new QListWidgetItem(this);
@@ -374,6 +393,32 @@ void SidebarView::focusInEvent(QFocusEvent* event)
     QListWidget::focusInEvent(event);
     updating_ = false;
     showSelection();
+}
+
+void SidebarView::focusOutEvent(QFocusEvent* event)
+{
+    forgetAccessibleFocus(*this);
+    QListWidget::focusOutEvent(event);
+}
+
+void SidebarView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (current.isValid() && hasFocus()) {
+        announceRow(*this, QAccessible::Focus, current.row());
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void SidebarView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // Rows made again drop the selection for a moment: only the user's leaving a row is told.
+    if (!deselected.isEmpty() && !updating_) {
+        announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
+    }
+    if (!selected.isEmpty()) {
+        announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void SidebarView::changeEvent(QEvent* event)

@@ -29,6 +29,11 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Assistive technology hears of a row that becomes current or selected only when it is another row
+    // than the one it heard of last: rows made again as the scan goes on say nothing.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void changeEvent(QEvent* event) override;
     // Rows keep the width the list had when they were laid out: when a scroll bar takes room, they are
     // laid out again to fit, so that the titles give way and no size is cut under the bar.

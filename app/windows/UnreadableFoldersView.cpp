@@ -58,6 +58,7 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     layout->addWidget(divider(this));
 
     list_ = new QListWidget(this);
+    list_->setAccessibleName(QStringLiteral("Unreadable Folders"));
     list_->setFont(typography::monospaced(TextStyle::callout));
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setUniformItemSizes(true);

@@ -1,9 +1,11 @@
 """Reads the running program over the AT-SPI accessibility bus, as a screen reader does, and checks
 what it hears. Polls until every check holds or the deadline passes, then reports what still fails.
     usage: accessibility.py <case> <deadline seconds>
-Cases: tree (the outline), staged (the staged items), welcome (the welcome window)."""
+Cases: tree (the outline), staged (the staged items), welcome (the welcome window), …; "events" follows
+what the program announces while the user selects, stages and scans (see follow_events)."""
 
 import re
+import subprocess
 import sys
 import time
 
@@ -15,6 +17,10 @@ RISKS = ("Can be regenerated", "Usually safe", "Not recognized", "Looks like you
 NAMED_ROLES = {"push button", "toggle button", "link", "dialog", "frame", "window", "alert"}
 ROW_ROLES = {"tree item", "table cell"}
 OUTLINE_ROLES = {"tree", "tree table"}
+LIST_ROLES = {"list", "tree", "tree table"}
+# Buttons that stay pressed; a screen reader should hear buttons, not check boxes.
+TOGGLES = {"All Details"}
+MODES = {"Tree", "Treemap", "Voronoi", "Icicle"}
 
 
 class Node:
@@ -71,7 +77,8 @@ def application():
 
 
 def general(app):
-    """What holds in every view: names, plain descriptions, windows, one focus."""
+    """What holds in every view: names, plain descriptions, windows, one focus, named lists, headings
+    that are not rows, and buttons that are what they look like."""
     faults = []
     for top in app.children:
         if top.role not in {"frame", "dialog", "window", "alert"} or not top.name:
@@ -85,6 +92,12 @@ def general(app):
                 faults.append(f"markup in {node.path()}: {text!r}")
         if "focused" in node.states:
             focused.append(node)
+        if node.role in LIST_ROLES and "showing" in node.states and not node.name.strip():
+            faults.append(f"unnamed {node.path()} holding {[c.name for c in node.children[:3]]}")
+        if node.role == "heading" and ({"selectable", "selected", "focusable"} & node.states):
+            faults.append(f"heading {node.name!r} can be selected: {sorted(node.states)}")
+        if node.role == "check box" and node.name in TOGGLES:
+            faults.append(f"the toggle {node.name!r} reads as a check box")
     # A list (or outline) and its current row count as one.
     owners = [n for n in focused if not any(other is n.parent for other in focused)]
     if len(owners) > 1:
@@ -197,6 +210,54 @@ def focus_named(prefix):
     return check
 
 
+def view_picker(app):
+    """The view picker is one group named "View" of radio buttons, one for each view, one of them checked."""
+    groups = [n for n in walk(app) if n.name == "View" and n.role == "panel"]
+    if len(groups) != 1:
+        return [f"{len(groups)} groups named 'View': {[(n.role, n.name) for n in walk(app) if n.name == 'View']}"]
+    buttons = [c for c in groups[0].children if "showing" in c.states]
+    faults = [f"view {c.name!r} is a {c.role}" for c in buttons if c.role != "radio button"]
+    if {c.name for c in buttons} != MODES:
+        faults.append(f"the views offered are {[c.name for c in buttons]}, not {sorted(MODES)}")
+    if sum("checked" in c.states for c in buttons) != 1:
+        faults.append(f"not one view checked: {[(c.name, sorted(c.states)) for c in buttons]}")
+    return faults
+
+
+def toggle_named(name):
+    """A toggle is a button that can be toggled (Qt 6.4 doesn't pass on "checkable": its action does), and a
+    disclosure says whether it is open."""
+
+    def check(app):
+        found = [n for n in walk(app) if n.name == name and "showing" in n.states]
+        if not found:
+            return [f"no {name!r} showing"]
+        faults = [f"{name!r} is a {n.role}" for n in found if n.role not in {"push button", "toggle button"}]
+        faults += [f"{name!r} offers {n.actions}, not Toggle" for n in found if "Toggle" not in n.actions]
+        faults += [f"{name!r} says neither open nor closed: {sorted(n.states)}" for n in found
+                   if not {"expanded", "collapsed"} & n.states]
+        return faults
+
+    check.__name__ = f"toggle {name!r}"
+    return check
+
+
+def sidebar(app):
+    """The sidebar's section titles are headings, its rows list items, and "Recommendations" is one row."""
+    lists = [n for n in walk(app) if n.role == "list" and any(c.name == "Home" for c in n.children)]
+    if not lists:
+        return ["no sidebar list with a Home row"]
+    children = lists[0].children
+    headings = [c.name for c in children if c.role == "heading"]
+    rows = [c.name for c in children if c.role == "list item"]
+    faults = []
+    if "Places" not in headings or "Categories" not in headings:
+        faults.append(f"section titles are not headings: {[(c.role, c.name) for c in children[:6]]}")
+    if rows.count("Recommendations") > 1 or "Places" in rows:
+        faults.append(f"rows: {rows}")
+    return faults
+
+
 def shown(app):
     return [] if any(top.role == "frame" and "showing" in top.states for top in app.children) else ["no window"]
 
@@ -228,23 +289,140 @@ def window_named(title):
 
 
 CASES = {
-    "tree": [general, check_tree, expand_first, general],
+    "tree": [general, check_tree, expand_first, general, sidebar],
     "staged": [general, check_staged],
     "welcome": [general],
     "blocks": [general, focus_named("Treemap of ")],
-    "voronoi": [general, focus_named("Voronoi of ")],
+    "voronoi": [general, focus_named("Voronoi of "), view_picker],
     "icicle": [general, focus_named("Icicle of ")],
-    "details": [dialog_named("*"), general],
+    "details": [dialog_named("*"), general, toggle_named("All Details")],
     "category": [general, rows_sized({"list"})],
     "recommendations": [general, rows_sized(OUTLINE_ROLES)],
+    "recommendation": [general, rows_sized({"list"})],
     "settings": [window_named("Settings"), general],
     "shown": [shown],
     "active": [active],
 }
 
 
+def spoken(name):
+    """A row's name without its size, which changes while a scan runs: the item it stands for."""
+    return re.sub(r", " + SIZE.pattern + r"$", "", name)
+
+
+def find_button(app, name):
+    for node in walk(read(app)):
+        if node.role == "push button" and node.name == name and "showing" in node.states:
+            return node
+    return None
+
+
+def follow_events(deadline):
+    """Listens to what a screen reader hears (focus, selection, notifications) while the user selects a
+    row with Down, stages it with Delete and scans again with the footer's Rescan; then checks that
+    staging and the end of the scan were told, and that no row was told focused or selected twice
+    without another row told between (rows rebuilt under the same selection say nothing)."""
+    from gi.repository import GLib
+
+    heard = []  # (what, role, item): focus and selection as told, in order
+    notices = []  # what the notifications said as they showed
+    state = {"step": "select", "ticks": 0, "faults": []}
+
+    def on_event(event):
+        try:
+            source = event.source
+            role = source.getRoleName()
+            name = source.name or ""
+        except Exception:  # an object gone before it was read
+            return
+        kind = event.type
+        if kind.startswith("object:state-changed:showing"):
+            if role == "notification" and event.detail1:
+                notices.append(name)
+        elif kind.startswith("object:state-changed:focused"):
+            if event.detail1 and role in ROW_ROLES | {"list item"}:
+                heard.append(("focused", role, spoken(name)))
+        elif kind.startswith("object:state-changed:selected"):
+            heard.append(("selected" if event.detail1 else "unselected", role, spoken(name)))
+
+    def key(name):
+        subprocess.run(["xdotool", "key", name], check=False)
+
+    def step():
+        state["ticks"] += 1
+        if time.monotonic() > deadline:
+            state["faults"].append(f"ran out while waiting ({state['step']}); told {heard}, notices {notices}")
+            pyatspi.Registry.stop()
+            return False
+        app = application()
+        if app is None:
+            return True
+        current = state["step"]
+        if current == "select":
+            # Down until a row is told selected: the first press may come before the program knows that
+            # someone listens.
+            if any(what == "selected" and role in ROW_ROLES for what, role, _ in heard):
+                state["step"] = "stage"
+            elif state["ticks"] % 8 == 1:
+                key("Down")
+        elif current == "stage":
+            key("Delete")
+            state["step"] = "staged"
+        elif current == "staged":
+            if any(n.startswith("Staged ") for n in notices):
+                state["step"] = "rescan"
+        elif current == "rescan":
+            button = find_button(app, "Rescan")
+            if button is not None:
+                action = button.obj.queryAction()
+                for i in range(action.nActions):
+                    if action.getName(i) == "Press":
+                        action.doAction(i)
+                        state["step"] = "scanned"
+        elif current == "scanned":
+            if any(n.startswith("Scan finished") for n in notices) and find_button(app, "Rescan") is not None:
+                state["step"] = "settled"
+        elif current == "settled":
+            # One more turn: what the program told before its answers above has been heard.
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    # A screen reader listens to name changes too, which keep its copy of each name up to date.
+    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "object:state-changed:selected",
+        "object:state-changed:showing", "object:property-change:accessible-name")
+    GLib.timeout_add(250, step)
+    pyatspi.Registry.start()
+
+    # Told twice without a change: an item told focused (or selected) again before another item of its
+    # kind was, whatever was told of it between (a row left and taken again as rows are made anew).
+    faults = state["faults"]
+    last = {}
+    for what, role, item in heard:
+        if what == "unselected":
+            continue
+        stream = (role, what)
+        if last.get(stream) == item:
+            faults.append(f"{role} {item!r} told {what} again without another told between")
+        last[stream] = item
+    if not any(n.startswith("Staged ") for n in notices):
+        faults.append(f"staging was not told: {notices}")
+    if not any(n.startswith("Scan finished") for n in notices):
+        faults.append(f"the end of the scan was not told: {notices}")
+    return faults, heard, notices
+
+
 def main():
     case, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
+    if case == "events":
+        faults, heard, notices = follow_events(deadline)
+        if faults:
+            print("FAIL events:", file=sys.stderr)
+            for fault in dict.fromkeys(faults):
+                print(f"  {fault}", file=sys.stderr)
+            return 1
+        print(f"ok   events ({len(heard)} focus and selection changes told once each; told {notices})")
+        return 0
     for check in CASES[case]:
         faults = ["the program is not on the accessibility bus"]
         while True:

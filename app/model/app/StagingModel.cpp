@@ -80,6 +80,9 @@ bool StagingModel::stage(const std::vector<Candidate>& candidates)
         return false;
     }
     const std::vector<std::string> staged = list_->stage(candidates);
+    if (!staged.empty()) {
+        emit stagedByUser(staged);
+    }
     withdrawProtectedIdentities(staged);
     reconciler_.findVanished(
         list_->stillStaged(staged), [this](const std::vector<std::string>& vanished) { dropVanished(vanished); });
@@ -120,8 +123,12 @@ bool StagingModel::unstage(const std::vector<std::string>& paths)
     if (isRemoving()) {
         return false;
     }
+    const std::vector<std::string> unstaged = list_->stillStaged(paths);
     list_->unstage(paths);
     forgetFailures(paths);
+    if (!unstaged.empty()) {
+        emit unstagedByUser(unstaged);
+    }
     return true;
 }
 
@@ -130,8 +137,12 @@ bool StagingModel::unstageAll()
     if (isRemoving()) {
         return false;
     }
+    const std::vector<std::string> unstaged = list_->paths();
     list_->commit(StagingFile::empty());
     setFailures({});
+    if (!unstaged.empty()) {
+        emit unstagedByUser(unstaged);
+    }
     return true;
 }
 

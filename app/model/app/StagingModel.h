@@ -190,6 +190,10 @@ signals:
     void pathsVanished(const std::vector<std::string>& paths);
     // A removal run has ended: lastReport holds its report.
     void removalFinished();
+    // The user staged (stage) or unstaged (unstage, unstageAll) these absolute paths, now on or off the
+    // list; never emitted for items a removal run or a check of the disk takes off.
+    void stagedByUser(const std::vector<std::string>& paths);
+    void unstagedByUser(const std::vector<std::string>& paths);
 
 private:
     void forgetFailures(const std::vector<std::string>& paths);

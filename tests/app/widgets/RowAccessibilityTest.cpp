@@ -1,15 +1,22 @@
 #include "app/widgets/RowAccessibility.h"
 
+#include "app/widgets/Announcer.h"
 #include "app/widgets/ElidingLabel.h"
 #include "tests/support/QtWidgets.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -173,6 +180,199 @@ TEST_F(RowAccessibilityTest, DescriptionsArePlainAndNamesWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_NE(label->text(), name); // cut on screen
     EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), name);
+}
+
+// A screen reader already listening asks for a list as soon as it is given a model, before the list says
+// how its rows read: what Qt made then is let go, and the list reads its rows from then on. A button
+// asked for before it is made checkable reads as what it is now.
+TEST_F(RowAccessibilityTest, WhatWasAskedForEarlyReadsAsItIsNow)
+{
+    Outline rows;
+    QWidget window;
+    auto* list = new QListView(&window);
+    list->setModel(&rows.model);
+    QAccessibleInterface* early = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(early, nullptr);
+    EXPECT_NE(early->role(), QAccessible::Tree);
+
+    setAccessibleRows(*list, AccessibleListShape::outline, [&rows](int row) { return rows.read(row); });
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    ASSERT_EQ(tree->childCount(), 3);
+    EXPECT_EQ(tree->child(0)->role(), QAccessible::TreeItem);
+    EXPECT_EQ(tree->child(0)->text(QAccessible::Name), QStringLiteral("a, 12 KB"));
+    EXPECT_EQ(tree->child(0)->actionInterface()->actionNames(), QStringList {QStringLiteral("Expand")});
+    // Registered again (a list refilled with a reader of its own), it keeps its rows.
+    setAccessibleRows(*list, AccessibleListShape::list, [&rows](int row) { return rows.read(row); });
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(list)->child(0)->text(QAccessible::Name), QStringLiteral("a, 12 KB"));
+
+    auto* toggle = new QToolButton(&window);
+    toggle->setText(QStringLiteral("All &Details"));
+    ASSERT_NE(QAccessible::queryAccessibleInterface(toggle), nullptr);
+    toggle->setCheckable(true);
+    toggle->setArrowType(Qt::RightArrow);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(toggle);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("All Details"));
+    EXPECT_TRUE(button->state().checkable);
+    EXPECT_FALSE(button->state().checked);
+    EXPECT_TRUE(button->state().expandable);
+    EXPECT_TRUE(button->state().collapsed);
+    toggle->setChecked(true);
+    EXPECT_TRUE(button->state().expanded);
+
+    // Check boxes stay Qt's.
+    auto* box = new QCheckBox(QStringLiteral("Show experimental views"), &window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::CheckBox);
+}
+
+// Only news is told: a row rebuilt for the item told last (in another place, with new figures) says
+// nothing; another item, or the same one after it was left, is told.
+TEST_F(RowAccessibilityTest, OnlyNewsIsTold)
+{
+    QStringListModel model {QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}};
+    int bytes = 1;
+    QListView list;
+    list.setModel(&model);
+    setAccessibleRows(list, AccessibleListShape::list, [&](int row) {
+        AccessibleRow read;
+        const QString item = model.index(row).data().toString();
+        read.name = accessiblePhrase(item, {QStringLiteral("%1 KB").arg(bytes)});
+        read.identity = item == QStringLiteral("c") ? QString() : item; // "c" is known by its name
+        return read;
+    });
+    const auto rowOf = [&](const char* item) { return model.stringList().indexOf(QLatin1String(item)); };
+
+    EXPECT_TRUE(announceRow(list, QAccessible::SelectionAdd, rowOf("a")));
+    EXPECT_FALSE(announceRow(list, QAccessible::SelectionAdd, rowOf("a")));
+    bytes = 2; // a scan's new totals
+    model.setStringList({QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")});
+    EXPECT_FALSE(announceRow(list, QAccessible::SelectionAdd, rowOf("a")));
+    EXPECT_TRUE(announceRow(list, QAccessible::SelectionAdd, rowOf("c")));
+    bytes = 3; // "c" is known by its name, which holds its size
+    EXPECT_TRUE(announceRow(list, QAccessible::SelectionAdd, rowOf("c")));
+
+    // A row left is told only when it is the one told selected and is no longer selected.
+    list.selectionModel()->select(model.index(rowOf("c")), QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(announceRow(list, QAccessible::SelectionRemove, rowOf("a")));
+    EXPECT_FALSE(announceRow(list, QAccessible::SelectionRemove, rowOf("c")));
+    list.selectionModel()->clearSelection();
+    EXPECT_TRUE(announceRow(list, QAccessible::SelectionRemove, rowOf("c")));
+    EXPECT_FALSE(announceRow(list, QAccessible::SelectionRemove, rowOf("c")));
+    EXPECT_TRUE(announceRow(list, QAccessible::SelectionAdd, rowOf("c")));
+
+    // The focus likewise, until the list lets go of the keyboard.
+    EXPECT_TRUE(announceRow(list, QAccessible::Focus, rowOf("b")));
+    EXPECT_FALSE(announceRow(list, QAccessible::Focus, rowOf("b")));
+    forgetAccessibleFocus(list);
+    EXPECT_TRUE(announceRow(list, QAccessible::Focus, rowOf("b")));
+    EXPECT_FALSE(announceRow(list, QAccessible::Focus, 7)); // no such row
+}
+
+// A section's title among the rows is a heading that is never selected or focused.
+TEST_F(RowAccessibilityTest, SectionTitlesAreHeadings)
+{
+    QStringListModel model {QStringList {QStringLiteral("Places"), QStringLiteral("Home")}};
+    QListView list;
+    list.setModel(&model);
+    setAccessibleRows(list, AccessibleListShape::list, [](int row) {
+        AccessibleRow read;
+        read.heading = row == 0;
+        return read;
+    });
+    list.selectionModel()->select(model.index(0), QItemSelectionModel::Select);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&list);
+    QAccessibleInterface* title = accessible->child(0);
+    EXPECT_EQ(title->role(), QAccessible::Heading);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Places"));
+    EXPECT_FALSE(title->state().selectable);
+    EXPECT_FALSE(title->state().selected);
+    EXPECT_FALSE(title->state().focusable);
+    EXPECT_EQ(accessible->child(1)->role(), QAccessible::ListItem);
+    EXPECT_TRUE(accessible->child(1)->state().selectable);
+}
+
+// Buttons read as what they do: a toggle is a button that says whether it is pressed, the segments of a
+// picker whose choices exclude each other are radio buttons in the group its name makes, a button with
+// a menu says so; each does its action.
+TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
+{
+    QWidget window;
+    auto* toggle = new QPushButton(QStringLiteral("All Details"), &window);
+    toggle->setCheckable(true);
+    QAccessibleInterface* toggled = QAccessible::queryAccessibleInterface(toggle);
+    EXPECT_EQ(toggled->role(), QAccessible::Button);
+    EXPECT_TRUE(toggled->state().checkable);
+    EXPECT_FALSE(toggled->state().pressed);
+    ASSERT_TRUE(toggled->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    toggled->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(toggled->state().checked);
+    EXPECT_TRUE(toggled->state().pressed);
+
+    auto* picker = new QWidget(&window);
+    picker->setAccessibleName(QStringLiteral("View"));
+    auto* group = new QActionGroup(picker);
+    group->setExclusive(true);
+    QList<QToolButton*> segments;
+    for (const QString& title : {QStringLiteral("Tree"), QStringLiteral("Treemap")}) {
+        auto* action = new QAction(title, group);
+        action->setCheckable(true);
+        auto* segment = new QToolButton(picker);
+        segment->setDefaultAction(action);
+        segments.append(segment);
+    }
+    segments[0]->defaultAction()->setChecked(true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->role(), QAccessible::Grouping);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(new QWidget(&window))->role(), QAccessible::Client);
+    QAccessibleInterface* treemap = QAccessible::queryAccessibleInterface(segments[1]);
+    EXPECT_EQ(treemap->role(), QAccessible::RadioButton);
+    EXPECT_EQ(treemap->text(QAccessible::Name), QStringLiteral("Treemap"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(segments[0])->state().checked);
+    treemap->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(treemap->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(segments[0])->state().checked);
+
+    auto* plain = new QPushButton(QStringLiteral("Rescan"), &window);
+    int presses = 0;
+    QObject::connect(plain, &QPushButton::clicked, [&presses] { ++presses; });
+    QAccessibleInterface* pressed = QAccessible::queryAccessibleInterface(plain);
+    EXPECT_EQ(pressed->role(), QAccessible::Button);
+    EXPECT_FALSE(pressed->state().checkable);
+    pressed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(presses, 1);
+
+    auto* withMenu = new QToolButton(&window);
+    withMenu->setToolTip(QStringLiteral("<b>Scan</b> target"));
+    QMenu menu;
+    withMenu->setMenu(&menu);
+    withMenu->setPopupMode(QToolButton::InstantPopup);
+    QAccessibleInterface* menuButton = QAccessible::queryAccessibleInterface(withMenu);
+    EXPECT_EQ(menuButton->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(menuButton->text(QAccessible::Name), QStringLiteral("Scan target")); // from its tooltip
+    EXPECT_TRUE(menuButton->state().hasPopup);
+    EXPECT_EQ(menuButton->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
+}
+
+// What is told of a change the focus doesn't show is a notification named by the message, there once it
+// has one.
+TEST_F(RowAccessibilityTest, TheAnnouncerIsANotificationNamedByItsMessage)
+{
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(announcer->isVisible());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(announcer);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Notification);
+    EXPECT_TRUE(accessible->state().invisible);
+    announcer->announce(QStringLiteral("Staged “node_modules”"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Staged “node_modules”"));
+    EXPECT_FALSE(accessible->state().invisible);
+    EXPECT_GE(QAccessible::queryAccessibleInterface(&window)->indexOfChild(accessible), 0);
 }
 
 } // namespace

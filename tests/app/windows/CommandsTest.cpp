@@ -23,6 +23,7 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -64,6 +65,67 @@ TEST(CommandShortcutsTest, NoTwoCommandsShareAShortcutAndNothingIsOnShiftDelete)
         EXPECT_FALSE(seen.contains(keys)) << keys.toStdString();
         seen.insert(keys);
         EXPECT_NE(shortcut.keys, QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    }
+}
+
+// What a screen reader reads of the window's controls: the sidebar named after its sections, whose
+// titles are headings and whose rows say their sizes; the view picker a group "View" of radio buttons,
+// one checked; the toolbar's toggles buttons that say whether they are pressed.
+TEST_F(CommandsTest, TheSidebarAndTheToolbarReadAsWhatTheyAre)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    auto* sidebar = window->sidebarColumn()->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Places, Recommendations, Categories"));
+    QStringList headings;
+    int sized = 0;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        if (row->role() == QAccessible::Heading) {
+            headings << row->text(QAccessible::Name);
+            EXPECT_FALSE(row->state().selectable);
+        } else {
+            EXPECT_EQ(row->role(), QAccessible::ListItem);
+            EXPECT_TRUE(row->state().selectable);
+            sized += row->text(QAccessible::Description).isEmpty() ? 0 : 1;
+        }
+    }
+    const QStringList sections {
+        QStringLiteral("Places"), QStringLiteral("Recommendations"), QStringLiteral("Categories")};
+    EXPECT_EQ(headings, sections);
+    EXPECT_GT(sized, 0);
+
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(window->modePicker());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->role(), QAccessible::Grouping);
+    EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("View"));
+    int checked = 0;
+    ASSERT_GT(picker->childCount(), 0);
+    for (int i = 0; i < picker->childCount(); ++i) {
+        QAccessibleInterface* segment = picker->child(i);
+        EXPECT_EQ(segment->role(), QAccessible::RadioButton) << segment->text(QAccessible::Name).toStdString();
+        checked += segment->state().checked ? 1 : 0;
+    }
+    EXPECT_EQ(checked, 1);
+
+    for (const char* toggle : {"Sidebar", "Inspector"}) {
+        QToolButton* button = nullptr;
+        for (QToolButton* candidate : window->findChildren<QToolButton*>()) {
+            if (candidate->defaultAction() != nullptr && candidate->defaultAction()->text() == QLatin1String(toggle)) {
+                button = candidate;
+            }
+        }
+        ASSERT_NE(button, nullptr) << toggle;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        EXPECT_EQ(accessible->role(), QAccessible::Button) << toggle;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QLatin1String(toggle));
+        EXPECT_TRUE(accessible->state().checkable) << toggle;
+        EXPECT_EQ(accessible->state().checked, button->isChecked()) << toggle;
     }
 }
 

@@ -1,0 +1,48 @@
+#include "app/model/windows/ChangeAnnouncements.h"
+
+#include "app/model/app/AppModel.h"
+#include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
+#include "app/model/session/ScanSessionModel.h"
+#include "core/platform/FileAccess.h"
+#include "core/platform/LocaleFormat.h"
+
+namespace bytemere {
+
+ChangeAnnouncements::ChangeAnnouncements(AppModel& app, QObject* parent)
+    : QObject(parent)
+    , app_(app)
+{
+    connect(&app.staging(), &StagingModel::stagedByUser, this,
+        [this](const std::vector<std::string>& paths) { emit announced(stagingText(true, paths)); });
+    connect(&app.staging(), &StagingModel::unstagedByUser, this,
+        [this](const std::vector<std::string>& paths) { emit announced(stagingText(false, paths)); });
+    connect(&app.session(), &ScanSessionModel::scanFinished, this, &ChangeAnnouncements::scanEnded);
+}
+
+QString ChangeAnnouncements::stagingText(bool staged, const std::vector<std::string>& paths)
+{
+    const QString verb = staged ? QStringLiteral("Staged") : QStringLiteral("Unstaged");
+    if (paths.size() == 1) {
+        return verb + QStringLiteral(" “") + plainText::shownName(platform::lastComponent(paths.front()))
+            + QStringLiteral("”");
+    }
+    return verb + QLatin1Char(' ')
+        + plainText::fromBytes(platform::groupedInteger(static_cast<std::int64_t>(paths.size())))
+        + QStringLiteral(" items");
+}
+
+void ChangeAnnouncements::scanEnded()
+{
+    const std::optional<ScanSummary>& summary = app_.session().summary();
+    if (!summary) {
+        return;
+    }
+    const QString said = summary->wasCancelled ? QStringLiteral("Scan stopped: ") : QStringLiteral("Scan finished: ");
+    const std::string count = platform::groupedInteger(summary->totalCount);
+    emit announced(said + plainText::fromBytes(count)
+        + (summary->totalCount == 1 ? QStringLiteral(" item, ") : QStringLiteral(" items, "))
+        + plainText::fromBytes(platform::fileSizeText(summary->totalBytes)));
+}
+
+} // namespace bytemere
