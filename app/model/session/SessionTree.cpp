@@ -129,6 +129,7 @@ void SessionTree::applyAggregates(const std::vector<DirAggregate>& aggregates)
             node->bytesByStratum_ = aggregate.bytesByStratum;
             node->ruleID_ = ruleIDs_.intern(aggregate.ruleID);
             node->flags_ = aggregate.flags;
+            node->countedInParent_ = aggregate.countedInParent;
         }
         if (aggregate.flags.contains(NodeFlags::inaccessible)) {
             inaccessibleIDs_.insert(aggregate.id);
@@ -159,10 +160,11 @@ void SessionTree::subtractUpwards(DirNode* from, const Subtraction& amount, bool
 
 SessionTree::RemovedFolder SessionTree::removeFolder(DirNode* node)
 {
+    const std::int64_t itself = node->countedInParent_ ? 1 : 0;
     subtractUpwards(node->parent_,
         Subtraction {node->totalBytes_,
             static_cast<std::int32_t>(
-                std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
+                std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + itself, INT32_MAX)),
             node->bytesByCategory(), node->bytesByStratum_},
         false);
     return detach(node);

@@ -95,8 +95,9 @@ public:
     // Subtracts `amount` from `from` and every folder above it, never going below zero; the own bytes
     // of `from` too when `fromOwnFiles`.
     void subtractUpwards(DirNode* from, const Subtraction& amount, bool fromOwnFiles);
-    // Takes `node` (not the root) out of the tree with its subtree, subtracting its totals from the
-    // folders above it, and frees the nodes.
+    // Takes `node` (not the root) out of the tree with its subtree, subtracting from the folders above
+    // it what they hold of it: its totals, and the folder itself once it was read (one listed but never
+    // read, as after a stopped scan, was never counted there).
     RemovedFolder removeFolder(DirNode* node);
     // Remembers that the item at `path` was taken out of the tree.
     void markRemoved(std::string path) { removedPaths_.insert(std::move(path)); }
