@@ -194,7 +194,7 @@ SessionTree::RemovedFolder SessionTree::detach(DirNode* node)
     }
     for (std::uint32_t id : removed.ids) {
         inaccessibleIDs_.erase(id);
-        nodesByID_[id].reset();
+        detached_.push_back(std::move(nodesByID_[id]));
         --nodeCount_;
     }
     return removed;
@@ -205,6 +205,7 @@ void SessionTree::clear()
     // Drop every view into the nodes before the nodes themselves.
     nodesByPath_.clear();
     root_ = nullptr;
+    detached_.clear();
     nodesByID_.clear();
     nodesByID_.shrink_to_fit();
     nodeCount_ = 0;
