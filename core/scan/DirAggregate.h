@@ -27,6 +27,9 @@ struct DirAggregate {
     std::array<std::int64_t, stratumCount> bytesByStratum {}; // indexed by Stratum
     std::optional<std::string> ruleID {}; // the rule that matched the folder itself, never an inherited one
     NodeFlags flags {};
+    // Whether the parent's totals hold the folder itself (one entry, its own blocks): false while it is
+    // only listed, not read (and for good when the scan stopped first). True for the root.
+    bool countedInParent = true;
 
     bool operator==(const DirAggregate&) const = default;
 };

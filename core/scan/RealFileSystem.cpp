@@ -25,15 +25,31 @@ private:
     platform::FileDescriptor folder_;
 };
 
-// The folder, by its name from `parent` when that is one of ours, else by its whole path.
-platform::SysResult<platform::FileDescriptor> openFolder(const FolderPlace& folder, const OpenFolder* parent)
+// The parent to reach the folder from by its one name, when `parent` is one of ours; else none, and
+// the folder is reached by its whole path.
+const OpenDescriptor* parentToOpenFrom(const FolderPlace& folder, const OpenFolder* parent)
 {
     const auto* open = dynamic_cast<const OpenDescriptor*>(parent);
     const std::string_view name = folder.name();
-    if (open == nullptr || name.empty() || name.size() == folder.pathSize()) {
-        return platform::openDirectory(folder.path());
-    }
-    return platform::openDirectoryAt(open->get(), std::string(name).c_str());
+    return name.empty() || name.size() == folder.pathSize() ? nullptr : open;
+}
+
+platform::SysResult<platform::FileDescriptor> openFolder(const FolderPlace& folder, const OpenFolder* parent)
+{
+    const OpenDescriptor* from = parentToOpenFrom(folder, parent);
+    return from == nullptr ? platform::openDirectory(folder.path())
+                           : platform::openDirectoryAt(from->get(), std::string(folder.name()).c_str());
+}
+
+// Whether a folder still stands under the folder's name, looked at as openFolder opened it, without
+// following a link or triggering an automount.
+bool folderStillStands(const FolderPlace& folder, const OpenFolder* parent)
+{
+    const OpenDescriptor* from = parentToOpenFrom(folder, parent);
+    const platform::SysResult<platform::FileStatus> status = from == nullptr
+        ? platform::statPath(folder.path(), platform::LinkPolicy::describe)
+        : platform::statEntry(from->get(), std::string(folder.name()).c_str());
+    return status && status->kind == ObjType::directory;
 }
 
 } // namespace
@@ -81,9 +97,11 @@ DirReadResult RealFileSystem::readDirectoryFrom(const FolderPlace& place, const 
     platform::SysResult<platform::FileDescriptor> folder = openFolder(place, parent);
     if (!folder) {
         // Deleted since its parent was listed, or its name now holds a file or a link (the open
-        // refuses both with ENOTDIR): the folder is gone, not unreadable.
+        // refuses both with ENOTDIR): the folder is gone, not unreadable. Only when one look more at
+        // the name finds no folder there: a mount point whose automount failed also answers ENOENT.
         const int error = folder.error();
-        return error == ENOENT || error == ENOTDIR ? DirReadResult::vanished() : DirReadResult::inaccessible();
+        const bool gone = (error == ENOENT || error == ENOTDIR) && !folderStillStands(place, parent);
+        return gone ? DirReadResult::vanished() : DirReadResult::inaccessible();
     }
     std::vector<RawEntry> entries;
     std::uint64_t selfInode = 0;

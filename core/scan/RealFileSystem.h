@@ -21,7 +21,8 @@ public:
     [[nodiscard]] std::optional<DirIdentity> dirIdentity(const std::string& path) const override;
 
     // Never follows a symbolic link at the path: nothing there, a link or a non-folder is vanished;
-    // a folder that cannot be opened (for any other reason) or listed is inaccessible. Never
+    // a folder that stands there but cannot be opened or listed is inaccessible (a failed open is
+    // checked with one more look at the name, so a mount point whose automount fails stays). Never
     // dataless: Linux has no cloud-only placeholders.
     [[nodiscard]] DirReadResult readDirectory(const std::string& path) const override;
     // From `parent`, the folder is opened by its one name, with the same refusals as by its path: a

@@ -137,6 +137,8 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
         itself.count = 1;
         itself.newestMtimeSec = step.modifiedSec;
         addToChain(step.depth - 1, itself);
+        nodes_[folder].countedInParent = true;
+        markDirty(folder);
     }
     switch (read.status) {
     case DirReadResult::Status::vanished: // the root, which stays in the tree
@@ -217,6 +219,7 @@ void ScanWorker::walkFolder(const Step& step, const DirReadResult& read)
                 added.any = true;
                 ++added.count;
                 added.newestMtimeSec = std::max(added.newestMtimeSec, entry.modifiedSec);
+                nodes_[child].countedInParent = true;
                 countBlocksOnly(child, step.depth + 1, inheritedCategory(own, step.classification), entry.allocatedSize,
                     entry.modifiedSec);
                 stack_.push_back(Step {Step::Kind::complete, child});
@@ -471,6 +474,7 @@ std::uint32_t ScanWorker::makeNode(
     const std::uint32_t id = nextID_++;
     Node& node = nodes_.emplace_back();
     node.flags = flags;
+    node.countedInParent = parent == noParent; // nothing above the root leaves it out
     pendingNewDirs_.push_back(DirRecord {id, parent == noParent ? std::nullopt : std::optional<std::uint32_t>(parent),
         std::string(name), std::string(rootPath), flags});
     markDirty(id);
@@ -520,7 +524,8 @@ void ScanWorker::flush(bool final)
             node.dirty = false;
             delta.updatedAggregates.push_back(DirAggregate {id, node.totalBytes, node.totalCount, node.ownBytes,
                 node.newestMtimeSec, node.bytesByCategory, node.bytesByStratum,
-                node.ruleID != nullptr ? std::optional<std::string>(*node.ruleID) : std::nullopt, node.flags});
+                node.ruleID != nullptr ? std::optional<std::string>(*node.ruleID) : std::nullopt, node.flags,
+                node.countedInParent});
         }
         dirtyIDs_.clear();
         // The records go to the consumer; the next batch starts with room for as many.

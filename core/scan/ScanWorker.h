@@ -72,6 +72,7 @@ private:
         NodeFlags flags {};
         bool dirty = false;
         bool removed = false; // gone before it was read: left out of the tree
+        bool countedInParent = false; // read (or counted by its blocks alone), so its parent holds it
         std::int32_t totalCount = 0;
         std::int64_t ownBytes = 0;
         std::int64_t totalBytes = 0;

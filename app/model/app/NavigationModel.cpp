@@ -3,6 +3,7 @@
 #include "app/model/common/SetAndNotify.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "core/decisions/HomePath.h"
 #include "core/platform/FileAccess.h"
 
 #include <QUuid>
@@ -52,6 +53,13 @@ NavigationModel::NavigationModel(ScanSessionModel& session, QObject* parent)
     connect(&session_, &ScanSessionModel::versionChanged, this, &NavigationModel::refreshTargetFromTree);
     // A folder deleted before the scan read it leaves the tree mid-scan; the view zoomed into it goes up.
     connect(&session_, &ScanSessionModel::nodesByIDChanged, this, &NavigationModel::dropScopeIfGone);
+    // And the selection and the inspector let go of it, as of a removed item.
+    connect(&session_, &ScanSessionModel::foldersVanished, this, [this](const std::vector<std::string>& paths) {
+        forget([&paths](std::string_view path) {
+            return std::any_of(
+                paths.begin(), paths.end(), [path](const std::string& gone) { return isAtOrInside(path, gone); });
+        });
+    });
 }
 
 void NavigationModel::setSidebarSelection(const std::optional<SidebarItem>& value)

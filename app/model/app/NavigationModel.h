@@ -1,8 +1,8 @@
 // The main window's selection and navigation: the sidebar selection, the main mode, the scope folder, the
 // inspector target, the multiple selection, the selected recommendation group and the requests to reveal a
 // path in the tree, with what ties them to the scanned tree. Follows the session: a new or closed scan drops
-// the instances selected in it, and a change of the tree brings a folder target up to date. Lives on the
-// main thread.
+// the instances selected in it, a change of the tree brings a folder target up to date, and a folder the
+// scan finds gone leaves the target, the multiple selection and the scope. Lives on the main thread.
 #pragma once
 
 #include "app/model/app/InspectorTarget.h"

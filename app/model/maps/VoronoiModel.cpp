@@ -177,19 +177,21 @@ void VoronoiModel::reseed(const std::vector<VoronoiItem>& items)
 void VoronoiModel::relax()
 {
     if (!map_ || !dirty_) {
+        topHeadByID_.clear();
         return;
     }
-    apply(VoronoiRelaxer::relax(VoronoiRelaxer::Job {*map_, topInfo_, topNestSources(), nestCache_}));
+    apply(VoronoiRelaxer::relax(VoronoiRelaxer::Job {*map_, topInfo_, takeTopNestSources(), nestCache_}));
 }
 
 void VoronoiModel::relaxInBackground()
 {
     if (!map_ || !dirty_ || relaxer_.isRelaxing()) {
+        topHeadByID_.clear();
         return;
     }
     // The cache travels with the job and comes back with the result; a dropped result loses it, and
     // the next relaxation lays those nested levels out afresh.
-    relaxer_.start(VoronoiRelaxer::Job {*map_, topInfo_, topNestSources(), std::move(nestCache_)});
+    relaxer_.start(VoronoiRelaxer::Job {*map_, topInfo_, takeTopNestSources(), std::move(nestCache_)});
     nestCache_.clear();
 }
 
@@ -249,17 +251,18 @@ void VoronoiModel::clear()
     scanIdentity_.reset();
 }
 
-std::unordered_map<std::int64_t, VoronoiItems::NestSource> VoronoiModel::topNestSources() const
+std::unordered_map<std::int64_t, VoronoiItems::NestSource> VoronoiModel::takeTopNestSources()
 {
     std::unordered_map<std::int64_t, VoronoiItems::NestSource> sources;
-    if (heuristics_ == nullptr) {
-        return sources;
-    }
-    for (const auto& [id, head] : topHeadByID_) {
-        if (std::optional<VoronoiItems::NestSource> source = VoronoiItems::nestSource(head, nestTopM, *heuristics_)) {
-            sources.emplace(id, std::move(*source));
+    if (heuristics_ != nullptr) {
+        for (const auto& [id, head] : topHeadByID_) {
+            if (std::optional<VoronoiItems::NestSource> source
+                = VoronoiItems::nestSource(head, nestTopM, *heuristics_)) {
+                sources.emplace(id, std::move(*source));
+            }
         }
     }
+    topHeadByID_.clear();
     return sources;
 }
 

@@ -35,9 +35,10 @@ namespace bytemere {
 // thread when it comes back, or dropped when the map changed meanwhile (the next round starts afresh).
 // Destroying the model never waits for a relaxation under way.
 //
-// The model holds pointers to the DirNodes of the scope's children between `update` and `relax`; both
-// run in one round, and a new scan (a changed scan identity in `round`) clears the model, so it never
-// reaches a node of an old tree. The database given to `update` must outlive the model's next `relax`.
+// The model holds pointers to the DirNodes of the scope's children from `update` until the `relax` that
+// follows it in the same round, which reads them and lets go of them: between rounds it holds only
+// values and folder ids, so a folder that leaves the tree meanwhile is never reached. The database
+// given to `update` must outlive the model's next `relax`.
 class VoronoiModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::vector<bytemere::VoronoiMapCell> renderCells READ renderCells NOTIFY renderCellsChanged)
@@ -81,6 +82,7 @@ public:
     {
         return topInfo_;
     }
+    // The heads `update` chose, until the next `relax` or `relaxInBackground` lets go of them.
     [[nodiscard]] const std::unordered_map<std::int64_t, const DirNode*>& topHeadByID() const noexcept
     {
         return topHeadByID_;
@@ -141,8 +143,9 @@ private:
 
     void rescale(double width, double height);
     void reseed(const std::vector<VoronoiItem>& items);
-    // The sources of the nested layouts of the top level's heads, read from the tree, by site id.
-    [[nodiscard]] std::unordered_map<std::int64_t, VoronoiItems::NestSource> topNestSources() const;
+    // The sources of the nested layouts of the top level's heads, read from the tree, by site id; the
+    // heads are let go of.
+    [[nodiscard]] std::unordered_map<std::int64_t, VoronoiItems::NestSource> takeTopNestSources();
     void apply(VoronoiRelaxer::Result result);
     void finishBackgroundRelax();
 

@@ -44,6 +44,9 @@ public:
     // PathBytes::hash of `path()`, kept up to date as the node is linked under its parent.
     [[nodiscard]] std::uint64_t pathHash() const noexcept { return pathHash_; }
     [[nodiscard]] NodeFlags flags() const noexcept { return flags_; }
+    // Whether the parent's totals hold the folder itself: not while it is only listed, not read (for
+    // good when the scan was stopped first).
+    [[nodiscard]] bool countedInParent() const noexcept { return countedInParent_; }
 
     // Allocated bytes of the whole subtree.
     [[nodiscard]] std::int64_t totalBytes() const noexcept { return totalBytes_; }
@@ -103,6 +106,7 @@ private:
     NodeFlags flags_ {};
     bool hasParentID_ = false;
     bool hasWholePath_ = false;
+    bool countedInParent_ = true;
 };
 
 } // namespace bytemere

@@ -12,6 +12,25 @@
 
 namespace bytemere {
 
+class ScanSessionModel::Announcement {
+public:
+    explicit Announcement(ScanSessionModel& session)
+        : session_(session)
+    {
+        ++session_.announcements_;
+    }
+    ~Announcement()
+    {
+        if (--session_.announcements_ == 0) {
+            session_.tree_.releaseDetached();
+        }
+    }
+    Q_DISABLE_COPY_MOVE(Announcement)
+
+private:
+    ScanSessionModel& session_;
+};
+
 ScanSessionModel::ScanSessionModel(HeuristicsDatabase heuristics, std::shared_ptr<const FileSystem> fileSystem,
     std::int64_t referenceDateSec, Clock clock, QObject* parent)
     : QObject(parent)
@@ -249,6 +268,7 @@ void ScanSessionModel::applyResult(ScanResult result)
 
 void ScanSessionModel::applyDelta(const ScanDelta& delta)
 {
+    const Announcement announcement(*this);
     QSignalBlocker blockUntilWhole(this);
     const DirNode* rootBefore = tree_.root();
     const CategoryTotals totalsBefore = categoryTotals_;
@@ -265,9 +285,11 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     }
     instances_.addNotableFiles(delta.notableFiles);
     // Last: a folder deleted before the scan could read it may have come in this same delta.
+    std::vector<std::string> vanished;
     for (const std::uint32_t id : delta.removedDirectories) {
         if (std::optional<SessionTree::RemovedFolder> removed = tree_.dropVanishedFolder(id)) {
             instances_.forgetFolder(*removed);
+            vanished.push_back(std::move(removed->path));
             nodesChanged = true;
         }
     }
@@ -275,14 +297,24 @@ void ScanSessionModel::applyDelta(const ScanDelta& delta)
     if (tree_.root() != nullptr) {
         setCategoryTotals(tree_.root()->bytesByCategory());
     }
-    const ThrottledCounter::TimePoint now = clock_();
-    version_.bumpThrottled(now);
-    instancesVersion_.bumpThrottled(now);
+    if (vanished.empty()) {
+        const ThrottledCounter::TimePoint now = clock_();
+        version_.bumpThrottled(now);
+        instancesVersion_.bumpThrottled(now);
+    } else {
+        // Views that hold folders rebuild in this turn, not at the end of a window.
+        listings_.forgetRemovedFolders();
+        version_.bump();
+        instancesVersion_.bump();
+    }
 
     blockUntilWhole.unblock();
     // One notification per property for the whole delta, once the tree is whole again.
     if (nodesChanged) {
         emit nodesByIDChanged();
+    }
+    if (!vanished.empty()) {
+        emit foldersVanished(vanished);
     }
     if (tree_.root() != rootBefore) {
         emit rootChanged();
@@ -445,6 +477,7 @@ bool ScanSessionModel::takeOutOfTree(const std::string& requested)
 
 bool ScanSessionModel::removePath(const std::string& path)
 {
+    const Announcement announcement(*this);
     if (!takeOutOfTree(path)) {
         return false;
     }
@@ -455,6 +488,7 @@ bool ScanSessionModel::removePath(const std::string& path)
 
 std::size_t ScanSessionModel::removePaths(const std::vector<std::string>& paths)
 {
+    const Announcement announcement(*this);
     instances_.beginRemovalBatch();
     std::size_t removed = 0;
     for (const std::string& path : paths) {

@@ -46,7 +46,9 @@ namespace bytemere {
 //
 // Two counters announce changes: `version` (the tree) and `instancesVersion` (recognizer folder and
 // notable-file instances). Snapshots bump them at most every 0.25 s and 1 s, read from the injected
-// monotonic clock; a change held back inside a window is announced by a timer at the window's end.
+// monotonic clock; a change held back inside a window is announced by a timer at the window's end. A
+// snapshot that takes folders out of the tree bumps both at once, as a removal does: the nodes of folders
+// taken out are freed only after the change was announced, so every view lets go of them first.
 // Folder ids and `version` restart with every scan, so anything cached on them must also key on
 // `scanIdentity`, which changes with every reset.
 class ScanSessionModel final : public QObject {
@@ -234,6 +236,9 @@ signals:
     void scanFinished();
     // Listings that folderListing() answered pending came in (one signal for those arriving together).
     void listingsArrived();
+    // The scan found these folders gone and took them out of the tree, each with all it held; sent
+    // before the change of `version` that announces it.
+    void foldersVanished(const std::vector<std::string>& paths);
 
 private:
     void startScan(const std::string& path);
@@ -250,6 +255,11 @@ private:
     void setInaccessibleCount(qint64 value);
     void setRequestedPath(std::optional<std::string> value);
     void setFailureMessage(std::optional<std::string> value);
+
+    // Frees the nodes of the folders taken out of the tree when the outermost edit under way has
+    // announced itself (a view may start another edit from a signal of the first).
+    class Announcement;
+    friend class Announcement;
 
     // removePath without announcing the change.
     [[nodiscard]] bool takeOutOfTree(const std::string& path);
@@ -274,6 +284,7 @@ private:
     const Clock clock_;
     std::function<void()> oneShotCompletion_;
     bool isShutDown_ = false;
+    int announcements_ = 0;
 
     SessionTree tree_;
     InstanceIndex instances_ {notableFileThreshold};

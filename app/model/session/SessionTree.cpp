@@ -129,6 +129,7 @@ void SessionTree::applyAggregates(const std::vector<DirAggregate>& aggregates)
             node->bytesByStratum_ = aggregate.bytesByStratum;
             node->ruleID_ = ruleIDs_.intern(aggregate.ruleID);
             node->flags_ = aggregate.flags;
+            node->countedInParent_ = aggregate.countedInParent;
         }
         if (aggregate.flags.contains(NodeFlags::inaccessible)) {
             inaccessibleIDs_.insert(aggregate.id);
@@ -159,10 +160,11 @@ void SessionTree::subtractUpwards(DirNode* from, const Subtraction& amount, bool
 
 SessionTree::RemovedFolder SessionTree::removeFolder(DirNode* node)
 {
+    const std::int64_t itself = node->countedInParent_ ? 1 : 0;
     subtractUpwards(node->parent_,
         Subtraction {node->totalBytes_,
             static_cast<std::int32_t>(
-                std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + 1, INT32_MAX)),
+                std::min<std::int64_t>(static_cast<std::int64_t>(node->totalCount_) + itself, INT32_MAX)),
             node->bytesByCategory(), node->bytesByStratum_},
         false);
     return detach(node);
@@ -192,7 +194,7 @@ SessionTree::RemovedFolder SessionTree::detach(DirNode* node)
     }
     for (std::uint32_t id : removed.ids) {
         inaccessibleIDs_.erase(id);
-        nodesByID_[id].reset();
+        detached_.push_back(std::move(nodesByID_[id]));
         --nodeCount_;
     }
     return removed;
@@ -203,6 +205,7 @@ void SessionTree::clear()
     // Drop every view into the nodes before the nodes themselves.
     nodesByPath_.clear();
     root_ = nullptr;
+    detached_.clear();
     nodesByID_.clear();
     nodesByID_.shrink_to_fit();
     nodeCount_ = 0;

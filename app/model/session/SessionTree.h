@@ -24,8 +24,10 @@
 
 namespace bytemere {
 
-// Owns every node; nodes are freed by clear(), removeFolder() and dropVanishedFolder(). Folder ids restart with every
-// scan (clear() between scans).
+// Owns every node. removeFolder() and dropVanishedFolder() take folders out of the tree and out of every
+// lookup, but keep their nodes until releaseDetached(): the session frees them only once it has announced
+// the change, so every view has let go of them first. clear() frees everything. Folder ids restart with
+// every scan (clear() between scans).
 class SessionTree final {
 public:
     using CategoryTotals = std::array<std::int64_t, fileCategoryCount>;
@@ -89,14 +91,17 @@ public:
     // Takes out the folder `id` that the scan found gone before reading it, leaving the totals above
     // it alone (the scan never counted it there); none when it is not in the tree or is the root.
     std::optional<RemovedFolder> dropVanishedFolder(std::uint32_t id);
+    // Frees the nodes of the folders taken out of the tree since the last call.
+    void releaseDetached() noexcept { detached_.clear(); }
 
     // --- Removals
 
     // Subtracts `amount` from `from` and every folder above it, never going below zero; the own bytes
     // of `from` too when `fromOwnFiles`.
     void subtractUpwards(DirNode* from, const Subtraction& amount, bool fromOwnFiles);
-    // Takes `node` (not the root) out of the tree with its subtree, subtracting its totals from the
-    // folders above it, and frees the nodes.
+    // Takes `node` (not the root) out of the tree with its subtree, subtracting from the folders above
+    // it what they hold of it: its totals, and the folder itself once it was read (one listed but never
+    // read, as after a stopped scan, was never counted there).
     RemovedFolder removeFolder(DirNode* node);
     // Remembers that the item at `path` was taken out of the tree.
     void markRemoved(std::string path) { removedPaths_.insert(std::move(path)); }
@@ -106,7 +111,7 @@ public:
 
 private:
     void linkNode(DirNode* node);
-    // Unlinks `node` from its parent and frees it with its subtree.
+    // Unlinks `node` from its parent and takes it out of every lookup with its subtree.
     RemovedFolder detach(DirNode* node);
     void indexSubtree(DirNode* node);
 
@@ -116,6 +121,8 @@ private:
     // grew, held the main thread for milliseconds while a scan streamed in.
     std::deque<std::unique_ptr<DirNode>> nodesByID_;
     std::size_t nodeCount_ = 0;
+    // Nodes taken out of the tree and not yet freed (see releaseDetached).
+    std::vector<std::unique_ptr<DirNode>> detached_;
     NodePathIndex nodesByPath_;
     // The recognizer ids the nodes point to; cleared only once no node is left.
     InternedTexts ruleIDs_;

@@ -222,6 +222,58 @@ TEST_F(RealDiskScanTest, AFolderDeletedAfterItsParentWasListedLeavesTheTree)
     }
 }
 
+// A folder that cannot be opened but still stands under its name stays, flagged unreadable, beside
+// one deleted after its parent was listed, which leaves. Root may open anything, so the scan runs in
+// a child that has dropped to an unprivileged user; the child reports through its exit status.
+TEST_F(RealDiskScanTest, AFolderThatStillStandsStaysUnreadableWhileADeletedOneLeaves)
+{
+    write("kept/f", 4096);
+    write("closed/secret", 4096);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    }
+    fs::permissions(root, fs::perms::all);
+    fs::permissions(path("closed"), fs::perms::none);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0)) {
+            ::_exit(10);
+        }
+        for (int readers : {0, 4}) {
+            // Made by the unprivileged user, who may delete them again.
+            fs::remove_all(path("replaced"));
+            write("gone/deep/f", 4096);
+            write("replaced/f", 4096);
+            ScanEngine engine(
+                std::make_shared<DeletingAfterListingFileSystem>(root), std::make_shared<DefaultClassifier>());
+            ScanOptions options;
+            options.readerThreads = readers;
+            EventStream stream = engine.events(root, options);
+            const ScanResult result = testing::foldEvents(testing::collectEvents(stream));
+            if (record(result, path("gone")) != nullptr || record(result, path("replaced")) != nullptr) {
+                ::_exit(11);
+            }
+            const DirRecord* closed = record(result, path("closed"));
+            if (closed == nullptr || !result.aggregates.at(closed->id).flags.contains(NodeFlags::inaccessible)) {
+                ::_exit(12);
+            }
+            if (result.rootAggregate()->totalCount != 3) {
+                ::_exit(13);
+            }
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(path("closed"), fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: a deleted folder stayed, "
+                                         "12: the closed folder left or is not flagged, 13: wrong count";
+}
+
 // Root may read anything, so the unreadable folder is scanned by a child that has dropped to an
 // unprivileged user; the child reports through its exit status.
 TEST_F(RealDiskScanTest, ARootThatIsALinkToAFolderIsFlaggedUnreadable)

@@ -99,6 +99,12 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
                     EXPECT_GE(aggregate.bytesByStratum[s], old.bytesByStratum[s]);
                 }
                 EXPECT_TRUE(aggregate.flags.contains(old.flags)) << "flags are only ever added";
+                EXPECT_TRUE(aggregate.countedInParent || !old.countedInParent) << "a counted folder stays counted";
+            }
+            if (!aggregate.countedInParent) {
+                EXPECT_NE(aggregate.id, 0u) << "the root counts";
+                EXPECT_EQ(aggregate.totalBytes, 0) << "a folder not read holds nothing";
+                EXPECT_EQ(aggregate.totalCount, 0);
             }
             latest.insert_or_assign(aggregate.id, aggregate);
         }
@@ -111,21 +117,27 @@ void expectWellFormedEvents(const std::vector<ScanEvent>& events)
             if (const auto last = latest.find(id); last != latest.end()) {
                 EXPECT_EQ(last->second.totalBytes, 0) << "a folder that leaves holds nothing";
                 EXPECT_EQ(last->second.totalCount, 0);
+                EXPECT_FALSE(last->second.countedInParent) << "a folder that leaves was never counted";
             }
             records.erase(id);
             latest.erase(id);
         }
         // Every change reaches the whole chain of ancestors in the same batch, so after each snapshot
         // a folder's total is exactly its own bytes plus its subfolders' totals.
+        // And a folder's count holds each subfolder counted in it, with all that one holds.
         std::unordered_map<std::uint32_t, std::int64_t> childBytes;
+        std::unordered_map<std::uint32_t, std::int64_t> childCounts;
         for (const auto& [id, parent] : records) {
             ASSERT_TRUE(latest.contains(id)) << "every folder sent has an aggregate by the end of its batch";
             if (parent) {
-                childBytes[*parent] += latest.at(id).totalBytes;
+                const DirAggregate& child = latest.at(id);
+                childBytes[*parent] += child.totalBytes;
+                childCounts[*parent] += child.countedInParent ? child.totalCount + 1 : 0;
             }
         }
         for (const auto& [id, aggregate] : latest) {
             EXPECT_EQ(aggregate.totalBytes, aggregate.ownBytes + childBytes[id]) << "folder " << id << ", event " << i;
+            EXPECT_GE(aggregate.totalCount, childCounts[id]) << "folder " << id << ", event " << i;
         }
     }
     const ScanSummary& summary = std::get<ScanSummary>(events.back());

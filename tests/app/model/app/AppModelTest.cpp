@@ -407,6 +407,28 @@ TEST_F(NavigationTest, AScopeWhoseFolderLeavesTheTreeMidScanGoesBackToTheRoot)
     EXPECT_EQ(model_->navigation().scopeNode(), model_->session().root());
 }
 
+// As a removed item does, a folder found gone mid-scan leaves the inspector and the multiple selection,
+// and so does everything in it; what lies elsewhere stays.
+TEST_F(NavigationTest, AFolderThatLeavesTheTreeMidScanLeavesTheSelectionAndTheInspector)
+{
+    const std::string h = home();
+    model_->setMultiSelection(
+        {instanceAt(h + "/a/d", "d", 100, SafetyClass::unknown, true), instanceAt(h + "/e/g.bin", "g.bin", 2'000'000)});
+    model_->setTarget(model_->targetForNode(node(4)));
+    ScanDelta gone;
+    gone.removedDirectories = {4};
+    model_->session().applyDelta(gone);
+    EXPECT_FALSE(model_->target());
+    ASSERT_EQ(model_->multiSelection().size(), 1U);
+    EXPECT_EQ(model_->multiSelection().front().path, h + "/e/g.bin");
+
+    model_->setTarget(targetAt(h + "/e/g.bin", "g.bin"));
+    gone.removedDirectories = {5};
+    model_->session().applyDelta(gone);
+    EXPECT_FALSE(model_->target()) << "a file inside the folder goes with it";
+    EXPECT_TRUE(model_->multiSelection().empty());
+}
+
 TEST_F(NavigationTest, SettersNotifyOnlyOnChange)
 {
     const SignalCount sidebar(model_.get(), &AppModel::sidebarSelectionChanged);

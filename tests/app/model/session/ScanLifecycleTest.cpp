@@ -1,6 +1,8 @@
 // Whole scans through the real engine over the demonstration trees and gated in-memory trees.
 #include "SessionTestSupport.h"
+#include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/ScanFixture.h"
+#include "core/scan/VirtualFSBuilder.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QTest>
@@ -201,6 +203,49 @@ TEST_F(ScanSessionLifecycleTest, StoppingTheWalkFinishesTheScanWithItsPartialTre
     ASSERT_TRUE(waitUntilIdle(session));
     ASSERT_TRUE(session.summary());
     EXPECT_TRUE(session.summary()->wasCancelled);
+}
+
+// Stopped while a folder it listed is still being read: that folder stays in the tree, never counted in
+// its parent, and taking it out leaves the footer's count and the root's as they were, while a folder
+// that was read takes itself and all it holds out of them.
+TEST_F(ScanSessionLifecycleTest, AfterAStopARemovalTakesOutOfTheCountsOnlyWhatWasCountedThere)
+{
+    // The walk takes the last folder first: z-big's files send the records of its siblings before the
+    // walk reaches a-held, whose read waits at the gate.
+    VirtualFSBuilder builder("/r", 1);
+    builder.addFile("/r/a-held/f", 10);
+    builder.addFile("/r/m/f", 10);
+    for (int i = 0; i < 5000; ++i) {
+        builder.addFile("/r/z-big/f" + std::to_string(i), 1);
+    }
+    auto gated = std::make_shared<testing::GatedFileSystem>(
+        std::make_shared<const InMemoryFileSystem>(builder.build()), "/r/a-held");
+    ScanSessionModel session(heuristics, gated, fixture.referenceDateSec);
+    const testing::GateOpener opener {*gated};
+
+    session.scan("/r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.nodeForPath("/r/a-held") != nullptr; }, 30000));
+    session.engine().cancel();
+    gated->open();
+    ASSERT_TRUE(waitUntilIdle(session));
+    ASSERT_TRUE(session.summary());
+    ASSERT_TRUE(session.summary()->wasCancelled);
+
+    const DirNode* listed = session.nodeForPath("/r/a-held");
+    ASSERT_NE(listed, nullptr);
+    ASSERT_FALSE(listed->countedInParent());
+    EXPECT_EQ(listed->totalCount(), 0);
+    const std::int32_t count = session.root()->totalCount();
+    ASSERT_EQ(count, 5003) << "m, m/f, z-big and its files";
+    ASSERT_EQ(session.summary()->totalCount, count);
+
+    ASSERT_TRUE(session.removePath("/r/a-held"));
+    EXPECT_EQ(session.root()->totalCount(), count) << "the folder was never counted";
+    EXPECT_EQ(session.summary()->totalCount, count);
+
+    ASSERT_TRUE(session.removePath("/r/m"));
+    EXPECT_EQ(session.root()->totalCount(), count - 2);
+    EXPECT_EQ(session.summary()->totalCount, count - 2);
 }
 
 TEST_F(ScanSessionLifecycleTest, ACancelledOneShotScanNeverCompletes)

@@ -369,6 +369,44 @@ TEST_F(SessionDeltaTest, AFolderGoneBeforeItWasReadLeavesTheTreeAndItsRecognizer
     EXPECT_EQ(session.inaccessibleCount(), 0);
 }
 
+// A delta that takes a folder out comes inside the window of the one before it: the change is
+// announced at once, with the held-back one, and a view still holding the folder's nodes can read them
+// until it has heard of it.
+TEST_F(SessionDeltaTest, AFolderFoundGoneIsAnnouncedAtOnceAndFreedOnlyAfterwards)
+{
+    ScanDelta first;
+    first.newDirectories = {dirRecord(0, std::nullopt, "/home/u"), dirRecord(1, 0, "/home/u/gone"),
+        dirRecord(2, 1, "/home/u/gone/inner"), dirRecord(3, 0, "/home/u/kept")};
+    first.updatedAggregates = {aggregate(0, 100, 3), aggregate(1, 0), aggregate(2, 0), aggregate(3, 100, 1)};
+    session.applyDelta(first);
+    ScanDelta growth;
+    growth.updatedAggregates = {aggregate(3, 200, 2)};
+    session.applyDelta(growth);
+    const qint64 version = session.version();
+    const qint64 instances = session.instancesVersion();
+
+    const DirNode* held = session.nodeForID(2);
+    std::vector<std::string> readWhileAnnounced;
+    std::vector<std::string> vanished;
+    QObject view;
+    for (auto signal : {&ScanSessionModel::nodesByIDChanged, &ScanSessionModel::versionChanged,
+             &ScanSessionModel::instancesVersionChanged}) {
+        QObject::connect(&session, signal, &view, [&] { readWhileAnnounced.emplace_back(held->name()); });
+    }
+    QObject::connect(&session, &ScanSessionModel::foldersVanished, &view,
+        [&](const std::vector<std::string>& paths) { vanished = paths; });
+
+    ScanDelta gone;
+    gone.removedDirectories = {1};
+    session.applyDelta(gone);
+
+    EXPECT_EQ(session.version(), version + 1);
+    EXPECT_EQ(session.instancesVersion(), instances + 1);
+    EXPECT_EQ(readWhileAnnounced, std::vector<std::string>(3, "inner"));
+    EXPECT_EQ(vanished, std::vector<std::string> {"/home/u/gone"});
+    EXPECT_EQ(session.nodeForID(2), nullptr);
+}
+
 TEST_F(SessionDeltaTest, NotableFilesAreRecordedInArrivalOrder)
 {
     ScanDelta delta;

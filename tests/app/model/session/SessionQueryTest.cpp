@@ -322,6 +322,24 @@ TEST_F(SessionQueryTest, RemovingAFolderSubtractsItFromEveryAncestor)
     EXPECT_TRUE(session.instancesForRule("objs").empty());
 }
 
+// A folder listed but never read (the scan was stopped first) was never counted above it.
+TEST_F(SessionQueryTest, RemovingAFolderThatWasNeverReadLeavesTheCountsAbove)
+{
+    ScanDelta listed;
+    listed.newDirectories = {dirRecord(6, 1, "/home/u/proj/later")};
+    DirAggregate unread = aggregate(6, 0);
+    unread.countedInParent = false;
+    listed.updatedAggregates = {unread};
+    session.applyDelta(listed);
+    const std::int32_t projCount = session.nodeForID(1)->totalCount();
+    const std::int32_t rootCount = session.root()->totalCount();
+
+    ASSERT_TRUE(session.removePath("/home/u/proj/later"));
+    EXPECT_EQ(session.nodeForID(1)->totalCount(), projCount);
+    EXPECT_EQ(session.root()->totalCount(), rootCount);
+    EXPECT_EQ(session.summary()->totalCount, rootCount);
+}
+
 TEST_F(SessionQueryTest, RemovingAFolderByItsNodesOwnPath)
 {
     // The path lives in the node that the removal frees.
