@@ -4,7 +4,10 @@
 #include "app/model/common/PlainText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,7 @@ namespace bytemere {
 
 WrappingText::WrappingText(const QString& text, TextStyle style, Emphasis emphasis, QWidget* parent)
     : QTextEdit(parent)
+    , text_(text)
 {
     setReadOnly(true);
     setAcceptRichText(false);
@@ -51,15 +55,17 @@ QSize WrappingText::minimumSizeHint() const
 void WrappingText::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
+    showText();
     fitHeight();
 }
 
 void WrappingText::setText(const QString& text)
 {
-    if (text == toPlainText()) {
+    if (text == text_) {
         return;
     }
-    setPlainText(text);
+    text_ = text;
+    showText();
     if (maximumLines_ > 0) {
         setPlainToolTip(*this, text);
     }
@@ -68,8 +74,80 @@ void WrappingText::setText(const QString& text)
 void WrappingText::setMaximumLines(int lines)
 {
     maximumLines_ = lines;
-    setPlainToolTip(*this, lines > 0 ? toPlainText() : QString());
+    setPlainToolTip(*this, lines > 0 ? text_ : QString());
+    showText();
     fitHeight();
+}
+
+void WrappingText::showText()
+{
+    const QString shown = fittedText();
+    if (shown != toPlainText()) {
+        setPlainText(shown);
+    }
+}
+
+QString WrappingText::fittedText() const
+{
+    const qreal width = viewport()->width();
+    if (maximumLines_ <= 0 || width <= 0 || lineCount(text_, width) <= maximumLines_) {
+        return text_;
+    }
+    // The longest start that fits with "…" after it: none fits at `high`, and every start up to `low` does.
+    const QString ellipsis = QStringLiteral("\u2026");
+    qsizetype low = 0;
+    qsizetype high = text_.size();
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (lineCount(text_.left(middle) + ellipsis, width) <= maximumLines_) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    // Never inside a character that takes several code units or marks.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text_);
+    characters.setPosition(low);
+    if (!characters.isAtBoundary()) {
+        low = std::max<qsizetype>(0, characters.toPreviousBoundary());
+    }
+    while (low > 0 && text_.at(low - 1).isSpace()) {
+        --low;
+    }
+    return text_.left(low) + ellipsis;
+}
+
+int WrappingText::lineCount(const QString& text, qreal width) const
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, document()->defaultFont());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QMimeData* WrappingText::createMimeDataFromSelection() const
+{
+    const QString shown = toPlainText();
+    const QTextCursor cursor = textCursor();
+    if (shown == text_ || !cursor.hasSelection()) {
+        return QTextEdit::createMimeDataFromSelection();
+    }
+    // The shown text is a start of the whole one: a selection that reaches the "…" stands for the rest.
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    auto* data = new QMimeData;
+    data->setText(end >= shown.size() ? text_.mid(start) : text_.mid(start, end - start));
+    return data;
 }
 
 void WrappingText::fitHeight()

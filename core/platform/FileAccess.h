@@ -73,8 +73,9 @@ struct ReachedPath {
 // then opened through /proc/self/fd, non-blocking and never as a controlling terminal. So a FIFO,
 // socket or device that a rule or a planted link happens to name is never opened (opening some devices
 // has effects of its own: a tape rewinds, a modem line answers). With `describe` a symbolic link at
-// the path is refused (the files of scanned folders, which anyone may have planted); with `follow` it
-// is followed (the desktop's own files, which Flatpak exports and dotfile set-ups link).
+// the path is refused (a file looked at for what it is itself, such as its content type); with `follow`
+// it is followed (files read for what they say: version lists, descriptors and the desktop's own files,
+// which dotfile set-ups and Flatpak exports link).
 [[nodiscard]] std::optional<std::string> readFilePrefix(
     const std::string& path, std::size_t count, LinkPolicy links = LinkPolicy::describe);
 

@@ -61,7 +61,8 @@ public:
     [[nodiscard]] virtual bool exists(const std::string& path) const = 0;
 
     // At most the first `count` bytes of the file at `path` (raw bytes in a string); none when
-    // it cannot be opened or read.
+    // it cannot be opened or read. The real file system follows a symbolic link at `path` and reads
+    // only a regular file, without ever opening a FIFO, socket or device.
     [[nodiscard]] virtual std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const = 0;
 
     // The first 1 MiB of a property-list or JSON file that a recognizer names.

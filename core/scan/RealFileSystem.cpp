@@ -136,7 +136,9 @@ bool RealFileSystem::exists(const std::string& path) const
 
 std::optional<std::string> RealFileSystem::readPrefix(const std::string& path, std::size_t count) const
 {
-    return platform::readFilePrefix(path, count);
+    // A link at the path is followed: dotfile managers link version files and descriptors. What it
+    // reaches is read only when it is a regular file, never opened otherwise (a FIFO would block).
+    return platform::readFilePrefix(path, count, platform::LinkPolicy::follow);
 }
 
 } // namespace bytemere

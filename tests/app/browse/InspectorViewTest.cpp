@@ -3,6 +3,7 @@
 #include "app/browse/MultiSelectionInspector.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
+#include "app/model/common/PlainText.h"
 #include "app/model/browse/InspectorExplanation.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,38 @@ TEST_F(InspectorViewTest, ShowsTheTargetAsPlainTextAndItsAnswer)
     unnamed.name.clear();
     app_->setTarget(unnamed);
     EXPECT_EQ(find<WrappingText>("targetName")->text(), QString::fromStdString(unnamed.path));
+    settle();
+}
+
+// A name cut at two lines and a path cut at three end with "…", and show whole on hover.
+TEST_F(InspectorViewTest, ALongNameAndPathAreCutWithAnEllipsis)
+{
+    InspectorTarget item = target("a");
+    item.name = "<i>" + std::string(12, 'n') + " a name of many words that goes on and on well past two lines</i>";
+    item.path = home_.home();
+    for (int folder = 0; folder < 12; ++folder) {
+        item.path += "/a-folder-with-a-long-name-" + std::to_string(folder);
+    }
+    app_->setTarget(item);
+    view_->show();
+    const auto lines = [](const WrappingText& text) {
+        return static_cast<int>(std::lround(text.document()->size().height() / text.fontMetrics().lineSpacing()));
+    };
+    for (const auto& [name, whole, limit] : {std::tuple {"targetName", item.name, 2}, {"targetPath", item.path, 3}}) {
+        const WrappingText* text = find<WrappingText>(name);
+        ASSERT_NE(text, nullptr) << name;
+        const QString wholeText = QString::fromStdString(whole);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text->shownText().endsWith(QChar(0x2026)); })) << name;
+        EXPECT_EQ(lines(*text), limit) << name;
+        EXPECT_TRUE(wholeText.startsWith(text->shownText().chopped(1))) << name;
+        EXPECT_EQ(text->text(), wholeText) << name;
+        EXPECT_EQ(text->toolTip(), plainText::toolTip(wholeText)) << name;
+    }
+
+    // A short name shows whole.
+    app_->setTarget(target("short"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find<WrappingText>("targetName") != nullptr; }));
+    EXPECT_EQ(find<WrappingText>("targetName")->shownText(), QStringLiteral("short"));
     settle();
 }
 

@@ -77,7 +77,7 @@ TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
 
     EXPECT_EQ(readFilePrefix(file, 4), "cont");
     EXPECT_EQ(readFilePrefix(folder / "link", 100, LinkPolicy::follow), "contents");
-    EXPECT_EQ(readFilePrefix(folder / "link", 100), std::nullopt) << "a link in a scanned folder is not followed";
+    EXPECT_EQ(readFilePrefix(folder / "link", 100), std::nullopt) << "a link is followed only when asked";
     EXPECT_EQ(readOwnFilePrefix(folder / "link", 100), std::nullopt);
     EXPECT_EQ(readFilePrefix(folder / "empty", 100), std::nullopt);
     EXPECT_EQ(readOwnFilePrefix(folder / "empty", 100), "");

@@ -326,20 +326,30 @@ TEST_F(RealFileSystemTest, FailingReaderLeavesTheFolderInaccessibleAndClosesIt)
     EXPECT_EQ(errno, EBADF);
 }
 
-TEST_F(RealFileSystemTest, ReadPrefixReadsOnlyRegularFiles)
+TEST_F(RealFileSystemTest, ReadPrefixReadsOnlyRegularFilesFollowingALink)
 {
     writeFile("hundred", std::string(100, 'a'));
     writeFile("empty", "");
     makeFolder("folder");
     fs::create_symlink("hundred", path("link"));
+    fs::create_symlink("link", path("link-to-link"));
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", path("fifo-link"));
+    fs::create_symlink("folder", path("folder-link"));
+    fs::create_symlink("missing", path("dangling"));
+    fs::create_symlink("/dev/zero", path("device-link"));
 
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 4096), std::string(100, 'a'));
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 10), std::string(10, 'a'));
-    for (const char* absent : {"empty", "missing", "folder", "fifo", "link"}) {
+    // A linked file reads as the file it reaches, as dotfile managers link version files.
+    EXPECT_EQ(fileSystem.readPrefix(path("link"), 4096), std::string(100, 'a'));
+    EXPECT_EQ(fileSystem.readPrefix(path("link-to-link"), 5), std::string(5, 'a'));
+    // A FIFO with no writer would block a plain open forever, directly or through a link; a device would
+    // stream endlessly. Each answers at once.
+    for (const char* absent :
+        {"empty", "missing", "folder", "fifo", "fifo-link", "folder-link", "dangling", "device-link"}) {
         EXPECT_EQ(fileSystem.readPrefix(path(absent), 4096), std::nullopt) << absent;
     }
-    // A FIFO with no writer would block a plain open forever; a device would stream endlessly.
     EXPECT_EQ(fileSystem.readPrefix("/dev/zero", 4096), std::nullopt);
     EXPECT_EQ(fileSystem.readPrefix(path("hundred"), 0), std::nullopt);
 }

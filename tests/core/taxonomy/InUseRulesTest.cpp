@@ -445,5 +445,41 @@ TEST(AddingInUseRulesTest, OnTheRealDiskLinksAreNoVersionsAndAPipeIsNoList)
     EXPECT_EQ(database.rule("versions.rbenv.inUse"), nullptr);
 }
 
+// Dotfile managers keep the version files in a folder of their own and link them into place: the
+// version a linked list names is in use. A link to a pipe is no list, and reading it never blocks.
+TEST(AddingInUseRulesTest, OnTheRealDiskALinkedListNamesTheVersionsInUse)
+{
+    const testing::TemporaryFolder home;
+    std::filesystem::create_directories(home / "dotfiles/nvm");
+    home.write("dotfiles/pyenv-version", "3.11.9\n");
+    home.write("dotfiles/nvm/default", "v22.12.0\n");
+    std::filesystem::create_directories(home / ".pyenv/versions/3.11.9");
+    std::filesystem::create_directories(home / ".pyenv/versions/3.12.7");
+    std::filesystem::create_symlink(home / "dotfiles/pyenv-version", home / ".pyenv/version");
+    std::filesystem::create_directories(home / ".nvm/versions/node/v20.18.1");
+    std::filesystem::create_directories(home / ".nvm/versions/node/v22.12.0");
+    std::filesystem::create_directories(home / ".nvm/alias");
+    // A relative link through a linked folder, as stow makes them.
+    std::filesystem::create_directory_symlink("../dotfiles/nvm", home / ".nvm/linked");
+    std::filesystem::create_symlink("../linked/default", home / ".nvm/alias/default");
+    std::filesystem::create_directories(home / ".rbenv/versions/3.3.6");
+    ASSERT_EQ(::mkfifo((home / "dotfiles/rbenv-version").c_str(), 0600), 0);
+    std::filesystem::create_symlink(home / "dotfiles/rbenv-version", home / ".rbenv/version");
+
+    const HeuristicsDatabase database = HeuristicsDatabase::builtIn(home.path()).addingInUseRules(RealFileSystem());
+
+    const HeuristicRule* python = database.rule("versions.pyenv.inUse");
+    ASSERT_NE(python, nullptr);
+    EXPECT_EQ(python->match.pathPrefixes, std::vector<std::string> {home / ".pyenv/versions/3.11.9"});
+    EXPECT_EQ(classifyFolder(database, home / ".pyenv/versions/3.11.9").safety, SafetyClass::required);
+    EXPECT_EQ(classifyFolder(database, home / ".pyenv/versions/3.12.7").safety, SafetyClass::usuallySafe);
+    const HeuristicRule* node = database.rule("versions.nvm.inUse");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->match.pathPrefixes, std::vector<std::string> {home / ".nvm/versions/node/v22.12.0"});
+    EXPECT_EQ(classifyFolder(database, home / ".nvm/versions/node/v22.12.0").safety, SafetyClass::required);
+    EXPECT_EQ(classifyFolder(database, home / ".nvm/versions/node/v20.18.1").safety, SafetyClass::usuallySafe);
+    EXPECT_EQ(database.rule("versions.rbenv.inUse"), nullptr);
+}
+
 } // namespace
 } // namespace bytemere
