@@ -55,7 +55,11 @@ bool StagingPolicy::isSystemOrTopLevel(std::string_view path, std::string_view h
            })) {
         return true;
     }
-    return std::ranges::find(userFolders.folders, path) != userFolders.folders.end();
+    // A folder above the home or one of the user's folders (one kept outside the home, say) would take
+    // it along: moved to the Trash whole, or emptied by the saved script's rm.
+    const auto holds = [path](const std::string& folder) { return !path.empty() && isAtOrInside(folder, path); };
+    return holds(std::string(home)) || std::ranges::any_of(userFolders.homes, holds)
+        || std::ranges::any_of(userFolders.folders, holds);
 }
 
 std::string StagingPolicy::displayName(std::string_view path, std::string_view home, const ProtectedFolders& userFolders)

@@ -32,8 +32,8 @@ public:
         const std::optional<ProtectedFolders::Identity>& identity = std::nullopt);
 
     // Whether `path` is exactly the root, a system folder, the home folder or a standard folder in it (under
-    // `home` or any of `userFolders.homes`), or one of `userFolders.folders`. Compared as bytes: "/usr/" and
-    // "/Usr" are not protected.
+    // `home` or any of `userFolders.homes`), one of `userFolders.folders`, or a folder above the home or
+    // one of those folders. Compared as bytes: "/usr/" and "/Usr" are not protected.
     [[nodiscard]] static bool isSystemOrTopLevel(
         std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 

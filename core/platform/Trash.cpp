@@ -242,7 +242,7 @@ private:
         if (moved && moved->device == item.device && moved->inode == item.inode) {
             return std::nullopt;
         }
-        if (::renameat2(filesFd, candidate.c_str(), parentFd, name_.c_str(), RENAME_NOREPLACE) == 0) {
+        if (putBack(filesFd, candidate, parentFd)) {
             dropInfo();
             return failure(ESTALE,
                 "something else took its place while it was being moved. That was put back; nothing was moved.");
@@ -251,6 +251,17 @@ private:
         return failure(ESTALE,
             "something else took its place while it was being moved, and could not be put back: it is in the "
             "Trash as " + curlyQuoted(candidate) + ", where it can be restored.");
+    }
+
+    // Renames `candidate` back to the item's name unless something holds that name; a file system
+    // without RENAME_NOREPLACE is asked by a look, then a plain rename, as the move itself is.
+    bool putBack(int filesFd, const std::string& candidate, int parentFd) const
+    {
+        if (::renameat2(filesFd, candidate.c_str(), parentFd, name_.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        return errno == EINVAL && identityOf(parentFd, name_.c_str()).error() == ENOENT
+            && ::renameat(filesFd, candidate.c_str(), parentFd, name_.c_str()) == 0;
     }
 
     const std::string& path_;

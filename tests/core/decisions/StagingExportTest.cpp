@@ -144,8 +144,8 @@ TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
 {
     const RemovalScript script
         = StagingExport::shellScript({{"/home/me/ok", 1}, {"/home/me/../../etc", 1}, {"relative", 1}, {"/home/me", 1},
-                                         {"/usr", 1}, {"/home/me/Bilder", 1}, {"/home/me/a/", 1}},
-            at(0), exportHome, ProtectedFolders {{}, {"/home/me/Bilder"}, {}});
+                                         {"/usr", 1}, {"/home/me/Bilder", 1}, {"/home/me/a/", 1}, {"/data", 1}},
+            at(0), exportHome, ProtectedFolders {{}, {"/home/me/Bilder", "/data/Musik"}, {}});
     EXPECT_NE(script.text.find("rm -rf -- '/home/me/ok'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("rm -rf -- '/home/me'\n"), std::string::npos);
     EXPECT_EQ(script.text.find("etc"), std::string::npos);
@@ -156,7 +156,7 @@ TEST(StagingExportTest, LeavesOutPathsItWouldNotRemove)
     }
     EXPECT_EQ(refused,
         (std::set<std::string> {
-            "/home/me/../../etc", "relative", "/home/me", "/usr", "/home/me/Bilder", "/home/me/a/"}));
+            "/home/me/../../etc", "relative", "/home/me", "/usr", "/home/me/Bilder", "/home/me/a/", "/data"}));
     EXPECT_EQ(script.refused[2].second,
         "\u201C~\u201D is a system or top-level folder. Bytemere won't stage it, "
         "but you can stage things inside it.");

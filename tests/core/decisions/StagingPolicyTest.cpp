@@ -43,6 +43,14 @@ TEST(StagingPolicyTest, ProtectsExactlyTheTopLevelFolders)
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder", policyHome, userFolders));
     EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data/Dokumente", policyHome, userFolders));
     EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel("/home/me/Bilder/2019", policyHome, userFolders));
+    // A folder above the home or one of the user's folders would take it along when it goes.
+    EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/data", policyHome, userFolders));
+    EXPECT_TRUE(StagingPolicy::isSystemOrTopLevel("/srv/users", "/srv/users/alice"));
+    for (const char* path : {"/dat", "/data/Dokumente2", "/data/other", "/srv/users/bob", "/srv/usersalice"}) {
+        EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, "/srv/users/alice", userFolders)) << path;
+    }
+    EXPECT_EQ(StagingPolicy::verdict("/data", policyHome, SafetyClass::disposable, false, userFolders),
+        StagingVerdict::refused("\u201C/data\u201D" + topLevelTail));
 }
 
 TEST(StagingPolicyTest, AnswersInOrderWithTheUsersWords)
