@@ -5,7 +5,8 @@
 // A folder of 1,000,000 small files (BYTEMERE_BENCH_HUGE_FILES sets another count), each shown as a
 // row: the longest stretch the interface thread goes without returning to its event loop when the
 // folder's listing arrives, when it is opened and closed again, when its last file is revealed or
-// selected, and when the tree version changes with it open and one of its files selected. Stretches are read by wall
+// selected, and when the tree version changes with it open and one of its files selected; and when it is
+// closed and opened from the keyboard, its rows moving into place. Stretches are read by wall
 // clock (a 1 ms timer's late firings, which include waiting for a core on a busy machine) and by the thread's own CPU
 // time.
 #include "app/browse/TreeListView.h"
@@ -253,6 +254,36 @@ void BM_HugeFolderCloseAndReopen(benchmark::State& state)
     reportStretch(state, longest);
 }
 BENCHMARK(BM_HugeFolderCloseAndReopen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Closing and opening again from the keyboard, the rows moving into place with the opening spring until
+// they rest: the motion draws pictures of what the list shows, never every row. `motions` counts the
+// presses that moved rows (none when the style has widget animations off).
+void BM_HugeFolderCloseAndReopenInMotion(benchmark::State& state)
+{
+    HugeFolder& huge = hugeFolder();
+    huge.open();
+    TreeList& list = huge.view->list();
+    list.scrollToTop();
+    huge.model().setSelection(TreeRowID::node(huge.manyID));
+    const auto press = [&](Qt::Key key, int& motions) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &event);
+        motions += list.isMovingRows() ? 1 : 0;
+    };
+    Stretch longest;
+    int motions = 0;
+    for (auto _ : state) {
+        Stretch stretch = measureStretches(
+            [&] { press(Qt::Key_Left, motions); }, [&] { return !huge.isOpen() && !list.isMovingRows(); }, 50);
+        stretch.include(measureStretches(
+            [&] { press(Qt::Key_Right, motions); }, [&] { return huge.isOpen() && !list.isMovingRows(); }, 50));
+        state.SetIterationTime(stretch.wallMs / 1e3);
+        longest.include(stretch);
+    }
+    reportStretch(state, longest);
+    state.counters["motions"] = motions;
+}
+BENCHMARK(BM_HugeFolderCloseAndReopenInMotion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Revealing the folder's last file, with the folder closed: every row down to it is shown to the list.
 void BM_HugeFolderRevealLastFile(benchmark::State& state)

@@ -156,15 +156,35 @@ AccessibleRow TreeList::accessibleRow(int row) const
 
 void TreeList::moveSelection(OutlineMove step)
 {
-    model_.moveSelection(step);
+    openOrClose(model_.selection() ? model_.rowOf(*model_.selection()) : -1, [&] { model_.moveSelection(step); });
 }
 
 bool TreeList::openSelection()
 {
     if (model_.selection()) {
-        model_.openRow(*model_.selection());
+        open(*model_.selection());
     }
     return true;
+}
+
+int TreeList::rowDepth(int row) const
+{
+    return model_.item(row).depth;
+}
+
+void TreeList::toggle(int row)
+{
+    openOrClose(row, [this, id = model_.item(row).id()] { model_.toggleRow(id); });
+}
+
+void TreeList::open(const TreeRowID& id)
+{
+    // The small files open in place; a folder becomes the scope, which no motion carries over to.
+    if (id.kind == TreeRowID::Kind::smaller) {
+        openOrClose(model_.rowOf(id), [&] { model_.openRow(id); });
+    } else {
+        model_.openRow(id);
+    }
 }
 
 int TreeList::chevronRowAt(const QPoint& point) const
@@ -186,7 +206,7 @@ void TreeList::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         if (const int row = chevronRowAt(event->position().toPoint()); row >= 0) {
             // The chevron is a button of its own: it opens or closes without selecting the row.
-            model_.toggleRow(model_.item(row).id());
+            toggle(row);
             event->accept();
             return;
         }
@@ -202,13 +222,13 @@ void TreeList::mouseDoubleClickEvent(QMouseEvent* event)
     }
     const QPoint point = event->position().toPoint();
     if (const int row = chevronRowAt(point); row >= 0) {
-        model_.toggleRow(model_.item(row).id());
+        toggle(row);
         event->accept();
         return;
     }
     const QModelIndex index = indexAt(point);
     if (index.isValid() && index.row() < model_.rowCount()) {
-        model_.openRow(model_.item(index.row()).id());
+        open(model_.item(index.row()).id());
     }
     event->accept();
 }

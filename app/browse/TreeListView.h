@@ -49,8 +49,9 @@ public:
 
 protected:
     void moveSelection(OutlineMove step) override;
-    // Zooms into the selected folder, as a double click does.
+    // Zooms into the selected folder, as a double click does; opens or closes the small files.
     bool openSelection() override;
+    [[nodiscard]] int rowDepth(int row) const override;
     void selectRows(const QModelIndexList& rows) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -59,6 +60,10 @@ protected:
 private:
     // The row whose chevron is at `point`; -1 when none.
     [[nodiscard]] int chevronRowAt(const QPoint& point) const;
+    // Opens or closes the row `row` (a folder or the small files), in motion; zooms into a folder for
+    // `open`, which opens only the small files.
+    void toggle(int row);
+    void open(const TreeRowID& id);
     void findScanningRows();
     void advanceSpinner();
 

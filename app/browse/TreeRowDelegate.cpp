@@ -173,7 +173,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (row.hasChevron) {
-        paintChevron(*painter, parts.chevron, row.isExpanded, paint);
+        paintChevron(*painter, parts.chevron, chevronTurn(option, index, row.isExpanded), paint);
     }
 
     painter->setOpacity(row.contentOpacity);

@@ -147,7 +147,8 @@ void RecommendationRowDelegate::paint(
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (isHeader(index)) {
-        paintHeader(*painter, option, header(index));
+        const RecommendationHeader& shown = header(index);
+        paintHeader(*painter, option, shown, chevronTurn(option, index, shown.isExpanded));
     } else {
         paintInstance(*painter, option, instance(index));
     }
@@ -155,7 +156,7 @@ void RecommendationRowDelegate::paint(
 }
 
 void RecommendationRowDelegate::paintHeader(
-    QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header) const
+    QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header, double turn) const
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
@@ -173,7 +174,7 @@ void RecommendationRowDelegate::paintHeader(
         = symbolPixmap(QStringLiteral("chevron.right"), chevronSide, withOpacity(text, 0.55), ratio);
     painter.save();
     painter.translate(QRectF(chevron).center());
-    painter.rotate(header.isExpanded ? 90 : 0);
+    painter.rotate(90 * turn);
     painter.drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevronSymbol);
     painter.restore();
 

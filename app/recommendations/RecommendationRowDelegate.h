@@ -51,7 +51,9 @@ public:
         const QModelIndex& index) override;
 
 private:
-    void paintHeader(QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header) const;
+    // The header with its chevron turned by `turn` quarters.
+    void paintHeader(
+        QPainter& painter, const QStyleOptionViewItem& option, const RecommendationHeader& header, double turn) const;
     void paintInstance(QPainter& painter, const QStyleOptionViewItem& option, const RecommendationRow& row) const;
     // The explanation on at most two lines of the view's current width, as drawn.
     [[nodiscard]] const QStringList& explanationLines(const QString& explanation) const;

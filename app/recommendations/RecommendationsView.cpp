@@ -102,15 +102,22 @@ void RecommendationList::selectRows(const QModelIndexList& rows)
 
 void RecommendationList::moveSelection(OutlineMove step)
 {
-    model_.moveSelection(step);
+    const std::optional<RecommendationRowID> selected = model_.selection();
+    openOrClose(selected ? model_.rowOf(*selected) : -1, [&] { model_.moveSelection(step); });
 }
 
 bool RecommendationList::openSelection()
 {
     if (const std::optional<RecommendationRowID> selected = model_.selection()) {
-        model_.primaryAction(*selected);
+        openOrClose(model_.rowOf(*selected), [&] { model_.primaryAction(*selected); });
     }
     return true;
+}
+
+int RecommendationList::rowDepth(int row) const
+{
+    // A group's instances stand under its header.
+    return model_.isHeader(row) ? 0 : 1;
 }
 
 void RecommendationList::mousePressEvent(QMouseEvent* event)
@@ -122,7 +129,7 @@ void RecommendationList::mousePressEvent(QMouseEvent* event)
                    .adjusted(-4, -4, 4, 4)
                    .contains(event->position().toPoint())) {
             // The chevron is a button of its own: it opens or closes without selecting the row.
-            model_.toggleExpanded(model_.rowID(index.row()).text);
+            openOrClose(index.row(), [&] { model_.toggleExpanded(model_.rowID(index.row()).text); });
             event->accept();
             return;
         }
@@ -138,7 +145,7 @@ void RecommendationList::mouseDoubleClickEvent(QMouseEvent* event)
     }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && index.row() < model_.rowCount()) {
-        model_.primaryAction(model_.rowID(index.row()));
+        openOrClose(index.row(), [&] { model_.primaryAction(model_.rowID(index.row())); });
     }
     event->accept();
 }

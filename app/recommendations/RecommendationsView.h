@@ -34,6 +34,7 @@ protected:
     void moveSelection(OutlineMove step) override;
     // The list's primary action, as a double click.
     bool openSelection() override;
+    [[nodiscard]] int rowDepth(int row) const override;
     void selectRows(const QModelIndexList& rows) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -134,7 +134,13 @@ void StagedList::resizeEvent(QResizeEvent* event)
 
 void StagedList::moveSelection(OutlineMove step)
 {
-    model_.moveSelection(step);
+    const PathSet& selected = model_.selection();
+    openOrClose(selected.size() == 1 ? model_.rowOf(*selected.begin()) : -1, [&] { model_.moveSelection(step); });
+}
+
+int StagedList::rowDepth(int row) const
+{
+    return model_.row(row).depth;
 }
 
 void StagedList::deleteSelection()
@@ -152,7 +158,7 @@ bool StagedList::pressRowButton(const QPoint& point)
     const StagedRowLayout parts = StagedRowDelegate::layout(visualRect(index), row);
     const std::string path = model_.row(index.row()).id();
     if (row.hasChevron && parts.chevron.contains(point)) {
-        model_.toggleRow(path);
+        openOrClose(index.row(), [&] { model_.toggleRow(path); });
         return true;
     }
     if (row.hasUnstageButton && parts.unstage.contains(point)) {

@@ -32,6 +32,7 @@ public:
 
 protected:
     void moveSelection(OutlineMove step) override;
+    [[nodiscard]] int rowDepth(int row) const override;
     // Delete takes the selected items off the list; Return has no action of its own here.
     void deleteSelection() override;
     void selectRows(const QModelIndexList& rows) override;

@@ -192,7 +192,7 @@ void StagedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (row.hasChevron) {
-        paintChevron(*painter, parts.chevron, row.isExpanded, paint);
+        paintChevron(*painter, parts.chevron, chevronTurn(option, index, row.isExpanded), paint);
     }
 
     if (row.mark == StagedMark::risk) {

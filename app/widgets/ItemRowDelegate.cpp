@@ -3,6 +3,7 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/OutlineList.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -41,13 +42,21 @@ ItemRowDelegate::RowPaint ItemRowDelegate::beginRow(
     return row;
 }
 
-void ItemRowDelegate::paintChevron(QPainter& painter, const QRect& slot, bool isExpanded, const RowPaint& row)
+double ItemRowDelegate::chevronTurn(const QStyleOptionViewItem& option, const QModelIndex& index, bool isExpanded)
+{
+    if (const auto* outline = qobject_cast<const OutlineList*>(option.widget)) {
+        return outline->chevronTurn(index.row(), isExpanded);
+    }
+    return isExpanded ? 1 : 0;
+}
+
+void ItemRowDelegate::paintChevron(QPainter& painter, const QRect& slot, double turn, const RowPaint& row)
 {
     const QPixmap chevron
         = symbol(QStringLiteral("chevron.right"), chevronSide, withOpacity(row.text, 0.55), row.ratio);
     painter.save();
     painter.translate(QRectF(slot).center());
-    painter.rotate(isExpanded ? 90 : 0);
+    painter.rotate(90 * turn);
     painter.drawPixmap(QPointF(-chevronSide / 2.0, -chevronSide / 2.0), chevron);
     painter.restore();
 }

@@ -32,8 +32,13 @@ protected:
     // Draws the row's background and says how to draw the rest.
     [[nodiscard]] RowPaint beginRow(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    // The disclosure chevron in the middle of `slot`, turned a quarter clockwise when the row is open.
-    static void paintChevron(QPainter& painter, const QRect& slot, bool isExpanded, const RowPaint& row);
+    // The disclosure chevron in the middle of `slot`, turned clockwise by `turn` quarters: 1 when the row
+    // is open, 0 when it is closed.
+    static void paintChevron(QPainter& painter, const QRect& slot, double turn, const RowPaint& row);
+    // How far the chevron of the row at `index` is turned: by the row's state, or, while the row opens or
+    // closes, as far as that has come.
+    [[nodiscard]] static double chevronTurn(
+        const QStyleOptionViewItem& option, const QModelIndex& index, bool isExpanded);
     // A size bar across `slot`, centred in its height: a faint capsule track, and over it, when `hasFill`,
     // a capsule of `fill` as wide as `fraction` of the track, at least 2 wide so that a small item shows.
     static void paintSizeBar(

@@ -9,7 +9,7 @@ namespace bytemere {
 namespace {
 
 // Hashes and texts of a set of folder paths, for PathBytes::hasAncestor.
-struct PathSet {
+struct FolderPathSet {
     std::unordered_set<std::uint64_t> hashes;
     std::unordered_set<std::string_view> paths;
 
@@ -136,7 +136,7 @@ const std::vector<CategoryInstance>& InstanceIndex::instancesForRule(const std::
         return cached->second;
     }
     std::vector<CategoryInstance> result;
-    PathSet folders;
+    FolderPathSet folders;
     if (const auto dirs = dirInstancesByRule_.find(ruleID); dirs != dirInstancesByRule_.end()) {
         result = dirs->second;
         for (const CategoryInstance& folder : result) {
@@ -157,7 +157,7 @@ const std::vector<CategoryInstance>& InstanceIndex::instancesForRule(const std::
 std::vector<CategoryInstance> InstanceIndex::instancesInCategory(FileCategory category) const
 {
     std::vector<const CategoryInstance*> folders;
-    PathSet folderPaths;
+    FolderPathSet folderPaths;
     for (const auto& [id, instance] : ruleDirInstances_) {
         if (instance.category == category) {
             folders.push_back(&instance);

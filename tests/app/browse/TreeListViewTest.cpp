@@ -14,6 +14,7 @@
 #include "tests/support/Demonstration.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
+#include "tests/support/StillStyle.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAccessible>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <chrono>
@@ -121,6 +123,54 @@ TEST_F(TreeListViewTest, KeysMouseAndMenuDriveTheOutline)
     app->setScopeNodeID(4'000'000'000U);
     EXPECT_TRUE(view.showsEmptyState());
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("treeEmptyState"))->isVisible());
+}
+
+// A folder's rows come and go with the opening spring, its chevron turning with them, whether the
+// chevron, an arrow key or (for the small files) Return opens it; with the desktop's animations off they
+// change at once.
+TEST_F(TreeListViewTest, RowsOpenAndCloseInMotionUnlessAnimationsAreOff)
+{
+    std::unique_ptr<AppModel> app = demonstration("busy-developer");
+    TreeListView view(*app);
+    view.resize(760, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TreeList& list = view.list();
+    TreeOutlineModel& model = view.model();
+    const int closedRows = model.rowCount();
+    const QImage closed = list.viewport()->grab().toImage();
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevronCentre(list, 0));
+    EXPECT_GT(model.rowCount(), closedRows);
+    ASSERT_TRUE(list.isMovingRows());
+    QVariantAnimation* motion = list.rowMotion();
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 4);
+    EXPECT_GT(list.chevronTurn(0, true), 0.2);
+    EXPECT_LT(list.chevronTurn(0, true), 0.95);
+    const QImage partWay = list.viewport()->grab().toImage();
+    motion->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isMovingRows(); }, 5000));
+    EXPECT_EQ(list.chevronTurn(0, true), 1);
+    const QImage open = list.viewport()->grab().toImage();
+    EXPECT_NE(partWay, closed);
+    EXPECT_NE(partWay, open);
+
+    // The arrow keys move the rows as the chevron does.
+    model.setSelection(model.item(0).id());
+    QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_EQ(model.rowCount(), closedRows);
+    EXPECT_TRUE(list.isMovingRows());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isMovingRows(); }, 5000));
+    EXPECT_EQ(list.chevronTurn(0, false), 0);
+
+    testing::StillStyle still;
+    list.setStyle(&still);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_GT(model.rowCount(), closedRows);
+    EXPECT_FALSE(list.isMovingRows());
+    EXPECT_EQ(list.chevronTurn(0, true), 1);
+    list.setStyle(nullptr);
 }
 
 TEST_F(TreeListViewTest, TheSelectionFollowsTheTargetAcrossRebuilds)

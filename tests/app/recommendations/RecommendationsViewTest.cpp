@@ -7,6 +7,7 @@
 #include "app/widgets/PaneToolbarItems.h"
 
 #include "tests/app/recommendations/DemonstrationApp.h"
+#include "tests/support/StillStyle.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,52 @@ TEST_F(RecommendationsViewTest, KeysAndClicksDriveTheList)
     // Leaving the pane clears the group selection.
     view.hide();
     EXPECT_EQ(app().selectedRecommendationGroup(), std::nullopt);
+}
+
+// A group's instances come and go with the opening spring, its chevron turning with them; with the
+// desktop's animations off they change at once.
+TEST_F(RecommendationsViewTest, GroupsOpenAndCloseInMotionUnlessAnimationsAreOff)
+{
+    RecommendationsView view(app(), actions_);
+    view.resize(700, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    RecommendationList& list = view.list();
+    const std::string first = view.model().rowID(0).text;
+    const QPoint chevron = RecommendationRowDelegate::chevronRect(list.visualRect(view.model().index(0))).center();
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevron);
+    EXPECT_TRUE(view.model().expanded().contains(first));
+    ASSERT_TRUE(list.isMovingRows());
+    QVariantAnimation* motion = list.rowMotion();
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 4);
+    EXPECT_GT(list.chevronTurn(0, true), 0.2);
+    EXPECT_LT(list.chevronTurn(0, true), 0.95);
+    savePicture(view, QStringLiteral("recommendations-opening"));
+    motion->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isMovingRows(); }, 5000));
+    EXPECT_EQ(list.chevronTurn(0, true), 1);
+
+    // Closing moves too; the arrow keys move the rows as the chevron does.
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_EQ(app().selectedRecommendationGroup(), first);
+    QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_FALSE(view.model().expanded().contains(first));
+    EXPECT_TRUE(list.isMovingRows());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isMovingRows(); }, 5000));
+    EXPECT_EQ(list.chevronTurn(0, false), 0);
+
+    testing::StillStyle still;
+    list.setStyle(&still);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_TRUE(view.model().expanded().contains(first));
+    EXPECT_FALSE(list.isMovingRows());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevron);
+    EXPECT_FALSE(view.model().expanded().contains(first));
+    EXPECT_FALSE(list.isMovingRows());
+    list.setStyle(nullptr);
 }
 
 TEST_F(RecommendationsViewTest, EverythingReviewedShowsTheEmptyStateWithTheSwitch)

@@ -12,6 +12,7 @@
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
+#include "tests/support/StillStyle.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -111,6 +113,49 @@ TEST_F(StagedItemsViewTest, TheRowButtonsOpenAndUnstage)
     QTest::mouseClick(view.list().viewport(), Qt::LeftButton, {}, parts.unstage.center());
     EXPECT_EQ(app_->staging().index().item(caches), nullptr);
     EXPECT_EQ(view.model().rowOf(caches), -1);
+}
+
+// A staged folder's rows come and go with the opening spring, the chevron turning with them; with the
+// desktop's animations off they change at once.
+TEST_F(StagedItemsViewTest, FoldersOpenAndCloseInMotionUnlessAnimationsAreOff)
+{
+    stageThree();
+    StagedItemsView view(*app_);
+    view.resize(800, 500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    StagedList& list = view.list();
+    const auto chevron = [&] {
+        const int row = view.model().rowOf(caches);
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        return StagedRowDelegate::layout(rect, view.model().presentation(row)).chevron.center();
+    };
+    const int row = view.model().rowOf(caches);
+    const int closedRows = list.model()->rowCount();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevron());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.model()->rowCount() > closedRows; }, 5000));
+    // The folder's rows may come from a listing read after the click: a motion that began ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isMovingRows(); }, 5000));
+    EXPECT_EQ(list.chevronTurn(row, true), 1);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevron());
+    EXPECT_EQ(list.model()->rowCount(), closedRows);
+    ASSERT_TRUE(list.isMovingRows());
+    QVariantAnimation* motion = list.rowMotion();
+    motion->pause();
+    motion->setCurrentTime(motion->duration() / 4);
+    EXPECT_GT(list.chevronTurn(row, false), 0.05);
+    EXPECT_LT(list.chevronTurn(row, false), 0.8);
+    motion->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isMovingRows(); }, 5000));
+    EXPECT_EQ(list.chevronTurn(row, false), 0);
+
+    testing::StillStyle still;
+    list.setStyle(&still);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, chevron());
+    EXPECT_TRUE(view.model().expanded().contains(caches));
+    EXPECT_FALSE(list.isMovingRows());
+    list.setStyle(nullptr);
 }
 
 TEST_F(StagedItemsViewTest, TheListStartsUnfocusedAndADoubleClickOpensNothing)

@@ -69,6 +69,11 @@ public:
 
 protected:
     void moveSelection(OutlineMove step) override { Q_UNUSED(step); }
+    int rowDepth(int row) const override
+    {
+        Q_UNUSED(row);
+        return 0;
+    }
     void selectRows(const QModelIndexList& rows) override { Q_UNUSED(rows); }
 };
 
