@@ -13,6 +13,7 @@
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/ReturnClick.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -73,13 +74,9 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            animateClick();
-            event->accept();
-            return;
+        if (!clickOnReturn(*this, *event)) {
+            QAbstractButton::keyPressEvent(event);
         }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 

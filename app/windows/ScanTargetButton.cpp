@@ -2,6 +2,7 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/ReturnClick.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
@@ -90,13 +91,9 @@ void ScanTargetButton::paintEvent(QPaintEvent*)
 void ScanTargetButton::keyPressEvent(QKeyEvent* event)
 {
     // A button in a window without a default button: Return picks the row with the keyboard, as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        animateClick();
-        event->accept();
-        return;
+    if (!clickOnReturn(*this, *event)) {
+        QAbstractButton::keyPressEvent(event);
     }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void ScanTargetButton::enterEvent(QEnterEvent* event)

@@ -4,6 +4,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/ReturnClick.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WarningAlert.h"
 #include "app/windows/ScanTargetButton.h"
@@ -251,11 +252,7 @@ void WelcomeWindow::setDropTargeted(bool targeted)
 void WelcomeWindow::keyPressEvent(QKeyEvent* event)
 {
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button != nullptr && button->isEnabled()
-        && button->isVisible()) {
-        button->animateClick();
-        event->accept();
+    if (button != nullptr && button->isEnabled() && button->isVisible() && clickOnReturn(*button, *event)) {
         return;
     }
     QWidget::keyPressEvent(event);
