@@ -1,5 +1,7 @@
 #include "app/widgets/NamedComboBox.h"
 
+#include "app/widgets/RowAccessibility.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -67,7 +69,9 @@ public:
     }
 };
 
-QAccessibleInterface* makeNamedComboBoxAccessible(const QString&, QObject* object)
+} // namespace
+
+QAccessibleInterface* namedComboBoxAccessible(QObject* object)
 {
     if (object == nullptr || !object->property(namedProperty).toBool()) {
         return nullptr;
@@ -76,15 +80,9 @@ QAccessibleInterface* makeNamedComboBoxAccessible(const QString&, QObject* objec
     return box != nullptr ? new NamedComboBoxAccessible(box) : nullptr;
 }
 
-} // namespace
-
 QComboBox* namedComboBox(const QString& name, QWidget* parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&makeNamedComboBoxAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibility();
     auto* box = new QComboBox(parent);
     box->setProperty(namedProperty, true);
     box->setAccessibleName(name);

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+class QAccessibleInterface;
 class QComboBox;
+class QObject;
 class QWidget;
 
 namespace bytemere {
@@ -13,5 +15,9 @@ namespace bytemere {
 // A new combo box named `name`. The naming is in place before the box is shown or given its entries, when
 // a listening screen reader first asks for its interface.
 [[nodiscard]] QComboBox* namedComboBox(const QString& name, QWidget* parent);
+
+// The interface of a combo box namedComboBox made, for the app's accessibility factory; nullptr for any
+// other object.
+[[nodiscard]] QAccessibleInterface* namedComboBoxAccessible(QObject* object);
 
 } // namespace bytemere

@@ -2,6 +2,7 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/widgets/Announcer.h"
+#include "app/widgets/NamedComboBox.h"
 
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
@@ -569,6 +570,9 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     }
     if (auto* announcer = qobject_cast<Announcer*>(object)) {
         return new AnnouncerAccessible(announcer);
+    }
+    if (QAccessibleInterface* box = namedComboBoxAccessible(object)) {
+        return box;
     }
     // Buttons other than check boxes and radio buttons (not the toolbar's own button that shows the items
     // it has no room for).

@@ -57,8 +57,8 @@ bool StagingPolicy::isSystemOrTopLevel(std::string_view path, std::string_view h
     }
     // A folder above the home or one of the user's folders (one kept outside the home, say) would take
     // it along: moved to the Trash whole, or emptied by the saved script's rm.
-    const auto holds = [path](const std::string& folder) { return !path.empty() && isAtOrInside(folder, path); };
-    return holds(std::string(home)) || std::ranges::any_of(userFolders.homes, holds)
+    const auto holds = [path](std::string_view folder) { return !path.empty() && isAtOrInside(folder, path); };
+    return holds(home) || std::ranges::any_of(userFolders.homes, holds)
         || std::ranges::any_of(userFolders.folders, holds);
 }
 

@@ -62,18 +62,18 @@ EventStream ScanEngine::events(std::string rootPath, ScanOptions options)
     auto [stream, sender] = EventStream::make([stop]() mutable { stop.request_stop(); });
     auto ended = std::make_shared<std::atomic<bool>>(false);
 
-    auto body = [fileSystem = fileSystem_, classifier = classifier_, sender = std::move(sender),
-                    rootPath = std::move(rootPath), options = std::move(options), token = stop.get_token(),
-                    ended]() mutable {
-            platform::setCurrentThreadName("bm-scan");
-            platform::lowerCurrentThreadPriority(niceIncrement(options.priority));
-            {
-                ScanWorker worker(std::move(rootPath), std::move(options), *fileSystem, *classifier, sender, token);
-                worker.run();
-            } // the worker's reader threads are joined here, before the stream ends
-            sender.finish();
-            ended->store(true, std::memory_order_release);
-        };
+    auto body
+        = [fileSystem = fileSystem_, classifier = classifier_, sender = std::move(sender),
+              rootPath = std::move(rootPath), options = std::move(options), token = stop.get_token(), ended]() mutable {
+              platform::setCurrentThreadName("bm-scan");
+              platform::lowerCurrentThreadPriority(niceIncrement(options.priority));
+              {
+                  ScanWorker worker(std::move(rootPath), std::move(options), *fileSystem, *classifier, sender, token);
+                  worker.run();
+              } // the worker's reader threads are joined here, before the stream ends
+              sender.finish();
+              ended->store(true, std::memory_order_release);
+          };
 
     std::vector<Task> finished;
     {

@@ -7,22 +7,26 @@
 
 namespace bytemere {
 
+namespace {
+
+StagingList::Notice failureNotice(const QString& path, const QString& error)
+{
+    return {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the script"), path + QStringLiteral(": ") + error};
+}
+
+StagingList::Notice leftOutNotice(const ScriptLeftOut& leftOut)
+{
+    return {QUuid::createUuid(), leftOut.title, leftOut.detail};
+}
+
+} // namespace
+
 ScriptSaves::ScriptSaves(std::function<ScriptJob()> script, Tell tell, Saver saver, QObject* parent)
     : QObject(parent)
     , script_(std::move(script))
     , tell_(std::move(tell))
     , saver_(std::move(saver))
 {
-}
-
-StagingList::Notice ScriptSaves::failureNotice(const QString& path, const QString& error)
-{
-    return {QUuid::createUuid(), QStringLiteral("Couldn\u2019t save the script"), path + QStringLiteral(": ") + error};
-}
-
-StagingList::Notice ScriptSaves::leftOutNotice(const ScriptLeftOut& leftOut)
-{
-    return {QUuid::createUuid(), leftOut.title, leftOut.detail};
 }
 
 void ScriptSaves::save(const QString& path, bool replace, AskToReplace askToReplace)

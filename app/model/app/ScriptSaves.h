@@ -43,10 +43,6 @@ public:
     // nothing was written.
     void save(const QString& path, bool replace, AskToReplace askToReplace = {});
 
-    // The notices a save tells.
-    [[nodiscard]] static StagingList::Notice failureNotice(const QString& path, const QString& error);
-    [[nodiscard]] static StagingList::Notice leftOutNotice(const ScriptLeftOut& leftOut);
-
 signals:
     // A save's look at the disk came back, and what it came to has been told or asked.
     void answered(ShellScriptSave::Outcome outcome);
