@@ -10,6 +10,7 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
@@ -148,6 +149,19 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     rebuild();
 }
 
+void RecognizerSettingsView::setVisible(bool visible)
+{
+    if (visible == isVisible()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    {
+        const AccessibilityMute mute;
+        QWidget::setVisible(visible);
+    }
+    tellShown(*this, visible);
+}
+
 void RecognizerSettingsView::refresh()
 {
     if (app_.userRecognizers().rules == builtUserRules_) {
@@ -179,6 +193,9 @@ void RecognizerSettingsView::refreshSwitches()
 
 void RecognizerSettingsView::rebuild()
 {
+    // Hundreds of rows, each with its labels and switch: a screen reader reads the rows when it comes to
+    // them, and an event for each as they are made would keep it busy for seconds.
+    const AccessibilityMute mute;
     builtUserRules_ = app_.userRecognizers().rules;
     const int scrolled = scroll_->verticalScrollBar()->value();
     sizeLabels_.clear();
@@ -218,6 +235,8 @@ void RecognizerSettingsView::rebuild()
 
 void RecognizerSettingsView::refreshSizes()
 {
+    // Up to every row's size, once a second while a scan runs: read when the rows are, not told.
+    const AccessibilityMute mute;
     ScanSessionModel& session = app_.session();
     const RecognizerSettingsSections sections = recognizerSettingsSections(
         app_.userRecognizers(), app_.builtInRules(),

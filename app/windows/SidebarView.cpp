@@ -9,9 +9,11 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/RowAccessibility.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/PacedAccessibleName.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QFocusEvent>
@@ -174,29 +176,49 @@ void SidebarView::refresh()
 void SidebarView::rebuild()
 {
     updating_ = true;
+    {
+        // The rows' pictures are drawn for the eye: the list's rows say what they hold, and the pictures
+        // going and coming with every new category of a scan would tell the bus nothing but noise.
+        const AccessibilityMute mute;
+        for (int i = 0; i < count(); ++i) {
+            if (QWidget* widget = itemWidget(item(i))) {
+                widget->hide();
+                removeItemWidget(item(i));
+            }
+        }
+    }
     clear();
     // Named after what it holds: "Places, Recommendations, Categories".
     QStringList titles;
     for (const SidebarSection& section : sections_) {
         titles << section.title;
     }
-    setAccessibleName(titles.join(QStringLiteral(", ")));
+    if (const QString name = titles.join(QStringLiteral(", ")); name != accessibleName()) {
+        setAccessibleName(name);
+    }
+    // Made and put in place unheard, as above.
+    const auto place = [this](QListWidgetItem* item, int minimumHeight, const auto& make) {
+        QWidget* widget = nullptr;
+        {
+            const AccessibilityMute mute;
+            widget = make();
+        }
+        item->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), minimumHeight)));
+        const AccessibilityMute mute;
+        setItemWidget(item, widget);
+    };
     int position = 0;
     for (const SidebarSection& section : sections_) {
         auto* header = new QListWidgetItem(this);
         header->setFlags(Qt::NoItemFlags);
         header->setData(Qt::AccessibleTextRole, section.title);
-        QWidget* headerWidget = makeHeader(section.title);
-        header->setSizeHint(QSize(0, headerWidget->sizeHint().height()));
-        setItemWidget(header, headerWidget);
+        place(header, 0, [&] { return makeHeader(section.title); });
         for (const SidebarRow& row : section.rows) {
             auto* item = new QListWidgetItem(this);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setData(itemRole, position++);
             item->setData(Qt::AccessibleTextRole, row.title);
-            QWidget* widget = makeRow(row);
-            item->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), 26)));
-            setItemWidget(item, widget);
+            place(item, 26, [&] { return makeRow(row); });
         }
     }
     updating_ = false;
@@ -288,6 +310,8 @@ QWidget* SidebarView::makeRow(const SidebarRow& row)
     size->setFont(typography::monospaced(TextStyle::caption));
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // A scan changes the sizes several times a second; a screen reader hears a few of them.
+    new PacedAccessibleName(*size);
     layout->addWidget(size);
     return widget;
 }
@@ -308,12 +332,15 @@ void SidebarView::updateRows()
         const SidebarRow& row = *rows.at(static_cast<std::size_t>(listItem->data(itemRole).toInt()));
         listItem->setData(Qt::AccessibleTextRole, row.title);
         QWidget* widget = itemWidget(listItem);
-        if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"))) {
+        // Each told only when it changed: the categories keep their places most of the time.
+        if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"));
+            title != nullptr && title->fullText() != row.title) {
             title->setFullText(row.title);
             setPlainToolTip(*title, row.title);
         }
         if (auto* size = widget->findChild<QLabel*>(QStringLiteral("size"))) {
-            size->setText(row.bytes ? sizeText(*row.bytes) : QString());
+            PacedAccessibleName::of(*size)->rename(
+                [&] { size->setText(row.bytes ? sizeText(*row.bytes) : QString()); });
         }
     }
 }
