@@ -151,15 +151,14 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
 
 void RecognizerSettingsView::setVisible(bool visible)
 {
-    if (visible == isVisible()) {
-        QWidget::setVisible(visible);
-        return;
-    }
+    const bool was = isVisible();
     {
         const AccessibilityMute mute;
         QWidget::setVisible(visible);
     }
-    tellShown(*this, visible);
+    if (isVisible() != was) {
+        tellShown(*this, isVisible());
+    }
 }
 
 void RecognizerSettingsView::refresh()

@@ -31,15 +31,14 @@ SettingsView::SettingsView(AppModel& app, Settings& settings, RecognizerDetailOp
 
 void SettingsView::setVisible(bool visible)
 {
-    if (visible == isVisible()) {
-        QWidget::setVisible(visible);
-        return;
-    }
+    const bool was = isVisible();
     {
         const AccessibilityMute mute;
         QWidget::setVisible(visible);
     }
-    tellShown(*this, visible);
+    if (isVisible() != was) {
+        tellShown(*this, isVisible());
+    }
 }
 
 QWidget* makeSettingsWindow(AppModel& app, Settings& settings, RecognizerDetailOpener openDetail)

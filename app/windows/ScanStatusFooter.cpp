@@ -2,11 +2,11 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/PacedAccessibleName.h"
-#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QEvent>
@@ -195,7 +195,8 @@ void ScanStatusFooter::showPopover(bool show)
         return;
     }
     // The whole path, however long: the line in the footer is the one that is cut short.
-    popoverLabel_->setText(plainText::shownName(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
+    popoverLabel_->setText(
+        plainText::shownName(ScanStatusTexts::displayPath(state_.progress->recentBasePath, home_)));
     popover_->adjustSize();
     popover_->move(pathLabel_->mapToGlobal(QPoint(0, pathLabel_->height() + 4)));
     popover_->show();

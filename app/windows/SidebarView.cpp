@@ -9,11 +9,11 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/PacedAccessibleName.h"
-#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QFocusEvent>
