@@ -13,7 +13,6 @@
 #include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
-#include "app/widgets/PacedAccessibleName.h"
 #include "app/widgets/Typography.h"
 
 #include <QFocusEvent>
@@ -310,8 +309,6 @@ QWidget* SidebarView::makeRow(const SidebarRow& row)
     size->setFont(typography::monospaced(TextStyle::caption));
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    // A scan changes the sizes several times a second; a screen reader hears a few of them.
-    new PacedAccessibleName(*size);
     layout->addWidget(size);
     return widget;
 }
@@ -332,15 +329,15 @@ void SidebarView::updateRows()
         const SidebarRow& row = *rows.at(static_cast<std::size_t>(listItem->data(itemRole).toInt()));
         listItem->setData(Qt::AccessibleTextRole, row.title);
         QWidget* widget = itemWidget(listItem);
-        // Each told only when it changed: the categories keep their places most of the time.
+        // The list's row says its title and size when read; its picture changes unheard, as it was made.
+        const AccessibilityMute mute;
         if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"));
             title != nullptr && title->fullText() != row.title) {
             title->setFullText(row.title);
             setPlainToolTip(*title, row.title);
         }
         if (auto* size = widget->findChild<QLabel*>(QStringLiteral("size"))) {
-            PacedAccessibleName::of(*size)->rename(
-                [&] { size->setText(row.bytes ? sizeText(*row.bytes) : QString()); });
+            size->setText(row.bytes ? sizeText(*row.bytes) : QString());
         }
     }
 }
