@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -31,11 +32,13 @@ public:
         : previous_(QAccessible::installUpdateHandler(hear))
     {
         heard().clear();
+        watched().clear();
     }
     ~HeardAccessibility()
     {
         QAccessible::installUpdateHandler(previous_);
         heard().clear();
+        watched().clear();
     }
     HeardAccessibility(const HeardAccessibility&) = delete;
     HeardAccessibility& operator=(const HeardAccessibility&) = delete;
@@ -45,6 +48,13 @@ public:
         return static_cast<int>(std::count(heard().begin(), heard().end(), std::pair {object, type}));
     }
     [[nodiscard]] static int total() { return static_cast<int>(heard().size()); }
+    // How many objects told that they showed, hid or were renamed and are gone by now: a screen reader
+    // asking after them would find nothing.
+    [[nodiscard]] static int gone()
+    {
+        return static_cast<int>(std::count_if(
+            watched().begin(), watched().end(), [](const QPointer<QObject>& object) { return object.isNull(); }));
+    }
 
 private:
     static std::vector<std::pair<const QObject*, QAccessible::Event>>& heard()
@@ -52,7 +62,26 @@ private:
         static std::vector<std::pair<const QObject*, QAccessible::Event>> events;
         return events;
     }
-    static void hear(QAccessibleEvent* event) { heard().emplace_back(event->object(), event->type()); }
+    static std::vector<QPointer<QObject>>& watched()
+    {
+        static std::vector<QPointer<QObject>> objects;
+        return objects;
+    }
+    static void hear(QAccessibleEvent* event)
+    {
+        heard().emplace_back(event->object(), event->type());
+        switch (event->type()) {
+        case QAccessible::ObjectShow:
+        case QAccessible::ObjectHide:
+        case QAccessible::NameChanged:
+        case QAccessible::DescriptionChanged:
+            if (event->object() != nullptr) {
+                watched().emplace_back(event->object());
+            }
+            break;
+        default: break;
+        }
+    }
 
     QAccessible::UpdateHandler previous_;
 };
