@@ -155,9 +155,9 @@ std::optional<std::string> readFilePrefix(const std::string& path, std::size_t c
     return bytes;
 }
 
-std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count)
+std::optional<std::string> readShownFilePrefix(const std::string& path, std::size_t count)
 {
-    return readRegularPrefix(path, count, LinkPolicy::describe);
+    return readRegularPrefix(path, count, LinkPolicy::follow);
 }
 
 std::string parentFolder(std::string_view path)

@@ -79,8 +79,9 @@ struct ReachedPath {
 [[nodiscard]] std::optional<std::string> readFilePrefix(
     const std::string& path, std::size_t count, LinkPolicy links = LinkPolicy::describe);
 
-// Up to `count` raw bytes from the start of the regular file at `path` itself, for showing a file's
-// contents: as readFilePrefix without following a link, except that an empty file answers an empty text.
-[[nodiscard]] std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count);
+// Up to `count` raw bytes from the start of the regular file at `path`, or of the regular file a link
+// there leads to, for showing a file's contents: as readFilePrefix following a link, except that an
+// empty file answers an empty text.
+[[nodiscard]] std::optional<std::string> readShownFilePrefix(const std::string& path, std::size_t count);
 
 } // namespace bytemere::platform

@@ -78,14 +78,14 @@ TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
     EXPECT_EQ(readFilePrefix(file, 4), "cont");
     EXPECT_EQ(readFilePrefix(folder / "link", 100, LinkPolicy::follow), "contents");
     EXPECT_EQ(readFilePrefix(folder / "link", 100), std::nullopt) << "a link is followed only when asked";
-    EXPECT_EQ(readOwnFilePrefix(folder / "link", 100), std::nullopt);
+    EXPECT_EQ(readShownFilePrefix(folder / "link", 100), "contents");
     EXPECT_EQ(readFilePrefix(folder / "empty", 100), std::nullopt);
-    EXPECT_EQ(readOwnFilePrefix(folder / "empty", 100), "");
+    EXPECT_EQ(readShownFilePrefix(folder / "empty", 100), "");
     for (const std::string& other : others) {
         for (const std::string& path : {other, other + "-link"}) {
             EXPECT_EQ(readFilePrefix(path, 100, LinkPolicy::follow), std::nullopt) << path;
             EXPECT_EQ(readFilePrefix(path, 100), std::nullopt) << path;
-            EXPECT_EQ(readOwnFilePrefix(path, 100), std::nullopt) << path;
+            EXPECT_EQ(readShownFilePrefix(path, 100), std::nullopt) << path;
         }
     }
     char events[4096];
