@@ -560,12 +560,10 @@ TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
     const std::vector<std::string> refused {"/usr", "/usr/bin", "/bin", "/etc", "/var", "/srv", "/root", "/home",
         "/home/u", "/home/u/Documents", "/home/u/.local/share/Trash", "/data/docs", "/data"};
 
-    fs::create_directories(root + "/proc");
     const pid_t child = ::fork();
     if (child == 0) {
-        // The system's /proc comes along: files are read through /proc/self/fd.
+        // A root without /proc, as a chroot may be: user-dirs.dirs is read all the same.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0
             || ::chroot(root.c_str()) != 0 || ::chdir("/") != 0
             || ::mount("/", "/mnt/view", nullptr, MS_BIND, nullptr) != 0) {
             ::_exit(20);
