@@ -181,10 +181,11 @@ public:
                 level.folders.pop_back();
                 FileDescriptor next(openAt(current.get(), child.c_str(), folderReadFlags));
                 if (!next.isOpen()) {
-                    if (errno == ENOENT) {
+                    const int code = errno;
+                    if (code == ENOENT) {
                         continue; // gone meanwhile: nothing to take along
                     }
-                    return unreadable(errno, pathOf(levels, child));
+                    return unreadable(code, pathOf(levels, child));
                 }
                 // What the descriptor holds is checked again: the name may lead elsewhere by now.
                 const auto identity = identityOf(next.get(), "");
