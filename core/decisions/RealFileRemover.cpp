@@ -58,7 +58,7 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
     if (trash_.holds(path)) {
         failure = trash_.eraseFromTrash(path, stop, guard);
     } else if (method == RemovalMethod::moveToTrash) {
-        failure = trash_.moveToTrash(path, guard);
+        failure = trash_.moveToTrash(path, stop, guard);
     } else {
         failure = platform::removeTree(path, stop, guard);
     }

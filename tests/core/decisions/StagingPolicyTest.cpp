@@ -272,6 +272,38 @@ TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
     EXPECT_FALSE(folders.holdsIdentity(identity(home + "/Music")));
 }
 
+// A user folder or the Trash kept outside the home (XDG_MUSIC_DIR=/data/music, XDG_DATA_HOME=/data/xdgdata,
+// here below a folder of the test's own): every folder above it is known by identity too, as the folders
+// above the home are, so a path the policy has never seen that reaches one is refused.
+TEST(StagingPolicyTest, AFolderAboveAUserFolderOrTheTrashIsKnownByIdentity)
+{
+    testing::TemporaryFolder folder;
+    const std::string disk = folder / "disk";
+    for (const char* made : {"home", "disk/data/music", "disk/data/other", "disk/xdgdata/Trash/files", "disk/spare"}) {
+        std::filesystem::create_directories(folder / made);
+    }
+    folder.write("config/user-dirs.dirs", "XDG_MUSIC_DIR=\"" + disk + "/data/music\"\n");
+    const platform::Trash trash(disk + "/xdgdata/Trash", 1000);
+    const ProtectedFolders folders = ProtectedFolders::forUser(folder / "home", folder / "config", trash);
+    std::filesystem::create_directory_symlink(disk, folder / "later");
+    const std::string later = folder / "later";
+    for (const char* relative : {"/data", "/xdgdata", "/data/music", "/xdgdata/Trash"}) {
+        const std::string path = later + relative;
+        EXPECT_FALSE(StagingPolicy::verdict(
+            path, folder / "home", SafetyClass::disposable, false, folders, ProtectedFolders::folderIdentityAt(path))
+                         .isAllowed())
+            << path;
+    }
+    for (const char* relative : {"/data/other", "/spare", "/xdgdata/Trash/files/x"}) {
+        std::filesystem::create_directories(later + relative);
+        const std::string path = later + relative;
+        EXPECT_TRUE(StagingPolicy::verdict(
+            path, folder / "home", SafetyClass::disposable, false, folders, ProtectedFolders::folderIdentityAt(path))
+                        .isAllowed())
+            << path;
+    }
+}
+
 // HOME may be written with "//" or "/./", or reach the home through ".." after a link; a scan names the
 // home as the kernel reaches it. A user folder that is itself a link (so its resolved form is elsewhere) is
 // protected under every form of the home: as given, with the slashes and dots made plain, and resolved,
