@@ -77,8 +77,7 @@ StagingVerdict StagingPolicy::verdict(std::string_view path, std::string_view ho
         return StagingVerdict::refused(protectedRefusal(path, home, userFolders));
     }
     if (identity && userFolders.holdsIdentity(*identity)) {
-        return StagingVerdict::refused(displayName(path, home, userFolders)
-            + " is one of your protected folders, reached here by another path." + std::string(stageInside));
+        return StagingVerdict::refused(reachedByAnotherPathRefusal(path, home, userFolders));
     }
     if (isDataless) {
         return StagingVerdict::refused("This is stored only in " + std::string(standIn("iCloud"))
@@ -128,6 +127,13 @@ std::string StagingPolicy::protectedRefusal(
         }
     }
     return name + " is a system or top-level folder." + std::string(stageInside);
+}
+
+std::string StagingPolicy::reachedByAnotherPathRefusal(
+    std::string_view path, std::string_view home, const ProtectedFolders& userFolders)
+{
+    return displayName(path, home, userFolders) + " is one of your protected folders, reached here by another path."
+        + std::string(stageInside);
 }
 
 bool StagingPolicy::isInTrash(std::string_view path, const platform::Trash& trash)

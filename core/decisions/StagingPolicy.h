@@ -49,6 +49,11 @@ public:
     [[nodiscard]] static std::string protectedRefusal(
         std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 
+    // The refusal of a folder protected by its identity alone, reached at `path` through a bind mount or a
+    // link above it: "<name> is one of your protected folders, reached here by another path...".
+    [[nodiscard]] static std::string reachedByAnotherPathRefusal(
+        std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
+
     // Whether `path` lies inside one of the user's Trash folders; such items are deleted, never trashed.
     [[nodiscard]] static bool isInTrash(std::string_view path, const platform::Trash& trash);
 };

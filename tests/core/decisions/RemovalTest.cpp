@@ -458,6 +458,11 @@ TEST_F(RemovalTest, AHomeBoundAtAnotherPathIsStillProtected)
                     if (failure.code() != make_error_code(RemovalErrc::refused)) {
                         ::_exit(12);
                     }
+                    // Worded as what it is, never as a system folder.
+                    if (std::string(failure.what()).find("one of your protected folders, reached here by another path")
+                        == std::string::npos) {
+                        ::_exit(16);
+                    }
                 }
             }
         }
@@ -479,7 +484,8 @@ TEST_F(RemovalTest, AHomeBoundAtAnotherPathIsStillProtected)
         GTEST_SKIP() << "a private mount namespace with a bind mount needs privileges this run does not have";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: a protected folder was removed, 12: refused for another reason, "
-                                         "13: the thesis is gone, 14/15: an unprotected folder was not removed";
+                                         "13: the thesis is gone, 14/15: an unprotected folder was not removed, "
+                                         "16: the refusal called it something it is not";
     EXPECT_EQ(user.folder().read("home/Documents/thesis.txt"), "thesis");
     EXPECT_FALSE(exists(user.home() + "/Projects/old"));
     EXPECT_TRUE(exists(user.home() + "/Projects/older/build.o"));
