@@ -13,6 +13,7 @@
 #include "tests/support/PopupCatcher.h"
 #include "tests/support/QtWidgets.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListWidget>
@@ -63,12 +64,33 @@ protected:
     std::unique_ptr<BytemereApp> app_;
 };
 
-// Return presses "Move to Trash" and opens "More" in the toolbar, and presses a recommendation's "Learn
-// more", as Space does.
+// Return presses "Move to Trash" and opens "More" in the toolbar, and presses the inspector's "Learn
+// More…" and a recommendation's "Learn more", as Space does.
 TEST_F(KeysInWindowsTest, ReturnPressesTheToolbarsAndThePanesButtons)
 {
     MainWindow* window = showMainWindow();
     ASSERT_NE(window, nullptr);
+
+    // An item the inspector can say more about: its "Learn More…" opens the details sheet.
+    select(SidebarItem::places());
+    const auto shownLink = [window] {
+        auto* link = window->findChild<QAbstractButton*>(QStringLiteral("learnMoreButton"));
+        return link != nullptr && link->isVisible() ? link : nullptr;
+    };
+    window->detailView()->setFocus(Qt::TabFocusReason);
+    for (int row = 0; row < 30 && shownLink() == nullptr; ++row) {
+        QTest::keyClick(QApplication::focusWidget(), row == 1 ? Qt::Key_Right : Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    QAbstractButton* learnMoreLink = shownLink();
+    ASSERT_NE(learnMoreLink, nullptr);
+    learnMoreLink->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(learnMoreLink, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::activeModalWidget()->objectName(), QStringLiteral("detailsSheet"));
+    QApplication::activeModalWidget()->close();
+    QCoreApplication::processEvents();
+
     stageTwo();
     select(SidebarItem::staged());
 
