@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/model/desktop/AppEnvironment.h"
+#include "app/platform/AccessibleScreenPixels.h"
 #include "app/widgets/KeyboardConventions.h"
 #include "app/windows/MainWindowParts.h"
 #include "app/windows/NoticePresenter.h"
@@ -78,6 +79,8 @@ private:
     std::unique_ptr<NoticePresenter> notices_;
     // Return on buttons, arrows in toolbars and Shift+F10 alike in every window.
     KeyboardConventions keys_;
+    // Positions on the accessibility bus in the screen's pixels on a scaled display.
+    AccessibleScreenPixels screenPixels_;
     bool isShutDown_ = false;
     // Hidden and owned here until the factory of "main" takes it.
     QPointer<MainWindow> ahead_;
