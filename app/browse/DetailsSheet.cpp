@@ -83,8 +83,7 @@ DetailsSheet::DetailsSheet(
     setWindowModality(Qt::WindowModal);
     // Never taller or wider than the screen: on a small or scaled one the body scrolls, and the buttons
     // stay in reach.
-    setFixedSize(windowPlacement::bounded(
-        QSize(540, 620), windowPlacement::availableArea(parent != nullptr ? *parent->window() : *this)));
+    setFixedSize(windowPlacement::boundedOnScreen(QSize(540, 620), *this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

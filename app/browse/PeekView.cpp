@@ -7,6 +7,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WrappingText.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QGridLayout>
@@ -24,13 +25,6 @@ namespace {
 
 constexpr int iconSize = 48;
 constexpr int symbolSize = 36;
-
-QLabel* plainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -100,11 +94,9 @@ QHBoxLayout* PeekView::buildHeader()
     header->addWidget(icon_, 0, Qt::AlignTop);
     auto* info = new QVBoxLayout;
     info->setSpacing(6);
-    name_ = plainLabel(this);
+    name_ = new WrappingText(QString(), TextStyle::headline, Emphasis::primary, this);
     name_->setObjectName(QStringLiteral("peekName"));
-    name_->setFont(typography::font(TextStyle::headline));
-    name_->setWordWrap(true);
-    name_->setMaximumHeight(QFontMetrics(name_->font()).lineSpacing() * 2);
+    name_->setMaximumLines(2);
     info->addWidget(name_);
     rows_ = new QGridLayout;
     rows_->setHorizontalSpacing(10);

@@ -24,6 +24,7 @@ namespace bytemere {
 
 class FolderPeekView;
 class PeekLoader;
+class WrappingText;
 
 // What a peek view needs of the application, handed in by whoever creates it.
 struct PeekServices {
@@ -81,7 +82,7 @@ private:
     bool hasItem_ = false;
 
     QLabel* icon_ = nullptr;
-    QLabel* name_ = nullptr;
+    WrappingText* name_ = nullptr;
     QGridLayout* rows_ = nullptr;
     QLabel* message_ = nullptr;
     QStackedLayout* area_ = nullptr;

@@ -9,12 +9,13 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/LearnMoreButton.h"
-#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
+#include "app/widgets/WindowPlacement.h"
 #include "core/decisions/HomePath.h"
 
 #include <QDesktopServices>
@@ -272,7 +273,8 @@ RecognizerDetailSheet::RecognizerDetailSheet(AppModel& app, HeuristicRule rule, 
 {
     setObjectName(QStringLiteral("recognizerDetailSheet"));
     setWindowTitle(text(rule.title));
-    setFixedSize(460, 540);
+    // Its content scrolls: on a small or scaled screen the sheet gives way in height.
+    setFixedSize(windowPlacement::boundedOnScreen(QSize(460, 540), *this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

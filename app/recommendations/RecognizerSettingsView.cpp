@@ -14,7 +14,6 @@
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
-#include "app/widgets/ReturnClick.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -22,7 +21,6 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -70,13 +68,6 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(typography::foreground(Emphasis::quinary, palette()));
             painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        }
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (!clickOnReturn(*this, *event)) {
-            QAbstractButton::keyPressEvent(event);
         }
     }
 };

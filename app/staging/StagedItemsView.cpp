@@ -66,10 +66,15 @@ QWidget* makePlaceholder(QWidget* parent)
         TextStyle::body, Emphasis::secondary, panel);
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
-    // A wrapped label placed with an alignment gets no height for its width: it is given both.
-    description->setFixedWidth(420);
-    description->setMinimumHeight(description->heightForWidth(420));
-    layout->addWidget(description, 0, Qt::AlignHCenter);
+    // At most 420 wide, centred between stretches rather than by an alignment (which would cost it its
+    // height for its width); narrower when the column is, so that it never widens the column and takes
+    // no room from the sidebar.
+    description->setMaximumWidth(420);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(description, 10);
+    centred->addStretch(1);
+    layout->addLayout(centred);
     layout->addStretch();
     return panel;
 }

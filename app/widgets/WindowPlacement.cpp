@@ -25,6 +25,19 @@ QPoint centred(const QSize& size, const QRect& available)
     return {x, y};
 }
 
+QPoint centredOver(const QSize& size, const QRect& over, const QRect& available)
+{
+    const QPoint centred(
+        over.left() + (over.width() - size.width()) / 2, over.top() + (over.height() - size.height()) / 2);
+    if (available.isEmpty()) {
+        return centred;
+    }
+    const QSize outer = size + frameAllowance;
+    const int right = std::max(available.left(), available.left() + available.width() - outer.width());
+    const int bottom = std::max(available.top(), available.top() + available.height() - outer.height());
+    return {std::clamp(centred.x(), available.left(), right), std::clamp(centred.y(), available.top(), bottom)};
+}
+
 QRect availableArea(const QWidget& window)
 {
     const QScreen* screen = window.screen();
@@ -32,6 +45,12 @@ QRect availableArea(const QWidget& window)
         screen = QGuiApplication::primaryScreen();
     }
     return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+QSize boundedOnScreen(const QSize& wanted, const QWidget& sheet)
+{
+    const QWidget* parent = sheet.parentWidget();
+    return bounded(wanted, availableArea(parent != nullptr ? *parent->window() : sheet));
 }
 
 } // namespace bytemere::windowPlacement

@@ -24,8 +24,16 @@ inline constexpr QSize frameAllowance {16, 40};
 // area starts at its top-left corner, so its title bar and top edge stay on screen.
 [[nodiscard]] QPoint centred(const QSize& size, const QRect& available);
 
+// The top-left point of a window of `size` centred over the window at `over`, moved onto the available
+// area where it would stand past an edge (its frame's allowance kept inside too).
+[[nodiscard]] QPoint centredOver(const QSize& size, const QRect& over, const QRect& available);
+
 // The available area of the screen `window` opens on (the primary screen before it has one); an empty
 // rectangle when there is no screen.
 [[nodiscard]] QRect availableArea(const QWidget& window);
+
+// `wanted`, no larger than the room on the screen `sheet` opens on: its parent's window's screen, or
+// its own without a parent.
+[[nodiscard]] QSize boundedOnScreen(const QSize& wanted, const QWidget& sheet);
 
 } // namespace bytemere::windowPlacement

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -55,7 +56,11 @@ QSize WrappingText::minimumSizeHint() const
 void WrappingText::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
-    showText();
+    // Only the width decides the wrapping. A height set while a new text goes in (fitHeight, on the
+    // document's size changing) must not put the text in again halfway through: it would show twice.
+    if (event->size().width() != event->oldSize().width()) {
+        showText();
+    }
     fitHeight();
 }
 

@@ -9,6 +9,7 @@
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/FolderChooser.h"
 #include "app/widgets/RowAccessibility.h"
+#include "app/widgets/WindowPlacement.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
@@ -74,6 +75,16 @@ void BytemereApp::registerWindows()
             quit->setShortcut(commandShortcut(QStringLiteral("Quit Bytemere")));
             connect(quit, &QAction::triggered, &windows_, &WindowManager::quit);
             window->addAction(quit);
+            // Centred over the main window (the welcome window before a scan), not wherever the screen
+            // has room.
+            QWidget* over = windows_.window(WindowID::main);
+            if (over == nullptr) {
+                over = windows_.window(WindowID::welcome);
+            }
+            if (over != nullptr) {
+                window->move(windowPlacement::centredOver(
+                    window->size(), over->frameGeometry(), windowPlacement::availableArea(*over)));
+            }
             return window;
         });
     }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/model/desktop/AppEnvironment.h"
+#include "app/platform/AccessibleScreenPixels.h"
+#include "app/widgets/KeyboardConventions.h"
 #include "app/windows/MainWindowParts.h"
 #include "app/windows/NoticePresenter.h"
 #include "app/windows/WindowManager.h"
@@ -75,6 +77,10 @@ private:
     bool listsVolumes_ = true;
     WindowManager windows_;
     std::unique_ptr<NoticePresenter> notices_;
+    // Return on buttons, arrows in toolbars and Shift+F10 alike in every window.
+    KeyboardConventions keys_;
+    // Positions on the accessibility bus in the screen's pixels on a scaled display.
+    AccessibleScreenPixels screenPixels_;
     bool isShutDown_ = false;
     // Hidden and owned here until the factory of "main" takes it.
     QPointer<MainWindow> ahead_;

@@ -6,6 +6,7 @@
 #include "app/windows/WindowManager.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 namespace bytemere {
@@ -18,7 +19,28 @@ NoticePresenter::NoticePresenter(AppModel& app, WindowManager& windows, QObject*
     connect(&app_.staging(), &StagingModel::noticeChanged, this, &NoticePresenter::refresh);
     connect(&app_, &AppModel::storeNoticeChanged, this, &NoticePresenter::refresh);
     // A window just opened is raised and activated after the signal: the alert goes over it then.
-    connect(&windows_, &WindowManager::windowOpened, this, &NoticePresenter::refreshSoon);
+    connect(&windows_, &WindowManager::windowOpened, this, [this](const QString& id) {
+        if (QWidget* window = windows_.window(id)) {
+            window->installEventFilter(this);
+        }
+        refreshSoon();
+    });
+}
+
+bool NoticePresenter::eventFilter(QObject* watched, QEvent* event)
+{
+    // A notice raised while every window was minimized or hidden waits for one to come back.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+    case QEvent::WindowStateChange:
+        if (alert_.isNull() && current()) {
+            refreshSoon();
+        }
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<NoticePresenter::Shown> NoticePresenter::current() const

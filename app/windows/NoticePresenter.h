@@ -2,8 +2,9 @@
 // then the staging notice, which carries the staging refusals, the failed saves of the stores and of the
 // script, and what a saved script leaves out. Whenever one is raised (at launch before any window is up,
 // while only the welcome or settings window is open, while a sheet is up, after the view that asked has
-// gone), it is shown in one alert over the window the user has; "OK", or closing the alert, clears it. An
-// alert whose window closes under it, unread, comes back over the window left.
+// gone, while every window is minimized), it is shown in one alert over the window the user has, once there
+// is one; "OK", or closing the alert, clears it. An alert whose window closes under it, unread, comes back
+// over the window left.
 #pragma once
 
 #include <QMessageBox>
@@ -31,6 +32,10 @@ public:
     // Shows the notice present now (or changes the alert's text to it), or closes the alert when there is
     // none; waits for a window when none is open.
     void refresh();
+
+protected:
+    // A window the manager opened is shown, restored or activated: a notice waiting for one shows now.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Source { store, staging };

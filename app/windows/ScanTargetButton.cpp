@@ -2,14 +2,12 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/ReturnClick.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,14 +83,6 @@ void ScanTargetButton::paintEvent(QPaintEvent*)
         shape, typography::foreground(isHovered_ || isDown() ? Emphasis::quaternary : Emphasis::quinary, palette()));
     if (hasFocus()) {
         paintFocusRing(painter, QRectF(rect()), palette(), 8);
-    }
-}
-
-void ScanTargetButton::keyPressEvent(QKeyEvent* event)
-{
-    // A button in a window without a default button: Return picks the row with the keyboard, as Space does.
-    if (!clickOnReturn(*this, *event)) {
-        QAbstractButton::keyPressEvent(event);
     }
 }
 

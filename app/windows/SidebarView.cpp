@@ -22,6 +22,8 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace bytemere {
 namespace {
 
@@ -105,17 +107,23 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
     for (auto signal : {&AppModel::reviewIndexChanged, &AppModel::heuristicsChanged}) {
         connect(&app, signal, this, &SidebarView::refresh);
     }
-    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::instancesVersionChanged,
-             &ScanSessionModel::versionChanged}) {
-        connect(&session, signal, this, &SidebarView::refresh);
-    }
     refreshSoon_.setSingleShot(true);
     refreshSoon_.setInterval(0);
     connect(&refreshSoon_, &QTimer::timeout, this, &SidebarView::refresh);
-    connect(&session, &ScanSessionModel::categoryTotalsChanged, this, [this, &session] {
-        if (session.isScanning()) {
-            refreshSoon_.start();
-        } else {
+    // While a scan streams in, the rows follow the tree in a turn of their own, not inside the slice of
+    // the scan's events that changed it along with every other view; the scan's end shows them at once.
+    for (auto signal : {&ScanSessionModel::rootChanged, &ScanSessionModel::instancesVersionChanged,
+             &ScanSessionModel::versionChanged, &ScanSessionModel::categoryTotalsChanged}) {
+        connect(&session, signal, this, [this, &session] {
+            if (session.isScanning()) {
+                refreshSoon_.start();
+            } else {
+                refresh();
+            }
+        });
+    }
+    connect(&session, &ScanSessionModel::isScanningChanged, this, [this, &session] {
+        if (!session.isScanning() && refreshSoon_.isActive()) {
             refresh();
         }
     });
@@ -145,48 +153,20 @@ void SidebarView::refresh()
 {
     refreshSoon_.stop();
     std::vector<SidebarSection> next = sidebarSections(app_);
-    // The same sections with as many rows each: the row widgets take their new rows in place. While a
-    // scan streams in, the categories change places often; a new widget for every row each time held
-    // the main thread for over a frame.
-    const auto sameShape = [&] {
-        if (next.size() != sections_.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (next[i].title != sections_[i].title || next[i].rows.size() != sections_[i].rows.size()) {
-                return false;
-            }
-        }
-        return true;
-    }();
     if (next == sections_ && count() > 0) {
         showSelection();
         return;
     }
     sections_ = std::move(next);
-    if (sameShape && count() > 0) {
-        updateRows();
-    } else {
-        rebuild();
-    }
+    reshape();
+    updateRows();
     showSelection();
 }
 
-void SidebarView::rebuild()
+void SidebarView::reshape()
 {
     updating_ = true;
-    {
-        // The rows' pictures are drawn for the eye: the list's rows say what they hold, and the pictures
-        // going and coming with every new category of a scan would tell the bus nothing but noise.
-        const AccessibilityMute mute;
-        for (int i = 0; i < count(); ++i) {
-            if (QWidget* widget = itemWidget(item(i))) {
-                widget->hide();
-                removeItemWidget(item(i));
-            }
-        }
-    }
-    clear();
+    reshaping_ = true;
     // Named after what it holds: "Places, Recommendations, Categories".
     QStringList titles;
     for (const SidebarSection& section : sections_) {
@@ -195,41 +175,92 @@ void SidebarView::rebuild()
     if (const QString name = titles.join(QStringLiteral(", ")); name != accessibleName()) {
         setAccessibleName(name);
     }
-    // Made and put in place unheard, as above.
-    const auto place = [this](QListWidgetItem* item, int minimumHeight, const auto& make) {
+    const auto headerTitle = [this](int at) {
+        const QListWidgetItem* listItem = item(at);
+        return listItem != nullptr && !isRow(listItem) ? listItem->data(Qt::AccessibleTextRole).toString() : QString();
+    };
+    const auto isShown = [this](const QString& title) {
+        return std::any_of(
+            sections_.begin(), sections_.end(), [&](const SidebarSection& section) { return section.title == title; });
+    };
+    // The rows' pictures are drawn for the eye, and the list's rows say what they hold: a picture coming or
+    // going with every new category of a scan is made, placed and taken out unheard, as a screen reader
+    // would ask after the objects of one gone by then.
+    const auto take = [this](int at) {
+        if (QWidget* widget = itemWidget(item(at))) {
+            const AccessibilityMute mute;
+            widget->hide();
+            removeItemWidget(item(at));
+        }
+        delete takeItem(at);
+    };
+    const auto place = [this](int at, QListWidgetItem* listItem, int minimumHeight, const auto& make) {
         QWidget* widget = nullptr;
         {
             const AccessibilityMute mute;
             widget = make();
         }
-        item->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), minimumHeight)));
+        listItem->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), minimumHeight)));
+        insertItem(at, listItem);
         const AccessibilityMute mute;
-        setItemWidget(item, widget);
+        setItemWidget(listItem, widget);
     };
+    // Sections keep their order: a header of a section no longer shown goes with its rows, one of a
+    // section not yet shown comes in before the next that is, and each section gains or loses rows at
+    // its end. Row widgets that stay take their new rows in updateRows.
+    int at = 0;
     int position = 0;
-    for (const SidebarSection& section : sections_) {
-        auto* header = new QListWidgetItem(this);
-        header->setFlags(Qt::NoItemFlags);
-        header->setData(Qt::AccessibleTextRole, section.title);
-        place(header, 0, [&] { return makeHeader(section.title); });
+    for (std::size_t index = 0; index < sections_.size(); ++index) {
+        const SidebarSection& section = sections_[index];
+        while (at < count() && headerTitle(at) != section.title && !isShown(headerTitle(at))) {
+            do {
+                take(at);
+            } while (at < count() && isRow(item(at)));
+        }
+        if (headerTitle(at) != section.title) {
+            auto* header = new QListWidgetItem;
+            header->setFlags(Qt::NoItemFlags);
+            header->setData(Qt::AccessibleTextRole, section.title);
+            place(at, header, 0, [&] { return makeHeader(section.title, index == 0); });
+        }
+        ++at;
         for (const SidebarRow& row : section.rows) {
-            auto* item = new QListWidgetItem(this);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setData(itemRole, position++);
-            item->setData(Qt::AccessibleTextRole, row.title);
-            place(item, 26, [&] { return makeRow(row); });
+            if (at >= count() || !isRow(item(at))) {
+                auto* listItem = new QListWidgetItem;
+                listItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                place(at, listItem, 26, [&] { return makeRow(row); });
+            }
+            item(at)->setData(itemRole, position++);
+            ++at;
+        }
+        while (at < count() && isRow(item(at))) {
+            take(at);
         }
     }
+    while (count() > at) {
+        take(at);
+    }
+    reshaping_ = false;
+    // One layout for every row added or taken out.
+    executeDelayedItemsLayout();
     updating_ = false;
 }
 
-QWidget* SidebarView::makeHeader(const QString& title)
+void SidebarView::updateEditorGeometries()
+{
+    // Each row added or taken out would lay out every row widget again at once.
+    if (!reshaping_) {
+        QListWidget::updateEditorGeometries();
+    }
+}
+
+QWidget* SidebarView::makeHeader(const QString& title, bool first)
 {
     auto* widget = new QWidget;
     widget->setObjectName(QStringLiteral("sidebarHeader"));
     auto* layout = new QHBoxLayout(widget);
     // Lined up with the rows' symbols, with air above each section but the first.
-    layout->setContentsMargins(8, count() > 1 ? 10 : 4, 8, 2);
+    layout->setContentsMargins(8, first ? 4 : 10, 8, 2);
     auto* label = typography::plainLabel(title, TextStyle::subheadline, Emphasis::secondary, widget);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);

@@ -38,26 +38,29 @@ protected:
     // Rows keep the width the list had when they were laid out: when a scroll bar takes room, they are
     // laid out again to fit, so that the titles give way and no size is cut under the bar.
     void resizeEvent(QResizeEvent* event) override;
+    void updateEditorGeometries() override;
 
 private:
     void refresh();
     void showSelection();
-    void rebuild();
+    // Adds and takes out list rows and headers until they match the sections, keeping those that stay.
+    void reshape();
     // Gives every row widget the row now at its place: its title, size, symbol and colour.
     void updateRows();
     // Colours of every row for its selection state: on the highlight, symbols and texts take the
     // highlighted text colour so they stay readable.
     void paintRows();
     [[nodiscard]] QWidget* makeRow(const SidebarRow& row);
-    [[nodiscard]] QWidget* makeHeader(const QString& title);
+    [[nodiscard]] QWidget* makeHeader(const QString& title, bool first);
     [[nodiscard]] const SidebarRow* rowAt(const QListWidgetItem* item) const;
 
     AppModel& app_;
     // While a scan streams in, the totals change with nearly every event it sends: the rows follow
-    // them once the event loop has nothing more pressing, not once per event.
+    // them and the tree once the event loop has nothing more pressing, not once per event.
     QTimer refreshSoon_;
     std::vector<SidebarSection> sections_;
     bool updating_ = false;
+    bool reshaping_ = false;
     // The list has been given the keyboard on purpose (a click, Tab, a selection change) at least
     // once; until then the window's first activation does not hand it the keyboard.
     bool engaged_ = false;

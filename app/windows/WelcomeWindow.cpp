@@ -4,17 +4,14 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/FocusRing.h"
-#include "app/widgets/ReturnClick.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WarningAlert.h"
 #include "app/windows/ScanTargetButton.h"
 #include "core/platform/FileError.h"
 
-#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -247,15 +244,6 @@ void WelcomeWindow::setDropTargeted(bool targeted)
         isDropTargeted_ = targeted;
         update();
     }
-}
-
-void WelcomeWindow::keyPressEvent(QKeyEvent* event)
-{
-    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-    if (button != nullptr && button->isEnabled() && button->isVisible() && clickOnReturn(*button, *event)) {
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void WelcomeWindow::paintEvent(QPaintEvent* event)

@@ -80,9 +80,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Return and Enter press the focused button, as Space does: a window that is not a dialog has no
-    // default button to take them.
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

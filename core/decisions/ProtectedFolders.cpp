@@ -87,12 +87,19 @@ ProtectedFolders ProtectedFolders::forUser(
             addIdentity(platform::pathInFolder(form, name));
         }
     }
-    // Removing a folder above the home would remove the home with it.
-    for (std::string above = platform::parentFolder(resolvedHome); above.starts_with('/') && above != "/";
-         above = platform::parentFolder(above)) {
-        addIdentity(above);
-    }
+    // Removing a folder above the home, or above a user folder or the Trash kept elsewhere, would remove
+    // that folder with it: each folder above their resolved forms is protected too ("/" is already).
+    const auto addAbove = [&addIdentity](const std::string& resolved) {
+        for (std::string above = platform::parentFolder(resolved); above.starts_with('/') && above != "/";
+             above = platform::parentFolder(above)) {
+            addIdentity(above);
+        }
+    };
+    addAbove(resolvedHome);
     std::ranges::for_each(folders, addIdentity);
+    for (const std::string& folder : folders) {
+        addAbove(platform::resolvedPath(folder));
+    }
     return protectedFolders;
 }
 

@@ -3,8 +3,8 @@
 // (or a folder in it) behind a link its items name the folder as the kernel reaches it, not as $HOME or
 // the XDG configuration write it: every form is protected, and "~" stands for each. A bind mount can
 // reach a folder by a path no link explains, so each protected folder, the fixed ones and the folders
-// above the home included, is also known by its device and inode. Resolved once when made, so that asking
-// the policy never reads the disk.
+// above the home, a user folder or the Trash included, is also known by its device and inode. Resolved
+// once when made, so that asking the policy never reads the disk.
 #pragma once
 
 #include <array>
@@ -94,7 +94,8 @@ struct ProtectedFolders {
     std::vector<std::string> folders;
     // The device and inode of every protected folder that existed when these were taken, links followed:
     // "/" and the system folders (and the links among them, as themselves), the homes with their standard
-    // folders, every folder above the resolved home, and the further folders.
+    // folders, the further folders, and every folder above the resolved home or above a further folder's
+    // resolved form (a user folder or the Trash kept outside the home).
     std::vector<Identity> identities;
 
     // For the user whose home folder is `home` (absolute, as given), whose XDG configuration lies in

@@ -58,12 +58,17 @@ void RealFileRemover::remove(const std::string& path, RemovalMethod method, std:
     if (trash_.holds(path)) {
         failure = trash_.eraseFromTrash(path, stop, guard);
     } else if (method == RemovalMethod::moveToTrash) {
-        failure = trash_.moveToTrash(path, guard);
+        failure = trash_.moveToTrash(path, stop, guard);
     } else {
         failure = platform::removeTree(path, stop, guard);
     }
     if (failure && itemProtected) {
-        throw RemovalFailure(StagingPolicy::protectedRefusal(path, home_, userFolders_), RemovalErrc::refused);
+        // Refused by its identity: a path the policy would refuse as it stands is worded as the policy
+        // words it, any other reaches a protected folder by another path.
+        throw RemovalFailure(StagingPolicy::isSystemOrTopLevel(path, home_, userFolders_)
+                ? StagingPolicy::protectedRefusal(path, home_, userFolders_)
+                : StagingPolicy::reachedByAnotherPathRefusal(path, home_, userFolders_),
+            RemovalErrc::refused);
     }
     if (failure) {
         throw RemovalFailure(failure->message, std::error_code(failure->code, std::generic_category()));

@@ -26,11 +26,12 @@ public:
     // deleted without following links or entering another file system. A protected folder is known by its
     // device and inode too, checked on the object the removal holds (a protected folder bound at another
     // path, or swapped into the item's place): the item itself is refused like a protected path, and one
-    // inside a folder being deleted is left in place and reported. Failures throw RemovalFailure with the
-    // errno of the failing call in the generic category.
+    // inside a folder being deleted or moved to the Trash is left in place and reported, as is a mount
+    // inside it. Failures throw RemovalFailure with the errno of the failing call in the generic category.
     void remove(const std::string& path, RemovalMethod method) override;
     // Deleting permanently, or from a Trash, stops between entries once `stop` is requested and throws
-    // a RemovalFailure (ECANCELED); moving to the Trash is one rename and is not interrupted.
+    // a RemovalFailure (ECANCELED); moving to the Trash stops while it looks through the folder, before
+    // anything is moved, and the rename itself is not interrupted.
     void remove(const std::string& path, RemovalMethod method, std::stop_token stop) override;
 
     // Calls `afterCheck` in every removal between the last check of the item and the change to it, so

@@ -34,7 +34,13 @@ constexpr std::string_view reachedByAnotherPath = "This is now one of your prote
 // non-zero once any item so far failed, so the script's status, its last line's, tells whether all went.
 // A bind mount over a folder above the item leaves its path and the mount table's lines below it as they
 // were, so the identities (device and inode) of the folder above and of the item, taken when the script
-// was saved, are compared too, and the item's against those of the folders Bytemere protects.
+// was saved, are compared too, and the item's against those of the folders Bytemere protects. A protected
+// folder inside the item (one moved into it, or one kept outside the home and reached through it) skips
+// the item as well: GNU find lists the folders below it on its own file system, and a listing cut short
+// skips it too. The identities are compared last, just before rm, which replaces the subshell: a shell
+// cannot hold the folder it checked, and rm goes by the name, so this keeps that window as short as a
+// shell can. An item not there once the mount table is read is not removed, so nothing put at its name
+// afterwards goes unchecked.
 constexpr std::string_view checkedRemovalStart
     = R"(# The programs below are the system's own, whatever PATH the script was started with.
 PATH=/usr/bin:/bin
@@ -43,7 +49,8 @@ export PATH
 # inside it, and skips the item with a message if so; rm itself never crosses into another file system below it.
 # An rm line may end with what the folder above its item and the item were when this script was saved, as
 # device:inode (what stat -c %d:%i prints) of each: the item is skipped when either is another one now. So
-# is an item that is one of the folders Bytemere protects, listed here the same way:
+# is an item that is, or holds, one of the folders Bytemere protects, listed here the same way. The item is
+# looked at a last time just before rm, which removes it by its name: a folder put in its place after that look goes instead.
 )";
 
 constexpr std::string_view checkedRemovalEnd
@@ -70,13 +77,6 @@ rm() {
             cd -P -- "$parent" || exit 8
             here=$(/bin/pwd -P && echo .)
             [ "${here%??}" = "$parent" ] || exit 3
-            if [ -e "./$name" ] || [ -L "./$name" ]; then
-                there=$(stat -c %d:%i .) && it=$(stat -c %d:%i -- "./$name") || exit 9
-                case " $protected " in
-                *" $it "*) exit 10 ;;
-                esac
-                [ -z "$recorded" ] || [ "$there/$it" = "$recorded" ] || exit 9
-            fi
             BYTEMERE_ITEM=$item awk 'BEGIN {
                 p = ENVIRON["BYTEMERE_ITEM"]
                 for (i = 1; i <= length(p); i++) {
@@ -98,7 +98,28 @@ rm() {
             4) exit 4 ;;
             *) exit 5 ;;
             esac
-            command rm --one-file-system -rf -- "./$name"
+            [ -e "./$name" ] || [ -L "./$name" ] || exit 0
+            if [ -n "$protected" ]; then
+                { find "./$name" -xdev -mindepth 1 -type d -printf '%D:%i\n' && echo searched; } | awk -v protected="$protected" '
+                    BEGIN { n = split(protected, list, " "); for (i = 1; i <= n; i++) kept[list[i]] = 1 }
+                    $0 == "searched" { searched = 1; next }
+                    $0 in kept { found = 1 }
+                    END { exit found ? 11 : searched ? 0 : 12 }'
+                case $? in
+                0) ;;
+                11) exit 11 ;;
+                *) exit 12 ;;
+                esac
+            fi
+            ids=$(stat --printf '%d:%i ' -- . "./$name") || exit 9
+            there=${ids%% *}
+            it=${ids#* }
+            it=${it% }
+            case " $protected " in
+            *" $it "*) exit 10 ;;
+            esac
+            [ -z "$recorded" ] || [ "$there/$it" = "$recorded" ] || exit 9
+            exec rm --one-file-system -rf -- "./$name"
         )
         case $? in
         0) continue ;;
@@ -110,6 +131,8 @@ rm() {
         8) printf '%s\n' "Skipped $item: the folder above it could not be entered; nothing was removed." >&2 ;;
         9) printf '%s\n' "Skipped $item: it or the folder above it is not the one it was when this script was saved; nothing was removed." >&2 ;;
         10) printf '%s\n' "Skipped $item: it is a folder Bytemere protects, reached by another path; nothing was removed." >&2 ;;
+        11) printf '%s\n' "Skipped $item: it holds a folder Bytemere protects; nothing was removed." >&2 ;;
+        12) printf '%s\n' "Skipped $item: not all of it could be searched for folders Bytemere protects; nothing was removed." >&2 ;;
         *) printf '%s\n' "Failed $item: rm could not remove it, or not all of it; its message above says why." >&2 ;;
         esac
         failed=1

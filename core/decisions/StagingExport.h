@@ -35,8 +35,8 @@ public:
     // checked again here: one that is not a normal absolute path, or that the staging policy protects,
     // gets no line and is listed in `refused` instead. When `userFolders` holds identities, each item's
     // is read from the disk, so that a protected folder reached by another path (a bind mount) gets no
-    // line either, and the script carries them: an item that is one of them when the script runs is
-    // skipped. Each item's line then ends with the identities of the folder above it and of the item, and
+    // line either, and the script carries them: an item that is or holds one of them when the script runs
+    // is skipped. Each item's line then ends with the identities of the folder above it and of the item, and
     // the item is skipped when either has changed by the time its line runs (a bind mount over a folder
     // above). Call it off the interface thread then.
     [[nodiscard]] static RemovalScript shellScript(const std::vector<std::pair<std::string, std::int64_t>>& items,

@@ -22,11 +22,12 @@ class StagingPolicy {
 public:
     StagingPolicy() = delete;
 
-    // In this order: a protected location is refused with "<name> is a system or top-level folder...";
-    // a cloud placeholder with the cloud message; safety `required` with the system message; anything
-    // else is allowed. `userFolders` adds the other forms of the home folder and the user's own folders
-    // (ProtectedFolders::forUser). `identity`, when the caller has read it from the disk, is that of the
-    // object at `path`: a protected folder reached by another path (a bind mount) is refused as well.
+    // In this order: a protected location is refused with protectedRefusal; a protected folder reached by
+    // another path (a bind mount, a link above it) with "<name> is one of your protected folders, reached
+    // here by another path..."; a cloud placeholder with the cloud message; safety `required` with the
+    // system message; anything else is allowed. `userFolders` adds the other forms of the home folder and
+    // the user's own folders (ProtectedFolders::forUser). `identity`, when the caller has read it from the
+    // disk, is that of the object at `path`, which the second refusal needs.
     [[nodiscard]] static StagingVerdict verdict(std::string_view path, std::string_view home, SafetyClass safety,
         bool isDataless, const ProtectedFolders& userFolders = {},
         const std::optional<ProtectedFolders::Identity>& identity = std::nullopt);
@@ -42,9 +43,15 @@ public:
     [[nodiscard]] static std::string displayName(
         std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 
-    // The refusal of a protected location: "<name> is a system or top-level folder..." with the name as
-    // displayName gives it.
+    // The refusal of a protected location, with the name as displayName gives it: "<name> holds your home
+    // folder..." or "<name> holds your <folder's name> folder..." for a folder protected only because it
+    // holds one of them, else "<name> is a system or top-level folder...".
     [[nodiscard]] static std::string protectedRefusal(
+        std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
+
+    // The refusal of a folder protected by its identity alone, reached at `path` through a bind mount or a
+    // link above it: "<name> is one of your protected folders, reached here by another path...".
+    [[nodiscard]] static std::string reachedByAnotherPathRefusal(
         std::string_view path, std::string_view home, const ProtectedFolders& userFolders = {});
 
     // Whether `path` lies inside one of the user's Trash folders; such items are deleted, never trashed.

@@ -96,6 +96,62 @@ SysResult<FileDescriptor> openDirectoryAt(int folderFd, const char* name)
 
 namespace {
 
+// How many links are followed on the way to a file before giving up, as the kernel does.
+constexpr int maxLinksFollowed = 40;
+
+// Opens for reading the regular file `name` of `dirFd` (a path relative to it, or an absolute one), a link
+// at its end followed only with LinkPolicy::follow; anything else is never opened for reading. The folder
+// that holds the last name is held open and the name looked at there without following a link; a link is
+// read and followed from that folder by hand, so that what is finally opened is a name in a held folder,
+// checked to be a regular file. That name is then opened O_NOFOLLOW, non-blocking and never as a
+// controlling terminal, and must be the very file checked. Nothing outside the folder is relied on (not
+// /proc, which a chroot or container may lack). Only a device node put in that folder between the look
+// and the open could take the name: making one needs privileges a user does not have (mknod), and a hard
+// link to one needs owning it on the same file system; a FIFO opens without blocking, a socket not at all,
+// and either is closed unread.
+FileDescriptor openRegularFile(int dirFd, std::string name, LinkPolicy links)
+{
+    FileDescriptor held;
+    int folder = dirFd;
+    for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
+        const auto slash = name.rfind('/');
+        if (slash != std::string::npos) {
+            const std::string above = slash == 0 ? std::string("/") : name.substr(0, slash);
+            FileDescriptor next(openAt(folder, above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!next.isOpen()) {
+                return {};
+            }
+            held = std::move(next);
+            folder = held.get();
+            name.erase(0, slash + 1);
+        }
+        struct stat checked { };
+        if (name.empty() || ::fstatat(folder, name.c_str(), &checked, AT_SYMLINK_NOFOLLOW) != 0) {
+            return {};
+        }
+        if (S_ISLNK(checked.st_mode) && links == LinkPolicy::follow) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(folder, name.c_str(), target, sizeof target);
+            if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+                return {};
+            }
+            name.assign(target, static_cast<std::size_t>(length));
+            continue;
+        }
+        if (!S_ISREG(checked.st_mode)) {
+            return {};
+        }
+        FileDescriptor file(openAt(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status { };
+        if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+            || status.st_dev != checked.st_dev || status.st_ino != checked.st_ino) {
+            return {};
+        }
+        return file;
+    }
+    return {};
+}
+
 // Reads up to `count` bytes of the regular file at `path`; an empty text for an empty file, none when
 // an open, the status or a read fails or the file is not a regular one.
 std::optional<std::string> readRegularPrefix(const std::string& path, std::size_t count, LinkPolicy links)
@@ -104,18 +160,8 @@ std::optional<std::string> readRegularPrefix(const std::string& path, std::size_
     if (!reached) {
         return std::nullopt;
     }
-    const int noFollow = links == LinkPolicy::describe ? O_NOFOLLOW : 0;
-    FileDescriptor handle(openAt(reached->dirFd(), reached->name, O_PATH | O_CLOEXEC | noFollow));
-    struct stat checked { };
-    if (!handle.isOpen() || ::fstat(handle.get(), &checked) != 0 || !S_ISREG(checked.st_mode)) {
-        return std::nullopt;
-    }
-    // The file the handle holds, whatever has happened at the path since.
-    const std::string held = "/proc/self/fd/" + std::to_string(handle.get());
-    FileDescriptor file(openAt(AT_FDCWD, held.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status { };
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
-        || status.st_dev != checked.st_dev || status.st_ino != checked.st_ino) {
+    const FileDescriptor file = openRegularFile(reached->dirFd(), reached->name, links);
+    if (!file.isOpen()) {
         return std::nullopt;
     }
 
@@ -155,9 +201,9 @@ std::optional<std::string> readFilePrefix(const std::string& path, std::size_t c
     return bytes;
 }
 
-std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count)
+std::optional<std::string> readShownFilePrefix(const std::string& path, std::size_t count)
 {
-    return readRegularPrefix(path, count, LinkPolicy::describe);
+    return readRegularPrefix(path, count, LinkPolicy::follow);
 }
 
 std::string parentFolder(std::string_view path)

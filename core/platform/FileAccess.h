@@ -69,18 +69,21 @@ struct ReachedPath {
 
 // Up to `count` raw bytes from the start of the regular file at `path`. None when the path cannot be
 // opened or read, is not a regular file, or yields no bytes. Only a regular file is ever opened for
-// reading: the path is first opened O_PATH, which opens nothing, and checked, and that very file is
-// then opened through /proc/self/fd, non-blocking and never as a controlling terminal. So a FIFO,
+// reading: its name is first looked at without opening anything, relative to the held folder that holds
+// it, and only a regular file there is opened, by that name in that folder, without following a link,
+// non-blocking and never as a controlling terminal, then checked to be the file looked at. So a FIFO,
 // socket or device that a rule or a planted link happens to name is never opened (opening some devices
-// has effects of its own: a tape rewinds, a modem line answers). With `describe` a symbolic link at
-// the path is refused (a file looked at for what it is itself, such as its content type); with `follow`
-// it is followed (files read for what they say: version lists, descriptors and the desktop's own files,
-// which dotfile set-ups and Flatpak exports link).
+// has effects of its own: a tape rewinds, a modem line answers). Works without /proc. With `describe` a
+// symbolic link at the path is refused (a file looked at for what it is itself, such as its content
+// type); with `follow` it is followed, link by link, each from the folder that holds it (files read for
+// what they say: version lists, descriptors and the desktop's own files, which dotfile set-ups and
+// Flatpak exports link).
 [[nodiscard]] std::optional<std::string> readFilePrefix(
     const std::string& path, std::size_t count, LinkPolicy links = LinkPolicy::describe);
 
-// Up to `count` raw bytes from the start of the regular file at `path` itself, for showing a file's
-// contents: as readFilePrefix without following a link, except that an empty file answers an empty text.
-[[nodiscard]] std::optional<std::string> readOwnFilePrefix(const std::string& path, std::size_t count);
+// Up to `count` raw bytes from the start of the regular file at `path`, or of the regular file a link
+// there leads to, for showing a file's contents: as readFilePrefix following a link, except that an
+// empty file answers an empty text.
+[[nodiscard]] std::optional<std::string> readShownFilePrefix(const std::string& path, std::size_t count);
 
 } // namespace bytemere::platform

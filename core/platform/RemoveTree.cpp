@@ -78,10 +78,10 @@ public:
                 return fail(parent.isOpen() ? ESTALE : errno, relative(levels));
             }
             current = std::move(parent);
-            removeEmptied(current.get(), done, emptied, relative(levels) + done);
+            removeEmptied(current.get(), done, emptied, levels);
         }
         current.reset();
-        removeEmptied(parentFd, name, top_, "");
+        removeEmptied(parentFd, name, top_, levels);
         return firstFailure_;
     }
 
@@ -125,20 +125,25 @@ private:
     }
 
     // Removes the folder `name` of `dirFd`, emptied as `emptied`, unless something else has taken its
-    // name meanwhile (a folder swapped in is never removed for the one emptied).
-    void removeEmptied(int dirFd, const std::string& name, const FileIdentity& emptied, const std::string& inside)
+    // name meanwhile (a folder swapped in is never removed for the one emptied). `levels` are the folders
+    // above it below the top, none for the top itself; its path is made only for a failure's message,
+    // so that a deep tree costs no path per folder.
+    void removeEmptied(
+        int dirFd, const std::string& name, const FileIdentity& emptied, const std::vector<Level>& levels)
     {
+        const auto inside = [&] { return levels.empty() ? std::string() : relative(levels) + name; };
         const auto there = identityOf(dirFd, name.c_str());
         if (!there) {
             if (there.error() != ENOENT) {
-                fail(there.error(), inside);
+                fail(there.error(), inside());
             }
             return;
         }
         if (there->device != emptied.device || there->inode != emptied.inode) {
             if (!firstFailure_) {
-                const std::string where = inside.empty() ? curlyQuoted(displayName_)
-                                                         : curlyQuoted(inside) + " in " + curlyQuoted(displayName_);
+                const std::string path = inside();
+                const std::string where
+                    = path.empty() ? curlyQuoted(displayName_) : curlyQuoted(path) + " in " + curlyQuoted(displayName_);
                 firstFailure_ = FileError {ESTALE,
                     "Couldn’t delete " + where
                         + ": something else took its place while it was being emptied, and was left alone."};
@@ -146,7 +151,7 @@ private:
             return;
         }
         if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-            fail(errno, inside);
+            fail(errno, inside());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "core/platform/Trash.h"
 
+#include "core/platform/DirectoryStream.h"
 #include "core/platform/FileAccess.h"
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileIdentity.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bytemere::platform {
 
@@ -137,6 +139,184 @@ SysResult<FileIdentity> identityOfNearest(std::string path)
         path = parentFolder(path);
     }
 }
+
+// Looks through a folder about to go to the Trash for what must stay where it is: another file system
+// mounted anywhere below it (the rename would take the mount along, and emptying the Trash would delete
+// what it holds) or a folder `guard` protects. Every entry is described relative to its folder's
+// descriptor, never following a link nor triggering an automount, and a mount is never entered. One
+// descriptor is open at a time whatever the depth: the walk backs up through "..", checking that it is
+// the folder it came from. It costs a statx per entry and an open and a listing per folder.
+class InsideCheck {
+public:
+    InsideCheck(const std::string& name, const FileIdentity& item, const RemovalGuard& guard, std::stop_token stop)
+        : name_(name)
+        , item_(item)
+        , guard_(guard)
+        , stop_(std::move(stop))
+    {
+    }
+
+    // Looks through the folder `name` of `parentFd`, checked to be the item. Nothing: it may go whole.
+    std::optional<FileError> run(int parentFd)
+    {
+        FileDescriptor current(openAt(parentFd, name_.c_str(), folderReadFlags));
+        if (!current.isOpen()) {
+            return unreadable(errno, {});
+        }
+        if (!sameObject(current.get(), item_)) {
+            return changed({});
+        }
+        std::vector<Level> levels;
+        levels.push_back(Level {{}, item_, {}});
+        if (auto failure = list(current.get(), levels)) {
+            return failure;
+        }
+        while (true) {
+            if (stop_.stop_requested()) {
+                return stopped();
+            }
+            Level& level = levels.back();
+            if (!level.folders.empty()) {
+                std::string child = std::move(level.folders.back());
+                level.folders.pop_back();
+                FileDescriptor next(openAt(current.get(), child.c_str(), folderReadFlags));
+                if (!next.isOpen()) {
+                    const int code = errno;
+                    if (code == ENOENT) {
+                        continue; // gone meanwhile: nothing to take along
+                    }
+                    return unreadable(code, pathOf(levels, child));
+                }
+                // What the descriptor holds is checked again: the name may lead elsewhere by now.
+                const auto identity = identityOf(next.get(), "");
+                if (!identity) {
+                    return unreadable(identity.error(), pathOf(levels, child));
+                }
+                if (auto failure = refusal(*identity, levels, child)) {
+                    return failure;
+                }
+                levels.push_back(Level {std::move(child), *identity, {}});
+                current = std::move(next);
+                if (auto failure = list(current.get(), levels)) {
+                    return failure;
+                }
+                continue;
+            }
+            levels.pop_back();
+            if (levels.empty()) {
+                return std::nullopt;
+            }
+            FileDescriptor parent(openAt(current.get(), "..", folderReadFlags));
+            if (!parent.isOpen() || !sameObject(parent.get(), levels.back().identity)) {
+                return changed(pathOf(levels, {}));
+            }
+            current = std::move(parent);
+        }
+    }
+
+private:
+    // One folder being looked through: its name in the folder above, who it is, and its folders still
+    // to look through.
+    struct Level {
+        std::string name;
+        FileIdentity identity;
+        std::vector<std::string> folders;
+    };
+
+    std::optional<FileError> list(int dirFd, std::vector<Level>& levels)
+    {
+        DirectoryStream stream(dirFd, buffer_);
+        while (auto entry = stream.next()) {
+            if (stop_.stop_requested()) {
+                return stopped();
+            }
+            const auto identity = identityOf(dirFd, entry->name.data());
+            if (!identity) {
+                if (identity.error() == ENOENT) {
+                    continue;
+                }
+                return unreadable(identity.error(), pathOf(levels, entry->name));
+            }
+            if (auto failure = refusal(*identity, levels, entry->name)) {
+                return failure;
+            }
+            if (identity->isDirectory()) {
+                levels.back().folders.emplace_back(entry->name);
+            }
+        }
+        if (stream.error() != 0) {
+            return unreadable(stream.error(), pathOf(levels, {}));
+        }
+        return std::nullopt;
+    }
+
+    // Why the entry `child` of the innermost folder, seen as `identity`, keeps the item out of the Trash.
+    std::optional<FileError> refusal(
+        const FileIdentity& identity, const std::vector<Level>& levels, std::string_view child) const
+    {
+        if (identity.isMountRoot || item_.onOtherMount(identity)) {
+            return FileError {EXDEV,
+                curlyQuoted(name_) + " holds another file system mounted at " + curlyQuoted(pathOf(levels, child))
+                    + ". It was left alone; nothing was moved to the Trash."};
+        }
+        if (identity.isDirectory() && guard_.isProtected(identity)) {
+            return FileError {protectedInsideError,
+                curlyQuoted(name_) + " holds " + curlyQuoted(pathOf(levels, child))
+                    + ", a protected folder. It was left alone; nothing was moved to the Trash."};
+        }
+        return std::nullopt;
+    }
+
+    static bool sameObject(int fd, const FileIdentity& expected)
+    {
+        const auto identity = identityOf(fd, "");
+        return identity && identity->device == expected.device && identity->inode == expected.inode;
+    }
+
+    // The path below the item of `child` in the innermost folder (of that folder itself when `child` is
+    // empty), made only for a message.
+    static std::string pathOf(const std::vector<Level>& levels, std::string_view child)
+    {
+        std::string path;
+        for (std::size_t i = 1; i < levels.size(); ++i) {
+            path += levels[i].name;
+            path += '/';
+        }
+        if (child.empty() && !path.empty()) {
+            path.pop_back();
+        }
+        return path.append(child);
+    }
+
+    FileError unreadable(int code, const std::string& inside) const
+    {
+        const std::string what
+            = inside.empty() ? std::string("what it holds") : "what " + curlyQuoted(inside) + " holds";
+        return FileError {code,
+            "Couldn’t move " + curlyQuoted(name_) + " to the Trash: " + what + " can’t be checked ("
+                + std::strerror(code) + "). Nothing was moved."};
+    }
+
+    FileError changed(const std::string& inside) const
+    {
+        const std::string what = inside.empty() ? std::string("it") : curlyQuoted(inside) + " in it";
+        return FileError {ESTALE,
+            "Couldn’t move " + curlyQuoted(name_) + " to the Trash: " + what
+                + " changed while it was being checked. Nothing was moved."};
+    }
+
+    FileError stopped() const
+    {
+        return FileError {
+            ECANCELED, "Stopped before " + curlyQuoted(name_) + " was moved to the Trash; nothing was moved."};
+    }
+
+    const std::string& name_;
+    FileIdentity item_;
+    const RemovalGuard& guard_;
+    std::stop_token stop_;
+    std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
+};
 
 struct TrashChoice {
     std::string folder;
@@ -319,7 +499,8 @@ std::optional<std::string> Trash::folderHolding(std::string_view path) const
     return std::nullopt;
 }
 
-std::optional<FileError> Trash::moveToTrash(const std::string& path, const RemovalGuard& guard) const
+std::optional<FileError> Trash::moveToTrash(
+    const std::string& path, std::stop_token stop, const RemovalGuard& guard) const
 {
     const auto slash = path.rfind('/');
     if (path.empty() || path.front() != '/' || slash + 1 == path.size()) {
@@ -352,6 +533,11 @@ std::optional<FileError> Trash::moveToTrash(const std::string& path, const Remov
     }
     if (item->isMountRoot || held->parentIdentity.onOtherMount(*item)) {
         return mover.failure(EXDEV, "it is a mounted file system. Unmount it instead; nothing was deleted.");
+    }
+    if (item->isDirectory()) {
+        if (auto failure = InsideCheck(name, *item, guard, std::move(stop)).run(parent)) {
+            return failure;
+        }
     }
 
     // Items on the home Trash's file system go there; others to the Trash at the top of their own mount.

@@ -52,11 +52,16 @@ public:
     // The folders above the item are reached without following a link (holdItem): a link among them
     // fails with ELOOP and linkAboveItemMessage. So is a Trash at the top of another mount, and the home
     // Trash at its resolved path; "files", "info" and the .trashinfo are opened relative to their Trash
-    // folder, never through a link. A folder `guard` protects is refused (protectedItemError). The move is
-    // a rename by name, so what it moved is looked at once it lies in the Trash: anything but the item
-    // checked (a protected folder swapped into its place) is put back where it was taken from, and the move
-    // fails.
-    [[nodiscard]] std::optional<FileError> moveToTrash(const std::string& path, const RemovalGuard& guard = {}) const;
+    // folder, never through a link. A folder `guard` protects is refused (protectedItemError). A folder is
+    // looked through first, on descriptors, as removeTree looks through it: another file system mounted
+    // anywhere below it fails the move with EXDEV and a folder `guard` protects with protectedInsideError,
+    // each left where it is with everything else (the rename would take them along); so does a folder that
+    // cannot be looked through, and a stop requested meanwhile (ECANCELED). The look costs a statx per entry.
+    // The move is a rename by name, so what it moved is looked at once it lies in the Trash: anything but the
+    // item checked (a protected folder swapped into its place) is put back where it was taken from, and the
+    // move fails.
+    [[nodiscard]] std::optional<FileError> moveToTrash(
+        const std::string& path, std::stop_token stop = {}, const RemovalGuard& guard = {}) const;
 
     // Deletes permanently an object that lies in a Trash, and, when it is a trashed item itself
     // ("<trash>/files/<name>"), its "<trash>/info/<name>.trashinfo"; both are reached as removeTree

@@ -36,7 +36,7 @@ ContentPeek ContentPeek::empty()
 
 std::optional<ContentPeek> ContentPeek::read(const std::string& path)
 {
-    const auto bytes = platform::readOwnFilePrefix(path, readSize);
+    const auto bytes = platform::readShownFilePrefix(path, readSize);
     if (!bytes) {
         return std::nullopt;
     }

@@ -35,10 +35,10 @@ struct ContentPeek {
     [[nodiscard]] static ContentPeek binary(std::string hexDump, bool truncated);
     [[nodiscard]] static ContentPeek empty();
 
-    // Reads at most `readSize` bytes of the regular file at `path` and classifies them with
-    // `textLimit`. None when the file cannot be opened or read, is a symbolic link, or is not a
-    // regular file (a FIFO or device is refused at once, never waited on). Blocks on file input:
-    // call it off the interface thread.
+    // Reads at most `readSize` bytes of the regular file at `path` (a link is followed to the file it
+    // leads to) and classifies them with `textLimit`. None when the file cannot be opened or read, or
+    // is not a regular file, directly or through a link (a FIFO or device is refused at once, never
+    // waited on). Blocks on file input: call it off the interface thread.
     [[nodiscard]] static std::optional<ContentPeek> read(const std::string& path);
 
     // Pure: `text` when the first `limit` bytes look like text, else a dump of at most `dumpLimit`

@@ -24,8 +24,9 @@ DirReadResult InMemoryFileSystem::readDirectory(const std::string& path) const
 {
     const auto found = dirs_.find(path);
     if (found == dirs_.end()) {
-        // A folder its parent lists but that is not held here was deleted after that listing.
-        return DirReadResult::vanished();
+        // A path never written (or below an alias) reads as an unreadable folder: nothing in a tree
+        // that never changes can have been deleted since its parent was listed.
+        return DirReadResult::inaccessible();
     }
     const VDir& dir = found->second;
     // A placeholder is reported as such even when it is also unreadable.

@@ -58,7 +58,7 @@ PeekFacts loadPeekFacts(const PeekItem& item, bool demonstrationMode, const Mime
     QMimeType type = typeByName(item);
     if (!item.isDirectory && !item.isDataless) {
         // One read serves both the preview and the type sniffed from the content.
-        if (const auto bytes = platform::readOwnFilePrefix(item.path, ContentPeek::readSize)) {
+        if (const auto bytes = platform::readShownFilePrefix(item.path, ContentPeek::readSize)) {
             facts.peek = ContentPeek::classify(*bytes, ContentPeek::textLimit);
             type = QMimeDatabase().mimeTypeForFileNameAndData(plainText::fromBytes(item.name),
                 QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));

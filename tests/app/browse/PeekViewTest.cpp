@@ -2,6 +2,7 @@
 #include "app/browse/FolderPeekView.h"
 #include "app/browse/PeekLoader.h"
 #include "app/browse/PeekView.h"
+#include "app/widgets/WrappingText.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
@@ -10,8 +11,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
 
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <future>
 #include <sys/stat.h>
 
@@ -93,6 +98,47 @@ TEST_F(PeekViewTest, ShowsTextDumpEmptyAndUnreadableFiles)
     showAndWait(view, fileItem(folder / "gone.txt"));
     EXPECT_EQ(view.area(), PeekArea::nothingToShow);
     EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("peekReveal"))->isVisibleTo(&view));
+}
+
+TEST_F(PeekViewTest, ALinkToATextFileShowsItsTextAndOtherLinksAreRefusedAtOnce)
+{
+    PeekLoader loader(readFromDisk);
+    PeekView view(servicesWith(&loader));
+    const std::string text = folder.write("notes.txt", "linked text");
+    std::filesystem::create_symlink(text, folder / "notes-link");
+    showAndWait(view, fileItem(folder / "notes-link"));
+    EXPECT_EQ(view.area(), PeekArea::text);
+    EXPECT_EQ(view.previewText(), QStringLiteral("linked text"));
+
+    // No writer ever opens the FIFO: a blocking open would hang this test.
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, folder / "fifo-link");
+    std::filesystem::create_symlink("/dev/zero", folder / "zero-link");
+    std::filesystem::create_symlink(folder / "missing", folder / "dangling-link");
+    for (const char* name : {"fifo-link", "zero-link", "dangling-link"}) {
+        showAndWait(view, fileItem(folder / name));
+        EXPECT_EQ(view.area(), PeekArea::cannotRead) << name;
+    }
+}
+
+TEST_F(PeekViewTest, ALongNameIsCutAtTwoLinesWithAnEllipsis)
+{
+    PeekView view(servicesWith(nullptr, true));
+    view.resize(PeekView::minimumContentSize);
+    view.show();
+    const std::string name
+        = "a name of many words that goes on and on " + std::string(200, 'n') + " well past two lines";
+    view.setItem(fileItem("/demo/" + name));
+    const auto* shown = view.findChild<WrappingText*>(QStringLiteral("peekName"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->shownText().endsWith(QChar(0x2026)); }));
+    EXPECT_EQ(std::lround(shown->document()->size().height() / shown->fontMetrics().lineSpacing()), 2);
+    EXPECT_TRUE(QString::fromStdString(name).startsWith(shown->shownText().chopped(1)));
+    EXPECT_EQ(shown->text(), QString::fromStdString(name));
+
+    view.setItem(fileItem("/demo/short"));
+    EXPECT_EQ(shown->shownText(), QStringLiteral("short"));
 }
 
 TEST_F(PeekViewTest, DemonstrationDataAndPlaceholdersAreNeverRead)

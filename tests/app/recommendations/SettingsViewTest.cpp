@@ -5,6 +5,7 @@
 #include "app/recommendations/ReviewedSettingsView.h"
 #include "app/recommendations/SettingsView.h"
 #include "app/recommendations/ToggleSwitch.h"
+#include "app/widgets/KeyboardConventions.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -168,6 +169,8 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
 // view as it takes the keyboard, and Return opens it, as Space does.
 TEST_F(SettingsViewTest, RecognizerRowsOpenFromTheKeyboard)
 {
+    // Return on a button is the application's convention, as it runs.
+    const KeyboardConventions keys;
     std::vector<std::string> opened;
     RecognizerSettingsView view(*app_, [&opened](QWidget*, const HeuristicRule& rule) { opened.push_back(rule.id); });
     view.resize(620, 300);

@@ -70,6 +70,24 @@ TEST(WrappingTextTest, CopyingASelectionThatReachesTheEllipsisCopiesTheRest)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("aaa"));
 }
 
+// A text shown in place of a longer one, in a window on screen: the height shrinks as the new text goes
+// in, and the new text shows once, whole.
+TEST(WrappingTextTest, AShorterTextShownInPlaceReplacesTheLongerOne)
+{
+    testing::widgetApplication();
+    for (const int limit : {0, 2}) {
+        WrappingText text(QString(), TextStyle::body);
+        text.setMaximumLines(limit);
+        text.resize(120, text.height());
+        text.show();
+        text.setText(QString(300, QLatin1Char('a')));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownLines(text) >= 2; })) << limit;
+        text.setText(QStringLiteral("short"));
+        EXPECT_EQ(text.shownText(), QStringLiteral("short")) << limit;
+        EXPECT_EQ(shownLines(text), 1) << limit;
+    }
+}
+
 TEST(WrappingTextTest, WithoutALimitEveryLineShows)
 {
     testing::widgetApplication();

@@ -189,6 +189,63 @@ TEST_F(CommandsTest, SidebarRowsThatChangePlacesShowTheirNewRows)
     EXPECT_EQ(sidebar->currentItem(), sidebar->rowItem(selected));
 }
 
+// A row that comes in (Staged, once chosen) is added in its place: the other rows and the section
+// headers keep their widgets, and every row still shows its own title at its place.
+TEST_F(CommandsTest, SidebarRowThatComesInLeavesTheOtherRowWidgetsInPlace)
+{
+    const auto app = launch();
+    MainWindow* window = mainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    auto* sidebar = window->sidebarColumn()->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_EQ(sidebar->rowItem(SidebarItem::staged()), nullptr) << "nothing staged yet";
+    std::vector<std::pair<SidebarItem, QWidget*>> rowsBefore;
+    for (const SidebarSection& section : sidebar->sections()) {
+        for (const SidebarRow& row : section.rows) {
+            rowsBefore.emplace_back(row.item, sidebar->itemWidget(sidebar->rowItem(row.item)));
+        }
+    }
+    std::vector<QWidget*> headersBefore;
+    for (int i = 0; i < sidebar->count(); ++i) {
+        if (!(sidebar->item(i)->flags() & Qt::ItemIsSelectable)) {
+            headersBefore.push_back(sidebar->itemWidget(sidebar->item(i)));
+        }
+    }
+    ASSERT_GE(rowsBefore.size(), 3U);
+
+    app->app().setSidebarSelection(SidebarItem::staged());
+
+    EXPECT_EQ(sidebar->sections(), sidebarSections(app->app()));
+    for (const auto& [item, widget] : rowsBefore) {
+        QListWidgetItem* listItem = sidebar->rowItem(item);
+        ASSERT_NE(listItem, nullptr);
+        EXPECT_EQ(sidebar->itemWidget(listItem), widget)
+            << listItem->data(Qt::AccessibleTextRole).toString().toStdString();
+    }
+    std::vector<QWidget*> headersAfter;
+    int rows = 0;
+    for (int i = 0; i < sidebar->count(); ++i) {
+        if (!(sidebar->item(i)->flags() & Qt::ItemIsSelectable)) {
+            headersAfter.push_back(sidebar->itemWidget(sidebar->item(i)));
+        } else {
+            ++rows;
+        }
+    }
+    EXPECT_EQ(headersAfter, headersBefore);
+    EXPECT_EQ(rows, static_cast<int>(rowsBefore.size()) + 1);
+    for (const SidebarSection& section : sidebar->sections()) {
+        for (const SidebarRow& row : section.rows) {
+            QListWidgetItem* listItem = sidebar->rowItem(row.item);
+            ASSERT_NE(listItem, nullptr);
+            auto* title = sidebar->itemWidget(listItem)->findChild<ElidingLabel*>(QStringLiteral("title"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->fullText(), row.title);
+            EXPECT_EQ(listItem->data(Qt::AccessibleTextRole).toString(), row.title);
+        }
+    }
+    EXPECT_EQ(sidebar->currentItem(), sidebar->rowItem(SidebarItem::staged()));
+}
+
 // Counts the layouts asked of the widgets inside `within`.
 class LayoutRequests final : public QObject {
 public:

@@ -434,6 +434,10 @@ TEST_F(MainWindowTest, ANoticeRaisedBeforeAnyWindowShowsOnceOverTheWindowTheUser
         StagingModel& staging = app->app().staging();
         ASSERT_TRUE(QTest::qWaitFor([&] { return staging.notice().has_value(); }, 10000));
         EXPECT_EQ(staging.file().items.size(), 1U);
+        EXPECT_EQ(staging.notice()->message.toStdString(),
+            "\u201C" + link
+                + "/Documents\u201D is one of your protected folders, reached here by another path. Bytemere "
+                  "won't stage it, but you can stage things inside it.");
         const QString title = staging.notice()->title;
         app->start();
         QWidget* welcome = app->windows().window(WindowID::welcome);
@@ -455,6 +459,29 @@ TEST_F(MainWindowTest, ANoticeRaisedBeforeAnyWindowShowsOnceOverTheWindowTheUser
     app->start();
     ASSERT_TRUE(
         waitForOneAlertOver(app->notices(), app->windows().window(WindowID::main), QStringLiteral("Raised first")));
+    readTheAlert(app->notices());
+    EXPECT_FALSE(app->app().staging().notice());
+}
+
+// Every window is minimized when a notice is raised: it waits, and shows once when the user restores one.
+TEST_F(MainWindowTest, ANoticeRaisedWhileEveryWindowIsMinimizedShowsOnRestore)
+{
+    const auto app = makeApp("busy-developer");
+    app->start();
+    QWidget* main = app->windows().window(WindowID::main);
+    ASSERT_NE(main, nullptr);
+    for (const QString& id : app->windows().openWindows()) {
+        QWidget* window = app->windows().window(id);
+        window->showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); })) << id.toStdString();
+    }
+    app->app().staging().setNotice(StagingModel::Notice {
+        QUuid::createUuid(), QStringLiteral("Raised while away"), QStringLiteral("Every window was minimized.")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->notices().alert(), nullptr);
+
+    main->showNormal();
+    ASSERT_TRUE(waitForOneAlertOver(app->notices(), main, QStringLiteral("Raised while away")));
     readTheAlert(app->notices());
     EXPECT_FALSE(app->app().staging().notice());
 }

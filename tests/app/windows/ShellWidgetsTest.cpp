@@ -1,5 +1,6 @@
 #include "app/model/common/PlainText.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/KeyboardConventions.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/ScanTargetButton.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -506,6 +507,8 @@ TEST_F(ShellWidgets, APickedFolderIsResolvedOnAWorkerAndTheLatestPickWins)
 // or a folder chosen in the dialog that is gone by the time it is opened, says why instead of doing nothing.
 TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
 {
+    // Return on a button is the application's convention, as it runs.
+    const KeyboardConventions keys;
     testing::TemporaryFolder folder;
     std::filesystem::create_directories(folder / "volume");
     const std::string missingHome = folder / "alex";
@@ -584,6 +587,7 @@ TEST_F(ShellWidgets, WelcomeRowsTakeReturnAndSayWhyTheirFolderCannotBeScanned)
 // The window opens with the keyboard on "Choose Folder…": Return and Enter press it, as Space does.
 TEST_F(ShellWidgets, ReturnPressesTheWelcomeWindowsFocusedButton)
 {
+    const KeyboardConventions keys;
     testing::TemporaryFolder folder;
     int chooserOpened = 0;
     WelcomeWindow welcome(

@@ -2,6 +2,7 @@
 #include "core/decisions/RecordingFileRemover.h"
 #include "core/decisions/RemovalError.h"
 #include "core/decisions/StagingExport.h"
+#include "core/decisions/StagingPolicy.h"
 #include "core/platform/HeldPath.h"
 #include "core/platform/RemovalGuard.h"
 #include "core/platform/RemoveTree.h"
@@ -74,6 +75,24 @@ private:
     std::string path_;
     bool mounted_ = false;
 };
+
+// Runs `body` in a child with a private mount namespace, so that the mounts it makes are seen by no one
+// else and go with it. The child's exit code, or 20 when the namespace could not be made.
+int inPrivateMountNamespace(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            ::_exit(20);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
 
 class RemovalTest : public ::testing::Test {
 protected:
@@ -295,9 +314,15 @@ TEST_F(RemovalTest, APermanentDeletionAskedToStopLeavesTheItemAndSaysSo)
         EXPECT_EQ(failure.code(), std::error_code(ECANCELED, std::generic_category()));
     }
     EXPECT_TRUE(exists(user.home() + "/big/a/file"));
-    // Moving to the Trash is one rename: it goes through whatever is asked.
-    remover.remove(user.home() + "/big", RemovalMethod::moveToTrash, stop.get_token());
-    EXPECT_FALSE(exists(user.home() + "/big"));
+    // Moving a folder to the Trash stops while it looks through the folder, before anything is moved.
+    try {
+        remover.remove(user.home() + "/big", RemovalMethod::moveToTrash, stop.get_token());
+        ADD_FAILURE() << "a stopped move must not report success";
+    } catch (const RemovalFailure& failure) {
+        EXPECT_EQ(failure.code(), std::error_code(ECANCELED, std::generic_category()));
+    }
+    EXPECT_TRUE(exists(user.home() + "/big/b/file"));
+    EXPECT_FALSE(exists(trashFolder + "/files"));
 }
 
 TEST_F(RemovalTest, DeletesTreesDeeperThanTheDescriptorLimit)
@@ -433,6 +458,11 @@ TEST_F(RemovalTest, AHomeBoundAtAnotherPathIsStillProtected)
                     if (failure.code() != make_error_code(RemovalErrc::refused)) {
                         ::_exit(12);
                     }
+                    // Worded as what it is, never as a system folder.
+                    if (std::string(failure.what()).find("one of your protected folders, reached here by another path")
+                        == std::string::npos) {
+                        ::_exit(16);
+                    }
                 }
             }
         }
@@ -454,7 +484,8 @@ TEST_F(RemovalTest, AHomeBoundAtAnotherPathIsStillProtected)
         GTEST_SKIP() << "a private mount namespace with a bind mount needs privileges this run does not have";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: a protected folder was removed, 12: refused for another reason, "
-                                         "13: the thesis is gone, 14/15: an unprotected folder was not removed";
+                                         "13: the thesis is gone, 14/15: an unprotected folder was not removed, "
+                                         "16: the refusal called it something it is not";
     EXPECT_EQ(user.folder().read("home/Documents/thesis.txt"), "thesis");
     EXPECT_FALSE(exists(user.home() + "/Projects/old"));
     EXPECT_TRUE(exists(user.home() + "/Projects/older/build.o"));
@@ -512,9 +543,10 @@ TEST_F(RemovalTest, AProtectedFolderSwappedInAfterTheCheckIsNeverRemoved)
 
 // A bind mount of "/" (the usual way to see what mount points hide) reaches every protected folder by a
 // path the policy has never seen: the system folders, a link standing for one, the folders above the
-// home, the home and its folders. Each is refused by identity, by either method and by the saved script;
-// a folder holding a protected one is deleted but for it, and says so. The machine's own root is never at
-// stake: the child makes a root of its own in a private mount namespace and binds that.
+// home or above a user folder kept outside it, the home and its folders. Each is refused by identity, by
+// either method and by the saved script; a folder that holds a protected one only since launch (it was moved
+// there) is deleted but for it, and says so. The machine's own root is never at stake: the child makes a
+// root of its own in a private mount namespace and binds that.
 TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
 {
     const std::string root = user.folder() / "root";
@@ -523,23 +555,21 @@ TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
         fs::create_directories(root + "/" + made);
     }
     const std::vector<std::pair<std::string, std::string>> kept {{"usr/bin/tool", "tool"}, {"etc/passwd", "users"},
-        {"var/lib/state", "state"}, {"home/u/Documents/thesis.txt", "thesis"}, {"home/u/notes", "notes"},
-        {"data/docs/letter", "letter"}};
+        {"var/lib/state", "state"}, {"home/u/Documents/thesis.txt", "thesis"}, {"home/u/notes", "notes"}};
     for (const auto& [relative, bytes] : kept) {
         user.folder().write("root/" + relative, bytes);
     }
+    user.folder().write("root/data/docs/letter", "letter");
     user.folder().write("root/data/old/file", "old");
     fs::create_directory_symlink("usr/bin", root + "/bin");
     user.folder().write("root/home/u/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/data/docs\"\n");
     const std::vector<std::string> refused {"/usr", "/usr/bin", "/bin", "/etc", "/var", "/srv", "/root", "/home",
-        "/home/u", "/home/u/Documents", "/home/u/.local/share/Trash", "/data/docs"};
+        "/home/u", "/home/u/Documents", "/home/u/.local/share/Trash", "/data/docs", "/data"};
 
-    fs::create_directories(root + "/proc");
     const pid_t child = ::fork();
     if (child == 0) {
-        // The system's /proc comes along: files are read through /proc/self/fd.
+        // A root without /proc, as a chroot may be: user-dirs.dirs is read all the same.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("/proc", (root + "/proc").c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0
             || ::chroot(root.c_str()) != 0 || ::chdir("/") != 0
             || ::mount("/", "/mnt/view", nullptr, MS_BIND, nullptr) != 0) {
             ::_exit(20);
@@ -567,8 +597,11 @@ TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
             ::_exit(13);
         }
         // The walk stops at the protected folder inside and takes the rest.
+        if (::rename("/data/docs", "/data/old/docs") != 0) {
+            ::_exit(17);
+        }
         try {
-            guarded.remove("/mnt/view/data", RemovalMethod::deletePermanently);
+            guarded.remove("/mnt/view/data/old", RemovalMethod::deletePermanently);
             ::_exit(14);
         } catch (const RemovalFailure& failure) {
             if (failure.code() != std::error_code(platform::protectedInsideError, std::generic_category())
@@ -576,7 +609,7 @@ TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
                 ::_exit(15);
             }
         }
-        ::_exit(exists("/data/old") ? 16 : 0);
+        ::_exit(exists("/data/old/file") ? 16 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -586,10 +619,12 @@ TEST_F(RemovalTest, ABindOfTheRootReachesNoProtectedFolderThroughIt)
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "11: a protected folder was removed, 12: refused for another reason, "
                                          "13: the script kept a line for one, 14/15: the folder holding one was "
-                                         "reported removed or for another reason, 16: the rest of it stayed";
+                                         "reported removed or for another reason, 16: the rest of it stayed, "
+                                         "17: the protected folder could not be moved";
     for (const auto& [relative, bytes] : kept) {
         EXPECT_EQ(user.folder().read("root/" + relative), bytes) << relative;
     }
+    EXPECT_EQ(user.folder().read("root/data/old/docs/letter"), "letter");
     EXPECT_TRUE(fs::is_symlink(root + "/bin"));
 }
 
@@ -622,6 +657,187 @@ TEST_F(RemovalTest, LeavesMountsInsideAFolderAlone)
         EXPECT_THROW(remover.remove(user.home() + "/staged/m/device", method), RemovalFailure);
     }
     EXPECT_TRUE(exists(user.home() + "/staged/m/device/on-tmpfs"));
+}
+
+// A drive or a bind mount on a folder below the item would go into the Trash with it (Linux renames such a
+// folder, its mount along), and emptying the Trash later, in any program, would delete what the mount
+// holds. The move fails and moves nothing: for a file system mounted below the item, a folder bound deep
+// below it, and a file bound onto a file in it. The mounts are made in a private mount namespace of a child.
+TEST_F(RemovalTest, MovingToTheTrashLeavesAMountInsideTheItemWhereItIs)
+{
+    struct Case {
+        std::string at; // below the staged folder
+        bool file; // a file bound onto a file
+        bool tmpfs; // a file system of its own, else a bind mount
+    };
+    const std::vector<Case> cases {{"m/device", false, true}, {"deep/er/bound", false, false}, {"notes", true, false}};
+    make("elsewhere/shared", "shared");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        fs::remove_all(user.home() + "/staged");
+        fs::remove_all(trashFolder);
+        make("staged/a/file", "kept");
+        const std::string at = user.home() + "/staged/" + c.at;
+        if (c.file) {
+            make("staged/" + c.at, "covered");
+        } else {
+            fs::create_directories(at);
+        }
+        const int code = inPrivateMountNamespace([&] {
+            const std::string source = user.home() + (c.file ? "/elsewhere/shared" : "/elsewhere");
+            if (c.tmpfs ? ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") != 0
+                        : ::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                return 20;
+            }
+            try {
+                remover.remove(user.home() + "/staged", RemovalMethod::moveToTrash);
+                return 11;
+            } catch (const RemovalFailure& failure) {
+                const std::string expected = "“staged” holds another file system mounted at “" + c.at + "”.";
+                if (failure.code() != std::error_code(EXDEV, std::generic_category())
+                    || !std::string(failure.what()).starts_with(expected)) {
+                    return 12;
+                }
+            }
+            return exists(user.home() + "/staged/a/file") ? 0 : 13;
+        });
+        if (code == 20) {
+            GTEST_SKIP() << "a private mount namespace with mounts needs privileges this run does not have";
+        }
+        EXPECT_EQ(code, 0) << "11: moved, 12: failed for another reason, 13: something was moved";
+        EXPECT_EQ(user.folder().read("home/staged/a/file"), "kept");
+        EXPECT_FALSE(exists(trashFolder + "/files/staged"));
+        EXPECT_FALSE(exists(trashFolder + "/info/staged.trashinfo"));
+    }
+    EXPECT_EQ(user.folder().read("home/elsewhere/shared"), "shared");
+}
+
+// A protected folder the user moved into a staged folder after launch (~/Music into ~/proj/build) stays
+// where it is by either method, with the same words: deletion takes everything else, the Trash nothing.
+TEST_F(RemovalTest, AProtectedFolderMovedIntoAStagedFolderStaysWhereItIs)
+{
+    for (RemovalMethod method : {RemovalMethod::moveToTrash, RemovalMethod::deletePermanently}) {
+        SCOPED_TRACE(rawValue(method));
+        fs::remove_all(user.home());
+        make("Music/album/song.mp3", "song");
+        make("proj/build/obj/a.o", "object");
+        RealFileRemover guarded(
+            user.home(), trash, ProtectedFolders::forUser(user.home(), user.folder() / "config", trash));
+        fs::rename(user.home() + "/Music", user.home() + "/proj/build/Music");
+        try {
+            guarded.remove(user.home() + "/proj/build", method);
+            ADD_FAILURE() << "reported as removed";
+        } catch (const RemovalFailure& failure) {
+            EXPECT_EQ(failure.code(), std::error_code(platform::protectedInsideError, std::generic_category()));
+            EXPECT_TRUE(
+                std::string(failure.what()).starts_with("“build” holds “Music”, a protected folder. It was left alone"))
+                << failure.what();
+        }
+        EXPECT_EQ(user.folder().read("home/proj/build/Music/album/song.mp3"), "song");
+        EXPECT_EQ(exists(user.home() + "/proj/build/obj/a.o"), method == RemovalMethod::moveToTrash);
+        EXPECT_FALSE(exists(trashFolder + "/files/build"));
+    }
+}
+
+// A folder below the item that cannot be looked through may hold a mount or a protected folder no one can
+// see: the move fails for lack of permission and moves nothing. Root reads everything, so the move runs in
+// a child that has dropped to an unprivileged user owning the home folder.
+TEST_F(RemovalTest, MovingToTheTrashAFolderThatCannotBeLookedThroughMovesNothing)
+{
+    make("staged/locked/inner/file", "kept");
+    make("staged/open/file");
+    if (::geteuid() == 0) {
+        constexpr uid_t nobody = 65534;
+        fs::permissions(user.folder().path(), fs::perms(0711));
+        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
+    }
+    fs::permissions(user.home() + "/staged/locked", fs::perms::owner_write | fs::perms::owner_exec);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0)) {
+            ::_exit(10);
+        }
+        const platform::Trash ownTrash(trashFolder, static_cast<std::uint32_t>(::getuid()));
+        try {
+            RealFileRemover(user.home(), ownTrash, {}).remove(user.home() + "/staged", RemovalMethod::moveToTrash);
+            ::_exit(11);
+        } catch (const RemovalFailure& failure) {
+            const bool named = std::string(failure.what()).find("“locked”") != std::string::npos;
+            ::_exit(RemovalError::isPermissionDenied(failure) && named ? 0 : 12);
+        } catch (...) {
+            ::_exit(13);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: the folder was moved, "
+                                         "12: another failure was reported, 13: not a removal failure";
+    fs::permissions(user.home() + "/staged/locked", fs::perms::owner_all);
+    EXPECT_EQ(user.folder().read("home/staged/locked/inner/file"), "kept");
+    EXPECT_TRUE(exists(user.home() + "/staged/open/file"));
+}
+
+// A user folder and the Trash kept outside the home (XDG_MUSIC_DIR=/data/music, XDG_DATA_HOME=/data/xdgdata):
+// the folders above them are protected by identity as those above the home are, so a bind of a folder above
+// them (as of "/" elsewhere) reaches none of them through it, by either method; the rest of the bound tree
+// is removed by that path as by any other. The bind is made in a private mount namespace of a child.
+TEST_F(RemovalTest, ABindAboveAUserFolderOrTheTrashKeptElsewhereReachesNeither)
+{
+    const std::string disk = user.folder() / "disk";
+    user.folder().write("disk/data/music/song.mp3", "song");
+    user.folder().write("disk/data/other/file", "other");
+    user.folder().write("disk/xdgdata/Trash/files/old", "trashed");
+    user.folder().write("disk/spare/file", "spare");
+    user.folder().write("config/user-dirs.dirs", "XDG_MUSIC_DIR=\"" + disk + "/data/music\"\n");
+    const platform::Trash dataTrash(disk + "/xdgdata/Trash", uid());
+    const ProtectedFolders folders = ProtectedFolders::forUser(user.home(), user.folder() / "config", dataTrash);
+    RealFileRemover guarded(user.home(), dataTrash, folders);
+    const std::string view = user.folder() / "view";
+    fs::create_directories(view);
+    const int code = inPrivateMountNamespace([&] {
+        if (::mount(disk.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return 20;
+        }
+        for (const std::string& path : {view + "/data", view + "/xdgdata", view + "/data/music"}) {
+            const auto identity = ProtectedFolders::folderIdentityAt(path);
+            if (StagingPolicy::verdict(path, user.home(), SafetyClass::disposable, false, folders, identity)
+                    .isAllowed()) {
+                return 10;
+            }
+            for (RemovalMethod method : {RemovalMethod::deletePermanently, RemovalMethod::moveToTrash}) {
+                try {
+                    guarded.remove(path, method);
+                    return 11;
+                } catch (const RemovalFailure& failure) {
+                    if (failure.code() != make_error_code(RemovalErrc::refused)) {
+                        return 12;
+                    }
+                }
+            }
+        }
+        try {
+            guarded.remove(view + "/spare", RemovalMethod::deletePermanently);
+        } catch (const RemovalFailure&) {
+            return 13;
+        }
+        return 0;
+    });
+    if (code == 20) {
+        GTEST_SKIP() << "a private mount namespace with a bind mount needs privileges this run does not have";
+    }
+    EXPECT_EQ(code, 0) << "10: staging allowed, 11: removed, 12: refused for another reason, "
+                          "13: an unprotected folder was not removed";
+    EXPECT_EQ(user.folder().read("disk/data/music/song.mp3"), "song");
+    EXPECT_EQ(user.folder().read("disk/data/other/file"), "other");
+    EXPECT_EQ(user.folder().read("disk/xdgdata/Trash/files/old"), "trashed");
+    EXPECT_FALSE(exists(disk + "/spare"));
 }
 
 TEST_F(RemovalTest, ItemsOnOtherFileSystemsGoToTheirOwnTrash)

@@ -637,5 +637,187 @@ TEST(StagingExportTest, ScriptSkipsItemsABindMountAboveThemReplaced)
     }
 }
 
+// A home with two of the user's folders and a folder of theirs kept outside it (Videos, configured in
+// user-dirs.dirs), and a staged build folder: what the tests of the saved identities run on.
+struct ProtectedHome {
+    explicit ProtectedHome(const testing::TemporaryFolder& folder)
+        : home(folder / "home")
+    {
+        folder.write("home/Documents/thesis", "thesis");
+        folder.write("home/Music/song", "song");
+        folder.write("data/videos/clip", "clip");
+        folder.write("home/proj/build/out/file", "built");
+        folder.write("config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"" + folder / "data/videos" + "\"\n");
+        folders
+            = ProtectedFolders::forUser(home, folder / "config", platform::Trash(home + "/.local/share/Trash", 1000));
+    }
+
+    // The saved script for these items, each checked to get its line.
+    [[nodiscard]] std::string script(const std::vector<std::string>& items) const
+    {
+        const RemovalScript saved = StagingExport::shellScript(itemsAt(items), system_clock::now(), home, folders);
+        EXPECT_TRUE(saved.refused.empty());
+        return saved.text;
+    }
+
+    std::string home;
+    ProtectedFolders folders;
+};
+
+// Whether the shell is installed: one that is not is not run.
+bool hasShell(const std::string& shell)
+{
+    return std::system(("command -v " + shell + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The saved lines on a plain disk (no mount needed): the identities taken when the script was saved and
+// the protected ones it carries decide, when each line runs, whether its item goes. Under sh, dash and
+// bash, an item that is still the one saved goes; one replaced by another folder after the save, or
+// below a folder that was, is skipped; so is one that is now a protected folder, or holds one (moved
+// into it after the save: one in the home, and one kept outside it), each with its message, its
+// content kept, and the script answers non-zero.
+TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtectedFolder)
+{
+    const std::string changed = "it or the folder above it is not the one it was when this script was saved";
+    const std::string isProtected = "it is a folder Bytemere protects, reached by another path";
+    const std::string holdsProtected = "it holds a folder Bytemere protects";
+    struct Case {
+        std::string name;
+        std::string after; // what a shell command does after the save, in the test's folder
+        std::string reason; // why the item is skipped; empty when it goes
+        std::vector<std::string> kept; // files there afterwards, as path and content
+    };
+    const std::vector<Case> cases {
+        {"unchanged", ":", "", {}},
+        {"replaced by another folder", "mv home/proj/build home/proj/old && mkdir -p home/proj/build/new", changed,
+            {"home/proj/old/out/file", "home/proj/build/new"}},
+        {"below a folder that was replaced", "mv home/proj home/other && mkdir -p home/proj/build/new", changed,
+            {"home/other/build/out/file", "home/proj/build/new"}},
+        {"now ~/Documents", "mv home/proj/build home/proj/old && mv home/Documents home/proj/build", isProtected,
+            {"home/proj/build/thesis", "home/proj/old/out/file"}},
+        {"holding ~/Music", "mv home/Music home/proj/build/out/Music", holdsProtected,
+            {"home/proj/build/out/Music/song", "home/proj/build/out/file"}},
+        {"holding a user folder kept outside the home", "mv data/videos home/proj/build/videos", holdsProtected,
+            {"home/proj/build/videos/clip", "home/proj/build/out/file"}},
+    };
+    for (const std::string shell : {"sh", "dash", "bash"}) {
+        if (!hasShell(shell)) {
+            continue;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(shell + ", the item " + c.name);
+            testing::TemporaryFolder folder;
+            const ProtectedHome fixture(folder);
+            const std::string item = fixture.home + "/proj/build";
+            const std::string script = fixture.script({item});
+            ASSERT_EQ(std::system(("cd '" + folder.path() + "' && " + c.after).c_str()), 0);
+
+            const ScriptRun run = runScript(folder, script, {shell, shell});
+            if (c.reason.empty()) {
+                EXPECT_EQ(run.status, 0) << run.messages;
+                EXPECT_EQ(run.messages, "");
+                EXPECT_FALSE(fs::exists(item));
+                continue;
+            }
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.messages, "Skipped " + item + ": " + c.reason + "; nothing was removed.\n");
+            for (const std::string& kept : c.kept) {
+                EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+            }
+        }
+    }
+}
+
+// Permission bits can keep part of an item from the search for protected folders: the item is skipped
+// whole with that reason, not removed as far as rm gets. Root reads everything, so the script runs as an
+// unprivileged user.
+TEST(StagingExportTest, ScriptSkipsAnItemItCannotSearchWhole)
+{
+    for (const std::string shell : {"sh", "dash", "bash"}) {
+        if (!hasShell(shell)) {
+            continue;
+        }
+        SCOPED_TRACE(shell);
+        testing::TemporaryFolder folder;
+        fs::permissions(folder.path(), fs::perms(0755));
+        const ProtectedHome fixture(folder);
+        folder.write("home/proj/build/closed/file", "x");
+        fs::permissions(folder / "home/proj/build/closed", fs::perms::none);
+        fs::create_directories(folder / "open");
+        fs::permissions(folder / "open", fs::perms::all);
+        const std::string item = fixture.home + "/proj/build";
+        const std::string script = folder.write("remove.sh", fixture.script({item}));
+        const std::string messages = folder / "open/messages";
+        const int status = testing::runUnprivileged([&] {
+            const int shellStatus = std::system((shell + " '" + script + "' 2>'" + messages + "'").c_str());
+            return WIFEXITED(shellStatus) ? WEXITSTATUS(shellStatus) : 99;
+        });
+        ASSERT_NE(status, 100) << "could not drop root";
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(contains(folder.read("open/messages"),
+            "Skipped " + item
+                + ": not all of it could be searched for folders Bytemere protects; nothing was removed.\n"))
+            << folder.read("open/messages");
+        EXPECT_EQ(folder.read("home/proj/build/out/file"), "built");
+    }
+}
+
+// A process of the user's own may swap folders while a line runs. The script reads the mount table
+// between its first checks and rm; here the table is held back (a FIFO in its place, in a private mount
+// namespace) and, while the script waits for it, ~/Documents takes the staged folder's name and ~/Music
+// moves to a staged path that was empty when the script was saved and started. Under sh, dash and bash
+// the item is looked at again after the table: both are skipped, named, and keep their files.
+TEST(StagingExportTest, ScriptLooksAtTheItemAfterReadingTheMountTable)
+{
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    for (const std::string shell : {"sh", "dash", "bash"}) {
+        if (!hasShell(shell)) {
+            continue;
+        }
+        SCOPED_TRACE(shell);
+        testing::TemporaryFolder folder;
+        const ProtectedHome fixture(folder);
+        const std::string build = fixture.home + "/proj/build";
+        const std::string vacant = fixture.home + "/proj/vacant";
+        folder.write("remove.sh", fixture.script({build, vacant}));
+        // Runs in the namespace: each time the script opens the table, one swap, then the table.
+        folder.write("run.sh",
+            "cd \"$1\" || exit 70\n"
+            "mount -t tmpfs none /proc 2>/dev/null || exit 77\n"
+            "mkdir /proc/self && mkfifo /proc/self/mountinfo || exit 71\n"
+            "\"$2\" remove.sh 2> messages &\n"
+            "for swap in 'mv home/proj/build home/proj/old && mv home/Documents home/proj/build' "
+            "'mv home/Music home/proj/vacant'; do\n"
+            "    exec 3> /proc/self/mountinfo || exit 72\n"
+            "    eval \"$swap\" || exit 73\n"
+            "    echo '1 1 0:1 / / rw - tmpfs none rw' >&3\n"
+            "    exec 3>&-\n"
+            // A new FIFO for the next item: the last one's awk may still hold the old one open.
+            "    rm /proc/self/mountinfo && mkfifo /proc/self/mountinfo || exit 74\n"
+            "done\n"
+            "wait $!\n"
+            "echo $? > status\n");
+        // The timeout ends a script that stopped reading the table before the swaps.
+        const int status = std::system(("timeout 120 " + unshare + " sh '" + folder.path() + "/run.sh' '"
+            + folder.path() + "' " + shell + " 2>/dev/null")
+                                           .c_str());
+        // unshare answers 1 when it may not make the namespace.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 1) {
+            GTEST_SKIP() << "mounting is not permitted here: no private mount namespace";
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        const std::string messages = folder.read("messages");
+        EXPECT_EQ(folder.read("home/proj/build/thesis"), "thesis") << messages;
+        EXPECT_EQ(folder.read("home/proj/vacant/song"), "song") << messages;
+        EXPECT_EQ(folder.read("home/proj/old/out/file"), "built");
+        EXPECT_EQ(folder.read("status"), "1\n");
+        EXPECT_EQ(messages,
+            "Skipped " + build
+                + ": it is a folder Bytemere protects, reached by another path; nothing was removed.\n"
+                  "Skipped "
+                + vacant + ": it is a folder Bytemere protects, reached by another path; nothing was removed.\n");
+    }
+}
+
 } // namespace
 } // namespace bytemere

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -49,8 +50,47 @@ TEST(StagingPolicyTest, ProtectsExactlyTheTopLevelFolders)
     for (const char* path : {"/dat", "/data/Dokumente2", "/data/other", "/srv/users/bob", "/srv/usersalice"}) {
         EXPECT_FALSE(StagingPolicy::isSystemOrTopLevel(path, "/srv/users/alice", userFolders)) << path;
     }
-    EXPECT_EQ(StagingPolicy::verdict("/data", policyHome, SafetyClass::disposable, false, userFolders),
-        StagingVerdict::refused("\u201C/data\u201D" + topLevelTail));
+}
+
+// A refusal says why the folder is protected: what it is, what of the user's it holds, or that it is a
+// protected folder under another path.
+TEST(StagingPolicyTest, ARefusalSaysWhyTheFolderIsProtected)
+{
+    const std::string inside = " Bytemere won't stage it, but you can stage things inside it.";
+    const ProtectedFolders userFolders {{"/home/me", "/disk/me"},
+        {"/home/me/stuff/Downloads", "/data/Dokumente", "/data/xdg/Trash/files", "/data/xdg/Trash",
+            "/data/xdg/Trash/info"},
+        {}};
+    struct Case {
+        std::string home;
+        std::string path;
+        std::optional<std::string> refusal; // none: allowed
+    };
+    const std::vector<Case> cases {
+        {"/home/me", "/", "The startup disk" + topLevelTail},
+        {"/home/me", "/home", "\u201C/home\u201D" + topLevelTail}, // a system folder, though it holds the home
+        {"/home/me", "/home/me", "\u201C~\u201D" + topLevelTail},
+        {"/home/me", "/home/me/Documents", "\u201C~/Documents\u201D" + topLevelTail},
+        {"/home/me", "/home/me/stuff/Downloads", "\u201C~/stuff/Downloads\u201D" + topLevelTail},
+        {"/home/me", "/home/me/stuff", "\u201C~/stuff\u201D holds your Downloads folder." + inside},
+        {"/home/me", "/home/me/stuff/Downloads/old", std::nullopt},
+        {"/home/me", "/data", "\u201C/data\u201D holds your Dokumente folder." + inside},
+        {"/home/me", "/data/xdg", "\u201C/data/xdg\u201D holds your Trash folder." + inside},
+        {"/home/me", "/data/xdg/Trash/files", "\u201C/data/xdg/Trash/files\u201D" + topLevelTail},
+        {"/home/me", "/disk", "\u201C/disk\u201D holds your home folder." + inside}, // the home's other form
+        {"/srv/users/alice", "/srv/users", "\u201C/srv/users\u201D holds your home folder." + inside},
+        {"/srv/users/alice", "/srv", "\u201C/srv\u201D" + topLevelTail},
+        {"/srv/users/alice", "/srv/users/bob", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const StagingVerdict verdict
+            = StagingPolicy::verdict(c.path, c.home, SafetyClass::disposable, false, userFolders);
+        EXPECT_EQ(verdict.refusal, c.refusal) << c.path;
+        if (c.refusal) {
+            // The remover words its refusal the same way.
+            EXPECT_EQ(StagingPolicy::protectedRefusal(c.path, c.home, userFolders), *c.refusal) << c.path;
+        }
+    }
 }
 
 TEST(StagingPolicyTest, AnswersInOrderWithTheUsersWords)
@@ -216,7 +256,9 @@ TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
         const std::string path = folder / "later" + relative;
         EXPECT_TRUE(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders).isAllowed()) << path;
         EXPECT_EQ(StagingPolicy::verdict(path, home, SafetyClass::disposable, false, folders, identity(path)),
-            StagingVerdict::refused("\u201C" + path + "\u201D" + topLevelTail));
+            StagingVerdict::refused("\u201C" + path
+                + "\u201D is one of your protected folders, reached here by another path. Bytemere won't stage it, "
+                  "but you can stage things inside it."));
     }
     for (const char* relative : {"/Documents/thesis", "/Projects", "/.local/share/Trash/files/x"}) {
         std::filesystem::create_directories(home + relative);
@@ -228,6 +270,38 @@ TEST(StagingPolicyTest, AProtectedFolderIsKnownByIdentityWhateverPathReachesIt)
     // A folder made after launch where a protected one was missing is not one of them.
     std::filesystem::create_directories(home + "/Music");
     EXPECT_FALSE(folders.holdsIdentity(identity(home + "/Music")));
+}
+
+// A user folder or the Trash kept outside the home (XDG_MUSIC_DIR=/data/music, XDG_DATA_HOME=/data/xdgdata,
+// here below a folder of the test's own): every folder above it is known by identity too, as the folders
+// above the home are, so a path the policy has never seen that reaches one is refused.
+TEST(StagingPolicyTest, AFolderAboveAUserFolderOrTheTrashIsKnownByIdentity)
+{
+    testing::TemporaryFolder folder;
+    const std::string disk = folder / "disk";
+    for (const char* made : {"home", "disk/data/music", "disk/data/other", "disk/xdgdata/Trash/files", "disk/spare"}) {
+        std::filesystem::create_directories(folder / made);
+    }
+    folder.write("config/user-dirs.dirs", "XDG_MUSIC_DIR=\"" + disk + "/data/music\"\n");
+    const platform::Trash trash(disk + "/xdgdata/Trash", 1000);
+    const ProtectedFolders folders = ProtectedFolders::forUser(folder / "home", folder / "config", trash);
+    std::filesystem::create_directory_symlink(disk, folder / "later");
+    const std::string later = folder / "later";
+    for (const char* relative : {"/data", "/xdgdata", "/data/music", "/xdgdata/Trash"}) {
+        const std::string path = later + relative;
+        EXPECT_FALSE(StagingPolicy::verdict(
+            path, folder / "home", SafetyClass::disposable, false, folders, ProtectedFolders::folderIdentityAt(path))
+                         .isAllowed())
+            << path;
+    }
+    for (const char* relative : {"/data/other", "/spare", "/xdgdata/Trash/files/x"}) {
+        std::filesystem::create_directories(later + relative);
+        const std::string path = later + relative;
+        EXPECT_TRUE(StagingPolicy::verdict(
+            path, folder / "home", SafetyClass::disposable, false, folders, ProtectedFolders::folderIdentityAt(path))
+                        .isAllowed())
+            << path;
+    }
 }
 
 // HOME may be written with "//" or "/./", or reach the home through ".." after a link; a scan names the

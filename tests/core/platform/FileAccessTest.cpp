@@ -6,6 +6,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -78,19 +79,49 @@ TEST(FileAccessTest, PrefixesOpenNothingButRegularFiles)
     EXPECT_EQ(readFilePrefix(file, 4), "cont");
     EXPECT_EQ(readFilePrefix(folder / "link", 100, LinkPolicy::follow), "contents");
     EXPECT_EQ(readFilePrefix(folder / "link", 100), std::nullopt) << "a link is followed only when asked";
-    EXPECT_EQ(readOwnFilePrefix(folder / "link", 100), std::nullopt);
+    EXPECT_EQ(readShownFilePrefix(folder / "link", 100), "contents");
     EXPECT_EQ(readFilePrefix(folder / "empty", 100), std::nullopt);
-    EXPECT_EQ(readOwnFilePrefix(folder / "empty", 100), "");
+    EXPECT_EQ(readShownFilePrefix(folder / "empty", 100), "");
     for (const std::string& other : others) {
         for (const std::string& path : {other, other + "-link"}) {
             EXPECT_EQ(readFilePrefix(path, 100, LinkPolicy::follow), std::nullopt) << path;
             EXPECT_EQ(readFilePrefix(path, 100), std::nullopt) << path;
-            EXPECT_EQ(readOwnFilePrefix(path, 100), std::nullopt) << path;
+            EXPECT_EQ(readShownFilePrefix(path, 100), std::nullopt) << path;
         }
     }
     char events[4096];
     EXPECT_EQ(::read(watcher, events, sizeof events), -1) << "a FIFO or device was opened";
     ::close(watcher);
+}
+
+// A link at the path is followed as the kernel follows it, one link at a time from the folder that holds
+// it: a relative target, a link to a link, a link to a folder on the way. A loop, a link to a folder and a
+// dangling link give nothing; without `follow` only a link on the way is followed.
+TEST(FileAccessTest, PrefixesFollowLinksAsTheKernelDoes)
+{
+    TemporaryFolder folder;
+    folder.write("real/file", "contents");
+    std::filesystem::create_directories(folder / "links");
+    std::filesystem::create_symlink("../real/file", folder / "links/relative");
+    std::filesystem::create_symlink("relative", folder / "links/chain");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "links/folder");
+    std::filesystem::create_symlink("loop-b", folder / "links/loop-a");
+    std::filesystem::create_symlink("loop-a", folder / "links/loop-b");
+    std::filesystem::create_symlink("missing", folder / "links/dangling");
+    const std::pair<std::string, std::optional<std::string>> followed[] = {
+        {folder / "links/relative", "contents"},
+        {folder / "links/chain", "contents"},
+        {folder / "links/folder/file", "contents"},
+        {folder / "links/folder", std::nullopt},
+        {folder / "links/loop-a", std::nullopt},
+        {folder / "links/dangling", std::nullopt},
+        {folder / "real/file/", std::nullopt},
+    };
+    for (const auto& [path, expected] : followed) {
+        EXPECT_EQ(readFilePrefix(path, 100, LinkPolicy::follow), expected) << path;
+    }
+    EXPECT_EQ(readFilePrefix(folder / "links/folder/file", 100), "contents");
+    EXPECT_EQ(readFilePrefix(folder / "links/chain", 100), std::nullopt);
 }
 
 TEST(FileAccessTest, TrimsTrailingSlashesButKeepsTheRootAndJoinsWithOneSlash)

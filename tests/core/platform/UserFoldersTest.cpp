@@ -3,12 +3,17 @@
 
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <optional>
-#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -140,6 +145,57 @@ TEST(UserFoldersTest, UserFoldersFileIsReadOnlyWhenItIsASmallRegularFile)
     EXPECT_THAT(platform::xdgUserFolders("/h", config),
         ElementsAre("/h/Desktop", "/h/Dokumente", "/h/Downloads", "/h/Music", "/h/Pictures", "/h/Public",
             "/h/Templates", "/h/Videos"));
+}
+
+// In a chroot or a container without /proc, user-dirs.dirs is read all the same, so ~/Dokumente stays
+// protected, and whatever else lies at the path still counts as no file at once. The child hides /proc
+// under an empty file system in a private mount namespace of its own.
+TEST(UserFoldersTest, UserFoldersFileIsReadWithoutProc)
+{
+    testing::TemporaryFolder folder;
+    const std::string config = folder / "config";
+    const std::string file = config + "/user-dirs.dirs";
+    std::filesystem::create_directories(config);
+    const std::string text = "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    const std::string dotfile = folder.write("dotfiles/user-dirs.dirs", text);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("none", "/proc", "tmpfs", 0, "size=64k") != 0) {
+            ::_exit(20);
+        }
+        if (std::filesystem::exists("/proc/self")) {
+            ::_exit(21);
+        }
+        const auto readsDocuments = [&] {
+            const std::vector<std::string> folders = platform::xdgUserFolders("/h", config);
+            return std::ranges::find(folders, "/h/Dokumente") != folders.end();
+        };
+        folder.write("config/user-dirs.dirs", text);
+        if (!readsDocuments()) {
+            ::_exit(11);
+        }
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(dotfile, file);
+        if (!readsDocuments()) {
+            ::_exit(12);
+        }
+        std::filesystem::remove(file);
+        if (::mkfifo(file.c_str(), 0600) != 0 || readsDocuments()) {
+            ::_exit(13);
+        }
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink("/dev/zero", file);
+        ::_exit(readsDocuments() ? 14 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20) {
+        GTEST_SKIP() << "a private mount namespace without /proc needs privileges this run does not have";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "21: /proc was still there, 11: the file was not read, 12: a link to it was "
+                                         "not followed, 13/14: a FIFO or /dev/zero was read";
 }
 
 } // namespace

@@ -171,18 +171,25 @@ TEST_F(ContentPeekReadTest, ReadsOnlyThePrefixOfAHugeSparseFile)
     EXPECT_EQ(lines(peek->content).size(), 256U);
 }
 
-TEST_F(ContentPeekReadTest, RefusesWhatIsNotARegularFileAtOnce)
+TEST_F(ContentPeekReadTest, FollowsALinkToARegularFileAndRefusesEverythingElseAtOnce)
 {
     const std::string target = folder.write("target.txt", "text");
     const std::string link = folder / "link";
     std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(ContentPeek::read(link), ContentPeek::text("text", false));
+
     const std::string fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directories(folder / "dir");
+    for (const char* name : {"fifo", "dir", "missing"}) {
+        std::filesystem::create_symlink(folder / name, folder / (std::string(name) + "-link"));
+    }
+    std::filesystem::create_symlink("/dev/zero", folder / "zero-link");
 
     // No writer ever opens the FIFO: a blocking open would hang this test.
-    for (const std::string& path : {link, fifo, folder / "dir", folder / "missing", std::string("/dev/null"),
-             std::string("/dev/zero"), std::string("/dev/tty")}) {
+    for (const std::string& path :
+        {fifo, folder / "fifo-link", folder / "dir", folder / "dir-link", folder / "missing", folder / "missing-link",
+            std::string("/dev/null"), std::string("/dev/zero"), folder / "zero-link", std::string("/dev/tty")}) {
         EXPECT_EQ(ContentPeek::read(path), std::nullopt) << path;
     }
 }

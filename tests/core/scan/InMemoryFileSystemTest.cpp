@@ -138,7 +138,7 @@ TEST(InMemoryFileSystemTest, ReadOutcomes)
                                       .markInaccessible("/r/both")
                                       .markDataless("/r/both")
                                       .build();
-    EXPECT_EQ(fs.readDirectory("/r/never").status, DirReadResult::Status::vanished) << "no folder is held there";
+    EXPECT_EQ(fs.readDirectory("/r/never").status, DirReadResult::Status::inaccessible) << "no folder is held there";
     EXPECT_EQ(fs.readDirectory("/r/locked").status, DirReadResult::Status::inaccessible);
     EXPECT_EQ(fs.readDirectory("/r/cloud").status, DirReadResult::Status::dataless);
     EXPECT_EQ(fs.readDirectory("/r/both").status, DirReadResult::Status::dataless);
@@ -202,7 +202,7 @@ TEST(InMemoryFileSystemTest, Aliases)
     EXPECT_EQ(fs.dirIdentity("/r/link"), fs.dirIdentity("/r/real"));
     EXPECT_EQ(fs.readDirectory("/r/link"), fs.readDirectory("/r/real"));
     // Below an alias only the alias itself resolves.
-    EXPECT_EQ(fs.readDirectory("/r/link/sub").status, DirReadResult::Status::vanished);
+    EXPECT_EQ(fs.readDirectory("/r/link/sub").status, DirReadResult::Status::inaccessible);
     EXPECT_FALSE(fs.dirIdentity("/r/link/sub").has_value());
     EXPECT_TRUE(fs.exists("/r/link/sub"));
 

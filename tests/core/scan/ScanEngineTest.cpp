@@ -240,15 +240,15 @@ TEST(ScanEngineTest, AFolderReachedTwiceIsWalkedOnce)
         const DirAggregate& walked = scan.at("/r/link");
         const DirAggregate& second = scan.at("/r/real");
         EXPECT_EQ(walked.totalBytes, 300);
-        EXPECT_EQ(walked.totalCount, 1);
+        EXPECT_EQ(walked.totalCount, 2);
         EXPECT_EQ(walked.flags, measured);
-        EXPECT_EQ(scan.record("/r/link/sub"), nullptr) << "no folder is there under the alias: gone, not unreadable";
+        EXPECT_EQ(scan.at("/r/link/sub").flags, NodeFlags::inaccessible | measured);
         EXPECT_EQ(second.flags, NodeFlags::alreadyCounted | measured);
         EXPECT_EQ(second.totalBytes, 0);
         EXPECT_EQ(second.totalCount, 0);
         EXPECT_TRUE(scan.childrenOf("/r/real").empty());
         EXPECT_EQ(scan.at("/r").totalBytes, 300);
-        EXPECT_EQ(scan.at("/r").totalCount, 3); // real, link, g
+        EXPECT_EQ(scan.at("/r").totalCount, 4); // real, link, sub, g
     }
 }
 
@@ -495,11 +495,8 @@ TEST(ScanEngineTest, AFolderDeletedAfterItsParentWasListedLeavesTheTree)
                                       .directory("/r/gone2")
                                       .file("/r/locked/secret", 30)
                                       .markInaccessible("/r/locked");
-    const InMemoryFileSystem built = base.build();
-    TextMap<InMemoryFileSystem::VDir> dirs = built.dirs();
-    dirs.erase("/r/gone");
-    dirs.erase("/r/gone2");
-    auto fs = std::make_shared<InMemoryFileSystem>(std::move(dirs), built.contents());
+    auto fs = std::make_shared<testing::VanishingFileSystem>(
+        std::make_shared<InMemoryFileSystem>(base.build()), std::set<std::string, std::less<>> {"/r/gone", "/r/gone2"});
     for (int readers : {0, 1, 8}) {
         SCOPED_TRACE(readers);
         const Scan scan = runScan(fs, "/r", testOptions(readers));

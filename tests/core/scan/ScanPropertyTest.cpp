@@ -35,11 +35,13 @@ struct Random {
 struct GeneratedTree {
     InMemoryFileSystem fileSystem;
     ScanOptions options;
+    // Folders deleted after their parent was listed.
+    std::set<std::string, std::less<>> gone;
 };
 
 // A random tree with every situation the walk handles: nested and empty folders, files of all sizes and
 // ages, extensions that carry categories, rule-matched names, hard links within and across folders,
-// symbolic links, unreadable and cloud-only folders, aliases, packages and an excluded folder.
+// symbolic links, unreadable, cloud-only and deleted folders, aliases, packages and an excluded folder.
 GeneratedTree generate(std::uint64_t seed)
 {
     Random random {seed};
@@ -49,6 +51,7 @@ GeneratedTree generate(std::uint64_t seed)
     const std::vector<std::pair<std::string, std::string>> folderNames {
         {"cache", ""}, {"x", ".app"}, {"y", ".Bundle"}, {"plain", ""}, {"z", ".app.old"}, {"sub", ""}};
     ScanOptions options;
+    std::set<std::string, std::less<>> gone;
     options.referenceDateSec = propertyReferenceTime;
     options.notableFileThreshold = 1 << 20;
 
@@ -101,9 +104,11 @@ GeneratedTree generate(std::uint64_t seed)
             const std::string& target
                 = folders[static_cast<std::size_t>(random.below(static_cast<int>(folders.size())))];
             builder = std::move(builder).alias(folders[i] + "/alias" + std::to_string(i), target);
+        } else if (fate == 4) {
+            gone.insert(folders[i]);
         }
     }
-    return {builder.build(), options};
+    return {builder.build(), options, std::move(gone)};
 }
 
 // The rules of the walk, written as a plain recursion that sums totals bottom-up.
@@ -149,6 +154,7 @@ public:
 
     std::int64_t entriesSeen = 0;
     std::int64_t bytesSeen = 0;
+    [[nodiscard]] std::size_t removedCount() const { return removed_.size(); }
 
 private:
     Classification classify(const std::string& path, std::string_view name, ObjType type)
@@ -308,12 +314,15 @@ TEST(ScanPropertyTest, ResultsMatchTheModelWithAnyNumberOfReaders)
     NodeFlags flagsSeen;
     std::size_t notableSeen = 0;
     std::size_t inheritedRulesSeen = 0;
+    std::size_t goneSeen = 0;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         GeneratedTree tree = generate(seed);
-        auto fs = std::make_shared<InMemoryFileSystem>(std::move(tree.fileSystem));
+        auto fs = std::make_shared<testing::VanishingFileSystem>(
+            std::make_shared<InMemoryFileSystem>(std::move(tree.fileSystem)), std::move(tree.gone));
         ModelScan model(*fs, *classifier, tree.options);
         const ScanResult expected = model.run("/g");
+        goneSeen += model.removedCount();
         for (const auto& [id, aggregate] : expected.aggregates) {
             flagsSeen.insert(aggregate.flags);
         }
@@ -350,6 +359,7 @@ TEST(ScanPropertyTest, ResultsMatchTheModelWithAnyNumberOfReaders)
     EXPECT_EQ(flagsSeen.rawValue, 0x3F);
     EXPECT_GT(notableSeen, 0u);
     EXPECT_GT(inheritedRulesSeen, 0u);
+    EXPECT_GT(goneSeen, 0u);
 }
 
 } // namespace

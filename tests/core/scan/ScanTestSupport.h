@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,34 @@ public:
 private:
     std::shared_ptr<const FileSystem> inner_;
     TextMap<std::vector<RawEntry>> extra_;
+};
+
+// Answers `vanished` for the folders named, as the disk does for a folder deleted after its parent
+// listed it; everything else comes from another file system.
+class VanishingFileSystem final : public FileSystem {
+public:
+    VanishingFileSystem(std::shared_ptr<const FileSystem> inner, std::set<std::string, std::less<>> gone)
+        : inner_(std::move(inner))
+        , gone_(std::move(gone))
+    {
+    }
+    std::optional<DirIdentity> dirIdentity(const std::string& path) const override
+    {
+        return gone_.contains(path) ? std::nullopt : inner_->dirIdentity(path);
+    }
+    DirReadResult readDirectory(const std::string& path) const override
+    {
+        return gone_.contains(path) ? DirReadResult::vanished() : inner_->readDirectory(path);
+    }
+    bool exists(const std::string& path) const override { return !gone_.contains(path) && inner_->exists(path); }
+    std::optional<std::string> readPrefix(const std::string& path, std::size_t count) const override
+    {
+        return inner_->readPrefix(path, count);
+    }
+
+private:
+    std::shared_ptr<const FileSystem> inner_;
+    std::set<std::string, std::less<>> gone_;
 };
 
 // Every event of a stream, until it ends.

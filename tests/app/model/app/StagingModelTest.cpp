@@ -465,9 +465,9 @@ TEST_F(StagingModelTest, AProtectedFolderReachedByAnotherPathIsTakenOffTheList)
     ASSERT_TRUE(model.notice().has_value());
     EXPECT_EQ(model.notice()->title, QStringLiteral("2 items can\u2019t be staged"));
     EXPECT_EQ(model.notice()->message,
-        QString::fromStdString("\u201CDocuments\u201D: \u201C" + later + "/Documents\u201D is a system or top-level "
-                               "folder. Bytemere won't stage it, but you can stage things inside it. The others were "
-                               "refused for similar reasons."));
+        QString::fromStdString("\u201CDocuments\u201D: \u201C" + later
+            + "/Documents\u201D is one of your protected folders, reached here by another path. Bytemere won't stage "
+              "it, but you can stage things inside it. The others were refused for similar reasons."));
 }
 
 // staged.json may name a protected folder by another path (written before it was protected, or by another
@@ -506,7 +506,10 @@ TEST_F(StagingModelTest, AProtectedFolderStagedByAnotherPathIsLeftOutOfTheScript
     EXPECT_EQ(model.index().state(later + "/Projects/old"), StagedState::staged);
     EXPECT_THAT(savedPaths(), ElementsAre(later + "/Projects/old"));
     ASSERT_TRUE(model.notice().has_value());
-    EXPECT_THAT(model.notice()->message.toStdString(), ::testing::HasSubstr("is a system or top-level folder"));
+    EXPECT_EQ(model.notice()->message.toStdString(),
+        "\u201C" + later
+            + "/Documents\u201D is one of your protected folders, reached here by another path. Bytemere won't "
+              "stage it, but you can stage things inside it.");
 }
 
 // A tool renames the folder that holds staged items away and back while the list is checked: each item
