@@ -12,6 +12,7 @@
 #include "app/model/session/DirNode.h"
 #include "app/platform/FileRevealer.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
@@ -133,7 +134,9 @@ void InspectorView::refresh()
     bodyKey_ = std::move(key);
 
     // A button of the old body may be the sender of this change: it goes once its handler is done.
-    if (QWidget* old = scroll_->takeWidget()) {
+    // The old body leaves unheard: a screen reader would ask after its objects when they are gone; the new
+    // body is told.
+    if (const AccessibilityMute mute; QWidget* old = scroll_->takeWidget()) {
         old->hide();
         old->deleteLater();
     }

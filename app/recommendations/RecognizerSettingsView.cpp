@@ -10,6 +10,7 @@
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ToggleSwitch.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
@@ -139,6 +140,18 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     rebuild();
 }
 
+void RecognizerSettingsView::setVisible(bool visible)
+{
+    const bool was = isVisible();
+    {
+        const AccessibilityMute mute;
+        QWidget::setVisible(visible);
+    }
+    if (isVisible() != was) {
+        tellShown(*this, isVisible());
+    }
+}
+
 void RecognizerSettingsView::refresh()
 {
     if (app_.userRecognizers().rules == builtUserRules_) {
@@ -170,6 +183,9 @@ void RecognizerSettingsView::refreshSwitches()
 
 void RecognizerSettingsView::rebuild()
 {
+    // Hundreds of rows, each with its labels and switch: a screen reader reads the rows when it comes to
+    // them, and an event for each as they are made would keep it busy for seconds.
+    const AccessibilityMute mute;
     builtUserRules_ = app_.userRecognizers().rules;
     const int scrolled = scroll_->verticalScrollBar()->value();
     sizeLabels_.clear();
@@ -209,6 +225,8 @@ void RecognizerSettingsView::rebuild()
 
 void RecognizerSettingsView::refreshSizes()
 {
+    // Up to every row's size, once a second while a scan runs: read when the rows are, not told.
+    const AccessibilityMute mute;
     ScanSessionModel& session = app_.session();
     const RecognizerSettingsSections sections = recognizerSettingsSections(
         app_.userRecognizers(), app_.builtInRules(),

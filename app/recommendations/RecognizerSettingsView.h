@@ -33,6 +33,9 @@ public:
     // Without an opener a row click opens the recognizer's detail sheet.
     explicit RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail = {}, QWidget* parent = nullptr);
 
+    // Shown or hidden as one object on the accessibility bus, not as every label and switch of its rows.
+    void setVisible(bool visible) override;
+
 private:
     // Builds every row anew when the user's own rules changed; otherwise only switches and dimming follow.
     void refresh();

@@ -3,6 +3,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/recommendations/GeneralSettingsView.h"
 #include "app/recommendations/ReviewedSettingsView.h"
+#include "app/widgets/AccessibilityMute.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -26,6 +27,18 @@ SettingsView::SettingsView(AppModel& app, Settings& settings, RecognizerDetailOp
         QStringLiteral("Reviewed"));
     layout->addWidget(tabs_);
     setFixedSize(620, 480);
+}
+
+void SettingsView::setVisible(bool visible)
+{
+    const bool was = isVisible();
+    {
+        const AccessibilityMute mute;
+        QWidget::setVisible(visible);
+    }
+    if (isVisible() != was) {
+        tellShown(*this, isVisible());
+    }
 }
 
 QWidget* makeSettingsWindow(AppModel& app, Settings& settings, RecognizerDetailOpener openDetail)

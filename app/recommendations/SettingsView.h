@@ -21,6 +21,9 @@ public:
 
     [[nodiscard]] QTabWidget* tabs() const noexcept { return tabs_; }
 
+    // The window shows and hides as one object on the accessibility bus, not as each of its controls.
+    void setVisible(bool visible) override;
+
 private:
     QTabWidget* tabs_ = nullptr;
 };

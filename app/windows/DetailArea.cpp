@@ -2,6 +2,7 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Typography.h"
 
@@ -102,6 +103,9 @@ bool DetailArea::showContent(const DetailContent& content)
 
 void DetailArea::clear()
 {
+    // What leaves goes unheard: a screen reader told of every object in it would ask after objects gone
+    // by then; the view that takes its place shows and is told.
+    const AccessibilityMute mute;
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();

@@ -6,6 +6,7 @@
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/PacedAccessibleName.h"
 #include "app/widgets/Typography.h"
 
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace bytemere {
 namespace {
@@ -64,6 +67,13 @@ ScanStatusFooter::ScanStatusFooter(std::string home, QWidget* parent)
     popoverLabel_ = typography::plainLabel({}, TextStyle::caption, Emphasis::secondary, popover_);
     popoverLayout->addWidget(popoverLabel_);
     static_cast<QFrame*>(popover_)->setFrameShape(QFrame::Box);
+
+    // Counts, totals and the folder being read change with every step of a scan; a screen reader hears a
+    // few of them a second.
+    for (QWidget* changing :
+        std::initializer_list<QWidget*> {progressLabel_, pathLabel_, summaryLabel_, unreadableButton_}) {
+        new PacedAccessibleName(*changing);
+    }
 
     connect(stopButton_, &QPushButton::clicked, this, &ScanStatusFooter::stopRequested);
     connect(rescanButton_, &QPushButton::clicked, this, &ScanStatusFooter::rescanRequested);
@@ -128,10 +138,14 @@ void ScanStatusFooter::setState(const State& state)
     scanningBlock_->setVisible(state.isScanning);
     finishedBlock_->setVisible(!state.isScanning);
 
-    progressLabel_->setText(plainText::fromBytes(ScanStatusTexts::progressText(state.progress)));
+    PacedAccessibleName::of(*progressLabel_)->rename([&] {
+        progressLabel_->setText(plainText::fromBytes(ScanStatusTexts::progressText(state.progress)));
+    });
     const bool showsPath = state.isScanning && state.progress.has_value();
-    static_cast<ElidingLabel*>(pathLabel_)
-        ->setFullText(state.progress ? plainText::shownName(state.progress->currentPath) : QString());
+    PacedAccessibleName::of(*pathLabel_)->rename([&] {
+        static_cast<ElidingLabel*>(pathLabel_)
+            ->setFullText(state.progress ? plainText::shownName(state.progress->currentPath) : QString());
+    });
     pathLabel_->setVisible(showsPath);
     if (!showsPath) {
         showPopover(false);
@@ -143,11 +157,13 @@ void ScanStatusFooter::setState(const State& state)
     if (summary.empty() && state.failureMessage) {
         summary = ScanStatusTexts::failureText(*state.failureMessage);
     }
-    summaryLabel_->setText(plainText::fromBytes(summary));
+    PacedAccessibleName::of(*summaryLabel_)->rename([&] { summaryLabel_->setText(plainText::fromBytes(summary)); });
     summaryLabel_->setVisible(!summary.empty());
     stoppedLabel_->setVisible(state.summary && state.summary->wasCancelled);
 
-    unreadableButton_->setText(plainText::fromBytes(ScanStatusTexts::unreadableCountText(state.inaccessibleCount)));
+    PacedAccessibleName::of(*unreadableButton_)->rename([&] {
+        unreadableButton_->setText(plainText::fromBytes(ScanStatusTexts::unreadableCountText(state.inaccessibleCount)));
+    });
     unreadableButton_->setVisible(state.inaccessibleCount >= 1);
 }
 

@@ -6,6 +6,7 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/RowAccessibility.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/Typography.h"
 #include "app/windows/CommandShortcuts.h"
 
@@ -89,9 +90,13 @@ void ScopeBar::rebuild()
     }
     chainKey_ = std::move(key);
     chain_ = std::move(chain);
-    for (QWidget* widget : crumbArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        widget->hide();
-        widget->deleteLater();
+    {
+        // Gone soon: a screen reader would ask after them in vain (the new crumbs are told as they show).
+        const AccessibilityMute mute;
+        for (QWidget* widget : crumbArea_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            widget->hide();
+            widget->deleteLater();
+        }
     }
     crumbs_.clear();
     separators_.clear();

@@ -10,6 +10,7 @@
 #include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/RowAccessibility.h"
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
@@ -182,6 +183,28 @@ void SidebarView::reshape()
         return std::any_of(
             sections_.begin(), sections_.end(), [&](const SidebarSection& section) { return section.title == title; });
     };
+    // The rows' pictures are drawn for the eye, and the list's rows say what they hold: a picture coming or
+    // going with every new category of a scan is made, placed and taken out unheard, as a screen reader
+    // would ask after the objects of one gone by then.
+    const auto take = [this](int at) {
+        if (QWidget* widget = itemWidget(item(at))) {
+            const AccessibilityMute mute;
+            widget->hide();
+            removeItemWidget(item(at));
+        }
+        delete takeItem(at);
+    };
+    const auto place = [this](int at, QListWidgetItem* listItem, int minimumHeight, const auto& make) {
+        QWidget* widget = nullptr;
+        {
+            const AccessibilityMute mute;
+            widget = make();
+        }
+        listItem->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), minimumHeight)));
+        insertItem(at, listItem);
+        const AccessibilityMute mute;
+        setItemWidget(listItem, widget);
+    };
     // Sections keep their order: a header of a section no longer shown goes with its rows, one of a
     // section not yet shown comes in before the next that is, and each section gains or loses rows at
     // its end. Row widgets that stay take their new rows in updateRows.
@@ -191,37 +214,31 @@ void SidebarView::reshape()
         const SidebarSection& section = sections_[index];
         while (at < count() && headerTitle(at) != section.title && !isShown(headerTitle(at))) {
             do {
-                delete takeItem(at);
+                take(at);
             } while (at < count() && isRow(item(at)));
         }
         if (headerTitle(at) != section.title) {
             auto* header = new QListWidgetItem;
             header->setFlags(Qt::NoItemFlags);
             header->setData(Qt::AccessibleTextRole, section.title);
-            QWidget* headerWidget = makeHeader(section.title, index == 0);
-            header->setSizeHint(QSize(0, headerWidget->sizeHint().height()));
-            insertItem(at, header);
-            setItemWidget(header, headerWidget);
+            place(at, header, 0, [&] { return makeHeader(section.title, index == 0); });
         }
         ++at;
         for (const SidebarRow& row : section.rows) {
             if (at >= count() || !isRow(item(at))) {
                 auto* listItem = new QListWidgetItem;
                 listItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                QWidget* widget = makeRow(row);
-                listItem->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), 26)));
-                insertItem(at, listItem);
-                setItemWidget(listItem, widget);
+                place(at, listItem, 26, [&] { return makeRow(row); });
             }
             item(at)->setData(itemRole, position++);
             ++at;
         }
         while (at < count() && isRow(item(at))) {
-            delete takeItem(at);
+            take(at);
         }
     }
     while (count() > at) {
-        delete takeItem(at);
+        take(at);
     }
     reshaping_ = false;
     // One layout for every row added or taken out.
@@ -343,7 +360,10 @@ void SidebarView::updateRows()
         const SidebarRow& row = *rows.at(static_cast<std::size_t>(listItem->data(itemRole).toInt()));
         listItem->setData(Qt::AccessibleTextRole, row.title);
         QWidget* widget = itemWidget(listItem);
-        if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"))) {
+        // The list's row says its title and size when read; its picture changes unheard, as it was made.
+        const AccessibilityMute mute;
+        if (auto* title = widget->findChild<ElidingLabel*>(QStringLiteral("title"));
+            title != nullptr && title->fullText() != row.title) {
             title->setFullText(row.title);
             setPlainToolTip(*title, row.title);
         }

@@ -10,6 +10,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/support/AppWork.h"
+#include "tests/support/HeardAccessibility.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -91,6 +92,32 @@ TEST_F(SettingsViewTest, ThreeTabsInAFixedFrameAndTheExperimentalSwitch)
     EXPECT_TRUE(settings_.showExperimentalViews());
     settings_.setShowExperimentalViews(false);
     EXPECT_FALSE(experimental->isChecked());
+}
+
+// Hundreds of recognizer rows, each with labels and a switch: opening the window, turning to their tab and
+// closing it tell a screen reader a few things, not an event for every label and switch.
+TEST_F(SettingsViewTest, RecognizerRowsMadeShownAndHiddenTellTheBusOnceOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    const testing::HeardAccessibility heard;
+    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    auto* view = qobject_cast<SettingsView*>(window.get());
+    const auto rows = window->findChildren<ToggleSwitch*>(QStringLiteral("switch"));
+    ASSERT_GT(rows.size(), 100);
+    window->show();
+    view->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(rows.front()->isVisible());
+    EXPECT_EQ(testing::HeardAccessibility::count(view->tabs()->widget(1), QAccessible::ObjectShow), 1);
+    window->hide();
+    view->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(testing::HeardAccessibility::count(window.get(), QAccessible::ObjectHide), 1);
+    for (const ToggleSwitch* toggle : rows) {
+        EXPECT_EQ(testing::HeardAccessibility::count(toggle, QAccessible::ObjectShow), 0);
+        EXPECT_EQ(testing::HeardAccessibility::count(toggle, QAccessible::NameChanged), 0);
+    }
+    EXPECT_LT(testing::HeardAccessibility::total(), 60);
 }
 
 TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)

@@ -21,6 +21,7 @@
 
 #include "core/decisions/StagingStore.h"
 
+#include "tests/support/HeardAccessibility.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
@@ -253,6 +254,27 @@ TEST_F(MainWindowTest, EachSidebarSelectionShowsItsView)
     model.setSidebarSelection(SidebarItem::places());
     model.setMainMode(MainMode::blocks);
     EXPECT_EQ(detailTitle(*window), QStringLiteral("Treemap"));
+}
+
+// The inspector's body leaving with the view it belonged to tells a screen reader nothing of its objects:
+// it would ask after them when they are gone.
+TEST_F(MainWindowTest, NothingIsToldOfObjectsLeavingOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    const auto app = makeApp("busy-developer");
+    app->start();
+    ASSERT_TRUE(testing::waitForSignal(&app->app().session(), &ScanSessionModel::scanFinished));
+    AppModel& model = app->app();
+    for (const SidebarItem& selection :
+        {SidebarItem::staged(), SidebarItem::recommendations(), SidebarItem::places()}) {
+        const testing::HeardAccessibility heard;
+        model.setSidebarSelection(selection);
+        settle();
+        EXPECT_GT(testing::HeardAccessibility::total(), 0);
+        EXPECT_EQ(testing::HeardAccessibility::gone(), 0) << static_cast<int>(selection.kind);
+    }
 }
 
 TEST_F(MainWindowTest, AnotherRecommendationKeepsThePaneAndEmptiesItsSelection)

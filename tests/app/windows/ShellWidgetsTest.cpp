@@ -7,6 +7,7 @@
 #include "app/windows/WelcomeWindow.h"
 #include "app/windows/WindowManager.h"
 
+#include "tests/support/HeardAccessibility.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
@@ -152,6 +153,43 @@ TEST_F(ShellWidgets, FooterWhileScanning)
     const auto stop = counter(&footer, &ScanStatusFooter::stopRequested);
     footer.stopButton()->click();
     EXPECT_EQ(*stop, 1);
+}
+
+// A scan changes the counts, the folder being read and the totals many times a second: the footer shows
+// each at once, and a screen reader is told a few of them, the last always.
+TEST_F(ShellWidgets, FooterCountsAreToldAFewTimesASecondOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    ScanStatusFooter footer("/home/me");
+    footer.show();
+    footer.setState({.isScanning = true});
+    const testing::HeardAccessibility heard;
+    ScanStatusFooter::State state;
+    for (int step = 1; step <= 40; ++step) {
+        state = {.isScanning = true,
+            .progress = ScanProgress {.entriesSeen = step * 1000,
+                .bytesSeen = step * 4096,
+                .currentPath = "/home/me/src/" + std::to_string(step),
+                .recentBasePath = "/home/me/src"},
+            .root = ScanStatusTexts::Totals {.count = step * 1000, .bytes = step * 4096},
+            .inaccessibleCount = step};
+        footer.setState(state);
+    }
+    EXPECT_EQ(footer.progressLabel()->text(), QStringLiteral("40,000 items · 164 KB"));
+    const std::vector<QWidget*> changing {
+        footer.progressLabel(), footer.pathLabel(), footer.summaryLabel(), footer.unreadableButton()};
+    for (QWidget* widget : changing) {
+        EXPECT_LE(testing::HeardAccessibility::count(widget, QAccessible::NameChanged), 1)
+            << widget->metaObject()->className();
+    }
+    // The last counts follow, once.
+    const int told = testing::HeardAccessibility::count(footer.progressLabel(), QAccessible::NameChanged);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return testing::HeardAccessibility::count(footer.progressLabel(), QAccessible::NameChanged) > told; }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(footer.progressLabel())->text(QAccessible::Name),
+        QStringLiteral("40,000 items · 164 KB"));
 }
 
 TEST(ElidingLabelBounds, AVeryLongTextKeepsTheEndsItsLabelWouldShow)
