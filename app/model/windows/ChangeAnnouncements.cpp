@@ -4,6 +4,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/staging/StagedSummary.h"
 #include "core/platform/FileAccess.h"
 #include "core/platform/LocaleFormat.h"
 
@@ -18,6 +19,7 @@ ChangeAnnouncements::ChangeAnnouncements(AppModel& app, QObject* parent)
     connect(&app.staging(), &StagingModel::unstagedByUser, this,
         [this](const std::vector<std::string>& paths) { emit announced(stagingText(false, paths)); });
     connect(&app.session(), &ScanSessionModel::scanFinished, this, &ChangeAnnouncements::scanEnded);
+    connect(&app.staging(), &StagingModel::removalFinished, this, &ChangeAnnouncements::removalEnded);
 }
 
 QString ChangeAnnouncements::stagingText(bool staged, const std::vector<std::string>& paths)
@@ -43,6 +45,24 @@ void ChangeAnnouncements::scanEnded()
     emit announced(said + plainText::fromBytes(count)
         + (summary->totalCount == 1 ? QStringLiteral(" item, ") : QStringLiteral(" items, "))
         + plainText::fromBytes(platform::fileSizeText(summary->totalBytes)));
+}
+
+void ChangeAnnouncements::removalEnded()
+{
+    const std::optional<StagingModel::Report>& report = app_.staging().lastReport();
+    if (!report) {
+        return;
+    }
+    const RemovalReportLines lines = reportLines(*report);
+    QStringList said;
+    for (const std::optional<QString>& line : {lines.success, lines.failure}) {
+        if (line) {
+            said << *line;
+        }
+    }
+    if (!said.isEmpty()) {
+        emit announced(said.join(QLatin1Char(' ')));
+    }
 }
 
 } // namespace bytemere

@@ -1,5 +1,6 @@
 // What a screen reader is told of changes the focus doesn't show: items staged or unstaged by the user,
-// and the end of a scan, each as one short sentence.
+// the end of a scan and the outcome of a removal ("Moved 2 items (156.4 MB) to the Trash.", and its
+// failures), each as one short sentence.
 #pragma once
 
 #include <QObject>
@@ -27,6 +28,7 @@ signals:
 
 private:
     void scanEnded();
+    void removalEnded();
 
     AppModel& app_;
 };

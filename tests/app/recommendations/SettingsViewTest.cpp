@@ -5,6 +5,7 @@
 #include "app/recommendations/ReviewedSettingsView.h"
 #include "app/recommendations/SettingsView.h"
 #include "app/recommendations/ToggleSwitch.h"
+#include "app/widgets/RowAccessibility.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -13,6 +14,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +105,15 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     QWidget* builtInRow = row(view, builtIn);
     ASSERT_NE(builtInRow, nullptr);
     EXPECT_EQ(builtInRow->graphicsEffect(), nullptr);
+    // A screen reader hears the switch for what it does and its state, apart from the row's name.
+    installAccessibility();
+    QAccessibleInterface* switchRead
+        = QAccessible::queryAccessibleInterface(builtInRow->findChild<ToggleSwitch*>(QStringLiteral("switch")));
+    EXPECT_EQ(switchRead->text(QAccessible::Name), QStringLiteral("Enabled"));
+    EXPECT_EQ(switchRead->text(QAccessible::Description),
+        QString::fromStdString(app_->builtInRules().front().title));
+    EXPECT_EQ(switchRead->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(switchRead->state().checked);
     builtInRow->findChild<ToggleSwitch*>(QStringLiteral("switch"))->click();
     settle();
     EXPECT_EQ(app_->userRecognizers().disabled, std::vector<std::string> {builtIn});
