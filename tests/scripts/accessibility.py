@@ -448,12 +448,14 @@ def press(key):
     subprocess.run(["xdotool", "key", key], check=False)
 
 
-def act(name, action, roles=("push button",)):
-    """Does `action` of the showing object named `name` over the bus, as a screen reader's user can."""
+def act(name, action, roles=("push button",), windows=("frame",)):
+    """Does `action` of the showing object named `name` in a window of `windows` over the bus, as a
+    screen reader's user can."""
     app = application()
     if app is None:
         return False
-    for node in walk(read(app)):
+    tops = [read(top) for top in app if top is not None and top.getRoleName() in windows]
+    for node in (node for top in tops for node in walk(top)):
         if node.name == name and node.role in roles and "showing" in node.states and action in node.actions:
             handle = node.obj.queryAction()
             for i in range(handle.nActions):
@@ -507,13 +509,13 @@ def speech(case, log, deadline):
         # The removal: "Move to Trash", then the confirmation's own button; its outcome is told.
         if step(lambda: act("Move to Trash", "Press"), r"Move|Trash", "the confirmation"):
             for _ in range(40):
-                if act("Move to Trash", "Press", ("push button",)) and hearing.wait(
+                if act("Move to Trash", "Press", windows=("alert", "dialog")) and hearing.wait(
                         r"to the Trash\.|couldn.t be removed", 0, time.monotonic() + 2, "") is None:
                     break
             wait_for(r"^notification .*(to the Trash\.|couldn.t be removed)", "the removal's outcome")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
-            step(lambda: press("Down"), r"^(?!Expand|Collapse)[^.]+, \d+ items?.*collapsed", "a group on Down")
+            step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")
         # A toggle says its state, and its change.
         if until_heard("Tab", r"^Show reviewed check box", "the Show reviewed toggle by Tab"):
             step(lambda: press("space"), r"^checked", "Show reviewed turned on")

@@ -360,6 +360,9 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
     EXPECT_EQ(menuButton->role(), QAccessible::ButtonMenu);
     EXPECT_EQ(menuButton->text(QAccessible::Name), QStringLiteral("Scan target")); // from its tooltip
     EXPECT_TRUE(menuButton->state().hasPopup);
+    auto* more = new QPushButton(QStringLiteral("More"), &window);
+    more->setMenu(&menu);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
     EXPECT_EQ(menuButton->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
 }
 
