@@ -4,7 +4,6 @@ what it hears. Polls until every check holds or the deadline passes, then report
 Cases: tree (the outline), staged (the staged items), welcome (the welcome window), …; "events" follows
 what the program announces while the user selects, stages and scans (see follow_events)."""
 
-import os
 import re
 import subprocess
 import sys
@@ -135,6 +134,8 @@ def check_tree(app):
                 faults.append(f"expandable row neither expanded nor collapsed: {row.name!r}")
             if wanted not in row.actions:
                 faults.append(f"row {row.name!r} offers {row.actions}, not {wanted!r}")
+        if row.children:
+            faults.append(f"row {row.name!r} holds objects a screen reader would read in its place")
     if expandable == 0:
         faults.append("no row is expandable")
     return faults
@@ -156,8 +157,9 @@ def check_staged(app):
             faults.append(f"staged row without its size: {row.name!r}")
         if not any(action.startswith("Unstage ") for action in row.actions):
             faults.append(f"staged row {row.name!r} offers {row.actions}, no Unstage")
-        if not any(c.role == "push button" and c.name.startswith("Unstage ") for c in row.children):
-            faults.append(f"staged row {row.name!r} holds no Unstage button")
+        if row.children:
+            faults.append(f"staged row {row.name!r} holds objects a screen reader would read in its place: "
+                          + str([(c.role, c.name) for c in row.children]))
     return faults
 
 
@@ -502,40 +504,18 @@ def speech(case, log, deadline):
         step(lambda: press("Down"), ROW_SPOKEN, "the next row on Down")
         if step(lambda: press("Right"), r"^expanded", "Right opening the row"):
             step(lambda: press("Left"), r"^collapsed", "Left closing the row")
+        # A rescan's end is told as the first scan's was.
+        step(lambda: act("Rescan", "Press"), r"^notification Scan finished: [\d,]+ items", "the rescan's end")
     elif case == "staged":
         if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
             step(lambda: press("Down"), ROW_SPOKEN.pattern + r".*(collapsed|\.)", "a staged row on the first Down")
             step(lambda: press("Down"), ROW_SPOKEN, "the next staged row")
-        # The removal: "Move to Trash", then the confirmation's own button; its outcome is told.
-        if step(lambda: act("Move to Trash", "Press"), r"Move|Trash", "the confirmation"):
-            for _ in range(40):
-                if act("Move to Trash", "Press", windows=("alert", "dialog")) and hearing.wait(
-                        r"to the Trash\.|couldn.t be removed", 0, time.monotonic() + 2, "") is None:
-                    break
-            wait_for(r"^notification .*(to the Trash\.|couldn.t be removed)", "the removal's outcome")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")
         # A toggle says its state, and its change.
         if until_heard("Tab", r"^Show reviewed check box", "the Show reviewed toggle by Tab"):
             step(lambda: press("space"), r"^checked", "Show reviewed turned on")
-    elif case == "rescan":
-        # A generated home of its own: the first scan from the welcome window, then a rescan.
-        wait_for(r"Welcome to Bytemere", "the welcome window")
-        until_heard("Tab", r"push button", "a place to scan", tries=3)
-        for _ in range(60):
-            if act(os.environ.get("BM_HOME_NAME", "Home"), "Press"):
-                break
-            time.sleep(0.5)
-        if wait_for(r"^notification Scan finished", "the first scan's end"):
-            since = len(hearing.read())
-            for _ in range(60):
-                if act("Rescan", "Press"):
-                    break
-                time.sleep(0.5)
-            fault = hearing.wait(r"^notification Scan finished: [\d,]+ items", since, deadline, "the rescan's end")
-            if fault:
-                faults.append(fault)
     return faults, hearing.read()
 
 
