@@ -122,9 +122,8 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
     const bool known = RowListAccessible::sources().contains(&list);
     RowListAccessible::sources()[&list] = AccessibleRowSource {shape, std::move(reader), {}, {}};
     if (!known) {
-        QObject::connect(&list, &QObject::destroyed, [object = static_cast<const QObject*>(&list)] {
-            RowListAccessible::sources().erase(object);
-        });
+        QObject::connect(&list, &QObject::destroyed,
+            [object = static_cast<const QObject*>(&list)] { RowListAccessible::sources().erase(object); });
     }
     // Qt keeps the first interface made for an object for the object's life. With a screen reader
     // listening, one is made as soon as anything about the list is announced (setting its model does):

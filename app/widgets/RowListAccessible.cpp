@@ -65,7 +65,7 @@ public:
         default: return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     [[nodiscard]] QRect rect() const override
     {
         if (!isValid()) {
@@ -127,10 +127,7 @@ public:
         return names;
     }
     [[nodiscard]] QString localizedActionName(const QString& actionName) const override { return actionName; }
-    [[nodiscard]] QString localizedActionDescription(const QString& actionName) const override
-    {
-        return actionName;
-    }
+    [[nodiscard]] QString localizedActionDescription(const QString& actionName) const override { return actionName; }
     void doAction(const QString& actionName) override
     {
         if (const std::optional<AccessibleRow> row = RowListAccessible::read(list_.data(), row_)) {

@@ -2,10 +2,10 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/ReturnClick.h"
-#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/ReturnClick.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>

@@ -4,15 +4,15 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/session/ScanSessionModel.h"
-#include "app/model/staging/StagedSummary.h"
 #include "core/platform/FileAccess.h"
 #include "core/platform/LocaleFormat.h"
 
 namespace bytemere {
 
-ChangeAnnouncements::ChangeAnnouncements(AppModel& app, QObject* parent)
+ChangeAnnouncements::ChangeAnnouncements(AppModel& app, RemovalText removalText, QObject* parent)
     : QObject(parent)
     , app_(app)
+    , removalText_(std::move(removalText))
 {
     connect(&app.staging(), &StagingModel::stagedByUser, this,
         [this](const std::vector<std::string>& paths) { emit announced(stagingText(true, paths)); });
@@ -53,15 +53,8 @@ void ChangeAnnouncements::removalEnded()
     if (!report) {
         return;
     }
-    const RemovalReportLines lines = reportLines(*report);
-    QStringList said;
-    for (const std::optional<QString>& line : {lines.success, lines.failure}) {
-        if (line) {
-            said << *line;
-        }
-    }
-    if (!said.isEmpty()) {
-        emit announced(said.join(QLatin1Char(' ')));
+    if (const QString said = removalText_(*report); !said.isEmpty()) {
+        emit announced(said);
     }
 }
 

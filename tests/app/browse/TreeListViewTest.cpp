@@ -349,8 +349,8 @@ TEST(TreeRowLayout, SixAndSevenLevelsDeepNamesKeepTwelveCharacters)
         int width;
         int depth; // of the deepest rows, 0 directly under the scope
     };
-    for (const Case& c : {Case {300, 5}, Case {300, 6}, Case {330, 5}, Case {330, 6}, Case {356, 5},
-             Case {356, 6}, Case {300, 7}}) {
+    for (const Case& c :
+        {Case {300, 5}, Case {300, 6}, Case {330, 5}, Case {330, 6}, Case {356, 5}, Case {356, 6}, Case {300, 7}}) {
         SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.depth + 1) + " levels deep");
         const int indent = TreeRowDelegate::indentFor(c.width, c.depth, keptRoom);
         EXPECT_GE(indent, TreeRowDelegate::minimumIndentPerLevel);
@@ -363,7 +363,8 @@ TEST(TreeRowLayout, SixAndSevenLevelsDeepNamesKeepTwelveCharacters)
             row.depth = c.depth;
             const TreeRowLayout parts = TreeRowDelegate::layout(QRect(0, 0, c.width, 24), row,
                 metrics.horizontalAdvance(name), TreeRowDelegate::keptNameWidth(name, metrics), indent);
-            const QString shown = parts.nameIsCut ? metrics.elidedText(name, Qt::ElideMiddle, parts.name.width()) : name;
+            const QString shown
+                = parts.nameIsCut ? metrics.elidedText(name, Qt::ElideMiddle, parts.name.width()) : name;
             EXPECT_GE(shown.size() - (parts.nameIsCut ? 1 : 0), TreeRowDelegate::keptNameCharacters)
                 << shown.toStdString();
             EXPECT_LE(parts.name.right() + 1 + 8, parts.size.left());
@@ -943,8 +944,8 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
     const int closed = model.rowCount();
     webapp->actionInterface()->doAction(QStringLiteral("Expand"));
     EXPECT_GT(model.rowCount(), closed);
-    EXPECT_EQ(rowNamed(QStringLiteral("webapp"))->actionInterface()->actionNames(),
-        QStringList {QStringLiteral("Collapse")});
+    EXPECT_EQ(
+        rowNamed(QStringLiteral("webapp"))->actionInterface()->actionNames(), QStringList {QStringLiteral("Collapse")});
     EXPECT_TRUE(rowNamed(QStringLiteral("webapp"))->state().expanded);
     rowNamed(QStringLiteral("webapp"))->actionInterface()->doAction(QStringLiteral("Collapse"));
     EXPECT_EQ(model.rowCount(), closed);

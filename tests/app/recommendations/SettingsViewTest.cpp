@@ -110,8 +110,7 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     QAccessibleInterface* switchRead
         = QAccessible::queryAccessibleInterface(builtInRow->findChild<ToggleSwitch*>(QStringLiteral("switch")));
     EXPECT_EQ(switchRead->text(QAccessible::Name), QStringLiteral("Enabled"));
-    EXPECT_EQ(switchRead->text(QAccessible::Description),
-        QString::fromStdString(app_->builtInRules().front().title));
+    EXPECT_EQ(switchRead->text(QAccessible::Description), QString::fromStdString(app_->builtInRules().front().title));
     EXPECT_EQ(switchRead->role(), QAccessible::CheckBox);
     EXPECT_TRUE(switchRead->state().checked);
     builtInRow->findChild<ToggleSwitch*>(QStringLiteral("switch"))->click();
@@ -165,7 +164,8 @@ TEST_F(SettingsViewTest, RecognizerRowsOpenFromTheKeyboard)
     // The rows' content, in the list's order.
     const QList<QAbstractButton*> rows = scroll->widget()->findChildren<QAbstractButton*>(QStringLiteral("content"));
     ASSERT_GT(rows.size(), 20);
-    const auto idOf = [](const QAbstractButton* content) { return content->parentWidget()->objectName().toStdString(); };
+    const auto idOf
+        = [](const QAbstractButton* content) { return content->parentWidget()->objectName().toStdString(); };
     QAbstractButton* first = rows.front();
     first->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(first->hasFocus());

@@ -29,8 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <filesystem>
 #include <fstream>
@@ -237,8 +237,7 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
     EXPECT_EQ(cachesRow->role(), QAccessible::TreeItem);
     EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("Caches, ")))
         << cachesRow->text(QAccessible::Name).toStdString();
-    EXPECT_EQ(cachesRow->text(QAccessible::Description),
-        QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
+    EXPECT_EQ(cachesRow->text(QAccessible::Description), QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
     EXPECT_TRUE(cachesRow->state().expandable);
     EXPECT_TRUE(cachesRow->state().collapsed);
     EXPECT_EQ(cachesRow->actionInterface()->actionNames(),
@@ -250,8 +249,8 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
 
     cachesRow->actionInterface()->doAction(QStringLiteral("Expand"));
     EXPECT_TRUE(view.model().expanded().contains(caches));
-    EXPECT_EQ(list->child(view.model().rowOf(caches))->actionInterface()->actionNames().value(0),
-        QStringLiteral("Collapse"));
+    EXPECT_EQ(
+        list->child(view.model().rowOf(caches))->actionInterface()->actionNames().value(0), QStringLiteral("Collapse"));
     EXPECT_TRUE(list->child(view.model().rowOf(caches))->state().expanded);
     list->child(view.model().rowOf(caches))->actionInterface()->doAction(QStringLiteral("Collapse"));
     EXPECT_FALSE(view.model().expanded().contains(caches));

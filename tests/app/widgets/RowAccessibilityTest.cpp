@@ -1,7 +1,7 @@
-#include "app/widgets/RowAccessibility.h"
-
 #include "app/widgets/Announcer.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/RowAccessibility.h"
+
 #include "tests/support/QtWidgets.h"
 
 #include <QAccessible>
@@ -19,9 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -51,9 +51,9 @@ struct Outline {
             read.expandable = true;
             read.expanded = open;
             read.actions.push_back({open ? QStringLiteral("Collapse") : QStringLiteral("Expand"), [this] {
-                    open = !open;
-                    ++toggles;
-                }});
+                                        open = !open;
+                                        ++toggles;
+                                    }});
         } else if (row == 1) {
             read.name = QStringLiteral("b, 3 KB");
             read.level = 2;
@@ -362,7 +362,8 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
     EXPECT_TRUE(menuButton->state().hasPopup);
     auto* more = new QPushButton(QStringLiteral("More"), &window);
     more->setMenu(&menu);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(more)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
     EXPECT_EQ(menuButton->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
 }
 

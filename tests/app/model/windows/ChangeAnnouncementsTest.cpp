@@ -1,6 +1,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/staging/StagedSummary.h"
 #include "app/model/windows/ChangeAnnouncements.h"
 
 #include "tests/support/Demonstration.h"
@@ -20,7 +21,7 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         app_ = testing::scannedDemonstration(home_, "busy-developer");
-        announcements_ = std::make_unique<ChangeAnnouncements>(*app_);
+        announcements_ = std::make_unique<ChangeAnnouncements>(*app_, &reportAnnouncement);
         QObject::connect(announcements_.get(), &ChangeAnnouncements::announced,
             [this](const QString& message) { told_.append(message); });
     }
