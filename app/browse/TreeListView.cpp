@@ -132,20 +132,16 @@ AccessibleRow TreeList::accessibleRow(int row) const
     read.expanded = shown.isExpanded;
     QStringList marks;
     if (shown.hasChevron) {
-        read.parts.push_back({QAccessible::Button,
-            shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+        read.actions.push_back({shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
             [this, id = model_.item(row).id()] { model_.toggleRow(id); }});
     }
     if (shown.indicator == RowIndicator::scanning) {
-        read.parts.push_back({QAccessible::Animation, QStringLiteral("Scanning"), {}});
-        marks << read.parts.back().name;
+        marks << QStringLiteral("Scanning");
     } else if (shown.indicator == RowIndicator::pending) {
-        read.parts.push_back({QAccessible::Graphic, QStringLiteral("Not scanned yet"), {}});
-        marks << read.parts.back().name;
+        marks << QStringLiteral("Not scanned yet");
     }
     for (const std::optional<BadgeGlyph>& badge : {shown.reviewBadge, shown.stagedBadge}) {
-        if (badge && !badge->helpText.isEmpty()) {
-            read.parts.push_back({QAccessible::Graphic, badge->helpText, {}});
+        if (badge) {
             marks << badge->helpText;
         }
     }

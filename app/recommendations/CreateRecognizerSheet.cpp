@@ -2,6 +2,7 @@
 
 #include "app/model/app/AppModel.h"
 #include "app/model/common/PlainText.h"
+#include "app/widgets/Announcer.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/NamedComboBox.h"
 #include "app/widgets/Typography.h"
@@ -126,6 +127,13 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     waiting_->setVisible(false);
     layout->addWidget(waiting_);
     connect(&diskWait_, &DiskWait::textChanged, this, &CreateRecognizerSheet::refresh);
+    // A stalled save is told to a screen reader as well as shown, as staging is.
+    auto* announcer = new Announcer(this);
+    connect(&diskWait_, &DiskWait::textChanged, announcer, [this, announcer] {
+        if (!diskWait_.text().isEmpty()) {
+            announcer->announce(diskWait_.text());
+        }
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(padding, padding, padding, padding);

@@ -324,7 +324,9 @@ QWidget* RecognizerSettingsView::makeSwitch(const RecognizerSettingsRow& row, QW
     const std::string id = row.rule.id;
     auto* toggle = new ToggleSwitch(ToggleSwitch::Size::mini, rowWidget);
     toggle->setObjectName(QStringLiteral("switch"));
-    toggle->setAccessibleName(plainText::fromBytes(row.rule.title));
+    // Named for what it does; the row it stands in says whose it is, so the name is not said twice.
+    toggle->setAccessibleName(QStringLiteral("Enabled"));
+    toggle->setAccessibleDescription(plainText::fromBytes(row.rule.title));
     toggle->setChecked(row.isEnabled);
     // The change is kept even when its save fails (the user is told by a notice), so the switch
     // always shows the model's state.

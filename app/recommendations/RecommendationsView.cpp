@@ -52,7 +52,7 @@ RecommendationList::RecommendationList(
     connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] { endModelChange(); });
     connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
-    // A group's chevron is a button of its own; each row says its size.
+    // A group's chevron is its action; each row says its size.
     setAccessibleRows(*this, AccessibleListShape::outline, [this](int row) {
         AccessibleRow read;
         if (row < 0 || row >= model_.rowCount()) {
@@ -66,8 +66,7 @@ RecommendationList::RecommendationList(
             read.level = 1;
             read.expandable = true;
             read.expanded = header.isExpanded;
-            read.parts.push_back({QAccessible::Button,
-                header.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+            read.actions.push_back({header.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
                 [this, id = model_.rowID(row).text] { model_.toggleExpanded(id); }});
         } else {
             const RecommendationRow shown = model_.instanceRow(row);

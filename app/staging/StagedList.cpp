@@ -48,7 +48,7 @@ AccessibleRow StagedList::accessibleRow(int row) const
     if (row < 0 || row >= model_.rowCount()) {
         return read;
     }
-    std::vector<AccessibleRowPart>& parts = read.parts;
+    std::vector<AccessibleRowAction>& offered = read.actions;
     const StagedRowPresentation shown = model_.presentation(row);
     read.name = accessiblePhrase(shown.nameText, {shown.sizeText});
     read.identity = QString::fromStdString(model_.row(row).id());
@@ -66,27 +66,18 @@ AccessibleRow StagedList::accessibleRow(int row) const
     read.description = accessiblePhrase({}, marks);
     const std::string path = model_.row(row).id();
     if (shown.hasChevron) {
-        parts.push_back({QAccessible::Button, shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
+        offered.push_back({shown.isExpanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
             [this, path] { model_.toggleRow(path); }});
     }
-    if (shown.mark == StagedMark::risk && !shown.riskTitle.isEmpty()) {
-        parts.push_back({QAccessible::Graphic, shown.riskTitle, {}});
-    }
-    if (shown.earlierSize) {
-        parts.push_back({QAccessible::StaticText, *shown.earlierSize, {}});
-    }
     if (shown.hasUnstageButton) {
-        parts.push_back({QAccessible::Button, shown.unstageLabel, [this, path] { model_.unstagePaths({path}); }});
+        offered.push_back({shown.unstageLabel, [this, path] { model_.unstagePaths({path}); }});
     }
-    if (shown.failure) {
-        parts.push_back({QAccessible::StaticText, shown.failure->message, {}});
-        if (shown.failure->needsFinder) {
-            parts.push_back({QAccessible::Button, revealTitle(), [this, path] {
-                                 if (actions().reveal) {
-                                     actions().reveal({path});
-                                 }
-                             }});
-        }
+    if (shown.failure && shown.failure->needsFinder) {
+        offered.push_back({revealTitle(), [this, path] {
+                               if (actions().reveal) {
+                                   actions().reveal({path});
+                               }
+                           }});
     }
     return read;
 }

@@ -48,6 +48,16 @@ void ItemList::focusInEvent(QFocusEvent* event)
     if (!selectionModel()->hasSelection() && currentIndex().isValid()) {
         applyModelSelection([this] { selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate); });
     }
+    // The list is told focused after this; then its current row is, so that a screen reader says the row
+    // under the cursor and not only the list.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && currentIndex().isValid() && !modelChanging_) {
+                announceRow(*this, QAccessible::Focus, currentIndex().row());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void ItemList::focusOutEvent(QFocusEvent* event)
@@ -60,6 +70,10 @@ void ItemList::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     if (current.isValid() && hasFocus() && !modelChanging_) {
         announceRow(*this, QAccessible::Focus, current.row());
+    } else if (!current.isValid()) {
+        // No row under the cursor (the list took the keyboard with nothing selected): the next row made
+        // current is news, even the one told last.
+        forgetAccessibleFocus(*this);
     }
     QAbstractItemView::currentChanged(current, previous);
 }

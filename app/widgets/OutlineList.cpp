@@ -1,6 +1,7 @@
 #include "app/widgets/OutlineList.h"
 
 #include "app/model/common/Spring.h"
+#include "app/widgets/RowAccessibility.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -58,6 +59,11 @@ bool OutlineList::animates() const
 }
 
 void OutlineList::openOrClose(int row, const std::function<void()>& change)
+{
+    announceOpening(*this, row, [&] { moveRows(row, change); });
+}
+
+void OutlineList::moveRows(int row, const std::function<void()>& change)
 {
     finishMotion();
     QAbstractItemModel* rows = model();

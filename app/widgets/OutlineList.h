@@ -68,6 +68,8 @@ private:
         double progress = 0;
     };
 
+    // What openOrClose does but tell assistive technology.
+    void moveRows(int row, const std::function<void()>& change);
     [[nodiscard]] bool animates() const;
     // The height, up to `space`, that the rows standing deeper than `row` right after it take below `top`.
     [[nodiscard]] int openedHeight(int row, int top, int space) const;

@@ -1,8 +1,8 @@
 // What assistive technology is told about the item lists whose rows a delegate draws: each row is a list
 // item (or, in an outline, a tree item with its level and open state) that says what the row shows (its
-// name and size, then its marks) and holds the controls and marks drawn in it (a chevron's "Expand", a
-// "Scanning" mark, an unstage button), which its list names; the row's buttons are also its actions.
-// A list view alone would offer each row as one text, its buttons out of reach.
+// name and size, then its marks) and holds nothing: a screen reader reads a row that holds objects by
+// their texts instead of its own, so the controls drawn in it (a chevron's "Expand", an unstage button)
+// are its actions. A list view alone would offer each row as one text, its buttons out of reach.
 #pragma once
 
 #include <QAccessible>
@@ -17,14 +17,13 @@ class QWidget;
 
 namespace bytemere {
 
-// One control or mark drawn in a row: a button pressed through its action, or a mark that only has a name.
-struct AccessibleRowPart {
-    QAccessible::Role role = QAccessible::Graphic;
+// One button drawn in a row, offered as the row's action named as the button is.
+struct AccessibleRowAction {
     QString name;
-    std::function<void()> press; // buttons only
+    std::function<void()> press;
 };
 
-// What one row says, and the parts it holds.
+// What one row says, and the buttons it offers.
 struct AccessibleRow {
     QString name; // empty: the model's (Qt::AccessibleTextRole, else its display text)
     QString description; // what the row shows beyond its name, in reading order
@@ -35,7 +34,7 @@ struct AccessibleRow {
     bool expandable = false;
     bool expanded = false;
     bool heading = false; // a section's title among the rows: read as a heading, never selected
-    std::vector<AccessibleRowPart> parts;
+    std::vector<AccessibleRowAction> actions;
 };
 
 // What `row` of a list says.
@@ -57,6 +56,10 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
 // listens; what was told is kept either way, so that one that starts listening hears only news).
 bool announceRow(QListView& list, QAccessible::Event event, int row);
 void forgetAccessibleFocus(QListView& list);
+
+// Runs `change`, which may open or close `row` of `list`, and tells assistive technology when it did (the
+// row's expanded state changed), so that a screen reader says "expanded" or "collapsed".
+void announceOpening(QListView& list, int row, const std::function<void()>& change);
 
 // The accessible name `name` joined with the texts in `more` that aren't empty, as one spoken phrase.
 [[nodiscard]] QString accessiblePhrase(const QString& name, const QStringList& more);

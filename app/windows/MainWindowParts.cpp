@@ -14,6 +14,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/staging/StagedSummary.h"
 #include "app/model/windows/ChangeAnnouncements.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
@@ -79,7 +80,7 @@ void namedAfterScope(QWidget& view, AppModel& app, const QString& kind)
 void announcesChanges(MainWindow& window, const MainWindowContext& context)
 {
     auto* announcer = new Announcer(&window);
-    auto* announcements = new ChangeAnnouncements(context.app, announcer);
+    auto* announcements = new ChangeAnnouncements(context.app, &reportAnnouncement, announcer);
     QObject::connect(announcements, &ChangeAnnouncements::announced, announcer, &Announcer::announce);
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/model/common/PlainText.h"
 #include "app/platform/SymbolIcon.h"
-#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QHBoxLayout>
@@ -24,6 +24,8 @@ ScanTargetButton::ScanTargetButton(ScanTarget target, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(plainText::fromBytes(target_.name));
     setPlainToolTip(*this, plainText::fromBytes(target_.path));
+    // A screen reader hears what the row shows under its name (a volume's free space), not its path.
+    setAccessibleDescription(plainText::fromBytes(target_.detail));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);

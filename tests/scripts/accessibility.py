@@ -134,6 +134,8 @@ def check_tree(app):
                 faults.append(f"expandable row neither expanded nor collapsed: {row.name!r}")
             if wanted not in row.actions:
                 faults.append(f"row {row.name!r} offers {row.actions}, not {wanted!r}")
+        if row.children:
+            faults.append(f"row {row.name!r} holds objects a screen reader would read in its place")
     if expandable == 0:
         faults.append("no row is expandable")
     return faults
@@ -155,8 +157,9 @@ def check_staged(app):
             faults.append(f"staged row without its size: {row.name!r}")
         if not any(action.startswith("Unstage ") for action in row.actions):
             faults.append(f"staged row {row.name!r} offers {row.actions}, no Unstage")
-        if not any(c.role == "push button" and c.name.startswith("Unstage ") for c in row.children):
-            faults.append(f"staged row {row.name!r} holds no Unstage button")
+        if row.children:
+            faults.append(f"staged row {row.name!r} holds objects a screen reader would read in its place: "
+                          + str([(c.role, c.name) for c in row.children]))
     return faults
 
 
@@ -412,7 +415,121 @@ def follow_events(deadline):
     return faults, heard, notices
 
 
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(\{'established.*)?$")
+# A row by its name and size first: "node_modules, 587.2 MB" (never a chevron's "Expand" in its place).
+ROW_SPOKEN = re.compile(r"^(?!Expand|Collapse)[^,]+, " + SIZE.pattern)
+
+
+class Hearing:
+    """What Orca speaks, read from its debug log (its "SPEECH OUTPUT" lines), as it grows."""
+
+    def __init__(self, log):
+        self.log = log
+        self.heard = []
+
+    def read(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as text:
+                lines = text.read().splitlines()
+        except OSError:
+            return self.heard
+        self.heard = [m.group(1) for m in map(SPOKEN.search, lines) if m]
+        return self.heard
+
+    def wait(self, pattern, since, deadline, what):
+        """Waits until a line spoken after the first `since` matches `pattern`; the fault otherwise."""
+        while time.monotonic() < deadline:
+            for line in self.read()[since:]:
+                if re.search(pattern, line):
+                    return None
+            time.sleep(0.2)
+        return f"{what}: not heard; Orca said {self.read()[since:][-12:]}"
+
+
+def press(key):
+    subprocess.run(["xdotool", "key", key], check=False)
+
+
+def act(name, action, roles=("push button",), windows=("frame",)):
+    """Does `action` of the showing object named `name` in a window of `windows` over the bus, as a
+    screen reader's user can."""
+    app = application()
+    if app is None:
+        return False
+    tops = [read(top) for top in app if top is not None and top.getRoleName() in windows]
+    for node in (node for top in tops for node in walk(top)):
+        if node.name == name and node.role in roles and "showing" in node.states and action in node.actions:
+            handle = node.obj.queryAction()
+            for i in range(handle.nActions):
+                if handle.getName(i) == action:
+                    return bool(handle.doAction(i))
+    return False
+
+
+def speech(case, log, deadline):
+    """Drives the program under Orca and checks what Orca speaks: each step a key (or an action done
+    over the bus) and the pattern the next words must match."""
+    hearing = Hearing(log)
+    faults = []
+
+    def step(do, pattern, what):
+        since = len(hearing.read())
+        do()
+        fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 20), what)
+        if fault:
+            faults.append(fault)
+        return fault is None
+
+    def until_heard(key, pattern, what, tries=15):
+        """Presses `key` until Orca says something matching `pattern` (the focus reaches it)."""
+        for _ in range(tries):
+            since = len(hearing.read())
+            press(key)
+            if hearing.wait(pattern, since, min(deadline, time.monotonic() + 4), what) is None:
+                return True
+        faults.append(f"{what}: never reached; Orca said {hearing.read()[-12:]}")
+        return False
+
+    def wait_for(pattern, what):
+        fault = hearing.wait(pattern, 0, deadline, what)
+        if fault:
+            faults.append(fault)
+        return fault is None
+
+    if case == "tree":
+        # The outline has the keyboard at launch; each row is told by its name and size, its opening and
+        # closing as such.
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        step(lambda: press("Down"), ROW_SPOKEN, "the first row on Down")
+        step(lambda: press("Down"), ROW_SPOKEN, "the next row on Down")
+        if step(lambda: press("Right"), r"^expanded", "Right opening the row"):
+            step(lambda: press("Left"), r"^collapsed", "Left closing the row")
+        # A rescan's end is told as the first scan's was.
+        step(lambda: act("Rescan", "Press"), r"^notification Scan finished: [\d,]+ items", "the rescan's end")
+    elif case == "staged":
+        if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
+            step(lambda: press("Down"), ROW_SPOKEN.pattern + r".*(collapsed|\.)", "a staged row on the first Down")
+            step(lambda: press("Down"), ROW_SPOKEN, "the next staged row")
+    elif case == "recommendations":
+        if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
+            step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")
+        # A toggle says its state, and its change.
+        if until_heard("Tab", r"^Show reviewed check box", "the Show reviewed toggle by Tab"):
+            step(lambda: press("space"), r"^checked", "Show reviewed turned on")
+    return faults, hearing.read()
+
+
 def main():
+    if sys.argv[1] == "speech":
+        case, log, deadline = sys.argv[2], sys.argv[3], time.monotonic() + float(sys.argv[4])
+        faults, heard = speech(case, log, deadline)
+        if faults:
+            print(f"FAIL speech {case}:", file=sys.stderr)
+            for fault in dict.fromkeys(faults):
+                print(f"  {fault}", file=sys.stderr)
+            return 1
+        print(f"ok   speech {case} (Orca said {len(heard)} lines)")
+        return 0
     case, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
     if case == "events":
         faults, heard, notices = follow_events(deadline)

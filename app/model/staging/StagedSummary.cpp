@@ -2,6 +2,8 @@
 
 #include "app/model/common/SizeText.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace bytemere {
@@ -57,6 +59,18 @@ RemovalReportLines reportLines(const StagingModel::Report& report)
             + (count == 1 ? QStringLiteral("is") : QStringLiteral("are")) + QStringLiteral(" still staged.");
     }
     return lines;
+}
+
+QString reportAnnouncement(const StagingModel::Report& report)
+{
+    const RemovalReportLines lines = reportLines(report);
+    QStringList said;
+    for (const std::optional<QString>& line : {lines.success, lines.failure}) {
+        if (line) {
+            said << *line;
+        }
+    }
+    return said.join(QLatin1Char(' '));
 }
 
 } // namespace bytemere

@@ -34,5 +34,7 @@ struct RemovalReportLines {
 };
 
 [[nodiscard]] RemovalReportLines reportLines(const StagingModel::Report& report);
+// The report's outcome and failures as one spoken text; empty when it has neither.
+[[nodiscard]] QString reportAnnouncement(const StagingModel::Report& report);
 
 } // namespace bytemere

@@ -9,15 +9,17 @@
 
 namespace bytemere {
 
-ChangeAnnouncements::ChangeAnnouncements(AppModel& app, QObject* parent)
+ChangeAnnouncements::ChangeAnnouncements(AppModel& app, RemovalText removalText, QObject* parent)
     : QObject(parent)
     , app_(app)
+    , removalText_(std::move(removalText))
 {
     connect(&app.staging(), &StagingModel::stagedByUser, this,
         [this](const std::vector<std::string>& paths) { emit announced(stagingText(true, paths)); });
     connect(&app.staging(), &StagingModel::unstagedByUser, this,
         [this](const std::vector<std::string>& paths) { emit announced(stagingText(false, paths)); });
     connect(&app.session(), &ScanSessionModel::scanFinished, this, &ChangeAnnouncements::scanEnded);
+    connect(&app.staging(), &StagingModel::removalFinished, this, &ChangeAnnouncements::removalEnded);
 }
 
 QString ChangeAnnouncements::stagingText(bool staged, const std::vector<std::string>& paths)
@@ -43,6 +45,17 @@ void ChangeAnnouncements::scanEnded()
     emit announced(said + plainText::fromBytes(count)
         + (summary->totalCount == 1 ? QStringLiteral(" item, ") : QStringLiteral(" items, "))
         + plainText::fromBytes(platform::fileSizeText(summary->totalBytes)));
+}
+
+void ChangeAnnouncements::removalEnded()
+{
+    const std::optional<StagingModel::Report>& report = app_.staging().lastReport();
+    if (!report) {
+        return;
+    }
+    if (const QString said = removalText_(*report); !said.isEmpty()) {
+        emit announced(said);
+    }
 }
 
 } // namespace bytemere

@@ -1,10 +1,14 @@
 // What a screen reader is told of changes the focus doesn't show: items staged or unstaged by the user,
-// and the end of a scan, each as one short sentence.
+// the end of a scan and the outcome of a removal ("Moved 2 items (156.4 MB) to the Trash.", and its
+// failures), each as one short sentence.
 #pragma once
+
+#include "app/model/app/StagingModel.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +20,12 @@ class ChangeAnnouncements final : public QObject {
     Q_OBJECT
 
 public:
+    // What a removal's report comes to, as the staged summary writes it ("Moved 2 items (156.4 MB) to the
+    // Trash." and its failures); empty: nothing to tell.
+    using RemovalText = std::function<QString(const StagingModel::Report&)>;
+
     // `app` must outlive this.
-    explicit ChangeAnnouncements(AppModel& app, QObject* parent = nullptr);
+    ChangeAnnouncements(AppModel& app, RemovalText removalText, QObject* parent = nullptr);
 
     // "Staged “node_modules”", "Staged 3 items"; "Unstaged …" as well.
     [[nodiscard]] static QString stagingText(bool staged, const std::vector<std::string>& paths);
@@ -27,8 +35,10 @@ signals:
 
 private:
     void scanEnded();
+    void removalEnded();
 
     AppModel& app_;
+    RemovalText removalText_;
 };
 
 } // namespace bytemere

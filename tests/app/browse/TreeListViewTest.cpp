@@ -349,8 +349,8 @@ TEST(TreeRowLayout, SixAndSevenLevelsDeepNamesKeepTwelveCharacters)
         int width;
         int depth; // of the deepest rows, 0 directly under the scope
     };
-    for (const Case& c : {Case {300, 5}, Case {300, 6}, Case {330, 5}, Case {330, 6}, Case {356, 5},
-             Case {356, 6}, Case {300, 7}}) {
+    for (const Case& c :
+        {Case {300, 5}, Case {300, 6}, Case {330, 5}, Case {330, 6}, Case {356, 5}, Case {356, 6}, Case {300, 7}}) {
         SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.depth + 1) + " levels deep");
         const int indent = TreeRowDelegate::indentFor(c.width, c.depth, keptRoom);
         EXPECT_GE(indent, TreeRowDelegate::minimumIndentPerLevel);
@@ -363,7 +363,8 @@ TEST(TreeRowLayout, SixAndSevenLevelsDeepNamesKeepTwelveCharacters)
             row.depth = c.depth;
             const TreeRowLayout parts = TreeRowDelegate::layout(QRect(0, 0, c.width, 24), row,
                 metrics.horizontalAdvance(name), TreeRowDelegate::keptNameWidth(name, metrics), indent);
-            const QString shown = parts.nameIsCut ? metrics.elidedText(name, Qt::ElideMiddle, parts.name.width()) : name;
+            const QString shown
+                = parts.nameIsCut ? metrics.elidedText(name, Qt::ElideMiddle, parts.name.width()) : name;
             EXPECT_GE(shown.size() - (parts.nameIsCut ? 1 : 0), TreeRowDelegate::keptNameCharacters)
                 << shown.toStdString();
             EXPECT_LE(parts.name.right() + 1 + 8, parts.size.left());
@@ -861,16 +862,6 @@ protected:
         return row >= 0 ? model.presentation(row).name.toStdString() : std::string();
     }
 
-    // The names of the parts the screen reader finds in `row` of `list`.
-    static QStringList partNames(QAccessibleInterface& row)
-    {
-        QStringList names;
-        for (int i = 0; i < row.childCount(); ++i) {
-            names.append(row.child(i)->text(QAccessible::Name));
-        }
-        return names;
-    }
-
     testing::TemporaryHome home_;
 };
 
@@ -902,9 +893,9 @@ TEST_F(TreeListNamedFoldersTest, TypedLettersAddUpToTheNameTheySelect)
     }
 }
 
-// A screen reader finds each row by its name and size, its level and open state, the chevron as a button
-// (and the row's own action) that opens and closes it, and the mark of a folder not scanned yet, which
-// the row also says.
+// A screen reader finds each row by its name and size, its level and open state, the chevron as the row's
+// action that opens and closes it, and the mark of a folder not scanned yet in what the row says; a row
+// holds no objects, which a screen reader would read in its place.
 TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
 {
     auto fileSystem = std::make_shared<SlowThenGatedFileSystem>(tree(), "/data/slow/inner");
@@ -928,16 +919,15 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QAccessibleInterface* slow = rowNamed(QStringLiteral("slow"));
-        return slow != nullptr && partNames(*slow).contains(QStringLiteral("Not scanned yet"));
+        return slow != nullptr && slow->text(QAccessible::Description).contains(QStringLiteral("Not scanned yet"));
     }));
-    EXPECT_TRUE(
-        rowNamed(QStringLiteral("slow"))->text(QAccessible::Description).contains(QStringLiteral("Not scanned yet")));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view.list());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::Tree);
     EXPECT_EQ(list->childCount(), model.rowCount());
     for (int i = 0; i < list->childCount(); ++i) {
         EXPECT_EQ(list->child(i)->role(), QAccessible::TreeItem);
+        EXPECT_EQ(list->child(i)->childCount(), 0);
         EXPECT_EQ(list->indexOfChild(list->child(i)), i);
         EXPECT_TRUE(list->child(i)->text(QAccessible::Description).startsWith(QStringLiteral("Level 1")));
     }
@@ -947,25 +937,18 @@ TEST_F(TreeListNamedFoldersTest, RowsTellAScreenReaderTheirChevronAndMarks)
     QCoreApplication::processEvents();
     QAccessibleInterface* webapp = rowNamed(QStringLiteral("webapp"));
     ASSERT_NE(webapp, nullptr);
-    EXPECT_EQ(partNames(*webapp), QStringList {QStringLiteral("Expand")});
     EXPECT_TRUE(webapp->text(QAccessible::Name).startsWith(QStringLiteral("webapp, ")));
     EXPECT_TRUE(webapp->state().expandable);
     EXPECT_TRUE(webapp->state().collapsed);
     EXPECT_EQ(webapp->actionInterface()->actionNames(), QStringList {QStringLiteral("Expand")});
-    QAccessibleInterface* chevron = webapp->child(0);
-    EXPECT_EQ(chevron->role(), QAccessible::Button);
-    ASSERT_NE(chevron->actionInterface(), nullptr);
     const int closed = model.rowCount();
-    chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    webapp->actionInterface()->doAction(QStringLiteral("Expand"));
     EXPECT_GT(model.rowCount(), closed);
-    EXPECT_EQ(rowNamed(QStringLiteral("webapp"))->child(0)->text(QAccessible::Name), QStringLiteral("Collapse"));
+    EXPECT_EQ(
+        rowNamed(QStringLiteral("webapp"))->actionInterface()->actionNames(), QStringList {QStringLiteral("Collapse")});
     EXPECT_TRUE(rowNamed(QStringLiteral("webapp"))->state().expanded);
-    rowNamed(QStringLiteral("webapp"))->child(0)->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    rowNamed(QStringLiteral("webapp"))->actionInterface()->doAction(QStringLiteral("Collapse"));
     EXPECT_EQ(model.rowCount(), closed);
-    // The row's own action does what its chevron does.
-    rowNamed(QStringLiteral("webapp"))->actionInterface()->doAction(QStringLiteral("Expand"));
-    EXPECT_GT(model.rowCount(), closed);
 }
 
 } // namespace

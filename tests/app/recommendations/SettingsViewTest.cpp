@@ -6,6 +6,7 @@
 #include "app/recommendations/SettingsView.h"
 #include "app/recommendations/ToggleSwitch.h"
 #include "app/widgets/KeyboardConventions.h"
+#include "app/widgets/RowAccessibility.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
@@ -15,6 +16,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +133,14 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     QWidget* builtInRow = row(view, builtIn);
     ASSERT_NE(builtInRow, nullptr);
     EXPECT_EQ(builtInRow->graphicsEffect(), nullptr);
+    // A screen reader hears the switch for what it does and its state, apart from the row's name.
+    installAccessibility();
+    QAccessibleInterface* switchRead
+        = QAccessible::queryAccessibleInterface(builtInRow->findChild<ToggleSwitch*>(QStringLiteral("switch")));
+    EXPECT_EQ(switchRead->text(QAccessible::Name), QStringLiteral("Enabled"));
+    EXPECT_EQ(switchRead->text(QAccessible::Description), QString::fromStdString(app_->builtInRules().front().title));
+    EXPECT_EQ(switchRead->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(switchRead->state().checked);
     builtInRow->findChild<ToggleSwitch*>(QStringLiteral("switch"))->click();
     settle();
     EXPECT_EQ(app_->userRecognizers().disabled, std::vector<std::string> {builtIn});
@@ -184,7 +194,8 @@ TEST_F(SettingsViewTest, RecognizerRowsOpenFromTheKeyboard)
     // The rows' content, in the list's order.
     const QList<QAbstractButton*> rows = scroll->widget()->findChildren<QAbstractButton*>(QStringLiteral("content"));
     ASSERT_GT(rows.size(), 20);
-    const auto idOf = [](const QAbstractButton* content) { return content->parentWidget()->objectName().toStdString(); };
+    const auto idOf
+        = [](const QAbstractButton* content) { return content->parentWidget()->objectName().toStdString(); };
     QAbstractButton* first = rows.front();
     first->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(first->hasFocus());

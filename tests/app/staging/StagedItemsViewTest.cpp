@@ -29,8 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <filesystem>
 #include <fstream>
@@ -228,46 +228,35 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::Tree);
     ASSERT_EQ(list->childCount(), 3);
-    // Each part as its role's name and its own, "button Expand".
-    const auto parts = [&](const std::string& path) {
-        std::vector<std::string> named;
-        QAccessibleInterface* row = list->child(view.model().rowOf(path));
-        for (int i = 0; row != nullptr && i < row->childCount(); ++i) {
-            const QAccessible::Role role = row->child(i)->role();
-            const char* kind = role == QAccessible::Button  ? "button"
-                : role == QAccessible::Graphic              ? "graphic"
-                : role == QAccessible::StaticText           ? "text"
-                                                            : "other";
-            named.push_back(std::string(kind) + " " + row->child(i)->text(QAccessible::Name).toStdString());
-        }
-        return named;
-    };
+    // A row holds no objects, which a screen reader would read in its place: its buttons are its actions.
+    for (int i = 0; i < list->childCount(); ++i) {
+        EXPECT_EQ(list->child(i)->childCount(), 0);
+    }
     // Staged at 1 byte, the caches now measure markedly more: the earlier size shows.
     QAccessibleInterface* cachesRow = list->child(view.model().rowOf(caches));
     EXPECT_EQ(cachesRow->role(), QAccessible::TreeItem);
     EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("Caches, ")))
         << cachesRow->text(QAccessible::Name).toStdString();
-    EXPECT_EQ(cachesRow->text(QAccessible::Description),
-        QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
+    EXPECT_EQ(cachesRow->text(QAccessible::Description), QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
     EXPECT_TRUE(cachesRow->state().expandable);
     EXPECT_TRUE(cachesRow->state().collapsed);
     EXPECT_EQ(cachesRow->actionInterface()->actionNames(),
         (QStringList {QStringLiteral("Expand"), QStringLiteral("Unstage Caches")}));
-    EXPECT_EQ(parts(caches), (std::vector<std::string> {"button Expand", "graphic Can be regenerated",
-                                 "text was 1 byte", "button Unstage Caches"}));
-    EXPECT_EQ(parts(movie), (std::vector<std::string> {"graphic Looks like your files",
-                                "button Unstage Screen Recording 2026-03-21 at 10.14.02.mov"}));
+    QAccessibleInterface* movieRow = list->child(view.model().rowOf(movie));
+    EXPECT_TRUE(movieRow->text(QAccessible::Description).contains(QStringLiteral("Looks like your files")));
+    EXPECT_EQ(movieRow->actionInterface()->actionNames(),
+        QStringList {QStringLiteral("Unstage Screen Recording 2026-03-21 at 10.14.02.mov")});
 
-    QAccessibleInterface* chevron = list->child(view.model().rowOf(caches))->child(0);
-    chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    cachesRow->actionInterface()->doAction(QStringLiteral("Expand"));
     EXPECT_TRUE(view.model().expanded().contains(caches));
-    EXPECT_EQ(parts(caches).front(), "button Collapse");
+    EXPECT_EQ(
+        list->child(view.model().rowOf(caches))->actionInterface()->actionNames().value(0), QStringLiteral("Collapse"));
     EXPECT_TRUE(list->child(view.model().rowOf(caches))->state().expanded);
     list->child(view.model().rowOf(caches))->actionInterface()->doAction(QStringLiteral("Collapse"));
     EXPECT_FALSE(view.model().expanded().contains(caches));
-    QAccessibleInterface* unstage = list->child(view.model().rowOf(movie))->child(1);
-    EXPECT_EQ(unstage->actionInterface()->actionNames(), QStringList {QAccessibleActionInterface::pressAction()});
-    unstage->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    list->child(view.model().rowOf(movie))
+        ->actionInterface()
+        ->doAction(QStringLiteral("Unstage Screen Recording 2026-03-21 at 10.14.02.mov"));
     EXPECT_EQ(app_->staging().index().item(movie), nullptr);
 
     StagedSummaryInspector summary(*app_);

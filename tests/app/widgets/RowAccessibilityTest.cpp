@@ -1,7 +1,7 @@
-#include "app/widgets/RowAccessibility.h"
-
 #include "app/widgets/Announcer.h"
 #include "app/widgets/ElidingLabel.h"
+#include "app/widgets/RowAccessibility.h"
+
 #include "tests/support/QtWidgets.h"
 
 #include <QAccessible>
@@ -19,9 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace bytemere {
 namespace {
@@ -50,16 +50,14 @@ struct Outline {
             read.level = 1;
             read.expandable = true;
             read.expanded = open;
-            read.parts.push_back({QAccessible::Button, open ? QStringLiteral("Collapse") : QStringLiteral("Expand"),
-                [this] {
-                    open = !open;
-                    ++toggles;
-                }});
+            read.actions.push_back({open ? QStringLiteral("Collapse") : QStringLiteral("Expand"), [this] {
+                                        open = !open;
+                                        ++toggles;
+                                    }});
         } else if (row == 1) {
             read.name = QStringLiteral("b, 3 KB");
             read.level = 2;
             read.description = QStringLiteral("Scanning");
-            read.parts.push_back({QAccessible::Animation, QStringLiteral("Scanning"), {}});
         }
         return read;
     }
@@ -111,7 +109,11 @@ TEST_F(RowAccessibilityTest, RowsSayWhatTheyShowAndOfferTheirButtons)
         EXPECT_TRUE(a->state().expanded);
         EXPECT_FALSE(a->state().collapsed);
         EXPECT_EQ(a->actionInterface()->actionNames(), QStringList {QStringLiteral("Collapse")});
-        EXPECT_EQ(a->child(0)->text(QAccessible::Name), QStringLiteral("Collapse"));
+        // A row holds no objects: a screen reader would read them in its place.
+        for (int row = 0; row < tree->childCount(); ++row) {
+            EXPECT_EQ(tree->child(row)->childCount(), 0);
+            EXPECT_EQ(tree->child(row)->child(0), nullptr);
+        }
 
         // The current row holds the focus only while its list does.
         list->setCurrentIndex(rows.model.index(0));
@@ -294,23 +296,26 @@ TEST_F(RowAccessibilityTest, SectionTitlesAreHeadings)
     EXPECT_TRUE(accessible->child(1)->state().selectable);
 }
 
-// Buttons read as what they do: a toggle is a button that says whether it is pressed, the segments of a
-// picker whose choices exclude each other are radio buttons in the group its name makes, a button with
-// a menu says so; each does its action.
+// Buttons read as what they do: a toggle says whether it is on (as a check box, whose change a screen
+// reader speaks), the segments of a picker whose choices exclude each other are radio buttons in the group
+// its name makes and don't say their name twice, a button with a menu says so; each does its action.
 TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
 {
     QWidget window;
-    auto* toggle = new QPushButton(QStringLiteral("All Details"), &window);
+    auto* toggle = new QToolButton(&window);
+    toggle->setText(QStringLiteral("Show reviewed"));
+    // Asked for before it is made checkable, as a screen reader listening asks.
+    ASSERT_NE(QAccessible::queryAccessibleInterface(toggle), nullptr);
     toggle->setCheckable(true);
     QAccessibleInterface* toggled = QAccessible::queryAccessibleInterface(toggle);
-    EXPECT_EQ(toggled->role(), QAccessible::Button);
+    EXPECT_EQ(toggled->role(), QAccessible::CheckBox);
+    EXPECT_EQ(toggled->text(QAccessible::Name), QStringLiteral("Show reviewed"));
     EXPECT_TRUE(toggled->state().checkable);
-    EXPECT_FALSE(toggled->state().pressed);
+    EXPECT_FALSE(toggled->state().checked);
     ASSERT_TRUE(toggled->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     toggled->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_TRUE(toggled->state().checked);
-    EXPECT_TRUE(toggled->state().pressed);
 
     auto* picker = new QWidget(&window);
     picker->setAccessibleName(QStringLiteral("View"));
@@ -322,6 +327,7 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
         action->setCheckable(true);
         auto* segment = new QToolButton(picker);
         segment->setDefaultAction(action);
+        segment->setToolTip(title);
         segments.append(segment);
     }
     segments[0]->defaultAction()->setChecked(true);
@@ -330,6 +336,7 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
     QAccessibleInterface* treemap = QAccessible::queryAccessibleInterface(segments[1]);
     EXPECT_EQ(treemap->role(), QAccessible::RadioButton);
     EXPECT_EQ(treemap->text(QAccessible::Name), QStringLiteral("Treemap"));
+    EXPECT_TRUE(treemap->text(QAccessible::Description).isEmpty()); // its tooltip says only its name
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(segments[0])->state().checked);
     treemap->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(treemap->state().checked);
@@ -353,6 +360,10 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
     EXPECT_EQ(menuButton->role(), QAccessible::ButtonMenu);
     EXPECT_EQ(menuButton->text(QAccessible::Name), QStringLiteral("Scan target")); // from its tooltip
     EXPECT_TRUE(menuButton->state().hasPopup);
+    auto* more = new QPushButton(QStringLiteral("More"), &window);
+    more->setMenu(&menu);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(more)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
     EXPECT_EQ(menuButton->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
 }
 

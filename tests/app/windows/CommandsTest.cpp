@@ -70,7 +70,8 @@ TEST(CommandShortcutsTest, NoTwoCommandsShareAShortcutAndNothingIsOnShiftDelete)
 
 // What a screen reader reads of the window's controls: the sidebar named after its sections, whose
 // titles are headings and whose rows say their sizes; the view picker a group "View" of radio buttons,
-// one checked; the toolbar's toggles buttons that say whether they are pressed.
+// one checked, none saying its name again as its description; the toolbar's toggles say whether they are
+// on, as check boxes do (whose change a screen reader speaks).
 TEST_F(CommandsTest, TheSidebarAndTheToolbarReadAsWhatTheyAre)
 {
     const auto app = launch();
@@ -109,6 +110,7 @@ TEST_F(CommandsTest, TheSidebarAndTheToolbarReadAsWhatTheyAre)
     for (int i = 0; i < picker->childCount(); ++i) {
         QAccessibleInterface* segment = picker->child(i);
         EXPECT_EQ(segment->role(), QAccessible::RadioButton) << segment->text(QAccessible::Name).toStdString();
+        EXPECT_NE(segment->text(QAccessible::Description), segment->text(QAccessible::Name));
         checked += segment->state().checked ? 1 : 0;
     }
     EXPECT_EQ(checked, 1);
@@ -122,7 +124,7 @@ TEST_F(CommandsTest, TheSidebarAndTheToolbarReadAsWhatTheyAre)
         }
         ASSERT_NE(button, nullptr) << toggle;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
-        EXPECT_EQ(accessible->role(), QAccessible::Button) << toggle;
+        EXPECT_EQ(accessible->role(), QAccessible::CheckBox) << toggle;
         EXPECT_EQ(accessible->text(QAccessible::Name), QLatin1String(toggle));
         EXPECT_TRUE(accessible->state().checkable) << toggle;
         EXPECT_EQ(accessible->state().checked, button->isChecked()) << toggle;

@@ -375,6 +375,9 @@ TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
     ASSERT_EQ(buttons.size(), 3U);
     EXPECT_EQ(buttons[2]->nameLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(buttons[2]->nameLabel()->text(), QStringLiteral("<b>USB</b>"));
+    // A screen reader hears what the row shows under its name (a volume's free space), not its path.
+    EXPECT_EQ(buttons[2]->accessibleDescription(), QString::fromStdString(welcome.targets()[2].detail));
+    EXPECT_NE(buttons[2]->accessibleDescription(), QString::fromStdString(volume));
     EXPECT_EQ(welcome.width(), 480);
 
     std::vector<std::string> requested;

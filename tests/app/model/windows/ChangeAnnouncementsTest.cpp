@@ -1,6 +1,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/model/staging/StagedSummary.h"
 #include "app/model/windows/ChangeAnnouncements.h"
 
 #include "tests/support/Demonstration.h"
@@ -20,7 +21,7 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         app_ = testing::scannedDemonstration(home_, "busy-developer");
-        announcements_ = std::make_unique<ChangeAnnouncements>(*app_);
+        announcements_ = std::make_unique<ChangeAnnouncements>(*app_, &reportAnnouncement);
         QObject::connect(announcements_.get(), &ChangeAnnouncements::announced,
             [this](const QString& message) { told_.append(message); });
     }
@@ -76,6 +77,24 @@ TEST_F(ChangeAnnouncementsTest, StagingUnstagingAndTheEndOfAScan)
     testing::scanDemonstration(*app_);
     ASSERT_FALSE(told_.isEmpty());
     EXPECT_TRUE(told_.back().startsWith(QStringLiteral("Scan finished: 105 items, "))) << told_.back().toStdString();
+}
+
+// The outcome of a removal is told as the summary writes it, its failures too.
+TEST_F(ChangeAnnouncementsTest, TheOutcomeOfARemoval)
+{
+    const std::string path = "/Users/dev/src/webapp/node_modules";
+    stage(path.c_str());
+    app_->staging().remove({path}, RemovalMethod::moveToTrash);
+    ASSERT_TRUE(testing::waitForSignal(&app_->staging(), &StagingModel::removalFinished));
+    ASSERT_TRUE(app_->staging().lastReport().has_value());
+    const StagingModel::Report& report = *app_->staging().lastReport();
+    ASSERT_FALSE(told_.isEmpty());
+    if (report.removedCount == 1) {
+        EXPECT_TRUE(told_.back().startsWith(QStringLiteral("Moved 1 item ("))) << told_.back().toStdString();
+        EXPECT_TRUE(told_.back().endsWith(QStringLiteral(") to the Trash."))) << told_.back().toStdString();
+    } else {
+        EXPECT_EQ(told_.back(), QStringLiteral("1 item couldn\u2019t be removed and is still staged."));
+    }
 }
 
 } // namespace

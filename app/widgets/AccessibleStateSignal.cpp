@@ -1,0 +1,65 @@
+#include "app/widgets/AccessibleStateSignal.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+namespace bytemere {
+namespace {
+
+// An object on the bus as the bridge names one: its connection's name and its path, "(so)".
+struct BusObject {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const BusObject& object)
+{
+    argument.beginStructure();
+    argument << object.service << object.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, BusObject& object)
+{
+    argument.beginStructure();
+    argument >> object.service >> object.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+} // namespace bytemere
+
+Q_DECLARE_METATYPE(bytemere::BusObject)
+
+namespace bytemere {
+
+bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& state, bool on)
+{
+    if (!QAccessible::isActive()) {
+        return false;
+    }
+    // The bridge's own connection to the accessibility bus, by the name it gives it.
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected()) {
+        return false;
+    }
+    static const QMetaType registered = qDBusRegisterMetaType<BusObject>();
+    Q_UNUSED(registered);
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(&object));
+    const BusObject source {bus.baseService(), QDBusObjectPath(path)};
+    const BusObject root {bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
+    QDBusMessage signal = QDBusMessage::createSignal(
+        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    signal << state << (on ? 1 : 0) << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(source)))
+           << QVariant::fromValue(root);
+    return bus.send(signal);
+}
+
+} // namespace bytemere

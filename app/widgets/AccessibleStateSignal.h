@@ -1,0 +1,16 @@
+// Tells the desktop's accessibility bus of a change of state that Qt 6.4's bridge does not carry: it
+// passes on changes of "checked", "focused", "enabled" and "active" only, so a row opened or closed would
+// never be told. The signal is the one the bridge sends for the states it carries, on its own connection.
+#pragma once
+
+#include <QString>
+
+class QAccessibleInterface;
+
+namespace bytemere {
+
+// Sends "object:state-changed:`state`" with `on` for `object`, when the program is on the accessibility
+// bus. False when it is not (nothing sent).
+bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& state, bool on);
+
+} // namespace bytemere

@@ -1,0 +1,50 @@
+// A list whose rows a delegate draws, as assistive technology reads it: its rows as children, each a list
+// or tree item that says what its list's reader reads of it (see setAccessibleRows).
+#pragma once
+
+#include "app/widgets/RowAccessibility.h"
+
+#include <QAccessibleWidget>
+
+#include <optional>
+#include <unordered_map>
+
+class QListView;
+
+namespace bytemere {
+
+// How a list reads its rows, and the items it told last as focused and selected.
+struct AccessibleRowSource {
+    AccessibleListShape shape = AccessibleListShape::list;
+    AccessibleRowReader reader;
+    std::optional<QString> focused;
+    std::optional<QString> selected;
+};
+
+class RowListAccessible final : public QAccessibleWidget {
+public:
+    RowListAccessible(QListView* list, AccessibleListShape shape);
+    ~RowListAccessible() override;
+
+    RowListAccessible(const RowListAccessible&) = delete;
+    RowListAccessible& operator=(const RowListAccessible&) = delete;
+
+    // The lists that read their rows, by list; main thread only, as every widget.
+    static std::unordered_map<const QObject*, AccessibleRowSource>& sources();
+    // How `list` reads `row`; nothing for a list that doesn't read its rows or a row it no longer has.
+    static std::optional<AccessibleRow> read(const QListView* list, int row);
+
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] QAccessibleInterface* child(int index) const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
+    [[nodiscard]] QAccessibleInterface* focusChild() const override;
+
+private:
+    [[nodiscard]] QListView* list() const;
+
+    // By row number, so that the list's events, which name a row, find them.
+    mutable std::unordered_map<int, QAccessible::Id> rows_;
+};
+
+} // namespace bytemere
