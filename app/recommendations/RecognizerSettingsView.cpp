@@ -142,14 +142,7 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
 
 void RecognizerSettingsView::setVisible(bool visible)
 {
-    const bool was = isVisible();
-    {
-        const AccessibilityMute mute;
-        QWidget::setVisible(visible);
-    }
-    if (isVisible() != was) {
-        tellShown(*this, isVisible());
-    }
+    showOrHideToldOnce(*this, [this, visible] { QWidget::setVisible(visible); });
 }
 
 void RecognizerSettingsView::refresh()

@@ -31,14 +31,7 @@ SettingsView::SettingsView(AppModel& app, Settings& settings, RecognizerDetailOp
 
 void SettingsView::setVisible(bool visible)
 {
-    const bool was = isVisible();
-    {
-        const AccessibilityMute mute;
-        QWidget::setVisible(visible);
-    }
-    if (isVisible() != was) {
-        tellShown(*this, isVisible());
-    }
+    showOrHideToldOnce(*this, [this, visible] { QWidget::setVisible(visible); });
 }
 
 QWidget* makeSettingsWindow(AppModel& app, Settings& settings, RecognizerDetailOpener openDetail)

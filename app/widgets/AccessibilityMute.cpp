@@ -28,4 +28,16 @@ void tellShown(QWidget& widget, bool shown)
     QAccessible::updateAccessibility(&event);
 }
 
+void showOrHideToldOnce(QWidget& widget, const std::function<void()>& change)
+{
+    const bool was = widget.isVisible();
+    {
+        const AccessibilityMute mute;
+        change();
+    }
+    if (widget.isVisible() != was) {
+        tellShown(widget, widget.isVisible());
+    }
+}
+
 } // namespace bytemere

@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 
+#include <functional>
+
 namespace bytemere {
 
 class AccessibilityMute {
@@ -21,5 +23,9 @@ private:
 
 // Tells the bus once that `widget` was shown or hidden, for a change made under a mute.
 void tellShown(QWidget& widget, bool shown);
+
+// Runs `change`, which shows or hides `widget` (its class's own setVisible), under a mute, then tells the
+// bus once if whether it shows changed: a window of hundreds of widgets would otherwise tell each one's show.
+void showOrHideToldOnce(QWidget& widget, const std::function<void()>& change);
 
 } // namespace bytemere

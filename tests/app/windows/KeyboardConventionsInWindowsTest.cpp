@@ -146,6 +146,14 @@ TEST_F(KeysInWindowsTest, TheArrowsNeverLeaveTheToolbar)
         QTest::keyClick(more, Qt::Key_Space);
         ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.opened() == 1; }));
     }
+    // The keyboard comes back to "More" once the closed menu has let go of it. The offscreen platform
+    // may leave the closed menu as the active window, where a window manager would activate the main
+    // window again: the test does that itself.
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == more; }, 1000)) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == more; }));
     for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up,
              Qt::Key_Left, Qt::Key_Left, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down}) {
         QWidget* focused = QApplication::focusWidget();
