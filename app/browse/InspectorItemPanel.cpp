@@ -33,13 +33,21 @@ using namespace inspector;
 
 namespace {
 
+QString targetSymbol(bool isDirectory)
+{
+    return isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill");
+}
+
+constexpr TextStyle targetSymbolStyle = TextStyle::largeTitle;
+constexpr TextStyle sourceStyle = TextStyle::caption2;
+
 // The symbol of a folder or a file, the name and the path.
 QHBoxLayout* targetHeader(const InspectorTarget& target, QWidget* panel)
 {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(symbolLabel(target.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
-                          TextStyle::largeTitle, panel->palette().color(QPalette::Highlight), panel),
+    header->addWidget(symbolLabel(targetSymbol(target.isDirectory), targetSymbolStyle,
+                          panel->palette().color(QPalette::Highlight), panel),
         0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -117,6 +125,20 @@ InspectorItemPanel::InspectorItemPanel(
     connect(reveal, &QPushButton::clicked, this, [this] { revealer_.reveal(std::vector<std::string> {path_}); });
     column->addWidget(reveal);
     refresh();
+}
+
+void InspectorItemPanel::renderSymbolsAhead(const QWidget& like)
+{
+    const qreal ratio = like.devicePixelRatioF();
+    const int targetSize = QFontMetrics(typography::font(targetSymbolStyle)).height();
+    for (const bool isDirectory : {true, false}) {
+        (void)symbolPixmap(targetSymbol(isDirectory), targetSize, like.palette().color(QPalette::Highlight), ratio);
+    }
+    const int sourceSize = QFontMetrics(typography::font(sourceStyle)).height();
+    for (const ExplanationSource source : allExplanationSources) {
+        (void)symbolPixmap(
+            sourceLabel(source).symbol, sourceSize, typography::foreground(Emphasis::secondary, like.palette()), ratio);
+    }
 }
 
 std::optional<InspectorTarget> InspectorItemPanel::currentTarget() const
@@ -304,7 +326,7 @@ QWidget* InspectorItemPanel::explanationBox()
     auto* sourceRow = new QHBoxLayout(sourceLabel_);
     sourceRow->setContentsMargins(0, 0, 0, 0);
     sourceRow->setSpacing(4);
-    sourceText_ = typography::plainLabel({}, TextStyle::caption2, Emphasis::secondary, sourceLabel_);
+    sourceText_ = typography::plainLabel({}, sourceStyle, Emphasis::secondary, sourceLabel_);
     sourceSymbol_ = new QLabel(sourceLabel_);
     sourceRow->addWidget(sourceSymbol_);
     sourceRow->addWidget(sourceText_, 1);
@@ -415,7 +437,7 @@ void InspectorItemPanel::refreshSource(const std::optional<Explanation>& answer)
     if (source) {
         const SourceLabel label = sourceLabel(*source);
         sourceText_->setText(label.text);
-        const int size = QFontMetrics(typography::font(TextStyle::caption2)).height();
+        const int size = QFontMetrics(typography::font(sourceStyle)).height();
         sourceSymbol_->setPixmap(symbolPixmap(label.symbol, size,
             typography::foreground(Emphasis::secondary, sourceLabel_->palette()), devicePixelRatioF()));
     }

@@ -48,6 +48,10 @@ public:
     InspectorItemPanel(AppModel& app, InspectorExplanation& explanation, FileRevealer& revealer, Actions actions,
         QWidget* parent = nullptr);
 
+    // Renders the symbols a panel shows in the colours of `like` (a folder's, a file's, each answer
+    // source's), so that the first panel finds them made.
+    static void renderSymbolsAhead(const QWidget& like);
+
     // The path and kind the panel was built for.
     [[nodiscard]] const std::string& targetPath() const noexcept { return path_; }
     [[nodiscard]] bool isDirectory() const noexcept { return isDirectory_; }
