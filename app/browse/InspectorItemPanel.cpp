@@ -298,7 +298,10 @@ void InspectorItemPanel::refreshSafety(const std::optional<Explanation>& answer)
         grid->addWidget(safetyTitle_, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(safetyValue_, row, 1);
     }
-    safetyBadge_->setSafety(answer->suggestedSafety);
+    // A badge given its class lays the grid out again and repaints, even for the same class.
+    if (safetyBadge_->safety() != answer->suggestedSafety) {
+        safetyBadge_->setSafety(answer->suggestedSafety);
+    }
     safetyEstimated_->setVisible(answer->isSafetyEstimated());
     safetyTitle_->show();
     safetyValue_->show();
