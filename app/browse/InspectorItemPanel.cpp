@@ -33,13 +33,21 @@ using namespace inspector;
 
 namespace {
 
+QString targetSymbol(bool isDirectory)
+{
+    return isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill");
+}
+
+constexpr TextStyle targetSymbolStyle = TextStyle::largeTitle;
+constexpr TextStyle sourceStyle = TextStyle::caption2;
+
 // The symbol of a folder or a file, the name and the path.
 QHBoxLayout* targetHeader(const InspectorTarget& target, QWidget* panel)
 {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(symbolLabel(target.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
-                          TextStyle::largeTitle, panel->palette().color(QPalette::Highlight), panel),
+    header->addWidget(symbolLabel(targetSymbol(target.isDirectory), targetSymbolStyle,
+                          panel->palette().color(QPalette::Highlight), panel),
         0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -119,6 +127,20 @@ InspectorItemPanel::InspectorItemPanel(
     refresh();
 }
 
+void InspectorItemPanel::renderSymbolsAhead(const QWidget& like)
+{
+    const qreal ratio = like.devicePixelRatioF();
+    const int targetSize = QFontMetrics(typography::font(targetSymbolStyle)).height();
+    for (const bool isDirectory : {true, false}) {
+        (void)symbolPixmap(targetSymbol(isDirectory), targetSize, like.palette().color(QPalette::Highlight), ratio);
+    }
+    const int sourceSize = QFontMetrics(typography::font(sourceStyle)).height();
+    for (const ExplanationSource source : allExplanationSources) {
+        (void)symbolPixmap(
+            sourceLabel(source).symbol, sourceSize, typography::foreground(Emphasis::secondary, like.palette()), ratio);
+    }
+}
+
 std::optional<InspectorTarget> InspectorItemPanel::currentTarget() const
 {
     const std::optional<InspectorTarget>& target = app_.target();
@@ -160,13 +182,10 @@ void InspectorItemPanel::refreshFacts(const InspectorTarget& target)
         shape.size = target.bytes < 1 ? SizeKind::measuring : SizeKind::measuringSoFar;
     }
     shape.hasDate = target.modifiedSec >= 1;
-    if (const std::optional<Explanation>& answer = explanation_.explanation()) {
-        shape.safety = answer->suggestedSafety;
-        shape.isSafetyEstimated = answer->isSafetyEstimated();
-    }
     if (changes(factsShown_, shape)) {
         facts_->replace([this, &shape](QWidget* parent) { return facts(shape, parent); });
     }
+    refreshSafety(explanation_.explanation());
     if (sizeText_ != nullptr) {
         sizeText_->setText(sizeText(target.bytes));
     }
@@ -239,22 +258,53 @@ QWidget* InspectorItemPanel::facts(const FactsShape& shape, QWidget* parent)
         dateText_->setObjectName(QStringLiteral("lastTouched"));
         addRow(QStringLiteral("Last touched"), dateText_);
     }
-    if (shape.safety) {
-        auto* safety = new QWidget(holder);
-        safety->setObjectName(QStringLiteral("safetyValue"));
-        auto* safetyRow = new QHBoxLayout(safety);
-        safetyRow->setContentsMargins(0, 0, 0, 0);
-        safetyRow->setSpacing(6);
-        safetyRow->addWidget(new SafetyBadge(*shape.safety, safety));
-        if (shape.isSafetyEstimated) {
-            safetyRow->addWidget(
-                typography::plainLabel(QStringLiteral("estimated"), TextStyle::caption2, Emphasis::tertiary, safety));
-        }
-        safetyRow->addStretch(1);
-        addRow(QStringLiteral("Safety"), safety);
-    }
+    // The old grid's safety row goes with it; the new one gets its own.
+    safetyTitle_ = nullptr;
+    safetyValue_ = nullptr;
+    safetyBadge_ = nullptr;
+    safetyEstimated_ = nullptr;
     grid->setColumnStretch(1, 1);
     return holder;
+}
+
+void InspectorItemPanel::refreshSafety(const std::optional<Explanation>& answer)
+{
+    if (!answer) {
+        if (safetyValue_ != nullptr) {
+            safetyTitle_->hide();
+            safetyValue_->hide();
+        }
+        return;
+    }
+    if (safetyValue_ == nullptr) {
+        // The last row of the grid, its label before its value for a screen reader as in the rows above.
+        QWidget* holder = facts_->content();
+        auto* grid = qobject_cast<QGridLayout*>(holder->layout());
+        safetyValue_ = new QWidget(holder);
+        safetyValue_->setObjectName(QStringLiteral("safetyValue"));
+        auto* safetyRow = new QHBoxLayout(safetyValue_);
+        safetyRow->setContentsMargins(0, 0, 0, 0);
+        safetyRow->setSpacing(6);
+        safetyBadge_ = new SafetyBadge(answer->suggestedSafety, safetyValue_);
+        safetyRow->addWidget(safetyBadge_);
+        safetyEstimated_ = typography::plainLabel(
+            QStringLiteral("estimated"), TextStyle::caption2, Emphasis::tertiary, safetyValue_);
+        safetyRow->addWidget(safetyEstimated_);
+        safetyRow->addStretch(1);
+        safetyTitle_
+            = typography::plainLabel(QStringLiteral("Safety"), TextStyle::callout, Emphasis::secondary, holder);
+        safetyTitle_->stackUnder(safetyValue_);
+        const int row = grid->rowCount();
+        grid->addWidget(safetyTitle_, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(safetyValue_, row, 1);
+    }
+    // A badge given its class lays the grid out again and repaints, even for the same class.
+    if (safetyBadge_->safety() != answer->suggestedSafety) {
+        safetyBadge_->setSafety(answer->suggestedSafety);
+    }
+    safetyEstimated_->setVisible(answer->isSafetyEstimated());
+    safetyTitle_->show();
+    safetyValue_->show();
 }
 
 // --- "Why is this here?"
@@ -273,8 +323,18 @@ QWidget* InspectorItemPanel::explanationBox()
     header->setContentsMargins(linkInset, 0, 0, 0);
     header->addWidget(boldLabel(QStringLiteral("Why is this here?"), TextStyle::subheadline, box));
     header->addStretch(1);
-    source_ = new Slot(box);
-    header->addWidget(source_);
+    // The answer's source, its text made before its symbol as the other labels with a symbol are.
+    sourceLabel_ = new QWidget(box);
+    sourceLabel_->setObjectName(QStringLiteral("sourceLabel"));
+    auto* sourceRow = new QHBoxLayout(sourceLabel_);
+    sourceRow->setContentsMargins(0, 0, 0, 0);
+    sourceRow->setSpacing(4);
+    sourceText_ = typography::plainLabel({}, sourceStyle, Emphasis::secondary, sourceLabel_);
+    sourceSymbol_ = new QLabel(sourceLabel_);
+    sourceRow->addWidget(sourceSymbol_);
+    sourceRow->addWidget(sourceText_, 1);
+    sourceLabel_->hide();
+    header->addWidget(sourceLabel_);
     createMenu_ = new QToolButton(box);
     createMenu_->setObjectName(QStringLiteral("createRecognizerMenu"));
     createMenu_->setIcon(symbolIcon(QStringLiteral("ellipsis.circle")));
@@ -340,19 +400,7 @@ void InspectorItemPanel::refreshExplanation()
     const bool hasRule = target && target->ruleID && app_.heuristics().rule(*target->ruleID) != nullptr;
     const bool enriching = explanation_.isEnriching();
 
-    const std::optional<ExplanationSource> source
-        = answer ? std::optional<ExplanationSource>(answer->source) : std::nullopt;
-    if (changes(sourceShown_, source)) {
-        source_->replace([source](QWidget* parent) -> QWidget* {
-            if (!source) {
-                return nullptr;
-            }
-            const SourceLabel label = sourceLabel(*source);
-            QWidget* shown = iconText(label.symbol, label.text, TextStyle::caption2, Emphasis::secondary, parent);
-            shown->setObjectName(QStringLiteral("sourceLabel"));
-            return shown;
-        });
-    }
+    refreshSource(answer);
     createMenu_->setVisible(!hasRule && answer && !enriching);
 
     if (changes(answerShown_, answer)) {
@@ -380,6 +428,23 @@ void InspectorItemPanel::refreshExplanation()
         });
     }
     learnMore_->setVisible(answer || hasRule);
+}
+
+void InspectorItemPanel::refreshSource(const std::optional<Explanation>& answer)
+{
+    const std::optional<ExplanationSource> source
+        = answer ? std::optional<ExplanationSource>(answer->source) : std::nullopt;
+    if (!changes(sourceShown_, source)) {
+        return;
+    }
+    if (source) {
+        const SourceLabel label = sourceLabel(*source);
+        sourceText_->setText(label.text);
+        const int size = QFontMetrics(typography::font(sourceStyle)).height();
+        sourceSymbol_->setPixmap(symbolPixmap(label.symbol, size,
+            typography::foreground(Emphasis::secondary, sourceLabel_->palette()), devicePixelRatioF()));
+    }
+    sourceLabel_->setVisible(source.has_value());
 }
 
 void InspectorItemPanel::replaceAnswer(const std::optional<Explanation>& answer)

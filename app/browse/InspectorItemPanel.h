@@ -29,6 +29,7 @@ namespace bytemere {
 class AppModel;
 class FileRevealer;
 class InspectorExplanation;
+class SafetyBadge;
 
 namespace inspector {
 class Slot;
@@ -47,6 +48,10 @@ public:
     InspectorItemPanel(AppModel& app, InspectorExplanation& explanation, FileRevealer& revealer, Actions actions,
         QWidget* parent = nullptr);
 
+    // Renders the symbols a panel shows in the colours of `like` (a folder's, a file's, each answer
+    // source's), so that the first panel finds them made.
+    static void renderSymbolsAhead(const QWidget& like);
+
     // The path and kind the panel was built for.
     [[nodiscard]] const std::string& targetPath() const noexcept { return path_; }
     [[nodiscard]] bool isDirectory() const noexcept { return isDirectory_; }
@@ -59,12 +64,11 @@ private:
     // What the size row shows, by the kind of its widgets.
     enum class SizeKind : std::uint8_t { unreadable, dataless, alreadyCounted, measured, measuring, measuringSoFar };
 
-    // The shape of the facts grid: which rows and widgets it holds. Values inside it change in place.
+    // The shape of the facts grid: which rows and widgets it holds. Values inside it change in place, and
+    // the safety row is added to it when the first answer comes.
     struct FactsShape {
         SizeKind size = SizeKind::measuring;
         bool hasDate = false;
-        std::optional<SafetyClass> safety;
-        bool isSafetyEstimated = false;
 
         bool operator==(const FactsShape&) const = default;
     };
@@ -81,6 +85,10 @@ private:
     [[nodiscard]] QWidget* stagingBox(StagedState state, QWidget* parent);
     [[nodiscard]] QWidget* reviewBox(const ReviewShape& shape, QWidget* parent);
     void refreshFacts(const InspectorTarget& target);
+    // Shows the answer's safety in the facts grid, adding its row the first time; hides it without one.
+    void refreshSafety(const std::optional<Explanation>& answer);
+    // Shows the answer's source beside the box's title; nothing without one.
+    void refreshSource(const std::optional<Explanation>& answer);
     void refreshExplanation();
     // Puts a view of `answer` in the answer's slot, or "Analyzing…" without one.
     void replaceAnswer(const std::optional<Explanation>& answer);
@@ -96,7 +104,6 @@ private:
     const bool isDirectory_;
 
     inspector::Slot* facts_;
-    inspector::Slot* source_ = nullptr;
     QToolButton* createMenu_ = nullptr;
     inspector::Slot* answer_ = nullptr;
     QWidget* enriching_ = nullptr;
@@ -108,6 +115,14 @@ private:
     std::optional<FactsShape> factsShown_;
     QPointer<QLabel> sizeText_;
     QPointer<QLabel> dateText_;
+    // The safety row of the facts grid shown, once an answer has come.
+    QPointer<QLabel> safetyTitle_;
+    QPointer<QWidget> safetyValue_;
+    QPointer<SafetyBadge> safetyBadge_;
+    QPointer<QLabel> safetyEstimated_;
+    QWidget* sourceLabel_ = nullptr;
+    QLabel* sourceSymbol_ = nullptr;
+    QLabel* sourceText_ = nullptr;
     std::optional<std::optional<Explanation>> answerShown_;
     std::optional<std::optional<ExplanationSource>> sourceShown_;
     std::optional<std::optional<std::string>> reasonShown_;

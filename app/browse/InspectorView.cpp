@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace bytemere {
@@ -57,6 +58,8 @@ InspectorView::InspectorView(AppModel& app, FileRevealer& revealer, QWidget* par
     keepFocusInView(*scroll_);
     layout->addWidget(scroll_);
 
+    // Once nothing more pressing waits (for a window built ahead, while the welcome window does).
+    QTimer::singleShot(0, this, [this] { InspectorItemPanel::renderSymbolsAhead(*this); });
     connect(&app_, &AppModel::sidebarSelectionChanged, this, &InspectorView::refresh);
     connect(&app_, &AppModel::multiSelectionChanged, this, [this] {
         ++selectionVersion_;

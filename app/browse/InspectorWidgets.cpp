@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace bytemere::inspector {
@@ -38,6 +39,51 @@ protected:
 
 private:
     QColor fill_;
+};
+
+// Drawn by hand rather than styled with a sheet, whose polish of each new button holds the interface
+// thread for milliseconds: no frame, the text in the link colour, underlined while the button holds the
+// focus, and the style's focus frame (the ring, all around the button) while it shows the focus.
+class LinkButton final : public QPushButton {
+public:
+    LinkButton(const QString& value, QWidget* parent)
+        : QPushButton(value, parent)
+    {
+    }
+
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        ensurePolished();
+        const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
+        return {label.width() + 2 * linkInset, label.height() + 2 * padding};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QPainter painter(this);
+        QFont label = font();
+        label.setUnderline(option.state.testFlag(QStyle::State_HasFocus));
+        painter.setFont(label);
+        int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+        if (style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this) == 0) {
+            flags |= Qt::TextHideMnemonic;
+        }
+        style()->drawItemText(&painter, rect().adjusted(linkInset, padding, -linkInset, -padding), flags,
+            option.palette, isEnabled(), text(), QPalette::Link);
+        if (option.state.testFlag(QStyle::State_HasFocus)) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+        }
+    }
+
+private:
+    // Room for the focus ring, whose lines are 3 points wide, above and below the text.
+    static constexpr int padding = 3;
 };
 
 } // namespace
@@ -91,17 +137,11 @@ QPushButton* wideButton(const QString& value, const QString& symbol, QWidget* pa
 
 QPushButton* linkButton(const QString& value, QWidget* parent)
 {
-    auto* button = new QPushButton(value, parent);
+    auto* button = new LinkButton(value, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(typography::font(TextStyle::callout));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // No frame, and only the padding the focus ring is drawn in (its lines are 3 points wide), so that the
-    // ring keeps clear of the text at any scale.
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 3px %1px; color: palette(link); text-align: left; }"
-                       "QPushButton:focus { text-decoration: underline; }")
-            .arg(linkInset));
     return button;
 }
 

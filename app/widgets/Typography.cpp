@@ -79,7 +79,9 @@ void loadFonts()
     for (TextStyle style : {TextStyle::largeTitle, TextStyle::title, TextStyle::title2, TextStyle::title3,
              TextStyle::headline, TextStyle::body, TextStyle::callout, TextStyle::subheadline, TextStyle::footnote,
              TextStyle::caption, TextStyle::caption2}) {
-        for (const QFont& styled : {font(style), monospaced(style)}) {
+        QFont bold = font(style);
+        bold.setBold(true);
+        for (const QFont& styled : {font(style), bold, monospaced(style)}) {
             // Shaping a character loads the font's engine.
             (void)QFontMetrics(styled).horizontalAdvance(QLatin1Char('0'));
         }

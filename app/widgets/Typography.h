@@ -41,9 +41,9 @@ namespace typography {
 // The height of one line of the style's font.
 [[nodiscard]] int lineHeight(TextStyle style);
 
-// Loads the font of every style, proportional and fixed pitch. Loading one goes through fontconfig and
-// takes about half a millisecond; a window does this once it is idle, so that the first panel showing
-// a style does not wait for it.
+// Loads the font of every style, proportional (also bold) and fixed pitch. Loading one goes through
+// fontconfig and takes about half a millisecond; a window does this ahead or once it is idle, so that the
+// first panel showing a style does not wait for it.
 void loadFonts();
 
 // The text colour of `palette` faded to the emphasis, so it works on light and dark themes.

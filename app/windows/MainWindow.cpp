@@ -1,8 +1,10 @@
 #include "app/windows/MainWindow.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/common/CategoryPalette.h"
 #include "app/model/app/Settings.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "app/platform/PaletteColors.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/DividedSplitter.h"
@@ -61,8 +63,14 @@ MainWindow::~MainWindow() = default;
 bool MainWindow::buildNextPiece()
 {
     constexpr int firstPaintPiece = firstBandPiece + bufferBands;
+    constexpr int firstSymbolPiece = firstPaintPiece + 5;
     if (nextPiece_ >= firstBandPiece && nextPiece_ < firstPaintPiece) {
         takeBufferBand(nextPiece_ - firstBandPiece);
+        ++nextPiece_;
+        return true;
+    }
+    if (nextPiece_ >= firstSymbolPiece && nextPiece_ < firstSymbolPiece + symbolPieces) {
+        renderCategorySymbols(nextPiece_ - firstSymbolPiece);
         ++nextPiece_;
         return true;
     }
@@ -81,6 +89,7 @@ bool MainWindow::buildNextPiece()
         paintAhead(*menuBar());
         paintAhead(*toolbar_);
         break;
+    case firstPaintPiece + 4: typography::loadFonts(); break;
     default: return false;
     }
     ++nextPiece_;
@@ -119,6 +128,17 @@ void MainWindow::paintAhead(QWidget& part)
     part.render(&painter, area.topLeft());
     painter.end();
     store->endPaint();
+}
+
+void MainWindow::renderCategorySymbols(int share)
+{
+    // The size and colours the sidebar draws a category's row with.
+    constexpr int sidebarSymbolSize = 16;
+    for (std::size_t i = static_cast<std::size_t>(share); i < allFileCategories.size(); i += symbolPieces) {
+        const FileCategory category = allFileCategories[i];
+        (void)symbolPixmap(
+            categorySymbol(category), sidebarSymbolSize, toQColor(categoryColor(category)), devicePixelRatioF());
+    }
 }
 
 void MainWindow::buildSidebarColumn()

@@ -112,6 +112,10 @@ private:
     static constexpr int bufferBands = 8;
     void takeBufferBand(int band);
     void paintAhead(QWidget& part);
+    // Renders one share of the sidebar's category symbols, so that the first rows a scan adds find them
+    // made.
+    static constexpr int symbolPieces = 4;
+    void renderCategorySymbols(int share);
     void buildMenus();
     void buildToolbar();
     // Each change of the models and the settings refreshes what shows it.

@@ -10,6 +10,7 @@
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/SafetyBadge.h"
 #include "app/widgets/WrappingText.h"
 #include "core/decisions/ReviewMarksFile.h"
 #include "core/platform/LocaleFormat.h"
@@ -28,6 +29,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -259,6 +261,53 @@ TEST_F(InspectorViewTest, NewSizesOfTheSameTargetUpdateThePanelInPlace)
     EXPECT_NE(view_->body(), body);
     EXPECT_EQ(view_->body()->objectName(), "itemPanel");
     settle();
+}
+
+// The answer's arrival adds the safety row and the source to the panel built for the item; the facts
+// above it stay the same widgets, and a later answer shows its safety in the same row.
+TEST_F(InspectorViewTest, AnAnswerAddsItsSafetyAndSourceToThePanelInPlace)
+{
+    InspectorTarget item = target("answered");
+    item.bytes = 4096;
+    item.modifiedSec = 1'500'000'000;
+    app_->setTarget(item);
+    const QPointer<QWidget> size = find<QWidget>("sizeValue");
+    const QPointer<QLabel> date = find<QLabel>("lastTouched");
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(find<QWidget>("safetyValue"), nullptr);
+    ASSERT_NE(find<QWidget>("sourceLabel"), nullptr);
+    EXPECT_TRUE(find<QWidget>("sourceLabel")->isHidden());
+
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(find<QWidget>("sizeValue"), size.data());
+    EXPECT_EQ(find<QLabel>("lastTouched"), date.data());
+    const QPointer<QWidget> safety = find<QWidget>("safetyValue");
+    ASSERT_NE(safety, nullptr);
+    EXPECT_FALSE(safety->isHidden());
+    EXPECT_EQ(safety->findChildren<SafetyBadge*>().size(), 1);
+    const QPointer<QWidget> source = find<QWidget>("sourceLabel");
+    EXPECT_FALSE(source->isHidden());
+    // Read in order: the safety's label after the other facts, before its value.
+    QAccessibleInterface* facts = QAccessible::queryAccessibleInterface(size->parentWidget());
+    ASSERT_NE(facts, nullptr);
+    QStringList read;
+    for (int child = 0; child < facts->childCount(); ++child) {
+        read << facts->child(child)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(read.mid(2, 3),
+        (QStringList {QStringLiteral("Last touched"),
+            QString::fromStdString(platform::abbreviatedDate(item.modifiedSec)), QStringLiteral("Safety")}))
+        << read.join(u'|').toStdString();
+
+    item.bytes = 8192;
+    app_->setTarget(item);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(find<QWidget>("sizeValue"), size.data());
+    EXPECT_EQ(find<QWidget>("safetyValue"), safety.data());
+    EXPECT_EQ(find<QWidget>("sourceLabel"), source.data());
 }
 
 TEST_F(InspectorViewTest, StagingFromTheKeyboardMovesTheFocusToUnstage)
