@@ -13,6 +13,7 @@
 #include "app/widgets/WindowPlacement.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/DetailArea.h"
+#include "app/windows/SidebarView.h"
 #include "app/windows/UnreadableFoldersView.h"
 #include "app/windows/WindowManager.h"
 
@@ -133,11 +134,10 @@ void MainWindow::paintAhead(QWidget& part)
 void MainWindow::renderCategorySymbols(int share)
 {
     // The size and colours the sidebar draws a category's row with.
-    constexpr int sidebarSymbolSize = 16;
     for (std::size_t i = static_cast<std::size_t>(share); i < allFileCategories.size(); i += symbolPieces) {
         const FileCategory category = allFileCategories[i];
         (void)symbolPixmap(
-            categorySymbol(category), sidebarSymbolSize, toQColor(categoryColor(category)), devicePixelRatioF());
+            categorySymbol(category), SidebarView::symbolSize, toQColor(categoryColor(category)), devicePixelRatioF());
     }
 }
 

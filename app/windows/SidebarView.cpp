@@ -29,7 +29,6 @@ namespace {
 
 constexpr int itemRole = Qt::UserRole + 1;
 constexpr int symbolFrame = 18;
-constexpr int symbolSize = 16;
 
 bool isRow(const QListWidgetItem* item)
 {
@@ -302,7 +301,7 @@ void SidebarView::paintRows()
                                           : colours.color(QPalette::Highlight);
             // A label given a picture lays itself out and repaints, even the same picture: this runs
             // with every change of the scan's totals.
-            const QPixmap picture = symbolPixmap(row->symbol, symbolSize, color, devicePixelRatioF());
+            const QPixmap picture = symbolPixmap(row->symbol, SidebarView::symbolSize, color, devicePixelRatioF());
             if (symbol->pixmap().cacheKey() != picture.cacheKey()) {
                 symbol->setPixmap(picture);
             }

@@ -18,6 +18,9 @@ class SidebarView : public QListWidget {
     Q_OBJECT
 
 public:
+    // The size of a row's symbol, in device-independent pixels.
+    static constexpr int symbolSize = 16;
+
     explicit SidebarView(AppModel& app, QWidget* parent = nullptr);
 
     [[nodiscard]] const std::vector<SidebarSection>& sections() const { return sections_; }
