@@ -550,7 +550,7 @@ def speech(case, log, deadline):
         act("Rescan", "Press")
         # Rows walked while the rescan runs and just after: how long each key waited for its row to be spoken
         # is reported (None: not spoken within 5 s).
-        for key in ("Down", "Up", "Down", "Up"):
+        for key in ("Down", "Down", "Up", "Down"):
             start = len(hearing.read())
             pressed = time.time()
             press(key)
