@@ -7,6 +7,7 @@
 #include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/NamedComboBox.h"
 #include "app/widgets/RowListAccessible.h"
+#include "app/widgets/TabBarAccessible.h"
 
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
@@ -16,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <optional>
@@ -74,6 +76,9 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     }
     if (QAccessibleInterface* box = namedComboBoxAccessible(object)) {
         return box;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(object)) {
+        return new TabBarAccessible(bar);
     }
     // Buttons other than check boxes and radio buttons (not the toolbar's own button that shows the items
     // it has no room for).

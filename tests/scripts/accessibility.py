@@ -4,6 +4,7 @@ what it hears. Polls until every check holds or the deadline passes, then report
 Cases: tree (the outline), staged (the staged items), welcome (the welcome window), …; "events" follows
 what the program announces while the user selects, stages and scans (see follow_events)."""
 
+import datetime
 import re
 import subprocess
 import sys
@@ -291,6 +292,17 @@ def window_named(title):
     return check
 
 
+def sheet_over_settings(app):
+    """Opens the create-recognizer sheet over Settings' Recognizers tab through the bus, as a screen reader's
+    user can; the faults until it shows."""
+    if any(n.role == "dialog" and n.name == "New Recognizer" and "showing" in n.states for n in walk(app)):
+        return []
+    if not act("Recognizers", "Press", roles=("page tab",)):
+        return ["no Recognizers tab to open"]
+    act("Add Recognizer\u2026", "Press")
+    return ["waiting for the New Recognizer sheet"]
+
+
 CASES = {
     "tree": [general, check_tree, expand_first, general, sidebar],
     "staged": [general, check_staged],
@@ -303,6 +315,8 @@ CASES = {
     "recommendations": [general, rows_sized(OUTLINE_ROLES)],
     "recommendation": [general, rows_sized({"list"})],
     "settings": [window_named("Settings"), general],
+    # With a sheet over Settings, the sheet alone holds the focus.
+    "sheet": [window_named("Settings"), sheet_over_settings, general],
     "shown": [shown],
     "active": [active],
 }
@@ -415,7 +429,7 @@ def follow_events(deadline):
     return faults, heard, notices
 
 
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(\{'established.*)?$")
+SPOKEN = re.compile(r"^([\d:.]+) - SPEECH OUTPUT: '(.*?)'(\{'established.*)?$")
 # A row by its name and size first: "node_modules, 587.2 MB" (never a chevron's "Expand" in its place).
 ROW_SPOKEN = re.compile(r"^(?!Expand|Collapse)[^,]+, " + SIZE.pattern)
 
@@ -426,6 +440,7 @@ class Hearing:
     def __init__(self, log):
         self.log = log
         self.heard = []
+        self.times = []  # when each line was spoken, as Orca's clock of the day says
 
     def read(self):
         try:
@@ -433,8 +448,17 @@ class Hearing:
                 lines = text.read().splitlines()
         except OSError:
             return self.heard
-        self.heard = [m.group(1) for m in map(SPOKEN.search, lines) if m]
+        found = [m for m in map(SPOKEN.search, lines) if m]
+        self.heard = [m.group(2) for m in found]
+        self.times = [m.group(1) for m in found]
         return self.heard
+
+    def spoken_at(self, index):
+        """When line `index` was spoken, in seconds since the epoch (the log says the time of day only)."""
+        now = datetime.datetime.now()
+        said = datetime.datetime.combine(now.date(), datetime.time.fromisoformat(self.times[index])).timestamp()
+        # Across midnight the day is the one nearest now.
+        return said + 86400 * round((now.timestamp() - said) / 86400)
 
     def wait(self, pattern, since, deadline, what):
         """Waits until a line spoken after the first `since` matches `pattern`; the fault otherwise."""
@@ -471,6 +495,7 @@ def speech(case, log, deadline):
     over the bus) and the pattern the next words must match."""
     hearing = Hearing(log)
     faults = []
+    delays = []  # seconds from a key to Orca's answer
 
     def step(do, pattern, what):
         since = len(hearing.read())
@@ -510,25 +535,53 @@ def speech(case, log, deadline):
         if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
             step(lambda: press("Down"), ROW_SPOKEN.pattern + r".*(collapsed|\.)", "a staged row on the first Down")
             step(lambda: press("Down"), ROW_SPOKEN, "the next staged row")
+    elif case == "removal":
+        # The toolbar's Move to Trash asks first; its confirmation taken from the keyboard (Cancel is the
+        # default), the outcome is spoken as staging is.
+        if step(lambda: act("Move to Trash", "Press"), r"^alert Move \d+ items", "the removal's confirmation"):
+            if step(lambda: press("shift+Tab"), r"^Move to Trash push button", "the confirming button by Shift+Tab"):
+                step(lambda: press("space"), r"^notification Moved \d+ items \(.*\) to the Trash\.$",
+                     "the removal's outcome")
+    elif case == "rescan":
+        # The welcome window's Home Folder scans the generated home; the main window takes its place.
+        step(lambda: act("Home Folder", "Press"), r"^notification Scan finished: [\d,]+ items", "the first scan's end")
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        since = len(hearing.read())
+        act("Rescan", "Press")
+        # Rows walked while the rescan runs and just after: how long each key waited for its row to be spoken
+        # is reported (None: not spoken within 5 s).
+        for key in ("Down", "Down", "Up", "Down"):
+            start = len(hearing.read())
+            pressed = time.time()
+            press(key)
+            if hearing.wait(ROW_SPOKEN, start, min(deadline, time.monotonic() + 5), key) is None:
+                said = next(i for i, line in enumerate(hearing.read()) if i >= start and ROW_SPOKEN.search(line))
+                delays.append(round(hearing.spoken_at(said) - pressed, 2))
+            else:
+                delays.append(None)
+        fault = hearing.wait(r"^notification Scan finished: [\d,]+ items", since, deadline, "the rescan's end")
+        if fault:
+            faults.append(fault)
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")
         # A toggle says its state, and its change.
         if until_heard("Tab", r"^Show reviewed check box", "the Show reviewed toggle by Tab"):
             step(lambda: press("space"), r"^checked", "Show reviewed turned on")
-    return faults, hearing.read()
+    return faults, hearing.read(), delays
 
 
 def main():
     if sys.argv[1] == "speech":
         case, log, deadline = sys.argv[2], sys.argv[3], time.monotonic() + float(sys.argv[4])
-        faults, heard = speech(case, log, deadline)
+        faults, heard, delays = speech(case, log, deadline)
         if faults:
             print(f"FAIL speech {case}:", file=sys.stderr)
             for fault in dict.fromkeys(faults):
                 print(f"  {fault}", file=sys.stderr)
             return 1
-        print(f"ok   speech {case} (Orca said {len(heard)} lines)")
+        waited = f"; it answered keys after {delays} s" if delays else ""
+        print(f"ok   speech {case} (Orca said {len(heard)} lines{waited})")
         return 0
     case, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
     if case == "events":

@@ -160,6 +160,47 @@ TEST_F(RowAccessibilityTest, WindowsFramesAndFocusProxies)
     }
 }
 
+// The current tab is selected always, and focused only while its tab bar has the keyboard: with the focus
+// elsewhere (a sheet over the tabs), one object holds it. Pressing a tab shows its page.
+TEST_F(RowAccessibilityTest, TabsHoldTheFocusOnlyWithTheirBar)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    tabs->addTab(new QWidget(tabs), QStringLiteral("General"));
+    tabs->addTab(new QWidget(tabs), QStringLiteral("&Recognizers"));
+    auto* other = new QPushButton(QStringLiteral("Other"), &window);
+    layout->addWidget(tabs);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    ASSERT_EQ(bar->role(), QAccessible::PageTabList);
+    ASSERT_GE(bar->childCount(), 2);
+    QAccessibleInterface* second = bar->child(1);
+    EXPECT_EQ(second->role(), QAccessible::PageTab);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("Recognizers"));
+    EXPECT_EQ(bar->indexOfChild(second), 1);
+    ASSERT_NE(second->actionInterface(), nullptr);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+
+    tabs->tabBar()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->tabBar()->hasFocus(); }));
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(bar->child(0)->state().focused);
+    EXPECT_EQ(bar->focusChild(), second);
+
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_FALSE(second->state().focused);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_EQ(bar->focusChild(), nullptr);
+}
+
 // A tooltip shows the text exactly, and a screen reader hears it without the tooltip's markup; a label
 // cut short on screen is read whole.
 TEST_F(RowAccessibilityTest, DescriptionsArePlainAndNamesWhole)

@@ -1,0 +1,36 @@
+// A tab bar as assistive technology reads it: a page tab list of page tabs, the current tab selected, and
+// focused only while the bar has the keyboard (Qt's own tabs say the current one is focused whatever has the
+// keyboard, so a sheet over the settings left two objects holding the focus).
+#pragma once
+
+#include <QAccessibleWidget>
+
+#include <unordered_map>
+
+class QTabBar;
+
+namespace bytemere {
+
+class TabBarAccessible final : public QAccessibleWidget {
+public:
+    explicit TabBarAccessible(QTabBar* bar);
+    ~TabBarAccessible() override;
+
+    TabBarAccessible(const TabBarAccessible&) = delete;
+    TabBarAccessible& operator=(const TabBarAccessible&) = delete;
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override;
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] QAccessibleInterface* child(int index) const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
+    [[nodiscard]] QAccessibleInterface* focusChild() const override;
+
+private:
+    [[nodiscard]] QTabBar* bar() const;
+
+    // By tab number, so that the bar's events, which name a tab, find them.
+    mutable std::unordered_map<int, QAccessible::Id> tabs_;
+};
+
+} // namespace bytemere
