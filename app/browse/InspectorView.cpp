@@ -16,6 +16,7 @@
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
@@ -60,6 +61,11 @@ InspectorView::InspectorView(AppModel& app, FileRevealer& revealer, QWidget* par
 
     // Once nothing more pressing waits (for a window built ahead, while the welcome window does).
     QTimer::singleShot(0, this, [this] { InspectorItemPanel::renderSymbolsAhead(*this); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && isAncestorOf(now)) {
+            unheard_ = false;
+        }
+    });
     connect(&app_, &AppModel::sidebarSelectionChanged, this, &InspectorView::refresh);
     connect(&app_, &AppModel::multiSelectionChanged, this, [this] {
         ++selectionVersion_;
@@ -128,8 +134,12 @@ void InspectorView::refresh()
 {
     std::string key = bodyKey();
     if (key == bodyKey_) {
-        // The same item: its panel shows the new values in place; the other bodies follow their models.
-        if (itemPanel_ != nullptr) {
+        // The same item: its panel shows the new values in place (unheard while no reader has been in it);
+        // the other bodies follow their models.
+        if (itemPanel_ != nullptr && unheard_) {
+            const AccessibilityMute mute;
+            itemPanel_->refresh();
+        } else if (itemPanel_ != nullptr) {
             itemPanel_->refresh();
         }
         return;
@@ -137,26 +147,35 @@ void InspectorView::refresh()
     bodyKey_ = std::move(key);
 
     // A button of the old body may be the sender of this change: it goes once its handler is done.
-    // The old body leaves unheard: a screen reader would ask after its objects when they are gone; the new
-    // body is told.
-    if (const AccessibilityMute mute; QWidget* old = scroll_->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    itemPanel_ = nullptr;
-    const bool staged = app_.sidebarSelection() == SidebarItem::staged();
-    const bool multiple = app_.multiSelection().size() >= 2;
+    // The old body leaves unheard: a screen reader would ask after its objects when they are gone. The new
+    // body is built and shown unheard too, and told once: each of its texts and carets would otherwise tell
+    // its own news, dozens for every row arrowed through in the outline, and a reader flooded with them
+    // drops some, the row itself among them. What it shows is read whole when the reader goes there.
     QWidget* body = nullptr;
-    if (staged) {
-        body = stagedContent();
-    } else if (multiple) {
-        body = new MultiSelectionInspector(app_, revealer_, app_.multiSelection(), listedLimit);
-    } else if (app_.target()) {
-        body = itemPanel(nullptr);
-    } else {
-        body = emptyState();
+    {
+        const AccessibilityMute mute;
+        if (QWidget* old = scroll_->takeWidget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        itemPanel_ = nullptr;
+        const bool staged = app_.sidebarSelection() == SidebarItem::staged();
+        const bool multiple = app_.multiSelection().size() >= 2;
+        if (staged) {
+            body = stagedContent();
+        } else if (multiple) {
+            body = new MultiSelectionInspector(app_, revealer_, app_.multiSelection(), listedLimit);
+        } else if (app_.target()) {
+            body = itemPanel(nullptr);
+        } else {
+            body = emptyState();
+        }
+        scroll_->setWidget(body);
     }
-    scroll_->setWidget(body);
+    unheard_ = true;
+    if (body->isVisible()) {
+        tellShown(*body, true);
+    }
 }
 
 QWidget* InspectorView::stagedContent()

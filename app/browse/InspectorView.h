@@ -84,6 +84,10 @@ private:
     // Counts the changes of the multiple selection, each of which shows a new one.
     std::uint64_t selectionVersion_ = 0;
     QPointer<InspectorItemPanel> itemPanel_;
+    // The body was built unheard and the keyboard has not been in it since: a reader has read none of it,
+    // so its changes in place (the answer arriving, sizes growing) go unheard too, and it reads them whole
+    // when it gets there.
+    bool unheard_ = false;
 };
 
 } // namespace bytemere

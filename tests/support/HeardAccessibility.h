@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
         return static_cast<int>(std::count(heard().begin(), heard().end(), std::pair {object, type}));
     }
     [[nodiscard]] static int total() { return static_cast<int>(heard().size()); }
+    // The events `which` picks. It gets each object's address only: the object may be gone.
+    [[nodiscard]] static int countIf(const std::function<bool(const QObject*, QAccessible::Event)>& which)
+    {
+        return static_cast<int>(std::count_if(
+            heard().begin(), heard().end(), [&which](const std::pair<const QObject*, QAccessible::Event>& event) {
+                return which(event.first, event.second);
+            }));
+    }
     // How many objects told that they showed, hid or were renamed and are gone by now: a screen reader
     // asking after them would find nothing.
     [[nodiscard]] static int gone()

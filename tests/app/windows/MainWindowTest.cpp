@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -1050,6 +1051,86 @@ TEST_F(MainWindowKeyboardTest, EveryButtonHasAnAccessibleName)
             EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
                 << button->metaObject()->className() << " " << button->objectName().toStdString() << " in "
                 << button->parentWidget()->metaObject()->className();
+        }
+    }
+}
+
+// Arrowing through the outline, each row the inspector then shows tells a screen reader a few events, not
+// one for every text and caret of its panel: the keyboard is in the outline, and a reader flooded with
+// the inspector's news drops some of it, the row itself among it.
+TEST_F(MainWindowKeyboardTest, EachRowTheInspectorShowsIsToldInAFewEventsOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* outline = window->detailView()->findChild<QAbstractItemView*>();
+    ASSERT_NE(outline, nullptr);
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_Down);
+    settleTurns();
+    const auto inspectorObjects = [window](std::set<const QObject*>& objects) {
+        objects.insert(window->inspectorColumn());
+        for (const QObject* object : window->inspectorColumn()->findChildren<QObject*>()) {
+            objects.insert(object);
+        }
+    };
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const std::optional<InspectorTarget> before = app_->app().target();
+        ASSERT_TRUE(before.has_value());
+        std::set<const QObject*> inspector;
+        inspectorObjects(inspector);
+        const testing::HeardAccessibility heard;
+        QTest::keyClick(outline, Qt::Key_Down);
+        settleTurns();
+        ASSERT_TRUE(app_->app().target().has_value());
+        ASSERT_NE(app_->app().target()->path, before->path);
+        inspectorObjects(inspector);
+        EXPECT_LE(testing::HeardAccessibility::countIf(
+                      [&inspector](const QObject* object, QAccessible::Event) { return inspector.contains(object); }),
+            3);
+    }
+}
+
+// A change in place of the item the inspector shows (its size, as a scan measures it) tells a screen reader
+// nothing while the keyboard has not been in the inspector since the item was chosen, and is told once it has.
+TEST_F(MainWindowKeyboardTest, TheInspectorsChangesInPlaceAreToldOnceTheKeyboardHasBeenThereOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* outline = window->detailView()->findChild<QAbstractItemView*>();
+    ASSERT_NE(outline, nullptr);
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_Down);
+    settleTurns();
+    ASSERT_TRUE(app_->app().target().has_value());
+    for (const bool visited : {false, true}) {
+        SCOPED_TRACE(visited);
+        if (visited) {
+            const QList<QAbstractButton*> buttons = window->inspectorColumn()->findChildren<QAbstractButton*>();
+            const auto shown = std::find_if(
+                buttons.begin(), buttons.end(), [](const QAbstractButton* button) { return button->isVisible(); });
+            ASSERT_NE(shown, buttons.end());
+            (*shown)->setFocus();
+            outline->setFocus();
+        }
+        const testing::HeardAccessibility heard;
+        app_->app().updateTarget([](InspectorTarget& target) { target.bytes += 1'000'000'000; });
+        settleTurns();
+        const QWidget* inspector = window->inspectorColumn();
+        const int told = testing::HeardAccessibility::countIf([inspector](const QObject* object, QAccessible::Event) {
+            const auto* widget = qobject_cast<const QWidget*>(object);
+            return widget != nullptr && (widget == inspector || inspector->isAncestorOf(widget));
+        });
+        if (visited) {
+            EXPECT_GT(told, 0);
+        } else {
+            EXPECT_EQ(told, 0);
         }
     }
 }
