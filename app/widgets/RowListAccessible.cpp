@@ -160,13 +160,6 @@ RowListAccessible::RowListAccessible(QListView* list, AccessibleListShape shape)
 {
 }
 
-RowListAccessible::~RowListAccessible()
-{
-    for (const auto& [row, id] : rows_) {
-        QAccessible::deleteAccessibleInterface(id);
-    }
-}
-
 std::unordered_map<const QObject*, AccessibleRowSource>& RowListAccessible::sources()
 {
     static std::unordered_map<const QObject*, AccessibleRowSource> sources;
@@ -196,21 +189,12 @@ QAccessibleInterface* RowListAccessible::child(int index) const
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
-    auto found = rows_.find(index);
-    if (found == rows_.end()) {
-        found = rows_.emplace(index, QAccessible::registerAccessibleInterface(new RowAccessible(list(), index))).first;
-    }
-    return QAccessible::accessibleInterface(found->second);
+    return rows_.at(index, [this, index] { return new RowAccessible(list(), index); });
 }
 
 int RowListAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (const auto& [row, id] : rows_) {
-        if (QAccessible::accessibleInterface(id) == child) {
-            return row;
-        }
-    }
-    return -1;
+    return rows_.indexOf(child);
 }
 
 QAccessibleInterface* RowListAccessible::childAt(int x, int y) const

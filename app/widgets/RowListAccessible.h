@@ -2,6 +2,7 @@
 // or tree item that says what its list's reader reads of it (see setAccessibleRows).
 #pragma once
 
+#include "app/widgets/IndexedChildInterfaces.h"
 #include "app/widgets/RowAccessibility.h"
 
 #include <QAccessibleWidget>
@@ -24,7 +25,6 @@ struct AccessibleRowSource {
 class RowListAccessible final : public QAccessibleWidget {
 public:
     RowListAccessible(QListView* list, AccessibleListShape shape);
-    ~RowListAccessible() override;
 
     RowListAccessible(const RowListAccessible&) = delete;
     RowListAccessible& operator=(const RowListAccessible&) = delete;
@@ -43,8 +43,7 @@ public:
 private:
     [[nodiscard]] QListView* list() const;
 
-    // By row number, so that the list's events, which name a row, find them.
-    mutable std::unordered_map<int, QAccessible::Id> rows_;
+    mutable IndexedChildInterfaces rows_;
 };
 
 } // namespace bytemere

@@ -107,13 +107,6 @@ TabBarAccessible::TabBarAccessible(QTabBar* bar)
 {
 }
 
-TabBarAccessible::~TabBarAccessible()
-{
-    for (const auto& [index, id] : tabs_) {
-        QAccessible::deleteAccessibleInterface(id);
-    }
-}
-
 QTabBar* TabBarAccessible::bar() const
 {
     return static_cast<QTabBar*>(widget());
@@ -138,21 +131,13 @@ QAccessibleInterface* TabBarAccessible::child(int index) const
     if (index < 0 || index >= bar()->count()) {
         return nullptr;
     }
-    auto found = tabs_.find(index);
-    if (found == tabs_.end()) {
-        found = tabs_.emplace(index, QAccessible::registerAccessibleInterface(new TabAccessible(bar(), index))).first;
-    }
-    return QAccessible::accessibleInterface(found->second);
+    return tabs_.at(index, [this, index] { return new TabAccessible(bar(), index); });
 }
 
 int TabBarAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (const auto& [index, id] : tabs_) {
-        if (QAccessible::accessibleInterface(id) == child) {
-            return index < bar()->count() ? index : -1;
-        }
-    }
-    return -1;
+    const int index = tabs_.indexOf(child);
+    return index < bar()->count() ? index : -1;
 }
 
 QAccessibleInterface* TabBarAccessible::childAt(int x, int y) const

@@ -3,9 +3,10 @@
 // keyboard, so a sheet over the settings left two objects holding the focus).
 #pragma once
 
+#include "app/widgets/IndexedChildInterfaces.h"
+
 #include <QAccessibleWidget>
 
-#include <unordered_map>
 
 class QTabBar;
 
@@ -14,7 +15,6 @@ namespace bytemere {
 class TabBarAccessible final : public QAccessibleWidget {
 public:
     explicit TabBarAccessible(QTabBar* bar);
-    ~TabBarAccessible() override;
 
     TabBarAccessible(const TabBarAccessible&) = delete;
     TabBarAccessible& operator=(const TabBarAccessible&) = delete;
@@ -29,8 +29,7 @@ public:
 private:
     [[nodiscard]] QTabBar* bar() const;
 
-    // By tab number, so that the bar's events, which name a tab, find them.
-    mutable std::unordered_map<int, QAccessible::Id> tabs_;
+    mutable IndexedChildInterfaces tabs_;
 };
 
 } // namespace bytemere
