@@ -30,6 +30,9 @@ public:
     template <typename Rename>
     void rename(Rename&& rename);
 
+    // Whether news of a rename waits for its turn.
+    [[nodiscard]] bool isWaiting() const { return timer_.isActive(); }
+
     // The paced object of `widget`, if it has one.
     [[nodiscard]] static PacedAccessibleName* of(const QWidget& widget);
 

@@ -4,7 +4,9 @@
 
 #include "tests/support/HeardAccessibility.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -39,9 +41,9 @@ TEST_F(PacedAccessibleNameTest, ManyRenamesShowAtOnceAndAreToldAFewTimesEndingWi
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return testing::HeardAccessibility::count(&label, QAccessible::NameChanged) == 2; }));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), QStringLiteral("50"));
-    // The same text again tells nothing.
-    QTest::qWait(300);
+    // The same text again tells nothing, now or later.
     paced->rename([&] { label.setText(QStringLiteral("50")); });
+    EXPECT_FALSE(paced->isWaiting());
     EXPECT_EQ(testing::HeardAccessibility::count(&label, QAccessible::NameChanged), 2);
 }
 
@@ -54,8 +56,11 @@ TEST_F(PacedAccessibleNameTest, AWidgetGoneBeforeItsTurnTellsNothingOnTheBus)
     const testing::HeardAccessibility heard;
     paced->rename([&] { label->setText(QStringLiteral("two")); });
     QObject* gone = label.get();
+    const QPointer<PacedAccessibleName> pacer(paced);
     label.reset();
-    QTest::qWait(150);
+    // The news waiting went with the widget: nothing is left to tell it.
+    ASSERT_TRUE(pacer.isNull());
+    QCoreApplication::processEvents();
     EXPECT_EQ(testing::HeardAccessibility::count(gone, QAccessible::NameChanged), 0);
 }
 
