@@ -175,8 +175,8 @@ constexpr Property properties[] = {
 };
 
 constexpr QLatin1StringView propertiesInterface = "org.freedesktop.DBus.Properties"_L1;
-constexpr std::array bridgeInterfaces = {accessibleInterface, actionInterface, applicationInterface,
-    componentInterface, editableTextInterface, tableInterface, textInterface, valueInterface};
+constexpr std::array bridgeInterfaces = {accessibleInterface, actionInterface, applicationInterface, componentInterface,
+    editableTextInterface, tableInterface, textInterface, valueInterface};
 
 // AT-SPI's coordinate types.
 constexpr uint screenCoordinates = 0;
@@ -381,6 +381,41 @@ QVariant rectangleArgument(const QRect& rect)
     return QVariant::fromValue(argument);
 }
 
+// One range of a text as AT-SPI tells it: its offsets, its text and what else a toolkit adds.
+struct TextRange {
+    int start = 0;
+    int end = 0;
+    QString content;
+    QDBusVariant data;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const TextRange& range)
+{
+    argument.beginStructure();
+    argument << range.start << range.end << range.content << range.data;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, TextRange& range)
+{
+    argument.beginStructure();
+    argument >> range.start >> range.end >> range.content >> range.data;
+    argument.endStructure();
+    return argument;
+}
+
+QVariant noTextRangesArgument()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<TextRange>();
+        qDBusRegisterMetaType<QList<TextRange>>();
+        return true;
+    }();
+    Q_UNUSED(registered)
+    return QVariant::fromValue(QList<TextRange>());
+}
+
 QVariant referenceArgument(const QString& service, QAccessibleInterface* accessible)
 {
     const QString path = accessible == nullptr ? nullPath
@@ -507,6 +542,8 @@ bool AccessibleScreenPixels::handleMessage(const QDBusMessage& message, const QD
         arguments << referenceArgument(connection.baseService(), *found);
     } else if (const auto* offset = std::get_if<int>(&*answered)) {
         arguments << *offset;
+    } else if (std::holds_alternative<NoTextRanges>(*answered)) {
+        arguments << noTextRangesArgument();
     }
     connection.send(message.createReply(arguments));
     return true;
@@ -603,6 +640,9 @@ std::optional<AccessibleScreenPixels::Answer> AccessibleScreenPixels::answer(con
             range = range.united(text->characterRect(offset));
         }
         return optionalAnswer(inCoordinates(*accessible, range, uintAt(2)));
+    }
+    if (member == QStringLiteral("GetBoundedRanges")) {
+        return Answer(NoTextRanges());
     }
     if (member == QStringLiteral("GetOffsetAtPoint")) {
         const std::optional<QPoint> global = fromCoordinates(*accessible, intAt(0), intAt(1), uintAt(2));

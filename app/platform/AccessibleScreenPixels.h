@@ -42,9 +42,14 @@ public:
     // answers that nothing is there).
     [[nodiscard]] static std::optional<Refusal> refusal(const QDBusMessage& message);
 
+    // A text's ranges within a rectangle: the bridge finds none, and fails to send even that, leaving the
+    // caller waiting.
+    struct NoTextRanges {
+        bool operator==(const NoTextRanges&) const = default;
+    };
     // What a call answered here says: a rectangle, a point or a size in the screen's pixels, a truth,
-    // an object (null for none), a text offset, or nothing (a value that was set).
-    using Answer = std::variant<QRect, QPoint, QSize, bool, QAccessibleInterface*, int, std::monostate>;
+    // an object (null for none), a text offset, no text ranges, or nothing (a value that was set).
+    using Answer = std::variant<QRect, QPoint, QSize, bool, QAccessibleInterface*, int, NoTextRanges, std::monostate>;
     // For a call that refusal() lets through. Nothing for any other call, or for an object that is gone:
     // the bridge answers those.
     [[nodiscard]] static std::optional<Answer> answer(const QDBusMessage& message);

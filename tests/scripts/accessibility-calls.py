@@ -87,6 +87,8 @@ def call(destination, path, interface, member, signature="", arguments=(), timeo
                               timeout, None)
         return reply.unpack(), None
     except GLib.Error as error:
+        if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT):
+            return None, "no answer"
         return None, Gio.DBusError.get_remote_error(error) or error.message
 
 
@@ -143,14 +145,16 @@ failures = []
 
 
 def check(text, error, expected):
-    if not running():
-        fail(f"{text}: the program is gone")
     if error != expected:
+        if not running():
+            fail(f"{text}: the program is gone")
         failures.append(f"{text}: answered {error or 'without an error'}, not {expected}")
 
 
 def passed(text):
     """Prints what held, or what did not and ends."""
+    if not running():
+        fail(f"the program is gone after: {text}")
     if failures:
         for failure in failures:
             print(f"FAIL {failure}")
@@ -190,12 +194,12 @@ for interface, methods in METHODS.items():
             _, error = call(app, path, interface, member, sent, arguments_for(sent))
             check(f"{interface}.{member} with {kind} ({sent})", error, INVALID_ARGS)
             called += 1
-        # What reads, well formed, is still answered as before (an error of its own at most).
+        # What reads, well formed, is answered as before (an error of its own at most), and answered.
         if member.startswith(("Get", "Is", "Contains")):
             _, error = call(app, path, interface, member, signature, arguments_for(signature))
-            if not running():
+            if error is not None and not running():
                 fail(f"{interface}.{member}({signature}) well formed: the program is gone")
-            if error == INVALID_ARGS:
+            if error in (INVALID_ARGS, "no answer"):
                 failures.append(f"{interface}.{member}({signature}) well formed: {error}")
 passed(f"{called} calls of {len(METHODS)} interfaces with arguments that do not fit: an error each, "
        f"the program running")

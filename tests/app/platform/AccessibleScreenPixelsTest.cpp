@@ -5,10 +5,13 @@
 #include "tests/support/QtWidgets.h"
 
 #include <QAccessible>
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -127,6 +130,9 @@ TEST_F(AccessibleScreenPixelsTest, ATextsCharactersAreInTheScreensPixels)
     EXPECT_EQ(AccessibleScreenPixels::answer(call(field_, textInterface, QStringLiteral("GetOffsetAtPoint"),
                   {inPixels.center().x(), inPixels.center().y(), 0U})),
         AccessibleScreenPixels::Answer(0));
+    EXPECT_EQ(AccessibleScreenPixels::answer(
+                  call(field_, textInterface, QStringLiteral("GetBoundedRanges"), {0, 0, 100, 100, 0U, 0U, 0U})),
+        AccessibleScreenPixels::Answer(AccessibleScreenPixels::NoTextRanges()));
 }
 
 // Any program on the bus can send these; the bridge would read arguments they do not carry, or cells and
@@ -157,8 +163,7 @@ TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodAreRefused)
         {"an action's name of no index", call(button_, action, QStringLiteral("GetName")), QDBusError::InvalidArgs},
         {"an action done by name", call(button_, action, QStringLiteral("DoAction"), {QStringLiteral("Press")}),
             QDBusError::InvalidArgs},
-        {"a child of no index", call(button_, accessible, QStringLiteral("GetChildAtIndex")),
-            QDBusError::InvalidArgs},
+        {"a child of no index", call(button_, accessible, QStringLiteral("GetChildAtIndex")), QDBusError::InvalidArgs},
         {"text with no end", call(field_, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0}),
             QDBusError::InvalidArgs},
         {"text inserted past its length",
@@ -224,6 +229,36 @@ TEST_F(AccessibleScreenPixelsTest, AValueSetByItsMethodIsSet)
                   call(slider_, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("SetCurrentValue"), {7.0})),
         AccessibleScreenPixels::Answer(std::monostate()));
     EXPECT_EQ(slider_->value(), 7);
+}
+
+// Every method of every interface a window of these widgets serves, called by another program as any on the
+// bus can, with arguments that do not fit it (tests/scripts/accessibility-calls.py): each is refused and
+// this program keeps running. ctest runs it at 100% and at 200%.
+TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodLeaveTheProgramRunningOnTheBus)
+{
+    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        GTEST_SKIP() << "no accessibility bus (tests/scripts/with-accessibility-bus runs this)";
+    }
+    const AccessibleScreenPixels pixels;
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bus.objectRegisteredAt(QStringLiteral("/org/a11y/atspi/accessible")) == &pixels; }, 30000));
+    const QDBusReply<QString> address
+        = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    ASSERT_TRUE(address.isValid()) << address.error().message().toStdString();
+
+    QProcess calls;
+    calls.setProcessChannelMode(QProcess::MergedChannels);
+    calls.start(QStringLiteral("/usr/bin/python3"),
+        {qEnvironmentVariable("BYTEMERE_TEST_SCRIPTS") + QStringLiteral("/accessibility-calls.py"), address.value(),
+            QString::number(QCoreApplication::applicationPid()), QStringLiteral("--every-interface")});
+    // This program answers the calls while it waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.state() == QProcess::NotRunning; }, 240000));
+    const QString output = QString::fromUtf8(calls.readAll());
+    EXPECT_EQ(calls.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(calls.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("no object serves"))) << output.toStdString();
 }
 
 // Calls that carry no position, unknown coordinate types and objects that are gone are the bridge's.
