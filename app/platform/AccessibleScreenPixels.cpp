@@ -284,9 +284,6 @@ std::optional<AccessibleScreenPixels::Refusal> valueRefusal(
             && !hasCell(table, intAt(0), intAt(1))) {
             return noCell();
         }
-        if (member == QStringLiteral("GetRowHeader") && !hasCell(table, intAt(0), 0)) {
-            return noCell();
-        }
         const int columns = table.columnCount();
         if (member == QStringLiteral("GetRowColumnExtentsAtIndex") && columns > 0
             && !hasCell(table, intAt(0) / columns, intAt(0) % columns)) {
@@ -295,7 +292,8 @@ std::optional<AccessibleScreenPixels::Refusal> valueRefusal(
         return std::nullopt;
     }
     if (interface == editableTextInterface && member == QStringLiteral("InsertText")) {
-        // The bridge cuts or pads the text to this length, padding with whatever is in memory.
+        // The bridge cuts or pads the text to this length, padding with whatever is in memory, and holds
+        // this program for seconds on a length far past it.
         if (intAt(2) > arguments.at(1).toString().size()) {
             return refused(QDBusError::InvalidArgs, QStringLiteral("the length is not the text's"));
         }

@@ -229,7 +229,6 @@ if table is not None:
         ("a cell left of the table", table, "IsSelected", "ii", [0, -1], INVALID_ARGS),
         ("a row below the table", table, "GetRowExtentAt", "ii", [1000000, 0], INVALID_ARGS),
         ("a column right of the table", table, "GetColumnExtentAt", "ii", [0, 1000000], INVALID_ARGS),
-        ("the header of a row that is not there", table, "GetRowHeader", "i", [-1], INVALID_ARGS),
         ("the extents at an index before the first", table, "GetRowColumnExtentsAtIndex", "i", [-1],
          INVALID_ARGS),
         ("a table's rows asked of its cell", cell, "GetNRows", "", [],
