@@ -1,12 +1,16 @@
 // Qt's AT-SPI bridge tells positions and sizes in Qt's device-independent pixels, where AT-SPI means the
 // screen's own: on a display scaled by 2 every position that a magnifier or a reader's pointer follows
-// is half the real one. This object stands in front of the bridge's D-Bus object and answers the calls
-// that carry positions (an object's extents, position, size and hit tests, a text's character extents
-// and offset at a point) in the screen's pixels; every other call goes on to the bridge unchanged. It
-// stands there only while some screen is scaled.
+// is half the real one, and positions in a window are off at any scale. This object stands in front of
+// the bridge's D-Bus object and answers the calls that carry positions (an object's extents, position,
+// size and hit tests, a text's character extents and offset at a point) in the screen's pixels.
+// The bridge reads a call's arguments without looking at them first, so any program on the bus could
+// end this one with a call short of arguments: a call whose arguments are not those of its method, or
+// that names a table cell or property that is not there, is refused here. Every other call goes on to
+// the bridge unchanged.
 #pragma once
 
 #include <QAccessible>
+#include <QDBusError>
 #include <QDBusVirtualObject>
 #include <QPointer>
 #include <QRect>
@@ -28,10 +32,26 @@ public:
     ~AccessibleScreenPixels() override;
     Q_DISABLE_COPY_MOVE(AccessibleScreenPixels)
 
-    // What a call that carries positions answers: a rectangle, a point or a size in the screen's pixels,
-    // a truth, an object (null for none) or a text offset.
-    using Answer = std::variant<QRect, QPoint, QSize, bool, QAccessibleInterface*, int>;
-    // Nothing for any other call, or for an object that is gone: the bridge answers those.
+    // Why a call is not passed on: the D-Bus error it is answered with and its text.
+    struct Refusal {
+        QDBusError::ErrorType error = QDBusError::InvalidArgs;
+        QString reason;
+        bool operator==(const Refusal&) const = default;
+    };
+    // Nothing for a call the bridge can take as it is, and for an object that is gone (the bridge
+    // answers that nothing is there).
+    [[nodiscard]] static std::optional<Refusal> refusal(const QDBusMessage& message);
+
+    // A text's ranges within a rectangle: the bridge finds none, and fails to send even that, leaving the
+    // caller waiting.
+    struct NoTextRanges {
+        bool operator==(const NoTextRanges&) const = default;
+    };
+    // What a call answered here says: a rectangle, a point or a size in the screen's pixels, a truth,
+    // an object (null for none), a text offset, no text ranges, or nothing (a value that was set).
+    using Answer = std::variant<QRect, QPoint, QSize, bool, QAccessibleInterface*, int, NoTextRanges, std::monostate>;
+    // For a call that refusal() lets through. Nothing for any other call, or for an object that is gone:
+    // the bridge answers those.
     [[nodiscard]] static std::optional<Answer> answer(const QDBusMessage& message);
 
     [[nodiscard]] QString introspect(const QString& path) const override;

@@ -79,7 +79,7 @@ private:
     std::unique_ptr<NoticePresenter> notices_;
     // Return on buttons, arrows in toolbars and Shift+F10 alike in every window.
     KeyboardConventions keys_;
-    // Positions on the accessibility bus in the screen's pixels on a scaled display.
+    // Positions on the accessibility bus in the screen's pixels, and no call there that ends the program.
     AccessibleScreenPixels screenPixels_;
     bool isShutDown_ = false;
     // Hidden and owned here until the factory of "main" takes it.
