@@ -36,10 +36,13 @@ int openOrCreateFolder(int dirFd, const char* name)
 // Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700, never
 // through a link: this opens the home Trash at its resolved path, where the links the user made on the
 // way (a data folder kept on another disk) were resolved when the Trash was made, so moving into it
-// reaches the very folder deleting from it does.
+// reaches the very folder deleting from it does. Each folder is opened only to be passed through (O_PATH),
+// as the kernel walks a path: a folder above the home that its user may enter but not list (/home of mode
+// 0711) does not stand in the way.
 FileDescriptor openOrCreatePath(const std::string& path)
 {
-    FileDescriptor current(openAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    constexpr int passFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor current(openAt(AT_FDCWD, "/", passFlags));
     std::string_view rest(path);
     while (current.isOpen() && !rest.empty()) {
         const auto start = rest.find_first_not_of('/');
@@ -52,7 +55,7 @@ FileDescriptor openOrCreatePath(const std::string& path)
         if (::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) {
             return FileDescriptor();
         }
-        current = FileDescriptor(openAt(current.get(), component.c_str(), folderReadFlags));
+        current = FileDescriptor(openAt(current.get(), component.c_str(), passFlags));
     }
     return current;
 }

@@ -9,6 +9,7 @@
 #include "core/platform/Trash.h"
 
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -207,7 +208,8 @@ TEST_F(RemovalTest, AHomeTrashBehindALinkIsOneTrashBothWays)
     fs::create_directory_symlink(data, linked);
     const platform::Trash linkedTrash = platform::Trash::resolving(linked + "/Trash", uid());
     EXPECT_EQ(linkedTrash.resolvedHomeTrash(), data + "/Trash");
-    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), user.home() + "/.config", linkedTrash));
+    RealFileRemover linkedRemover(
+        user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), user.home() + "/.config", linkedTrash));
 
     for (const char* name : {"one", "two", "three"}) {
         make(name, name);
@@ -429,6 +431,32 @@ TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
                                          "12: another failure was reported, 13: not a removal failure";
     EXPECT_TRUE(exists(user.home() + "/locked/file"));
     fs::permissions(user.home() + "/locked", fs::perms::owner_all);
+}
+
+// A home below a folder its user may enter but not list (/home of mode 0711): the Trash is reached all the
+// same. Root lists everything, so the move runs in a child as an unprivileged user owning the home folder.
+TEST_F(RemovalTest, TheTrashIsReachedBelowAFolderItsUserCannotList)
+{
+    make("old/file", "old");
+    fs::permissions(user.folder().path(), fs::perms(0711));
+    if (::geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::lchown(user.home().c_str(), 65534, 65534), 0);
+    }
+    const int status = testing::runUnprivileged([&] {
+        try {
+            const platform::Trash ownTrash(trashFolder, static_cast<std::uint32_t>(::getuid()));
+            RealFileRemover(user.home(), ownTrash, {}).remove(user.home() + "/old", RemovalMethod::moveToTrash);
+            return 0;
+        } catch (const RemovalFailure&) {
+            return 11;
+        }
+    });
+    ASSERT_NE(status, 100) << "could not drop root";
+    EXPECT_EQ(status, 0) << "11: the move failed";
+    EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/old/file"), "old");
 }
 
 // A home folder bound at another path (as root: mount --bind /home/u /srv/chroot/home/u) is still the home:
