@@ -37,10 +37,14 @@ constexpr std::string_view reachedByAnotherPath = "This is now one of your prote
 // was saved, are compared too, and the item's against those of the folders Bytemere protects. A protected
 // folder inside the item (one moved into it, or one kept outside the home and reached through it) skips
 // the item as well: GNU find lists the folders below it on its own file system, and a listing cut short
-// skips it too. The identities are compared last, just before rm, which replaces the subshell: a shell
-// cannot hold the folder it checked, and rm goes by the name, so this keeps that window as short as a
-// shell can. An item not there once the mount table is read is not removed, so nothing put at its name
-// afterwards goes unchecked.
+// skips it too. A folder that vanishes between the listing of the folder above it and find's look at it (a
+// build or a cache at work) cuts the listing short even with -ignore_readdir_race on find 4.9 (Debian 12),
+// so a search that came up short runs again, three times in all, and only the last
+// one's messages are shown. The identities are compared last, just before rm, which replaces the subshell:
+// a shell cannot hold the folder it checked, and rm goes by the name, so this keeps that window as short as
+// a shell can. rm is the program called by its path: the name is the script's own function, which zsh's
+// exec runs as readily as a program. An item not there once the mount table is read is not removed, so nothing put at
+// its name afterwards goes unchecked.
 constexpr std::string_view checkedRemovalStart
     = R"(# The programs below are the system's own, whatever PATH the script was started with.
 PATH=/usr/bin:/bin
@@ -56,6 +60,8 @@ export PATH
 constexpr std::string_view checkedRemovalEnd
     = R"(# The script ends with a non-zero status when any item was skipped or not removed whole.
 failed=0
+# The program rm, by its path: the name rm is the function below (which zsh's exec would run again).
+if [ -x /usr/bin/rm ]; then system_rm=/usr/bin/rm; else system_rm=/bin/rm; fi
 rm() {
     [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; failed=1; return 1; }
     shift 2
@@ -100,12 +106,21 @@ rm() {
             esac
             [ -e "./$name" ] || [ -L "./$name" ] || exit 0
             if [ -n "$protected" ]; then
-                { find "./$name" -xdev -mindepth 1 -type d -printf '%D:%i\n' && echo searched; } | awk -v protected="$protected" '
-                    BEGIN { n = split(protected, list, " "); for (i = 1; i <= n; i++) kept[list[i]] = 1 }
-                    $0 == "searched" { searched = 1; next }
-                    $0 in kept { found = 1 }
-                    END { exit found ? 11 : searched ? 0 : 12 }'
-                case $? in
+                search() {
+                    { find "./$name" -xdev -ignore_readdir_race -mindepth 1 -type d -printf '%D:%i\n' && echo searched; } | awk -v protected="$protected" '
+                        BEGIN { n = split(protected, list, " "); for (i = 1; i <= n; i++) kept[list[i]] = 1 }
+                        $0 == "searched" { searched = 1; next }
+                        $0 in kept { found = 1 }
+                        END { exit found ? 11 : searched ? 0 : 12 }'
+                }
+                tries=0
+                while
+                    tries=$((tries + 1))
+                    if [ "$tries" -lt 3 ]; then search 2>/dev/null; else search; fi
+                    searched=$?
+                    [ "$searched" = 12 ] && [ "$tries" -lt 3 ]
+                do :; done
+                case $searched in
                 0) ;;
                 11) exit 11 ;;
                 *) exit 12 ;;
@@ -119,7 +134,7 @@ rm() {
             *" $it "*) exit 10 ;;
             esac
             [ -z "$recorded" ] || [ "$there/$it" = "$recorded" ] || exit 9
-            exec rm --one-file-system -rf -- "./$name"
+            exec "$system_rm" --one-file-system -rf -- "./$name"
         )
         case $? in
         0) continue ;;

@@ -5,6 +5,7 @@
 #include "core/platform/FileDescriptor.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/HeldPath.h"
+#include "core/platform/MountTable.h"
 #include "core/platform/RemoveTree.h"
 #include "core/platform/UserFolders.h"
 
@@ -36,10 +37,13 @@ int openOrCreateFolder(int dirFd, const char* name)
 // Opens the absolute folder `path`, creating it and every missing folder above it with mode 0700, never
 // through a link: this opens the home Trash at its resolved path, where the links the user made on the
 // way (a data folder kept on another disk) were resolved when the Trash was made, so moving into it
-// reaches the very folder deleting from it does.
+// reaches the very folder deleting from it does. Each folder is opened only to be passed through (O_PATH),
+// as the kernel walks a path: a folder above the home that its user may enter but not list (/home of mode
+// 0711) does not stand in the way.
 FileDescriptor openOrCreatePath(const std::string& path)
 {
-    FileDescriptor current(openAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    constexpr int passFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor current(openAt(AT_FDCWD, "/", passFlags));
     std::string_view rest(path);
     while (current.isOpen() && !rest.empty()) {
         const auto start = rest.find_first_not_of('/');
@@ -52,7 +56,7 @@ FileDescriptor openOrCreatePath(const std::string& path)
         if (::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) {
             return FileDescriptor();
         }
-        current = FileDescriptor(openAt(current.get(), component.c_str(), folderReadFlags));
+        current = FileDescriptor(openAt(current.get(), component.c_str(), passFlags));
     }
     return current;
 }
@@ -140,16 +144,26 @@ SysResult<FileIdentity> identityOfNearest(std::string path)
     }
 }
 
+// Whether an open or a look failed because this user may not see inside the folder (its mode, or another
+// owner's folder): not a failure to move it, which needs no right inside it.
+bool isLockedOut(int code)
+{
+    return code == EACCES || code == EPERM;
+}
+
 // Looks through a folder about to go to the Trash for what must stay where it is: another file system
 // mounted anywhere below it (the rename would take the mount along, and emptying the Trash would delete
 // what it holds) or a folder `guard` protects. Every entry is described relative to its folder's
 // descriptor, never following a link nor triggering an automount, and a mount is never entered. One
 // descriptor is open at a time whatever the depth: the walk backs up through "..", checking that it is
-// the folder it came from. It costs a statx per entry and an open and a listing per folder.
+// the folder it came from. It costs a statx per entry and an open and a listing per folder. A folder this
+// user may not look into is asked of the mount table instead (lockedFolder).
 class InsideCheck {
 public:
-    InsideCheck(const std::string& name, const FileIdentity& item, const RemovalGuard& guard, std::stop_token stop)
-        : name_(name)
+    InsideCheck(const std::string& path, const std::string& name, const FileIdentity& item, const RemovalGuard& guard,
+        std::stop_token stop)
+        : path_(path)
+        , name_(name)
         , item_(item)
         , guard_(guard)
         , stop_(std::move(stop))
@@ -159,15 +173,16 @@ public:
     // Looks through the folder `name` of `parentFd`, checked to be the item. Nothing: it may go whole.
     std::optional<FileError> run(int parentFd)
     {
+        std::vector<Level> levels;
+        levels.push_back(Level {{}, item_, {}});
         FileDescriptor current(openAt(parentFd, name_.c_str(), folderReadFlags));
         if (!current.isOpen()) {
-            return unreadable(errno, {});
+            const int code = errno;
+            return isLockedOut(code) ? lockedFolder(levels) : unreadable(code, {});
         }
         if (!sameObject(current.get(), item_)) {
             return changed({});
         }
-        std::vector<Level> levels;
-        levels.push_back(Level {{}, item_, {}});
         if (auto failure = list(current.get(), levels)) {
             return failure;
         }
@@ -185,7 +200,22 @@ public:
                     if (code == ENOENT) {
                         continue; // gone meanwhile: nothing to take along
                     }
-                    return unreadable(code, pathOf(levels, child));
+                    if (!isLockedOut(code)) {
+                        return unreadable(code, pathOf(levels, child));
+                    }
+                    const auto identity = identityOf(current.get(), child.c_str());
+                    if (!identity) {
+                        return unreadable(identity.error(), pathOf(levels, child));
+                    }
+                    if (auto failure = refusal(*identity, levels, child)) {
+                        return failure;
+                    }
+                    levels.push_back(Level {std::move(child), *identity, {}});
+                    if (auto failure = lockedFolder(levels)) {
+                        return failure;
+                    }
+                    levels.pop_back();
+                    continue;
                 }
                 // What the descriptor holds is checked again: the name may lead elsewhere by now.
                 const auto identity = identityOf(next.get(), "");
@@ -196,10 +226,15 @@ public:
                     return failure;
                 }
                 levels.push_back(Level {std::move(child), *identity, {}});
-                current = std::move(next);
-                if (auto failure = list(current.get(), levels)) {
+                if (auto failure = list(next.get(), levels)) {
                     return failure;
                 }
+                if (levels.back().locked) {
+                    // Opened but not searchable: ".." cannot be opened from it, so the walk stays above it.
+                    levels.pop_back();
+                    continue;
+                }
+                current = std::move(next);
                 continue;
             }
             levels.pop_back();
@@ -215,14 +250,17 @@ public:
     }
 
 private:
-    // One folder being looked through: its name in the folder above, who it is, and its folders still
-    // to look through.
+    // One folder being looked through: its name in the folder above, who it is, its folders still to
+    // look through, and whether it turned out to be one this user may not look into.
     struct Level {
         std::string name;
         FileIdentity identity;
         std::vector<std::string> folders;
+        bool locked = false;
     };
 
+    // Lists the innermost folder, open as `dirFd`. One this user may not look into is marked locked and
+    // asked of the mount table, with nothing to look through below it.
     std::optional<FileError> list(int dirFd, std::vector<Level>& levels)
     {
         DirectoryStream stream(dirFd, buffer_);
@@ -235,6 +273,9 @@ private:
                 if (identity.error() == ENOENT) {
                     continue;
                 }
+                if (isLockedOut(identity.error())) {
+                    return lockedListing(levels);
+                }
                 return unreadable(identity.error(), pathOf(levels, entry->name));
             }
             if (auto failure = refusal(*identity, levels, entry->name)) {
@@ -245,9 +286,62 @@ private:
             }
         }
         if (stream.error() != 0) {
-            return unreadable(stream.error(), pathOf(levels, {}));
+            return isLockedOut(stream.error()) ? lockedListing(levels) : unreadable(stream.error(), pathOf(levels, {}));
         }
         return std::nullopt;
+    }
+
+    std::optional<FileError> lockedListing(std::vector<Level>& levels)
+    {
+        levels.back().locked = true;
+        levels.back().folders.clear();
+        return lockedFolder(levels);
+    }
+
+    // The innermost folder of `levels` is one this user may not look into. It still goes with the item (a
+    // rename needs no right inside it) unless another file system is mounted inside it, which only the mount
+    // table can tell: the kernel keeps it by path, so the folder's path is the item's with the names walked,
+    // checked once the table is read to lead to the folder still, without following a link. Nothing is
+    // known there of a protected folder moved inside it since launch; in the Trash it stays restorable.
+    std::optional<FileError> lockedFolder(const std::vector<Level>& levels)
+    {
+        const std::string inside = pathOf(levels, {});
+        const std::string path = inside.empty() ? path_ : path_ + "/" + inside;
+        if (!table_) {
+            table_ = MountTable::read();
+        }
+        if (!*table_) {
+            return FileError {EXDEV,
+                "Couldn’t move " + curlyQuoted(name_)
+                    + " to the Trash: " + (inside.empty() ? std::string("it") : curlyQuoted(inside) + " in it")
+                    + " is a folder you can’t open, and the mount table can’t be read ("
+                    + std::strerror(table_->error())
+                    + ") to tell whether another file system is mounted inside it. Nothing was moved."};
+        }
+        if (const auto mounted = (*table_)->mountAtOrBelow(path)) {
+            const std::string at = *mounted == path_ ? name_ : mounted->substr(path_.size() + 1);
+            if (inside.empty()) {
+                return FileError {EXDEV,
+                    curlyQuoted(name_) + ", a folder you can’t open, holds another file system mounted at "
+                        + curlyQuoted(at) + ". It was left alone; nothing was moved to the Trash."};
+            }
+            return FileError {EXDEV,
+                curlyQuoted(name_) + " holds another file system mounted at " + curlyQuoted(at)
+                    + (at == inside ? std::string() : ", inside " + curlyQuoted(inside))
+                    + ", a folder you can’t open. It was left alone; nothing was moved to the Trash."};
+        }
+        return leadsTo(path, levels.back().identity) ? std::nullopt : std::optional(changed(inside));
+    }
+
+    // Whether the absolute `path`, reached without following a link, names the object `expected`.
+    static bool leadsTo(const std::string& path, const FileIdentity& expected)
+    {
+        const SysResult<HeldItem> held = holdItem(path);
+        if (!held) {
+            return false;
+        }
+        const auto identity = identityOf(held->parent.get(), held->name.c_str());
+        return identity && identity->device == expected.device && identity->inode == expected.inode;
     }
 
     // Why the entry `child` of the innermost folder, seen as `identity`, keeps the item out of the Trash.
@@ -311,11 +405,13 @@ private:
             ECANCELED, "Stopped before " + curlyQuoted(name_) + " was moved to the Trash; nothing was moved."};
     }
 
+    const std::string& path_;
     const std::string& name_;
     FileIdentity item_;
     const RemovalGuard& guard_;
     std::stop_token stop_;
     std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
+    std::optional<SysResult<MountTable>> table_; // read at the first folder this user may not look into
 };
 
 struct TrashChoice {
@@ -535,7 +631,7 @@ std::optional<FileError> Trash::moveToTrash(
         return mover.failure(EXDEV, "it is a mounted file system. Unmount it instead; nothing was deleted.");
     }
     if (item->isDirectory()) {
-        if (auto failure = InsideCheck(name, *item, guard, std::move(stop)).run(parent)) {
+        if (auto failure = InsideCheck(path, name, *item, guard, std::move(stop)).run(parent)) {
             return failure;
         }
     }

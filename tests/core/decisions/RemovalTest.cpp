@@ -9,6 +9,7 @@
 #include "core/platform/Trash.h"
 
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -207,7 +208,8 @@ TEST_F(RemovalTest, AHomeTrashBehindALinkIsOneTrashBothWays)
     fs::create_directory_symlink(data, linked);
     const platform::Trash linkedTrash = platform::Trash::resolving(linked + "/Trash", uid());
     EXPECT_EQ(linkedTrash.resolvedHomeTrash(), data + "/Trash");
-    RealFileRemover linkedRemover(user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), user.home() + "/.config", linkedTrash));
+    RealFileRemover linkedRemover(
+        user.home(), linkedTrash, ProtectedFolders::forUser(user.home(), user.home() + "/.config", linkedTrash));
 
     for (const char* name : {"one", "two", "three"}) {
         make(name, name);
@@ -429,6 +431,32 @@ TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
                                          "12: another failure was reported, 13: not a removal failure";
     EXPECT_TRUE(exists(user.home() + "/locked/file"));
     fs::permissions(user.home() + "/locked", fs::perms::owner_all);
+}
+
+// A home below a folder its user may enter but not list (/home of mode 0711): the Trash is reached all the
+// same. Root lists everything, so the move runs in a child as an unprivileged user owning the home folder.
+TEST_F(RemovalTest, TheTrashIsReachedBelowAFolderItsUserCannotList)
+{
+    make("old/file", "old");
+    fs::permissions(user.folder().path(), fs::perms(0711));
+    if (::geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::lchown(user.home().c_str(), 65534, 65534), 0);
+    }
+    const int status = testing::runUnprivileged([&] {
+        try {
+            const platform::Trash ownTrash(trashFolder, static_cast<std::uint32_t>(::getuid()));
+            RealFileRemover(user.home(), ownTrash, {}).remove(user.home() + "/old", RemovalMethod::moveToTrash);
+            return 0;
+        } catch (const RemovalFailure&) {
+            return 11;
+        }
+    });
+    ASSERT_NE(status, 100) << "could not drop root";
+    EXPECT_EQ(status, 0) << "11: the move failed";
+    EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/old/file"), "old");
 }
 
 // A home folder bound at another path (as root: mount --bind /home/u /srv/chroot/home/u) is still the home:
@@ -739,49 +767,102 @@ TEST_F(RemovalTest, AProtectedFolderMovedIntoAStagedFolderStaysWhereItIs)
     }
 }
 
-// A folder below the item that cannot be looked through may hold a mount or a protected folder no one can
-// see: the move fails for lack of permission and moves nothing. Root reads everything, so the move runs in
-// a child that has dropped to an unprivileged user owning the home folder.
-TEST_F(RemovalTest, MovingToTheTrashAFolderThatCannotBeLookedThroughMovesNothing)
+// A folder inside the item that its user may not look into (another user's database folder, mode 0700, or
+// a folder of mode 000) goes to the Trash with the item, as in any file manager: a rename needs no right
+// inside it. What the look cannot see there, a file system mounted inside it, the mount table tells (its
+// path has a space, which the table escapes): then, and when the table cannot be read (/proc hidden), the
+// item stays, with words that name that folder and say why, and the failure is no permission error, which
+// would have the staged row ask for the rights of the folder above. Root reads everything, so the move runs
+// in a child as an unprivileged user owning the home folder; the mounts are made in a private mount
+// namespace of the child.
+TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingIsMountedThere)
 {
-    make("staged/locked/inner/file", "kept");
-    make("staged/open/file");
-    if (::geteuid() == 0) {
-        constexpr uid_t nobody = 65534;
-        fs::permissions(user.folder().path(), fs::perms(0711));
-        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+    struct Case {
+        std::string name;
+        std::string locked; // below the home
+        fs::perms mode; // the locked folder's
+        std::string mountAt; // below the home: a tmpfs is mounted there; empty for none
+        bool hideProc = false; // /proc hidden under an empty file system
+        std::string failure = {}; // the words the move fails with; empty when it moves
+    };
+    const fs::perms searchOnly = fs::perms::owner_write | fs::perms::owner_exec;
+    const std::vector<Case> cases {
+        {"a folder inside it cannot open", "project/pg data", fs::perms::none, ""},
+        {"a folder inside it may list but not search", "project/pg data", fs::perms::owner_read, ""},
+        {"the item itself cannot be listed", "project", searchOnly, ""},
+        {"something is mounted below the folder it cannot open", "project/pg data", fs::perms::none,
+            "project/pg data/run", false,
+            "“project” holds another file system mounted at “pg data/run”, inside “pg data”, a folder you can’t "
+            "open. It was left alone; nothing was moved to the Trash."},
+        {"the mount table cannot be read", "project/pg data", fs::perms::none, "", true,
+            "Couldn’t move “project” to the Trash: “pg data” in it is a folder you can’t open, and the mount table "
+            "can’t be read (No such file or directory) to tell whether another file system is mounted inside it. "
+            "Nothing was moved."},
+    };
+    const std::string item = user.home() + "/project";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(item);
+        fs::remove_all(trashFolder);
+        make("project/src/main.c", "code");
+        make("project/pg data/base/table", "rows");
+        fs::create_directories(user.home() + "/project/pg data/run");
+        if (::geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            fs::permissions(user.folder().path(), fs::perms(0711));
+            for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+            }
+            ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
         }
-        ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
+        fs::permissions(user.home() + "/" + c.locked, c.mode);
+        std::function<bool()> mount;
+        if (!c.mountAt.empty() || c.hideProc) {
+            mount = [&] {
+                const std::string at = user.home() + "/" + c.mountAt;
+                return (c.mountAt.empty() || ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0)
+                    && (!c.hideProc || ::mount("none", "/proc", "tmpfs", 0, "size=64k") == 0);
+            };
+        }
+        const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts(mount, [&](std::string& said) {
+            const platform::Trash ownTrash(trashFolder, static_cast<std::uint32_t>(::getuid()));
+            try {
+                RealFileRemover(user.home(), ownTrash, {}).remove(item, RemovalMethod::moveToTrash);
+                return 0;
+            } catch (const RemovalFailure& failure) {
+                said = failure.what();
+                if (RemovalError::isPermissionDenied(failure)) {
+                    return 12;
+                }
+                return failure.code() == std::error_code(EXDEV, std::generic_category()) ? 11 : 13;
+            } catch (...) {
+                return 14;
+            }
+        });
+        // Open again for the checks below and the clean-up, wherever it lies now.
+        for (const std::string& locked : {user.home() + "/" + c.locked, trashFolder + "/files/" + c.locked}) {
+            if (fs::exists(fs::symlink_status(locked))) {
+                fs::permissions(locked, fs::perms::owner_all);
+            }
+        }
+        if (answer.status == 101) {
+            GTEST_SKIP() << "a private mount namespace needs rights this machine does not give";
+        }
+        if (c.failure.empty()) {
+            EXPECT_EQ(answer.status, 0) << answer.said;
+            EXPECT_EQ(answer.said, "");
+            EXPECT_FALSE(exists(item));
+            EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/project/pg data/base/table"), "rows");
+            EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/project/src/main.c"), "code");
+            continue;
+        }
+        EXPECT_EQ(answer.status, 11) << "12: a permission error, 13: another error, 0: moved";
+        EXPECT_EQ(answer.said, c.failure);
+        EXPECT_EQ(user.folder().read("home/project/pg data/base/table"), "rows");
+        EXPECT_EQ(user.folder().read("home/project/src/main.c"), "code");
+        EXPECT_FALSE(exists(trashFolder + "/files/project"));
+        EXPECT_FALSE(exists(trashFolder + "/info/project.trashinfo"));
     }
-    fs::permissions(user.home() + "/staged/locked", fs::perms::owner_write | fs::perms::owner_exec);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::getuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                || ::setresuid(65534, 65534, 65534) != 0)) {
-            ::_exit(10);
-        }
-        const platform::Trash ownTrash(trashFolder, static_cast<std::uint32_t>(::getuid()));
-        try {
-            RealFileRemover(user.home(), ownTrash, {}).remove(user.home() + "/staged", RemovalMethod::moveToTrash);
-            ::_exit(11);
-        } catch (const RemovalFailure& failure) {
-            const bool named = std::string(failure.what()).find("“locked”") != std::string::npos;
-            ::_exit(RemovalError::isPermissionDenied(failure) && named ? 0 : 12);
-        } catch (...) {
-            ::_exit(13);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not drop privileges, 11: the folder was moved, "
-                                         "12: another failure was reported, 13: not a removal failure";
-    fs::permissions(user.home() + "/staged/locked", fs::perms::owner_all);
-    EXPECT_EQ(user.folder().read("home/staged/locked/inner/file"), "kept");
-    EXPECT_TRUE(exists(user.home() + "/staged/open/file"));
 }
 
 // A user folder and the Trash kept outside the home (XDG_MUSIC_DIR=/data/music, XDG_DATA_HOME=/data/xdgdata):

@@ -1,6 +1,6 @@
 #include "core/decisions/StagingExport.h"
-#include "core/platform/Trash.h"
 #include "core/platform/RemoveTree.h"
+#include "core/platform/Trash.h"
 
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -35,8 +35,29 @@ struct Shell {
     std::string command; // put before the script's path
 };
 
-const std::vector<Shell> shells {
-    {"sh", "sh"}, {"dash", "dash"}, {"bash", "bash"}, {"bash --posix", "bash --posix"}, {"by its #! line", ""}};
+// Whether the shell is installed: one that is not is not run.
+bool hasShell(const std::string& shell)
+{
+    return std::system(("command -v " + shell + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The shells that run the saved script by name, zsh among them where it is installed.
+std::vector<std::string> namedShells(std::vector<std::string> shells)
+{
+    if (hasShell("zsh")) {
+        shells.emplace_back("zsh");
+    }
+    return shells;
+}
+
+const std::vector<Shell> shells = [] {
+    std::vector<Shell> all {
+        {"sh", "sh"}, {"dash", "dash"}, {"bash", "bash"}, {"bash --posix", "bash --posix"}, {"by its #! line", ""}};
+    if (hasShell("zsh")) {
+        all.push_back({"zsh", "zsh"});
+    }
+    return all;
+}();
 
 struct ScriptRun {
     int status = -1; // -1 when the shell did not exit normally
@@ -223,8 +244,9 @@ TEST(StagingExportTest, ScriptRemovesExactlyTheStagedItemsUnderEveryShell)
 TEST(StagingExportTest, ScriptNeverLeavesTheStagedSetWhileAFolderAboveIsSwappedForALink)
 {
     constexpr int itemCount = 80;
-    // sh, dash and bash: bash --posix and the #! line run the same cd and pwd as bash and sh.
-    for (const Shell& shell : {shells[0], shells[1], shells[2]}) {
+    // sh, dash, bash and zsh: bash --posix and the #! line run the same cd and pwd as bash and sh.
+    for (const std::string& name : namedShells({"sh", "dash", "bash"})) {
+        const Shell shell {name, name};
         SCOPED_TRACE(shell.name);
         testing::TemporaryFolder folder;
         std::vector<std::string> staged;
@@ -479,7 +501,7 @@ TEST(StagingExportTest, ScriptSaysItSkipsItemsBelowFoldersPastPathMax)
 TEST(StagingExportTest, ScriptSkipsItemsWithAFileSystemMountedInside)
 {
     const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
-    for (const std::string shell : {"dash", "bash"}) {
+    for (const std::string& shell : namedShells({"dash", "bash"})) {
         SCOPED_TRACE(shell);
         testing::TemporaryFolder folder;
         for (const std::string item : {"tmpfs inside\\", "bind-inside", "is-a-mount", "plain"}) {
@@ -577,7 +599,7 @@ TEST(StagingExportTest, ScriptSkipsEveryItemWhenTheMountTableCannotBeRead)
 TEST(StagingExportTest, ScriptSkipsItemsABindMountAboveThemReplaced)
 {
     const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
-    for (const std::string shell : {"sh", "dash", "bash"}) {
+    for (const std::string& shell : namedShells({"sh", "dash", "bash"})) {
         SCOPED_TRACE(shell);
         testing::TemporaryFolder folder;
         folder.write("home/Documents/thesis", "thesis");
@@ -664,15 +686,10 @@ struct ProtectedHome {
     ProtectedFolders folders;
 };
 
-// Whether the shell is installed: one that is not is not run.
-bool hasShell(const std::string& shell)
-{
-    return std::system(("command -v " + shell + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The saved lines on a plain disk (no mount needed): the identities taken when the script was saved and
-// the protected ones it carries decide, when each line runs, whether its item goes. Under sh, dash and
-// bash, an item that is still the one saved goes; one replaced by another folder after the save, or
+// the protected ones it carries decide, when each line runs, whether its item goes. Under sh, dash, bash
+// and zsh, an item that is still the one saved goes, also when a folder in it vanishes while the script
+// searches it for protected folders (a build at work); one replaced by another folder after the save, or
 // below a folder that was, is skipped; so is one that is now a protected folder, or holds one (moved
 // into it after the save: one in the home, and one kept outside it), each with its message, its
 // content kept, and the script answers non-zero.
@@ -686,9 +703,14 @@ TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtect
         std::string after; // what a shell command does after the save, in the test's folder
         std::string reason; // why the item is skipped; empty when it goes
         std::vector<std::string> kept; // files there afterwards, as path and content
+        // A folder that vanishes once the folder above it has been listed to its end, whichever program
+        // lists it; empty for none.
+        std::string vanishing = {};
     };
     const std::vector<Case> cases {
         {"unchanged", ":", "", {}},
+        {"with a folder that vanishes during the search", "mkdir home/proj/build/out/tmp", "", {},
+            "home/proj/build/out/tmp"},
         {"replaced by another folder", "mv home/proj/build home/proj/old && mkdir -p home/proj/build/new", changed,
             {"home/proj/old/out/file", "home/proj/build/new"}},
         {"below a folder that was replaced", "mv home/proj home/other && mkdir -p home/proj/build/new", changed,
@@ -700,7 +722,7 @@ TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtect
         {"holding a user folder kept outside the home", "mv data/videos home/proj/build/videos", holdsProtected,
             {"home/proj/build/videos/clip", "home/proj/build/out/file"}},
     };
-    for (const std::string shell : {"sh", "dash", "bash"}) {
+    for (const std::string& shell : namedShells({"sh", "dash", "bash"})) {
         if (!hasShell(shell)) {
             continue;
         }
@@ -712,7 +734,14 @@ TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtect
             const std::string script = fixture.script({item});
             ASSERT_EQ(std::system(("cd '" + folder.path() + "' && " + c.after).c_str()), 0);
 
-            const ScriptRun run = runScript(folder, script, {shell, shell});
+            std::string environment;
+            if (!c.vanishing.empty()) {
+                ASSERT_TRUE(fs::exists(BYTEMERE_VANISH_AFTER_LISTING));
+                environment = std::string("LD_PRELOAD='") + BYTEMERE_VANISH_AFTER_LISTING + "' BYTEMERE_VANISH_LISTED='"
+                    + folder / fs::path(c.vanishing).parent_path().string() + "' BYTEMERE_VANISH='"
+                    + folder / c.vanishing + "' ";
+            }
+            const ScriptRun run = runScript(folder, script, {shell, shell}, environment);
             if (c.reason.empty()) {
                 EXPECT_EQ(run.status, 0) << run.messages;
                 EXPECT_EQ(run.messages, "");
@@ -733,7 +762,7 @@ TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtect
 // unprivileged user.
 TEST(StagingExportTest, ScriptSkipsAnItemItCannotSearchWhole)
 {
-    for (const std::string shell : {"sh", "dash", "bash"}) {
+    for (const std::string& shell : namedShells({"sh", "dash", "bash"})) {
         if (!hasShell(shell)) {
             continue;
         }
@@ -770,7 +799,7 @@ TEST(StagingExportTest, ScriptSkipsAnItemItCannotSearchWhole)
 TEST(StagingExportTest, ScriptLooksAtTheItemAfterReadingTheMountTable)
 {
     const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
-    for (const std::string shell : {"sh", "dash", "bash"}) {
+    for (const std::string& shell : namedShells({"sh", "dash", "bash"})) {
         if (!hasShell(shell)) {
             continue;
         }

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sched.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -118,7 +121,7 @@ TEST(UserFoldersTest, UserFoldersFileIsReadOnlyWhenItIsASmallRegularFile)
     const std::string file = config + "/user-dirs.dirs";
     std::filesystem::create_directories(config);
     const auto peakKiB = [] {
-        rusage usage { };
+        rusage usage {};
         ::getrusage(RUSAGE_SELF, &usage);
         return usage.ru_maxrss;
     };
@@ -180,13 +183,39 @@ TEST(UserFoldersTest, UserFoldersFileIsReadWithoutProc)
         if (!readsDocuments()) {
             ::_exit(12);
         }
+        // A FIFO, and a link to a device (one of /dev/zero's own, made here so that no other process opens
+        // it), are never opened: each is watched, and an open or a read of it would be heard.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const std::string devices = folder / "devices";
+        const std::string zero = devices + "/zero";
+        std::filesystem::create_directories(devices);
+        if (watch < 0 || ::mount("none", devices.c_str(), "tmpfs", 0, "size=64k") != 0
+            || ::mknod(zero.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) != 0) {
+            ::_exit(22);
+        }
+        const auto opened = [&](const std::string& path, const std::function<bool()>& look) {
+            const int watched = ::inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_ACCESS);
+            const bool found = look();
+            // The watch's own end (IN_IGNORED) is heard as well; only an open or a read counts.
+            alignas(inotify_event) char events[4096];
+            bool heard = false;
+            for (ssize_t got = 0; (got = ::read(watch, events, sizeof events)) > 0;) {
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    heard = heard || (event->mask & (IN_OPEN | IN_ACCESS)) != 0;
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            ::inotify_rm_watch(watch, watched);
+            return watched < 0 || found || heard;
+        };
         std::filesystem::remove(file);
-        if (::mkfifo(file.c_str(), 0600) != 0 || readsDocuments()) {
+        if (::mkfifo(file.c_str(), 0600) != 0 || opened(file, readsDocuments)) {
             ::_exit(13);
         }
         std::filesystem::remove(file);
-        std::filesystem::create_symlink("/dev/zero", file);
-        ::_exit(readsDocuments() ? 14 : 0);
+        std::filesystem::create_symlink(zero, file);
+        ::_exit(opened(zero, readsDocuments) ? 14 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -194,8 +223,9 @@ TEST(UserFoldersTest, UserFoldersFileIsReadWithoutProc)
     if (WEXITSTATUS(status) == 20) {
         GTEST_SKIP() << "a private mount namespace without /proc needs privileges this run does not have";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "21: /proc was still there, 11: the file was not read, 12: a link to it was "
-                                         "not followed, 13/14: a FIFO or /dev/zero was read";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "21: /proc was still there, 11: the file was not read, 12: a link to it was "
+           "not followed, 13/14: a FIFO or a device was opened, 22: no device could be made";
 }
 
 } // namespace

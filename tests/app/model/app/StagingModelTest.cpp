@@ -9,6 +9,7 @@
 #include "tests/support/GateRemover.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Unprivileged.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,7 @@
 #include <stdexcept>
 #include <stdio.h>
 #include <stop_token>
+#include <sys/mount.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -821,6 +823,97 @@ TEST_F(StagingModelTest, PermissionFailuresAskForTheOwnerOrThePermissions)
             StagingModel::ReportFailure {nested, "Couldn't move it."},
             StagingModel::ReportFailure {other, "Disk on fire."}));
     EXPECT_EQ(model->file().items.size(), 3u);
+}
+
+// A staged folder that holds one its user cannot open (another user's database folder): the real removal,
+// run in a child as an unprivileged user (root opens everything), moves it, or, with a file system mounted
+// below that folder or no mount table to read, leaves it with words of its own, which the staged row shows
+// as they are: the permission text would send the user to the folder above, which is theirs. The model is
+// given what the real removal threw, as it threw it.
+TEST_F(StagingModelTest, AFolderHoldingOneItsUserCannotOpenIsMovedOrTellsWhyOnItsRow)
+{
+    struct Case {
+        std::string name;
+        std::string mountAt; // below the home: a tmpfs there; empty for none
+        bool hideProc = false;
+        QString row = {}; // the row's failure; empty when the item goes
+    };
+    const std::vector<Case> cases {
+        {"nothing is mounted there", ""},
+        {"a file system is mounted below it", "project/pg data/run", false,
+            QStringLiteral("“project” holds another file system mounted at “pg data/run”, inside “pg data”, a "
+                           "folder you can’t open. It was left alone; nothing was moved to the Trash.")},
+        {"the mount table cannot be read", "", true,
+            QStringLiteral("Couldn’t move “project” to the Trash: “pg data” in it is a folder you can’t open, and "
+                           "the mount table can’t be read (No such file or directory) to tell whether another file "
+                           "system is mounted inside it. Nothing was moved.")},
+    };
+    const std::string item = home + "/project";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(item);
+        std::filesystem::remove_all(trash.homeTrash());
+        user.folder().write("home/project/pg data/base/table", "rows");
+        std::filesystem::create_directories(item + "/pg data/run");
+        if (::geteuid() == 0) {
+            std::filesystem::permissions(user.folder().path(), std::filesystem::perms(0711));
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+            }
+            ASSERT_EQ(::lchown(home.c_str(), 65534, 65534), 0);
+        }
+        std::filesystem::permissions(item + "/pg data", std::filesystem::perms::none);
+        std::function<bool()> mount;
+        if (!c.mountAt.empty() || c.hideProc) {
+            mount = [&] {
+                const std::string at = home + "/" + c.mountAt;
+                return (c.mountAt.empty() || ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m") == 0)
+                    && (!c.hideProc || ::mount("none", "/proc", "tmpfs", 0, "size=64k") == 0);
+            };
+        }
+        // The child says the errno and the words of what it threw.
+        const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts(mount, [&](std::string& said) {
+            try {
+                RealFileRemover(home, platform::Trash(trash.homeTrash(), static_cast<std::uint32_t>(::getuid())), {})
+                    .remove(item, RemovalMethod::moveToTrash);
+                return 0;
+            } catch (const RemovalFailure& failure) {
+                said = std::to_string(failure.code().value()) + " " + failure.what();
+                return failure.code().category() == std::generic_category() ? 11 : 12;
+            }
+        });
+        for (const std::string& locked : {item + "/pg data", trash.homeTrash() + "/files/project/pg data"}) {
+            if (std::filesystem::exists(std::filesystem::symlink_status(locked))) {
+                std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+            }
+        }
+        if (answer.status == 101) {
+            GTEST_SKIP() << "a private mount namespace needs rights this machine does not give";
+        }
+        ASSERT_TRUE(answer.status == 0 || answer.status == 11) << answer.status << " " << answer.said;
+        std::map<std::string, std::function<void()>> throwers;
+        if (answer.status == 11) {
+            const std::size_t space = answer.said.find(' ');
+            const int code = std::stoi(answer.said.substr(0, space));
+            const std::string words = answer.said.substr(space + 1);
+            throwers.emplace(
+                item, [code, words] { throw RemovalFailure(words, std::error_code(code, std::generic_category())); });
+        }
+        remover = std::make_shared<ThrowingRemover>(std::move(throwers));
+        auto model = makeModel();
+        model->stage({candidate("project")});
+
+        runToEnd(*model, {item}, RemovalMethod::moveToTrash);
+
+        if (c.row.isEmpty()) {
+            EXPECT_EQ(answer.status, 0) << answer.said;
+            EXPECT_THAT(model->failures(), IsEmpty());
+            EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/project/pg data/base/table"), "rows");
+            continue;
+        }
+        EXPECT_EQ(model->failures().at(item), (StagingModel::Failure {c.row, false}));
+        EXPECT_EQ(user.folder().read("home/project/pg data/base/table"), "rows");
+    }
 }
 
 TEST_F(StagingModelTest, ItemsInTheTrashAreDeletedFromIt)
