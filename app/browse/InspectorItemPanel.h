@@ -29,6 +29,7 @@ namespace bytemere {
 class AppModel;
 class FileRevealer;
 class InspectorExplanation;
+class ReadableRegion;
 class SafetyBadge;
 
 namespace inspector {
@@ -56,6 +57,9 @@ public:
     [[nodiscard]] const std::string& targetPath() const noexcept { return path_; }
     [[nodiscard]] bool isDirectory() const noexcept { return isDirectory_; }
 
+    // The texts from the name to the answer, read as one text.
+    [[nodiscard]] ReadableRegion& reading() const noexcept { return *reading_; }
+
     // Shows the target's sizes and date, its explanation, staged and reviewed state as they are now;
     // nothing while the target is another item's.
     void refresh();
@@ -80,7 +84,7 @@ private:
         bool operator==(const ReviewShape&) const = default;
     };
 
-    [[nodiscard]] QWidget* explanationBox();
+    [[nodiscard]] QWidget* explanationBox(QWidget* parent);
     [[nodiscard]] QWidget* facts(const FactsShape& shape, QWidget* parent);
     [[nodiscard]] QWidget* stagingBox(StagedState state, QWidget* parent);
     [[nodiscard]] QWidget* reviewBox(const ReviewShape& shape, QWidget* parent);
@@ -103,6 +107,7 @@ private:
     const std::string path_;
     const bool isDirectory_;
 
+    ReadableRegion* reading_;
     inspector::Slot* facts_;
     QToolButton* createMenu_ = nullptr;
     inspector::Slot* answer_ = nullptr;
