@@ -140,9 +140,11 @@ public:
     [[nodiscard]] QRect characterRect(int) const override { return rect(); }
     [[nodiscard]] int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override
+    // One run of plain text, without attributes, over the whole text.
+    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override
     {
-        *startOffset = *endOffset = offset;
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
 
