@@ -15,6 +15,7 @@
 #include "tests/support/StillStyle.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -220,6 +221,34 @@ TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeade
 
     RecommendationSummaryView nothing(app(), "no.such.rule", actions_);
     EXPECT_TRUE(nothing.showsEmptyState());
+}
+
+// A reviewed row listed with "Show reviewed" says so after its name and size, in the outline and in the
+// recommendation's own pane; a row not reviewed says only where it is.
+TEST_F(RecommendationsViewTest, AReviewedRowSaysSo)
+{
+    const Recommendation group = app().recommendations(false).front();
+    ASSERT_GE(group.instances.size(), 2U);
+    app().markInstancesReviewed({group.instances[0]});
+    RecommendationsView view(app(), actions_);
+    view.model().setShowReviewed(true);
+    view.model().toggleExpanded(group.rule.id);
+    RecommendationSummaryView pane(app(), group.rule.id, actions_);
+    const auto description = [](QAbstractItemView& list, int row) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&list);
+        QAccessibleInterface* child = read != nullptr ? read->child(row) : nullptr;
+        return child != nullptr ? child->text(QAccessible::Description) : QString();
+    };
+    const int reviewed = view.model().rowOf(RowID::instance(group.instances[0].path));
+    const int pending = view.model().rowOf(RowID::instance(group.instances[1].path));
+    ASSERT_GE(reviewed, 0);
+    ASSERT_GE(pending, 0);
+    EXPECT_TRUE(description(view.list(), reviewed).contains(QStringLiteral("Reviewed, ~/")))
+        << description(view.list(), reviewed).toStdString();
+    EXPECT_FALSE(description(view.list(), pending).contains(QStringLiteral("Reviewed")));
+    EXPECT_TRUE(
+        description(pane.list(), pane.model().rowOf(group.instances[0].path)).contains(QStringLiteral("Reviewed, ~/")));
+    EXPECT_FALSE(description(pane.list(), pane.model().rowOf(group.instances[1].path)).contains(QStringLiteral("Reviewed")));
 }
 
 // The header is the first thing in the pane's one scroll: a row the keyboard reaches below the fold
