@@ -566,8 +566,8 @@ QWidget* InspectorItemPanel::reviewBox(const ReviewShape& shape, QWidget* parent
     line->addStretch(1);
     QPushButton* remove = linkButton(QStringLiteral("Remove"), box);
     remove->setObjectName(QStringLiteral("removeMarkButton"));
-    connect(remove, &QPushButton::clicked, this,
-        [this, storedPath = mark.path] { app_.removeReviewMarks({storedPath}); });
+    connect(
+        remove, &QPushButton::clicked, this, [this, storedPath = mark.path] { app_.removeReviewMarks({storedPath}); });
     line->addWidget(remove);
     boxColumn->addLayout(line);
     // Its text follows the target's size; shown only while that differs much from the reviewed size.

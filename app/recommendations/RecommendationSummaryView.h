@@ -39,7 +39,7 @@ public:
     void showModelSelection() override;
 
 protected:
-    void moveSelection(OutlineMove) override {}
+    void moveSelection(OutlineMove) override { }
     [[nodiscard]] int rowDepth(int) const override { return 0; }
     void selectRows(const QModelIndexList& rows) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

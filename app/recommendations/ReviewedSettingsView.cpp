@@ -145,8 +145,7 @@ void ReviewedSettingsView::rebuild()
         remove->setAutoRaise(true);
         remove->setIcon(symbolIcon(QStringLiteral("trash")));
         remove->setToolTip(QStringLiteral("Remove this mark"));
-        remove->setAccessibleName(
-            QStringLiteral("Remove the review mark of ") + plainText::shownName(mark.path));
+        remove->setAccessibleName(QStringLiteral("Remove the review mark of ") + plainText::shownName(mark.path));
         const std::string stored = mark.path;
         const int place = listLayout_->count();
         // Queued: the list, and this button, are rebuilt when the save publishes the new marks. The

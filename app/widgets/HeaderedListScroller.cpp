@@ -107,8 +107,9 @@ bool HeaderedListScroller::eventFilter(QObject* watched, QEvent* event)
         QApplication::sendEvent(bar_, event);
         return true;
     }
-    if (watched == &header_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent
-                                   || event->type() == QEvent::HideToParent)) {
+    if (watched == &header_
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent
+            || event->type() == QEvent::HideToParent)) {
         relayout();
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include "app/widgets/ReadableRegion.h"
 
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/WrappingText.h"
 
@@ -29,7 +30,6 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
-        setAccessibleName({});
         hide();
     }
 
@@ -89,7 +89,8 @@ public:
     {
         const QString all = whole();
         startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
-        endOffset = endOffset < 0 ? static_cast<int>(all.size()) : std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+        endOffset = endOffset < 0 ? static_cast<int>(all.size())
+                                  : std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
         return all.mid(startOffset, endOffset - startOffset);
     }
     [[nodiscard]] QString textAtOffset(
@@ -131,15 +132,15 @@ public:
 
     void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
     [[nodiscard]] int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
 
     // --- Geometry: each character lies somewhere on the region.
 
     [[nodiscard]] QRect characterRect(int) const override { return rect(); }
     [[nodiscard]] int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    void scrollToSubstring(int, int) override { }
     // One run of plain text, without attributes, over the whole text.
     [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override
     {
@@ -191,7 +192,8 @@ QStringList ReadableRegion::lines() const
         }
         pieces.push_back({QRect(child->mapTo(this, QPoint(0, 0)), child->size()), text});
     }
-    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.rect.top() < b.rect.top(); });
+    std::stable_sort(
+        pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.rect.top() < b.rect.top(); });
     // Texts whose heights overlap stand in one row of the screen: one line, read from left to right.
     std::vector<std::vector<Piece>> rows;
     int rowBottom = 0;
@@ -206,7 +208,8 @@ QStringList ReadableRegion::lines() const
     }
     QStringList lines;
     for (std::vector<Piece>& row : rows) {
-        std::stable_sort(row.begin(), row.end(), [](const Piece& a, const Piece& b) { return a.rect.left() < b.rect.left(); });
+        std::stable_sort(
+            row.begin(), row.end(), [](const Piece& a, const Piece& b) { return a.rect.left() < b.rect.left(); });
         QStringList texts;
         for (const Piece& piece : row) {
             texts.push_back(piece.text);
@@ -279,6 +282,8 @@ bool ReadableRegion::event(QEvent* event)
                 ring_->raise();
             }
             if (shown != ring_->isVisible()) {
+                // A drawing only: nothing for a screen reader.
+                const AccessibilityMute mute;
                 ring_->setVisible(shown);
             }
         }

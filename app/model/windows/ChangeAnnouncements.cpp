@@ -42,8 +42,8 @@ QString ChangeAnnouncements::stagingText(bool staged, const std::vector<std::str
 QString ChangeAnnouncements::reviewText(bool marked, const std::vector<std::string>& paths)
 {
     if (paths.size() == 1) {
-        const QString name = QStringLiteral("“") + plainText::shownName(platform::lastComponent(paths.front()))
-            + QStringLiteral("”");
+        const QString name
+            = QStringLiteral("“") + plainText::shownName(platform::lastComponent(paths.front())) + QStringLiteral("”");
         return marked ? QStringLiteral("Marked ") + name + QStringLiteral(" as reviewed")
                       : QStringLiteral("Removed the review mark of ") + name;
     }

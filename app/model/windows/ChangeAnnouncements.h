@@ -1,6 +1,6 @@
 // What a screen reader is told of changes the focus doesn't show: items staged or unstaged by the user,
-// items marked reviewed or their marks taken away, the end of a scan and the outcome of a removal ("Moved 2 items (156.4 MB) to the Trash.", and its
-// failures), each as one short sentence.
+// items marked reviewed or their marks taken away, the end of a scan and the outcome of a removal ("Moved 2 items
+// (156.4 MB) to the Trash.", and its failures), each as one short sentence.
 #pragma once
 
 #include "app/model/app/StagingModel.h"

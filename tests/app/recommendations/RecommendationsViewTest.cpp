@@ -1,7 +1,7 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
-#include "app/model/session/ScanSessionModel.h"
 #include "app/model/recommendations/RecommendationsModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
@@ -248,7 +248,8 @@ TEST_F(RecommendationsViewTest, AReviewedRowSaysSo)
     EXPECT_FALSE(description(view.list(), pending).contains(QStringLiteral("Reviewed")));
     EXPECT_TRUE(
         description(pane.list(), pane.model().rowOf(group.instances[0].path)).contains(QStringLiteral("Reviewed, ~/")));
-    EXPECT_FALSE(description(pane.list(), pane.model().rowOf(group.instances[1].path)).contains(QStringLiteral("Reviewed")));
+    EXPECT_FALSE(
+        description(pane.list(), pane.model().rowOf(group.instances[1].path)).contains(QStringLiteral("Reviewed")));
 }
 
 // The header is the first thing in the pane's one scroll: a row the keyboard reaches below the fold
@@ -326,7 +327,8 @@ TEST_F(RecommendationsViewTest, EveryRowOfAHugeRecommendationShows)
     // Whether the row is in view, and drawn: its part of the pane's picture holds more than the background.
     const auto painted = [&](int row) {
         const QRect rect = list.visualRect(view.model().index(row));
-        if (!list.viewport()->rect().contains(rect) || !pane->rect().contains(list.viewport()->mapTo(pane, rect.topLeft()))) {
+        if (!list.viewport()->rect().contains(rect)
+            || !pane->rect().contains(list.viewport()->mapTo(pane, rect.topLeft()))) {
             return false;
         }
         const QImage picture = list.viewport()->grab(rect).toImage();

@@ -1,7 +1,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/ReviewMarksModel.h"
-#include "app/model/windows/ChangeAnnouncements.h"
 #include "app/model/app/Settings.h"
+#include "app/model/windows/ChangeAnnouncements.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ReviewedSettingsView.h"
@@ -301,7 +301,8 @@ TEST_F(SettingsViewTest, ReviewedMarksRemovedFromTheKeyboardAreToldAndTheKeyboar
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     app_->saveReviewMarks(ReviewMarksFile {1,
-        {{"~/a-photos", 1'700'000'000, 5'000'000, 0, std::nullopt}, {"~/b-music", 1'700'000'000, 5'000'000, 0, std::nullopt},
+        {{"~/a-photos", 1'700'000'000, 5'000'000, 0, std::nullopt},
+            {"~/b-music", 1'700'000'000, 5'000'000, 0, std::nullopt},
             {"~/c-films", 1'700'000'000, 5'000'000, 0, std::nullopt}}});
     settle();
     const auto removeButton = [&view](const char* folder) {
@@ -313,7 +314,8 @@ TEST_F(SettingsViewTest, ReviewedMarksRemovedFromTheKeyboardAreToldAndTheKeyboar
         ASSERT_NE(remove, nullptr);
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(remove);
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Remove the review mark of ") + QString::fromUtf8(folder));
+        EXPECT_EQ(
+            read->text(QAccessible::Name), QStringLiteral("Remove the review mark of ") + QString::fromUtf8(folder));
     }
     std::vector<std::vector<std::string>> told;
     QObject::connect(&app_->reviewMarksModel(), &ReviewMarksModel::unmarkedByUser,
@@ -334,7 +336,8 @@ TEST_F(SettingsViewTest, ReviewedMarksRemovedFromTheKeyboardAreToldAndTheKeyboar
         EXPECT_EQ(told.back(), std::vector<std::string> {step.removed});
         EXPECT_EQ(QApplication::focusWidget(), removeButton(step.focusedAfter));
     }
-    EXPECT_EQ(ChangeAnnouncements::reviewText(false, {"~/b-music"}), QStringLiteral("Removed the review mark of “b-music”"));
+    EXPECT_EQ(
+        ChangeAnnouncements::reviewText(false, {"~/b-music"}), QStringLiteral("Removed the review mark of “b-music”"));
     EXPECT_EQ(ChangeAnnouncements::reviewText(true, {"/home/u/src/node_modules"}),
         QStringLiteral("Marked “node_modules” as reviewed"));
     EXPECT_EQ(ChangeAnnouncements::reviewText(true, {"/a", "/b"}), QStringLiteral("Marked 2 items as reviewed"));
