@@ -1,5 +1,6 @@
 // The inspector's panel of one item: its symbol, name and path, the size on disk, last touched and
-// safety, the "Why is this here?" box, the staging and review boxes and the reveal button. Built once
+// safety, the "Why is this here?" box, the staging and review boxes and the reveal button. The texts from
+// the name to the answer are one stop of Tab, read line by line, before the buttons among them. Built once
 // for a target (its path and kind); refresh() then shows the app-wide model's present state in place,
 // building again only the parts whose content changed, so a button keeps the keyboard focus and the
 // busy indicators keep turning while the scan measures the item.
@@ -56,9 +57,6 @@ public:
     // The path and kind the panel was built for.
     [[nodiscard]] const std::string& targetPath() const noexcept { return path_; }
     [[nodiscard]] bool isDirectory() const noexcept { return isDirectory_; }
-
-    // The texts from the name to the answer, read as one text.
-    [[nodiscard]] ReadableRegion& reading() const noexcept { return *reading_; }
 
     // Shows the target's sizes and date, its explanation, staged and reviewed state as they are now;
     // nothing while the target is another item's.
