@@ -8,6 +8,8 @@
 #include "app/model/desktop/IconStore.h"
 #include "app/platform/DesktopIconLoading.h"
 #include "app/platform/SymbolIcon.h"
+#include "app/widgets/AccessibilityMute.h"
+#include "app/widgets/AccessibleStateSignal.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/FocusRing.h"
@@ -16,6 +18,7 @@
 #include "app/widgets/WrappingText.h"
 #include "core/platform/PlatformTexts.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -182,6 +185,19 @@ void DetailsSheet::updateIcon()
 
 void DetailsSheet::rebuild()
 {
+    // Built unheard, and told once: each of its texts would tell its own news, dozens of them, and a reader
+    // flooded with them drops some. What it shows is read when the reader goes there.
+    {
+        const AccessibilityMute mute;
+        build();
+    }
+    if (isVisible() && body() != nullptr) {
+        tellShown(*body(), true);
+    }
+}
+
+void DetailsSheet::build()
+{
     const std::optional<InspectorTarget>& target = app_.target();
     updateIcon();
     name_->setText(target ? plainText::shownName(target->name) : QString());
@@ -249,7 +265,11 @@ void DetailsSheet::rebuild()
         connect(disclosure, &QToolButton::toggled, this, [this, disclosure, details](bool open) {
             receiptsExpanded_ = open;
             disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-            details->setVisible(open);
+            showOrHideToldOnce(*details, [details, open] { details->setVisible(open); });
+            // A screen reader says "expanded" or "collapsed" on this change, which Qt's bridge doesn't carry.
+            if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(disclosure)) {
+                sendAccessibleStateChange(*told, QStringLiteral("expanded"), open);
+            }
         });
     }
     if (explanation_.isEnriching()) {

@@ -37,6 +37,7 @@ public:
 
 private:
     void rebuild();
+    void build();
     void updateIcon();
     [[nodiscard]] QWidget* detailsBlock(QWidget* parent) const;
 

@@ -13,6 +13,8 @@
 #include "app/widgets/BadgeViews.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Divider.h"
+#include "app/widgets/ReadableRegion.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WrappingText.h"
@@ -106,13 +108,20 @@ InspectorItemPanel::InspectorItemPanel(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
-    column->addLayout(targetHeader(target, this));
-    column->addWidget(divider(this));
-    facts_ = new Slot(this);
-    column->addWidget(facts_);
-    column->addWidget(divider(this));
-
-    column->addWidget(explanationBox());
+    // The texts from the name to the answer are one stop of Tab, read line by line; the buttons among
+    // them are stops of their own after it.
+    installAccessibility();
+    reading_ = new ReadableRegion(QStringLiteral("Inspector"), this);
+    auto* texts = new QVBoxLayout(reading_);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(14);
+    texts->addLayout(targetHeader(target, reading_));
+    texts->addWidget(divider(reading_));
+    facts_ = new Slot(reading_);
+    texts->addWidget(facts_);
+    texts->addWidget(divider(reading_));
+    texts->addWidget(explanationBox(reading_));
+    column->addWidget(reading_);
     column->addStretch(1);
     staging_ = new Slot(this);
     column->addWidget(staging_);
@@ -309,9 +318,9 @@ void InspectorItemPanel::refreshSafety(const std::optional<Explanation>& answer)
 
 // --- "Why is this here?"
 
-QWidget* InspectorItemPanel::explanationBox()
+QWidget* InspectorItemPanel::explanationBox(QWidget* parent)
 {
-    QFrame* box = roundedBox(quaternaryFill(palette()), this);
+    QFrame* box = roundedBox(quaternaryFill(palette()), parent);
     box->setObjectName(QStringLiteral("explanationBox"));
     // The link at the bottom reaches into the box's margin by its inset, so that its text lines up with
     // the lines above it.
@@ -557,8 +566,8 @@ QWidget* InspectorItemPanel::reviewBox(const ReviewShape& shape, QWidget* parent
     line->addStretch(1);
     QPushButton* remove = linkButton(QStringLiteral("Remove"), box);
     remove->setObjectName(QStringLiteral("removeMarkButton"));
-    connect(remove, &QPushButton::clicked, this,
-        [this, storedPath = mark.path] { app_.saveReviewMarks(app_.reviewMarks().removing(storedPath)); });
+    connect(
+        remove, &QPushButton::clicked, this, [this, storedPath = mark.path] { app_.removeReviewMarks({storedPath}); });
     line->addWidget(remove);
     boxColumn->addLayout(line);
     // Its text follows the target's size; shown only while that differs much from the reviewed size.

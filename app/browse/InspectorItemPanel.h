@@ -1,5 +1,6 @@
 // The inspector's panel of one item: its symbol, name and path, the size on disk, last touched and
-// safety, the "Why is this here?" box, the staging and review boxes and the reveal button. Built once
+// safety, the "Why is this here?" box, the staging and review boxes and the reveal button. The texts from
+// the name to the answer are one stop of Tab, read line by line, before the buttons among them. Built once
 // for a target (its path and kind); refresh() then shows the app-wide model's present state in place,
 // building again only the parts whose content changed, so a button keeps the keyboard focus and the
 // busy indicators keep turning while the scan measures the item.
@@ -29,6 +30,7 @@ namespace bytemere {
 class AppModel;
 class FileRevealer;
 class InspectorExplanation;
+class ReadableRegion;
 class SafetyBadge;
 
 namespace inspector {
@@ -80,7 +82,7 @@ private:
         bool operator==(const ReviewShape&) const = default;
     };
 
-    [[nodiscard]] QWidget* explanationBox();
+    [[nodiscard]] QWidget* explanationBox(QWidget* parent);
     [[nodiscard]] QWidget* facts(const FactsShape& shape, QWidget* parent);
     [[nodiscard]] QWidget* stagingBox(StagedState state, QWidget* parent);
     [[nodiscard]] QWidget* reviewBox(const ReviewShape& shape, QWidget* parent);
@@ -103,6 +105,7 @@ private:
     const std::string path_;
     const bool isDirectory_;
 
+    ReadableRegion* reading_;
     inspector::Slot* facts_;
     QToolButton* createMenu_ = nullptr;
     inspector::Slot* answer_ = nullptr;

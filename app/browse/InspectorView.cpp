@@ -95,7 +95,13 @@ void InspectorView::showDetails()
         details_ = new DetailsSheet(app_, *explanation_, this, parts_.recognizerDetail);
         details_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    details_->open();
+    // Its window and its focus are told; the many texts showing with it are not, one by one: a reader
+    // reads the sheet when it comes.
+    {
+        const AccessibilityMute mute;
+        details_->open();
+    }
+    tellShown(*details_, true);
 }
 
 void InspectorView::showCreateRecognizer()

@@ -10,21 +10,19 @@
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/ContentUnavailableView.h"
+#include "app/widgets/HeaderedListScroller.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/Typography.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace bytemere {
 
@@ -46,7 +44,7 @@ QLabel* selectableLabel(TextStyle style, Emphasis emphasis, QWidget* parent)
 
 RecommendationSummaryList::RecommendationSummaryList(
     RecommendationSummaryModel& model, IconStore& icons, ItemListActions& actions, QWidget* parent)
-    : ItemList(actions, parent)
+    : UniformOutlineList(actions, parent)
     , model_(model)
 {
     setObjectName(QStringLiteral("recommendationSummaryList"));
@@ -57,21 +55,10 @@ RecommendationSummaryList::RecommendationSummaryList(
     rows.instance = [this](int row) { return model_.row(row); };
     setItemDelegate(new RecommendationRowDelegate(std::move(rows), icons, *this, 0, this));
     setRowListLook(QAbstractItemView::ExtendedSelection);
-    setResizeMode(QListView::Adjust);
     setMouseTracking(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
-    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] {
-        fitHeightToRows();
-        endModelChange();
-    });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(&model_, signal, this, &RecommendationSummaryList::fitHeightToRows);
-    }
-    connect(&model_, &QAbstractItemModel::modelReset, this, &RecommendationSummaryList::fitHeightToRows);
-    fitHeightToRows();
+    connect(&model_, &RecommendationSummaryModel::rowsRebuilt, this, [this] { endModelChange(); });
     connect(
         &model_, &RecommendationSummaryModel::selectionChanged, this, &RecommendationSummaryList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
@@ -87,7 +74,7 @@ RecommendationSummaryList::RecommendationSummaryList(
         if (row >= 0 && row < model_.rowCount()) {
             const RecommendationRow shown = model_.row(row);
             read.name = accessiblePhrase(plainText::shownName(shown.instance.name), {shown.sizeText});
-            read.description = shown.pathText;
+            read.description = shown.accessibleDescription();
             read.identity = QString::fromStdString(shown.instance.path);
         }
         return read;
@@ -124,34 +111,9 @@ void RecommendationSummaryList::showModelSelection()
     });
 }
 
-void RecommendationSummaryList::fitHeightToRows()
-{
-    const int rows = model_.rowCount();
-    setFixedHeight(rows * (rows > 0 ? sizeHintForRow(0) : 0) + 2 * frameWidth());
-}
-
-QModelIndex RecommendationSummaryList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    const int rows = model_.rowCount();
-    if ((action != MovePageUp && action != MovePageDown) || rows == 0) {
-        return QListView::moveCursor(action, modifiers);
-    }
-    const int shown = viewport()->visibleRegion().boundingRect().height();
-    const int page = std::max(1, shown / std::max(1, sizeHintForRow(0)));
-    const int from = currentIndex().isValid() ? currentIndex().row() : 0;
-    return model_.index(std::clamp(from + (action == MovePageDown ? page : -page), 0, rows - 1));
-}
-
 void RecommendationSummaryList::selectRows(const QModelIndexList&)
 {
     model_.setSelection(selectedPaths());
-}
-
-void RecommendationSummaryList::keyPressEvent(QKeyEvent* event)
-{
-    if (!handleItemKey(event, actions().stageSubject)) {
-        QListView::keyPressEvent(event);
-    }
 }
 
 void RecommendationSummaryList::contextMenuEvent(QContextMenuEvent* event)
@@ -178,7 +140,6 @@ RecommendationSummaryView::RecommendationSummaryView(
     , actions_(std::move(actions))
     , model_(new RecommendationSummaryModel(app, std::move(ruleID), this))
     , list_(new RecommendationSummaryList(*model_, app.icons(), actions_, this))
-    , content_(new QScrollArea(this))
     , emptyState_(new ContentUnavailableView(QStringLiteral("checklist"), QStringLiteral("Nothing to recommend"),
           QStringLiteral("This scan has nothing left for this recommendation."), this))
     , stack_(new QStackedLayout(this))
@@ -186,20 +147,17 @@ RecommendationSummaryView::RecommendationSummaryView(
     setObjectName(QStringLiteral("Recommendation"));
     stack_->setContentsMargins(0, 0, 0, 0);
 
+    // The header scrolls away above the rows, as the list's first row would.
+    content_ = new HeaderedListScroller(*buildHeader(this), *list_,
+        [this] { return model_->rowCount() > 0 ? model_->rowCount() * list_->rowHeight() : 0; }, this);
     content_->setObjectName(QStringLiteral("recommendationScroller"));
-    content_->setFrameShape(QFrame::NoFrame);
-    content_->setWidgetResizable(true);
-    content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_->setFocusPolicy(Qt::NoFocus);
-    auto* column = new QWidget;
-    auto* contentLayout = new QVBoxLayout(column);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    contentLayout->addWidget(buildHeader(column));
-    contentLayout->addWidget(list_);
-    contentLayout->addStretch(1);
-    content_->setWidget(column);
-    content_->viewport()->setBackgroundRole(list_->viewport()->backgroundRole());
+    content_->setBackgroundRole(list_->viewport()->backgroundRole());
+    content_->setAutoFillBackground(true);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model_, signal, content_, &HeaderedListScroller::relayout);
+    }
+    connect(model_, &QAbstractItemModel::modelReset, content_, &HeaderedListScroller::relayout);
+    connect(model_, &RecommendationSummaryModel::rowsRebuilt, content_, &HeaderedListScroller::relayout);
     stack_->addWidget(content_);
     stack_->addWidget(emptyState_);
     setFocusProxy(list_);
@@ -208,20 +166,7 @@ RecommendationSummaryView::RecommendationSummaryView(
     connect(model_, &RecommendationSummaryModel::emptyStateChanged, this, &RecommendationSummaryView::refresh);
     connect(
         model_, &RecommendationSummaryModel::focusRequested, this, [this] { list_->setFocus(Qt::OtherFocusReason); });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        &RecommendationSummaryView::scrollToCurrentRow);
     refresh();
-}
-
-void RecommendationSummaryView::scrollToCurrentRow()
-{
-    const QModelIndex current = list_->currentIndex();
-    if (!current.isValid()) {
-        return;
-    }
-    const QRect row = list_->visualRect(current);
-    const QPoint top = list_->viewport()->mapTo(content_->widget(), row.topLeft());
-    content_->ensureVisible(top.x(), top.y() + row.height() / 2, 0, row.height() / 2 + 1);
 }
 
 QWidget* RecommendationSummaryView::buildHeader(QWidget* parent)

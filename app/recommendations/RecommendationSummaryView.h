@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/model/recommendations/RecommendationSummaryModel.h"
-#include "app/widgets/ItemList.h"
+#include "app/widgets/UniformOutlineList.h"
 
 #include <QListView>
 #include <QWidget>
@@ -16,7 +16,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 
@@ -25,9 +24,12 @@ namespace bytemere {
 class AppModel;
 class IconStore;
 class Capsule;
+class HeaderedListScroller;
 class RecommendationRowDelegate;
 
-class RecommendationSummaryList final : public ItemList {
+// The recommendation's instances: rows of one height, laid out only where they show, so that every row
+// shows at any count. A flat outline: no row opens or closes.
+class RecommendationSummaryList final : public UniformOutlineList {
     Q_OBJECT
 
 public:
@@ -37,16 +39,13 @@ public:
     void showModelSelection() override;
 
 protected:
-    // The list stands at its whole height in the pane's scroll area: a page is what of it shows there.
-    [[nodiscard]] QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void moveSelection(OutlineMove) override { }
+    [[nodiscard]] int rowDepth(int) const override { return 0; }
     void selectRows(const QModelIndexList& rows) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     [[nodiscard]] RecommendationSummaryModel::PathSet selectedPaths() const;
-    // As tall as its rows, so the pane scrolls them with the header.
-    void fitHeightToRows();
 
     RecommendationSummaryModel& model_;
 };
@@ -79,13 +78,11 @@ private:
     // The title with its capsules, the sizes and the sentence, the explanation and the link.
     [[nodiscard]] QWidget* buildHeader(QWidget* parent);
     void refresh();
-    // The pane scrolls to the list's current row, as a list scrolls to it.
-    void scrollToCurrentRow();
 
     ItemListActions actions_;
     RecommendationSummaryModel* model_;
     RecommendationSummaryList* list_;
-    QScrollArea* content_;
+    HeaderedListScroller* content_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* emptyState_;
     QStackedLayout* stack_;

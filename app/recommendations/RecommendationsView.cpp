@@ -49,7 +49,13 @@ RecommendationList::RecommendationList(
     setMouseTracking(true);
 
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
-    connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] { endModelChange(); });
+    connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] {
+        endModelChange();
+        // The keyboard stays where the row it was on stood (a row marked reviewed leaves the list).
+        if (hasFocus() && model_.lostSelectionNeighbour()) {
+            model_.setSelection(model_.lostSelectionNeighbour());
+        }
+    });
     connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);
     connect(&icons, &IconStore::iconChanged, this, [this] { viewport()->update(); });
     // A group's chevron is its action; each row says its size.
@@ -71,7 +77,7 @@ RecommendationList::RecommendationList(
         } else {
             const RecommendationRow shown = model_.instanceRow(row);
             read.name = accessiblePhrase(plainText::shownName(shown.instance.name), {shown.sizeText});
-            read.description = shown.pathText;
+            read.description = shown.accessibleDescription();
             read.level = 2;
         }
         return read;

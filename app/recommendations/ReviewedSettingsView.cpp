@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace bytemere {
 
 namespace {
@@ -143,9 +145,13 @@ void ReviewedSettingsView::rebuild()
         remove->setAutoRaise(true);
         remove->setIcon(symbolIcon(QStringLiteral("trash")));
         remove->setToolTip(QStringLiteral("Remove this mark"));
+        remove->setAccessibleName(QStringLiteral("Remove the review mark of ") + plainText::shownName(mark.path));
         const std::string stored = mark.path;
-        // Queued: the list, and this button, are rebuilt when the save publishes the new marks.
-        connect(remove, &QToolButton::clicked, this, [this, stored] {
+        const int place = listLayout_->count();
+        // Queued: the list, and this button, are rebuilt when the save publishes the new marks. The
+        // keyboard then goes to the button of the row that takes this one's place, else the one above.
+        connect(remove, &QToolButton::clicked, this, [this, stored, place, remove] {
+            focusAfterRemoval_ = remove->hasFocus() ? std::optional<int>(place) : std::nullopt;
             QMetaObject::invokeMethod(
                 this, [this, stored] { removeReviewMark(app_, stored); }, Qt::QueuedConnection);
         });
@@ -154,6 +160,15 @@ void ReviewedSettingsView::rebuild()
     }
     listLayout_->addStretch(1);
     scroll_->verticalScrollBar()->setValue(scrolled);
+    if (focusAfterRemoval_ && !marks.empty()) {
+        const int place = std::min(*focusAfterRemoval_, static_cast<int>(marks.size()) - 1);
+        if (QWidget* row = listLayout_->itemAt(place)->widget()) {
+            if (auto* remove = row->findChild<QToolButton*>(QStringLiteral("remove"))) {
+                remove->setFocus(Qt::TabFocusReason);
+            }
+        }
+    }
+    focusAfterRemoval_.reset();
 }
 
 } // namespace bytemere

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -26,6 +28,8 @@ private:
     QWidget* emptyState_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    // The place in the list of the row whose button removed a mark from the keyboard.
+    std::optional<int> focusAfterRemoval_;
 };
 
 } // namespace bytemere

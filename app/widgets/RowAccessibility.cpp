@@ -6,6 +6,7 @@
 #include "app/widgets/AnnouncerAccessible.h"
 #include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/NamedComboBox.h"
+#include "app/widgets/ReadableRegion.h"
 #include "app/widgets/RowListAccessible.h"
 #include "app/widgets/TabBarAccessible.h"
 
@@ -76,6 +77,9 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
     }
     if (QAccessibleInterface* box = namedComboBoxAccessible(object)) {
         return box;
+    }
+    if (QAccessibleInterface* region = readableRegionAccessible(object)) {
+        return region;
     }
     if (auto* bar = qobject_cast<QTabBar*>(object)) {
         return new TabBarAccessible(bar);

@@ -1,8 +1,9 @@
-"""Counts what the running program sends over the AT-SPI bus while the user does two things a screen reader's
+"""Counts what the running program sends over the AT-SPI bus while the user does things a screen reader's
 user does often: scans the home folder again with the footer's Rescan, opens the settings with Ctrl+, and
-turns to their "Recognizers" tab (hundreds of rows). Every object event is counted, by type; each count runs
-from the user's act until the act is done (the end of the scan told, the settings window or the tab's
-"Add Recognizer…" on the bus) and the bus has then been quiet for a moment. A screen reader reads every event it is sent, one after another: a flood keeps it from the user's
+turns to their "Recognizers" tab (hundreds of rows), and opens the details sheet of the outline's first row
+from the inspector's "Learn More…". Every object event is counted, by type; each count runs
+from the user's act until the act is done (the end of the scan told, the settings window, the tab's
+"Add Recognizer…" or the details sheet on the bus) and the bus has then been quiet for a moment. A screen reader reads every event it is sent, one after another: a flood keeps it from the user's
 next key for seconds, and it drops what it cannot keep up with (the end of the scan among them).
     usage: accessibility-events.py <deadline seconds> <most events per act>
 Prints the counts of each act by type, and the objects that sent most of them."""
@@ -19,6 +20,8 @@ from accessibility import LIST_ROLES, application, read, walk
 
 # The bus counts as quiet once it carried nothing for this long.
 QUIET = 1.5
+# The most events opening the details sheet may send.
+DETAILS_MOST = 60
 
 
 def find(obj, role, name):
@@ -55,6 +58,22 @@ def window(app, name):
         if top is not None and top.name == name and top.getState().contains(pyatspi.STATE_SHOWING):
             return top
     return None
+
+
+def dialog(app):
+    """A dialog showing over the program's windows, if any."""
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is not None and top.getRoleName() == "dialog" and top.getState().contains(pyatspi.STATE_SHOWING):
+            return top
+    return None
+
+
+def focus_main_window():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Bytemere$"],
+        capture_output=True, text=True).stdout.split()
+    if found:
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=False)
 
 
 def home_target(app):
@@ -149,10 +168,7 @@ def main():
             elif current == "rescan":
                 if any(n.startswith("Scan finished") for n in counter.notices) and quiet():
                     state["results"].append(counter.report("rescan of the home folder"))
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Bytemere$"],
-                        capture_output=True, text=True).stdout.split()
-                    if found:
-                        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=False)
+                    focus_main_window()
                     counter.reset()
                     subprocess.run(["xdotool", "key", "ctrl+comma"], check=False)
                     advance("settings")
@@ -166,6 +182,20 @@ def main():
             elif current == "recognizers":
                 if show_recognizers(window(app, "Settings")) and quiet():
                     state["results"].append(counter.report("the settings' recognizers"))
+                    # Back in the main window, its outline's first row chosen, for its details.
+                    focus_main_window()
+                    subprocess.run(["xdotool", "key", "Home"], check=False)
+                    advance("details row")
+            elif current == "details row":
+                button = find(app, "push button", "Learn More…")
+                if button is not None and quiet():
+                    counter.reset()
+                    press(button)
+                    advance("details")
+            elif current == "details":
+                if dialog(app) is not None and quiet():
+                    # A sheet is read whole when it opens: it tells its window and its focus, some tens at most.
+                    state["results"].append(counter.report("opening the details sheet") + (DETAILS_MOST,))
                     pyatspi.Registry.stop()
                     return False
         except Exception as error:  # an object that went away while read: read again on the next turn
@@ -177,12 +207,13 @@ def main():
     pyatspi.Registry.start()
 
     failed = False
-    for total, text in state["results"]:
+    for total, text, *own in state["results"]:
         print(text)
-        if total > bound:
-            print(f"FAIL {text.splitlines()[0]}, more than {bound}", file=sys.stderr)
+        most = own[0] if own else bound
+        if total > most:
+            print(f"FAIL {text.splitlines()[0]}, more than {most}", file=sys.stderr)
             failed = True
-    if len(state["results"]) < 3:
+    if len(state["results"]) < 4:
         for fault in dict.fromkeys(state["faults"]):
             print(f"FAIL {fault}", file=sys.stderr)
         failed = True

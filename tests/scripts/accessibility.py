@@ -562,6 +562,39 @@ def speech(case, log, deadline):
         fault = hearing.wait(r"^notification Scan finished: [\d,]+ items", since, deadline, "the rescan's end")
         if fault:
             faults.append(fault)
+    elif case == "inspector":
+        # Tab from the outline reaches the inspector's texts, read line by line: the row's name, its path, its size.
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        if step(lambda: press("Down"), ROW_SPOKEN, "the first row on Down"):
+            row = next(line for line in reversed(hearing.read()) if ROW_SPOKEN.search(line))
+            name = re.escape(row.split(",")[0])
+            if step(lambda: press("Tab"), r"^Inspector read only text", "the inspector's text by Tab"):
+                step(lambda: press("Down"), r"/" + name + r"$", "the path on Down")
+                step(lambda: press("Down"), r"^Size on disk " + SIZE.pattern, "the size on Down")
+    elif case == "review":
+        # A row marked reviewed from the inspector is told by its name, and leaves the list; the keyboard stays
+        # at the row that takes its place, and Down goes on from there.
+        listed = r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern
+        if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
+            step(lambda: press("Down"), r"collapsed", "a group on Down")
+            first = next(line for line in reversed(hearing.read()) if re.search(listed, line))
+            step(lambda: press("Right"), r"^expanded", "the group opened")
+            if step(lambda: press("Down"), ROW_SPOKEN, "its first row"):
+                marked = next(line for line in reversed(hearing.read()) if ROW_SPOKEN.search(line)).split(",")[0]
+                since = len(hearing.read())
+                if step(lambda: act("Mark as Reviewed", "Press"),
+                        r"^notification Marked “" + re.escape(marked) + r"” as reviewed", "the mark told"):
+                    fault = hearing.wait(ROW_SPOKEN, since, min(deadline, time.monotonic() + 20), "the next row")
+                    if fault:
+                        faults.append(fault)
+                    after = len(hearing.read())
+                    if step(lambda: press("Down"), listed, "the row after it on Down"):
+                        went = next(line for line in hearing.read()[after:] if re.search(listed, line))
+                        if went == first:
+                            faults.append(f"Down went back to the first group: {went}")
+                    said = [line for line in hearing.read()[since:] if re.search(listed, line)]
+                    if any(line.startswith(marked + ",") for line in said):
+                        faults.append(f"the marked row is still listed: {said}")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")

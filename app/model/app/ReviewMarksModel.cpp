@@ -65,12 +65,15 @@ ReviewState ReviewMarksModel::isPathReviewed(const std::string& path) const
 
 void ReviewMarksModel::markNode(const DirNode& node)
 {
-    upsert({abbreviateHome(node.path(), home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt});
+    std::string path = node.path();
+    upsert({abbreviateHome(path, home_), clock_(), node.totalBytes(), node.newestMtimeSec(), std::nullopt});
+    emit markedByUser({std::move(path)});
 }
 
 void ReviewMarksModel::markPath(const std::string& path, std::int64_t bytes, std::int64_t modifiedSec)
 {
     upsert({abbreviateHome(path, home_), clock_(), bytes, modifiedSec, std::nullopt});
+    emit markedByUser({path});
 }
 
 void ReviewMarksModel::upsert(ReviewMark mark)
@@ -90,6 +93,7 @@ ReviewMark ReviewMarksModel::instanceMark(const CategoryInstance& instance) cons
 void ReviewMarksModel::markInstance(const CategoryInstance& instance)
 {
     upsert(instanceMark(instance));
+    emit markedByUser({instance.path});
 }
 
 void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instances)
@@ -98,10 +102,14 @@ void ReviewMarksModel::markInstances(const std::vector<CategoryInstance>& instan
         return;
     }
     std::vector<ReviewMark> marks;
+    std::vector<std::string> paths;
     marks.reserve(instances.size());
+    paths.reserve(instances.size());
     for (const CategoryInstance& instance : instances) {
         marks.push_back(instanceMark(instance));
+        paths.push_back(instance.path);
     }
+    emit markedByUser(paths);
     if (marks.size() < batchOffThread) {
         change([marks = std::move(marks)](const ReviewMarksFile& file) { return file.upserting(marks); });
         return;
@@ -119,6 +127,7 @@ void ReviewMarksModel::removeMarks(const std::vector<std::string>& storedPaths)
     if (!storedPaths.empty()) {
         change([paths = std::set<std::string, std::less<>>(storedPaths.begin(), storedPaths.end())](
                    const ReviewMarksFile& marks) { return marks.removingPaths(paths); });
+        emit unmarkedByUser(storedPaths);
     }
 }
 

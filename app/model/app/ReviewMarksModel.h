@@ -81,6 +81,10 @@ public:
 signals:
     void marksChanged();
     void indexChanged();
+    // The user marked these items reviewed (absolute paths), or took the marks stored at these paths
+    // away; told as the change is asked for.
+    void markedByUser(const std::vector<std::string>& paths);
+    void unmarkedByUser(const std::vector<std::string>& storedPaths);
     // reviewed.json could not be written and the marks shown are those last written; `reason` says why.
     void saveFailed(const QString& reason);
 

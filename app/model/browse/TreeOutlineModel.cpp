@@ -613,8 +613,7 @@ void TreeOutlineModel::perform(const TreeRowMenu& menu, TreeMenuAction action)
         break;
     case TreeMenuAction::removeReviewedMark:
         if (const ReviewMark* mark = app_.reviewIndex().mark(menu.path)) {
-            const std::string stored = mark->path;
-            app_.saveReviewMarks(app_.reviewMarks().removing(stored));
+            app_.removeReviewMarks({mark->path});
         }
         break;
     }

@@ -14,6 +14,11 @@ namespace {
 
 } // namespace
 
+QString RecommendationRow::accessibleDescription() const
+{
+    return reviewState == ReviewState::reviewed ? QStringLiteral("Reviewed, ") + pathText : pathText;
+}
+
 namespace recommendationRows {
 
 RecommendationRow instanceRow(
@@ -124,6 +129,8 @@ void RecommendationsModel::setShowReviewed(bool value)
 void RecommendationsModel::rebuild()
 {
     const bool wasEmpty = groups_.empty();
+    const std::optional<RecommendationRowID> selected = selection();
+    const int selectedRow = selected ? rowOf(*selected) : -1;
     std::vector<Recommendation> groups = app_.recommendations(showReviewed_);
     std::vector<Row> rows;
     for (std::size_t index = 0; index < groups.size(); ++index) {
@@ -146,8 +153,33 @@ void RecommendationsModel::rebuild()
     } else {
         beginResetModel();
         groups_ = std::move(groups);
-        rows_ = std::move(rows);
+        std::swap(rows_, rows);
         endResetModel();
+    }
+    lostSelectionNeighbour_.reset();
+    if (selectedRow >= 0 && !sameRows && rowOf(*selected) < 0) {
+        // `rows` holds the rows as they were. An instance whose group closed leaves its group selected.
+        const auto listed = [this, &rows](std::size_t row) { return rowOf(rows[row].id) >= 0; };
+        for (std::size_t row = static_cast<std::size_t>(selectedRow); row-- > 0;) {
+            if (rows[row].id.kind == RecommendationRowID::Kind::group) {
+                if (!expanded_.contains(rows[row].id.text) && listed(row)) {
+                    lostSelectionNeighbour_ = rows[row].id;
+                }
+                break;
+            }
+        }
+        for (std::size_t row = static_cast<std::size_t>(selectedRow) + 1; !lostSelectionNeighbour_ && row < rows.size();
+             ++row) {
+            if (listed(row)) {
+                lostSelectionNeighbour_ = rows[row].id;
+                break;
+            }
+        }
+        for (std::size_t row = static_cast<std::size_t>(selectedRow); !lostSelectionNeighbour_ && row-- > 0;) {
+            if (listed(row)) {
+                lostSelectionNeighbour_ = rows[row].id;
+            }
+        }
     }
     emit rowsRebuilt();
     emit summaryChanged();

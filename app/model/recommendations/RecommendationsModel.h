@@ -62,6 +62,9 @@ struct RecommendationRow {
     QString sizeText;
 
     [[nodiscard]] double opacity() const noexcept { return reviewState == ReviewState::reviewed ? 0.55 : 1.0; }
+    // What a screen reader says after the row's name and size: "Reviewed" for a reviewed row (shown
+    // dimmed), then the path.
+    [[nodiscard]] QString accessibleDescription() const;
 
     bool operator==(const RecommendationRow&) const = default;
 };
@@ -115,6 +118,12 @@ public:
     void setSelection(const std::optional<RecommendationRowID>& selection);
     // The pane leaves the screen: the group selection is cleared.
     void disappeared();
+    // When the last rebuild took the selected row out of the list (marked reviewed, say): the row that
+    // stood after it and is still listed, else the nearest before it. Nothing otherwise.
+    [[nodiscard]] const std::optional<RecommendationRowID>& lostSelectionNeighbour() const noexcept
+    {
+        return lostSelectionNeighbour_;
+    }
 
     // --- Actions
 
@@ -157,6 +166,7 @@ private:
     std::set<std::string, std::less<>> expanded_;
     bool showReviewed_ = false;
     std::optional<std::string> lastTargetPath_;
+    std::optional<RecommendationRowID> lostSelectionNeighbour_;
 };
 
 namespace recommendationRows {

@@ -30,7 +30,7 @@ QString reviewedDetailLine(const ReviewMark& mark)
 
 void removeReviewMark(AppModel& app, const std::string& storedPath)
 {
-    app.saveReviewMarks(app.reviewMarks().removing(storedPath));
+    app.removeReviewMarks({storedPath});
 }
 
 } // namespace bytemere

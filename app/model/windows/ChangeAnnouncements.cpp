@@ -1,6 +1,7 @@
 #include "app/model/windows/ChangeAnnouncements.h"
 
 #include "app/model/app/AppModel.h"
+#include "app/model/app/ReviewMarksModel.h"
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/PlainText.h"
 #include "app/model/session/ScanSessionModel.h"
@@ -18,6 +19,10 @@ ChangeAnnouncements::ChangeAnnouncements(AppModel& app, RemovalText removalText,
         [this](const std::vector<std::string>& paths) { emit announced(stagingText(true, paths)); });
     connect(&app.staging(), &StagingModel::unstagedByUser, this,
         [this](const std::vector<std::string>& paths) { emit announced(stagingText(false, paths)); });
+    connect(&app.reviewMarksModel(), &ReviewMarksModel::markedByUser, this,
+        [this](const std::vector<std::string>& paths) { emit announced(reviewText(true, paths)); });
+    connect(&app.reviewMarksModel(), &ReviewMarksModel::unmarkedByUser, this,
+        [this](const std::vector<std::string>& paths) { emit announced(reviewText(false, paths)); });
     connect(&app.session(), &ScanSessionModel::scanFinished, this, &ChangeAnnouncements::scanEnded);
     connect(&app.staging(), &StagingModel::removalFinished, this, &ChangeAnnouncements::removalEnded);
 }
@@ -32,6 +37,19 @@ QString ChangeAnnouncements::stagingText(bool staged, const std::vector<std::str
     return verb + QLatin1Char(' ')
         + plainText::fromBytes(platform::groupedInteger(static_cast<std::int64_t>(paths.size())))
         + QStringLiteral(" items");
+}
+
+QString ChangeAnnouncements::reviewText(bool marked, const std::vector<std::string>& paths)
+{
+    if (paths.size() == 1) {
+        const QString name
+            = QStringLiteral("“") + plainText::shownName(platform::lastComponent(paths.front())) + QStringLiteral("”");
+        return marked ? QStringLiteral("Marked ") + name + QStringLiteral(" as reviewed")
+                      : QStringLiteral("Removed the review mark of ") + name;
+    }
+    const QString count = plainText::fromBytes(platform::groupedInteger(static_cast<std::int64_t>(paths.size())));
+    return marked ? QStringLiteral("Marked ") + count + QStringLiteral(" items as reviewed")
+                  : QStringLiteral("Removed ") + count + QStringLiteral(" review marks");
 }
 
 void ChangeAnnouncements::scanEnded()

@@ -1,22 +1,32 @@
 #include "app/model/app/StagingModel.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 #include "app/model/recommendations/RecommendationsModel.h"
+#include "app/model/session/ScanSessionModel.h"
 #include "app/recommendations/RecommendationRowDelegate.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/recommendations/RecommendationsView.h"
+#include "app/widgets/HeaderedListScroller.h"
 #include "app/widgets/PaneToolbarItems.h"
+#include "core/scan/InMemoryFileSystem.h"
+#include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/app/recommendations/DemonstrationApp.h"
+#include "tests/support/QtEvents.h"
 #include "tests/support/StillStyle.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +223,35 @@ TEST_F(RecommendationsViewTest, TheSummaryPaneSelectsSeveralRowsAndShowsItsHeade
     EXPECT_TRUE(nothing.showsEmptyState());
 }
 
+// A reviewed row listed with "Show reviewed" says so after its name and size, in the outline and in the
+// recommendation's own pane; a row not reviewed says only where it is.
+TEST_F(RecommendationsViewTest, AReviewedRowSaysSo)
+{
+    const Recommendation group = app().recommendations(false).front();
+    ASSERT_GE(group.instances.size(), 2U);
+    app().markInstancesReviewed({group.instances[0]});
+    RecommendationsView view(app(), actions_);
+    view.model().setShowReviewed(true);
+    view.model().toggleExpanded(group.rule.id);
+    RecommendationSummaryView pane(app(), group.rule.id, actions_);
+    const auto description = [](QAbstractItemView& list, int row) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&list);
+        QAccessibleInterface* child = read != nullptr ? read->child(row) : nullptr;
+        return child != nullptr ? child->text(QAccessible::Description) : QString();
+    };
+    const int reviewed = view.model().rowOf(RowID::instance(group.instances[0].path));
+    const int pending = view.model().rowOf(RowID::instance(group.instances[1].path));
+    ASSERT_GE(reviewed, 0);
+    ASSERT_GE(pending, 0);
+    EXPECT_TRUE(description(view.list(), reviewed).contains(QStringLiteral("Reviewed, ~/")))
+        << description(view.list(), reviewed).toStdString();
+    EXPECT_FALSE(description(view.list(), pending).contains(QStringLiteral("Reviewed")));
+    EXPECT_TRUE(
+        description(pane.list(), pane.model().rowOf(group.instances[0].path)).contains(QStringLiteral("Reviewed, ~/")));
+    EXPECT_FALSE(
+        description(pane.list(), pane.model().rowOf(group.instances[1].path)).contains(QStringLiteral("Reviewed")));
+}
+
 // The header is the first thing in the pane's one scroll: a row the keyboard reaches below the fold
 // scrolls into view, and the header scrolls away above it.
 TEST_F(RecommendationsViewTest, TheSummaryHeaderScrollsWithTheRows)
@@ -221,22 +260,20 @@ TEST_F(RecommendationsViewTest, TheSummaryHeaderScrollsWithTheRows)
     RecommendationSummaryView view(app(), group.rule.id, actions_);
     RecommendationSummaryList& list = view.list();
     const auto* header = view.findChild<QWidget*>(QStringLiteral("recommendationHeader"));
-    const auto* scroller = view.findChild<QScrollArea*>(QStringLiteral("recommendationScroller"));
+    const auto* pane = view.findChild<HeaderedListScroller*>(QStringLiteral("recommendationScroller"));
     ASSERT_NE(header, nullptr);
-    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(pane, nullptr);
     view.resize(600, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_GE(view.model().rowCount(), 2);
-    // The list stands at its whole height; the pane's scroll bar holds the rest.
-    EXPECT_EQ(list.height(), view.model().rowCount() * list.sizeHintForRow(0));
-    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
-    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    // One scroll bar for the header and the rows.
+    ASSERT_GT(pane->scrollBar().maximum(), 0);
 
     const auto shown = [&](const QModelIndex& index) {
         const QRect row = list.visualRect(index);
-        const QRect inPane(list.viewport()->mapTo(scroller->viewport(), row.topLeft()), row.size());
-        return scroller->viewport()->rect().contains(inPane);
+        const QRect inPane(list.viewport()->mapTo(pane, row.topLeft()), row.size());
+        return list.viewport()->geometry().translated(list.pos()).contains(inPane) && pane->rect().contains(inPane);
     };
     const QModelIndex last = view.model().index(view.model().rowCount() - 1);
     EXPECT_FALSE(shown(last));
@@ -248,6 +285,74 @@ TEST_F(RecommendationsViewTest, TheSummaryHeaderScrollsWithTheRows)
     EXPECT_EQ(list.currentIndex(), last);
     EXPECT_TRUE(shown(last));
     EXPECT_LT(header->mapTo(&view, QPoint()).y(), headerTop);
+
+    // Back at the first row, then the pane scrolled to its top: the header shows again above the rows.
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_TRUE(shown(view.model().index(0)));
+    pane->scrollBar().setValue(0);
+    EXPECT_EQ(header->mapTo(&view, QPoint()).y(), headerTop);
+    EXPECT_GE(list.mapTo(&view, QPoint()).y(), headerTop + header->height());
+}
+
+// A recommendation of 500,000 instances, more rows than a widget may be tall (the limit is some 16.8 million
+// pixels, 480,000 rows of this test's 35): the last rows are reached
+// by the keyboard and by the scroll bar, and painted.
+TEST_F(RecommendationsViewTest, EveryRowOfAHugeRecommendationShows)
+{
+    constexpr int instances = 500'000;
+    // Rotated logs: files side by side in one folder, quick to scan.
+    VirtualFSBuilder builder("/var", 1);
+    for (int index = 0; index < instances; ++index) {
+        builder.addFile("/var/log/syslog." + std::to_string(100000 + index) + ".gz", 4096);
+    }
+    testing::TemporaryHome home;
+    std::filesystem::create_directories(home.folder() / "tmp");
+    const EnvironmentMap environment {{"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()},
+        {"TMPDIR", home.folder() / "tmp"}, {"XDG_DATA_DIRS", home.folder() / "share"}};
+    AppModel huge(AppPaths::fromEnvironment(environment),
+        std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), 1'700'000'000);
+    huge.session().scanWithCompletion("/var");
+    ASSERT_TRUE(testing::waitForSignal(&huge.session(), &ScanSessionModel::scanFinished, 120'000));
+
+    RecommendationSummaryView view(huge, "logs.linux.rotated", actions_);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_EQ(view.model().rowCount(), instances);
+    RecommendationSummaryList& list = view.list();
+    auto* pane = view.findChild<HeaderedListScroller*>(QStringLiteral("recommendationScroller"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GT(static_cast<qint64>(instances) * list.rowHeight(), QWIDGETSIZE_MAX);
+
+    // Whether the row is in view, and drawn: its part of the pane's picture holds more than the background.
+    const auto painted = [&](int row) {
+        const QRect rect = list.visualRect(view.model().index(row));
+        if (!list.viewport()->rect().contains(rect)
+            || !pane->rect().contains(list.viewport()->mapTo(pane, rect.topLeft()))) {
+            return false;
+        }
+        const QImage picture = list.viewport()->grab(rect).toImage();
+        const QRgb background = picture.pixel(picture.width() - 1, 0);
+        int marks = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                marks += picture.pixel(x, y) != background ? 1 : 0;
+            }
+        }
+        return marks > 20;
+    };
+    list.setFocus();
+    // The first key takes the list to its first row; End then to its last.
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.currentIndex().row(), instances - 1);
+    EXPECT_TRUE(painted(instances - 1));
+    EXPECT_TRUE(painted(instances - 2));
+
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_TRUE(painted(0));
+    pane->scrollBar().setValue(pane->scrollBar().maximum());
+    EXPECT_TRUE(painted(instances - 1));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/model/app/AppModel.h"
+#include "app/model/app/ReviewMarksModel.h"
 #include "app/model/app/Settings.h"
+#include "app/model/windows/ChangeAnnouncements.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/ReviewedSettingsView.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -285,6 +288,59 @@ TEST_F(SettingsViewTest, ReviewedTabListsMarksAndRemovesThem)
     settle();
     EXPECT_TRUE(app_->reviewMarks().marks.empty());
     EXPECT_TRUE(empty->isVisible());
+}
+
+// Each remove button names its folder; a mark removed from the keyboard is told by its folder's name, and
+// the keyboard goes to the button of the row that takes its place (the last row's: the one above).
+TEST_F(SettingsViewTest, ReviewedMarksRemovedFromTheKeyboardAreToldAndTheKeyboardStaysInTheList)
+{
+    const KeyboardConventions keys;
+    ReviewedSettingsView view(*app_);
+    view.resize(600, 400);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    app_->saveReviewMarks(ReviewMarksFile {1,
+        {{"~/a-photos", 1'700'000'000, 5'000'000, 0, std::nullopt},
+            {"~/b-music", 1'700'000'000, 5'000'000, 0, std::nullopt},
+            {"~/c-films", 1'700'000'000, 5'000'000, 0, std::nullopt}}});
+    settle();
+    const auto removeButton = [&view](const char* folder) {
+        QWidget* row = view.findChild<QWidget*>(QString::fromUtf8(folder));
+        return row != nullptr ? row->findChild<QToolButton*>(QStringLiteral("remove")) : nullptr;
+    };
+    for (const char* folder : {"~/a-photos", "~/b-music", "~/c-films"}) {
+        QToolButton* remove = removeButton(folder);
+        ASSERT_NE(remove, nullptr);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(remove);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(
+            read->text(QAccessible::Name), QStringLiteral("Remove the review mark of ") + QString::fromUtf8(folder));
+    }
+    std::vector<std::vector<std::string>> told;
+    QObject::connect(&app_->reviewMarksModel(), &ReviewMarksModel::unmarkedByUser,
+        [&told](const std::vector<std::string>& paths) { told.push_back(paths); });
+
+    struct Step {
+        const char* removed;
+        const char* focusedAfter;
+    };
+    for (const Step& step : {Step {"~/b-music", "~/c-films"}, Step {"~/c-films", "~/a-photos"}}) {
+        SCOPED_TRACE(step.removed);
+        QToolButton* remove = removeButton(step.removed);
+        ASSERT_NE(remove, nullptr);
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return removeButton(step.removed) == nullptr; }));
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), std::vector<std::string> {step.removed});
+        EXPECT_EQ(QApplication::focusWidget(), removeButton(step.focusedAfter));
+    }
+    EXPECT_EQ(
+        ChangeAnnouncements::reviewText(false, {"~/b-music"}), QStringLiteral("Removed the review mark of “b-music”"));
+    EXPECT_EQ(ChangeAnnouncements::reviewText(true, {"/home/u/src/node_modules"}),
+        QStringLiteral("Marked “node_modules” as reviewed"));
+    EXPECT_EQ(ChangeAnnouncements::reviewText(true, {"/a", "/b"}), QStringLiteral("Marked 2 items as reviewed"));
 }
 
 } // namespace
