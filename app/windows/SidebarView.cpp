@@ -480,6 +480,13 @@ void SidebarView::focusInEvent(QFocusEvent* event)
 void SidebarView::focusOutEvent(QFocusEvent* event)
 {
     forgetAccessibleFocus(*this);
+    // The section was news of the move that entered it; coming back by Tab, the row is read plainly (told
+    // once the reader is at the control that takes the keyboard).
+    if (const int crossed = crossedRow_; crossed >= 0) {
+        crossedInto_.clear();
+        crossedRow_ = -1;
+        QMetaObject::invokeMethod(this, [this, crossed] { tellDescriptionChanged(crossed); }, Qt::QueuedConnection);
+    }
     QListWidget::focusOutEvent(event);
 }
 

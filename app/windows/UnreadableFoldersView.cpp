@@ -78,6 +78,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         noteFocusIn(*this, *event);
+        // The list is told focused after this: its row, made current now, is told after it.
+        focusing_ = true;
         QListWidget::focusInEvent(event);
         // Taking the keyboard makes a row current without selecting it.
         if (!currentIndex().isValid() && count() > 0) {
@@ -85,7 +87,7 @@ protected:
         } else if (currentIndex().isValid() && !currentItem()->isSelected()) {
             setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
         }
-        // The list is told focused after this; then its current row is.
+        focusing_ = false;
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -104,7 +106,7 @@ protected:
 
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
-        if (current.isValid() && hasFocus()) {
+        if (current.isValid() && hasFocus() && !focusing_) {
             announceRow(*this, QAccessible::Focus, current.row());
         }
         QAbstractItemView::currentChanged(current, previous);
@@ -120,6 +122,9 @@ protected:
         }
         QAbstractItemView::selectionChanged(selected, deselected);
     }
+
+private:
+    bool focusing_ = false;
 };
 
 } // namespace

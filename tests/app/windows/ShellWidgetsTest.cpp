@@ -425,24 +425,36 @@ TEST_F(ShellWidgets, UnreadableSheetTellsItsRowOnTheBus)
     }
     UnreadableFoldersView sheet("/home/me");
     sheet.setFolders({"/etc/secret", "/home/me/private"}, 2);
-    sheet.show();
-    QApplication::setActiveWindow(&sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-    sheet.doneButton()->setFocus(Qt::TabFocusReason);
     QListWidget* list = sheet.list();
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
     ASSERT_NE(read, nullptr);
-    const testing::HeardAccessibility heard;
-    list->setFocus(Qt::TabFocusReason);
-    // The last focus told of the list names its row, not the list alone.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 0;
-    }));
+    // The sheet opens with the keyboard in the list; later it comes back by Tab. Each time the last focus
+    // told of the list names its row, not the list alone.
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "Tab");
+        const testing::HeardAccessibility heard;
+        if (opening) {
+            sheet.show();
+            QApplication::setActiveWindow(&sheet);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        } else {
+            sheet.doneButton()->setFocus(Qt::TabFocusReason);
+            list->setFocus(Qt::BacktabFocusReason);
+        }
+        ASSERT_TRUE(list->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 0;
+        }));
+        // Nothing after it takes the row's place.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::HeardAccessibility::lastChild(list, QAccessible::Focus), std::optional(0));
+    }
     QAccessibleInterface* focused = read->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("/etc/secret"));
     EXPECT_TRUE(focused->state().focused);
     EXPECT_TRUE(focused->state().selected);
+    const testing::HeardAccessibility heard;
     QTest::keyClick(list, Qt::Key_Down);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 1;
