@@ -201,7 +201,9 @@ void DetailsSheet::build()
     const std::optional<InspectorTarget>& target = app_.target();
     updateIcon();
     name_->setText(target ? plainText::shownName(target->name) : QString());
-    setAccessibleName(name_->text().isEmpty() ? QStringLiteral("Details") : name_->text());
+    // The window is named after the item it tells of, on the title bar and to a screen reader alike.
+    setWindowTitle(name_->text().isEmpty() ? QStringLiteral("Details") : name_->text());
+    setAccessibleName(windowTitle());
     path_->setText(target ? plainText::shownName(displayPath(target->path, app_.ruleHomePath())) : QString());
 
     if (QWidget* old = scroll_->takeWidget()) {

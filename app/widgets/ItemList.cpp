@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QToolBar>
 
 namespace bytemere {
 
@@ -29,9 +30,23 @@ void ItemList::setRowListLook(QAbstractItemView::SelectionMode mode)
 void ItemList::takeFocusUnlessHeld()
 {
     const QWidget* focused = window()->focusWidget();
-    if (focused == nullptr || !focused->isVisible() || qobject_cast<const QAbstractButton*>(focused) != nullptr) {
+    if (focused == nullptr || !focused->isVisible() || isToolbarButton(focused)) {
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool ItemList::isToolbarButton(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractButton*>(widget) == nullptr) {
+        return false;
+    }
+    for (const QWidget* parent = widget->parentWidget(); parent != nullptr && !parent->isWindow();
+         parent = parent->parentWidget()) {
+        if (qobject_cast<const QToolBar*>(parent) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ItemList::paintEvent(QPaintEvent* event)

@@ -33,7 +33,8 @@ public:
     explicit ItemList(ItemListActions& actions, QWidget* parent = nullptr);
 
     // For a list that is the window's main content, as its pane comes on screen: takes the keyboard
-    // unless a field holds it (buttons, such as the mode picker that brought the pane up, don't keep it).
+    // unless a control holds it (the toolbar's buttons, such as the mode picker that brought the pane up,
+    // don't keep it; the footer's Rescan does).
     void takeFocusUnlessHeld();
 
     // The model's selection shown in the list.
@@ -81,6 +82,8 @@ protected:
     [[nodiscard]] bool modelChanging() const noexcept { return modelChanging_; }
 
 private:
+    // A button of a toolbar, which leaves the keyboard to the view it brings up.
+    [[nodiscard]] static bool isToolbarButton(const QWidget* widget);
     ItemListActions& actions_;
     bool applyingModelSelection_ = false;
     bool modelChanging_ = false;

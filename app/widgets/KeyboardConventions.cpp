@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +48,17 @@ std::vector<QWidget*> toolbarStops(QToolBar& toolbar)
     return stops;
 }
 
+// Whether `window` is a dialog whose Return presses a default button (Qt's dialog looks for the same).
+bool hasDefaultButton(const QWidget* window)
+{
+    if (qobject_cast<const QDialog*>(window) == nullptr) {
+        return false;
+    }
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    return std::any_of(
+        buttons.begin(), buttons.end(), [](const QPushButton* button) { return button->isDefault() && button->isVisible(); });
+}
+
 } // namespace
 
 KeyboardConventions::KeyboardConventions(QObject* parent)
@@ -74,9 +86,11 @@ bool KeyboardConventions::eventFilter(QObject* watched, QEvent* event)
 
 bool KeyboardConventions::pressOnReturn(QAbstractButton& button, QKeyEvent& event)
 {
-    // Check boxes and radio buttons leave Return to the dialog's default button; a push button that is
-    // a default button of its dialog presses itself already.
-    if (qobject_cast<QCheckBox*>(&button) != nullptr || qobject_cast<QRadioButton*>(&button) != nullptr) {
+    // In a dialog with a default button, Return is that button's, whatever holds the keyboard (Qt presses
+    // it); check boxes and radio buttons leave Return to the dialog; a push button that is a default
+    // button of its dialog presses itself already.
+    if (qobject_cast<QCheckBox*>(&button) != nullptr || qobject_cast<QRadioButton*>(&button) != nullptr
+        || hasDefaultButton(button.window())) {
         return false;
     }
     if (auto* push = qobject_cast<QPushButton*>(&button);

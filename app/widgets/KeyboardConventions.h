@@ -1,6 +1,7 @@
 // The keys every window of the application answers alike, whatever control holds the keyboard: Return
-// presses a focused button as Space does; the arrow keys move between a toolbar's controls and never
-// out of the toolbar; Shift+F10 opens the context menu of what holds the keyboard, as the Menu key does.
+// presses a focused button as Space does (in a dialog with a default button, Return is that button's);
+// the arrow keys move between a toolbar's controls and never out of the toolbar; Shift+F10 opens the
+// context menu of what holds the keyboard, as the Menu key does.
 #pragma once
 
 #include <QObject>

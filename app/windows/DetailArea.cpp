@@ -106,6 +106,11 @@ void DetailArea::clear()
     // What leaves goes unheard: a screen reader told of every object in it would ask after objects gone
     // by then; the view that takes its place shows and is told.
     const AccessibilityMute mute;
+    // The keyboard in the view that leaves goes nowhere rather than to the window's first control (which
+    // a screen reader would say); the window hands it to the view that comes.
+    if (QWidget* focused = window()->focusWidget(); focused != nullptr && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();

@@ -218,7 +218,7 @@ void MainWindow::followModels()
     connect(&app, &AppModel::mainModeChanged, this, [this] {
         refreshDetail();
         refreshModePicker();
-        focusModeView();
+        focusModeView(false);
     });
     connect(&session, &ScanSessionModel::rootChanged, this, [this] {
         refreshDetail();
@@ -374,9 +374,21 @@ void MainWindow::refreshDetail()
 {
     const AppModel& app = context_.app;
     const ScanSessionModel& session = app.session();
-    detailArea_->showContent(
+    // The keyboard is nowhere (a new window, or the view that held it left for a scan's progress) or in
+    // the view that is replaced: a scan's new view takes it.
+    const bool keyboardFree = isKeyboardFree();
+    const bool changed = detailArea_->showContent(
         bytemere::detailContent(app.sidebarSelection(), session.hasRoot(), session.failureMessage(), app.mainMode()));
     refreshPaneToolbarItems();
+    if (changed && keyboardFree) {
+        focusModeView(true);
+    }
+}
+
+bool MainWindow::isKeyboardFree() const
+{
+    const QWidget* focused = focusWidget();
+    return focused == nullptr || !focused->isVisibleTo(this) || detailArea_->isAncestorOf(focused);
 }
 
 void MainWindow::refreshPaneToolbarItems()
@@ -398,7 +410,7 @@ void MainWindow::refreshPaneToolbarItems()
     paneItemsAction_->setVisible(items != nullptr);
 }
 
-void MainWindow::focusModeView()
+void MainWindow::focusModeView(bool unlessTaken)
 {
     QWidget* view = detailArea_->view();
     if (view == nullptr || detailArea_->content().kind != DetailContent::Kind::mode) {
@@ -406,8 +418,8 @@ void MainWindow::focusModeView()
     }
     // Once the layout has shown it (on the next turn): the picker that changed the mode, or whatever
     // took the keyboard from the view that left, keeps none of it.
-    QTimer::singleShot(0, view, [view] {
-        if (view->isVisible()) {
+    QTimer::singleShot(0, view, [this, view, unlessTaken] {
+        if (view->isVisible() && (!unlessTaken || isKeyboardFree())) {
             view->setFocus(Qt::OtherFocusReason);
         }
     });
@@ -415,7 +427,13 @@ void MainWindow::focusModeView()
 
 bool MainWindow::focusNextPrevChild(bool next)
 {
-    const std::vector<QWidget*> stops = tabStops(*this, {sidebarColumn_, detailArea_, inspectorColumn_});
+    std::vector<QWidget*> stops = tabStops(*this, {sidebarColumn_, detailArea_, inspectorColumn_});
+    // The view picker is one stop, from either side: the segment that holds the keyboard, else the chosen
+    // one (the arrows go along its segments).
+    QWidget* pickerStop = modePicker_->isAncestorOf(focusWidget()) ? focusWidget() : modePicker_->checkedSegment();
+    std::erase_if(stops, [this, pickerStop](QWidget* stop) {
+        return stop != pickerStop && pickerStop != nullptr && modePicker_->isAncestorOf(stop);
+    });
     if (stops.empty()) {
         return QMainWindow::focusNextPrevChild(next);
     }

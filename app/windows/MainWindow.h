@@ -125,8 +125,11 @@ private:
     void refreshDetail();
     // The shown pane's own controls stand at the toolbar's trailing end; another pane's leave it.
     void refreshPaneToolbarItems();
-    // The view of a new mode takes the keyboard: arrows, typing and Space go to it.
-    void focusModeView();
+    // The view of a new mode takes the keyboard: arrows, typing and Space go to it. `unlessTaken`: only
+    // if the keyboard is still free by then (a scan's new view leaves it where the user put it).
+    void focusModeView(bool unlessTaken);
+    // Whether the keyboard is nowhere, on a control that no longer shows, or in the detail column.
+    [[nodiscard]] bool isKeyboardFree() const;
     void refreshModePicker();
     void refreshFooter();
     void refreshUnreadableSheet();

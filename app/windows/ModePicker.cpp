@@ -62,4 +62,14 @@ QStringList ModePicker::titles() const
     return titles;
 }
 
+QWidget* ModePicker::checkedSegment() const
+{
+    for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->defaultAction() != nullptr && button->defaultAction()->isChecked() && button->isVisibleTo(this)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace bytemere

@@ -22,6 +22,8 @@ public:
     void showModes(const std::vector<MainMode>& offered, MainMode current);
     // The titles of the segments shown, in order.
     [[nodiscard]] QStringList titles() const;
+    // The segment of the current mode; nullptr when none shows.
+    [[nodiscard]] QWidget* checkedSegment() const;
 
 signals:
     void modeChosen(MainMode mode);

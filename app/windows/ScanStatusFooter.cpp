@@ -135,8 +135,17 @@ QWidget* ScanStatusFooter::buildFinishedBlock()
 void ScanStatusFooter::setState(const State& state)
 {
     state_ = state;
-    scanningBlock_->setVisible(state.isScanning);
-    finishedBlock_->setVisible(!state.isScanning);
+    // The keyboard on the button that goes (Rescan pressed, or Stop when the scan ends) moves to the one
+    // that takes its place, before the first hides: hidden, it would send the keyboard elsewhere.
+    QWidget* coming = state.isScanning ? scanningBlock_ : finishedBlock_;
+    QWidget* going = state.isScanning ? finishedBlock_ : scanningBlock_;
+    QPushButton* heir = state.isScanning ? stopButton_ : rescanButton_;
+    const QWidget* focused = window()->focusWidget();
+    coming->setVisible(true);
+    if (focused != nullptr && going->isAncestorOf(focused) && going->isVisible()) {
+        heir->setFocus(Qt::OtherFocusReason);
+    }
+    going->setVisible(false);
 
     PacedAccessibleName::of(*progressLabel_)->rename([&] {
         progressLabel_->setText(plainText::fromBytes(ScanStatusTexts::progressText(state.progress)));

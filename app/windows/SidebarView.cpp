@@ -77,6 +77,9 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
         if (const SidebarRow* row = rowAt(listItem); row != nullptr && row->bytes) {
             read.description = sizeText(*row->bytes);
         }
+        if (index == crossedRow_ && !crossedInto_.isEmpty()) {
+            read.description = accessiblePhrase(read.description, {crossedInto_ + QStringLiteral(" section")});
+        }
         return read;
     });
 
@@ -166,6 +169,8 @@ void SidebarView::reshape()
 {
     updating_ = true;
     reshaping_ = true;
+    crossedInto_.clear();
+    crossedRow_ = -1;
     // Named after what it holds: "Places, Recommendations, Categories".
     QStringList titles;
     for (const SidebarSection& section : sections_) {
@@ -185,15 +190,25 @@ void SidebarView::reshape()
     // The rows' pictures are drawn for the eye, and the list's rows say what they hold: a picture coming or
     // going with every new category of a scan is made, placed and taken out unheard, as a screen reader
     // would ask after the objects of one gone by then.
-    const auto take = [this](int at) {
+    // The list's rows are numbered: one taken out is told as the last going, one added as a new last, so
+    // that a screen reader's count of the rows stays right (they read each row by its number).
+    const auto tellRows = [this](QAccessible::Event event) {
+        if (QAccessible::isActive() && count() > 0) {
+            QAccessibleEvent told(this, event);
+            told.setChild(count() - 1);
+            QAccessible::updateAccessibility(&told);
+        }
+    };
+    const auto take = [this, &tellRows](int at) {
         if (QWidget* widget = itemWidget(item(at))) {
             const AccessibilityMute mute;
             widget->hide();
             removeItemWidget(item(at));
         }
+        tellRows(QAccessible::ObjectDestroyed);
         delete takeItem(at);
     };
-    const auto place = [this](int at, QListWidgetItem* listItem, int minimumHeight, const auto& make) {
+    const auto place = [this, &tellRows](int at, QListWidgetItem* listItem, int minimumHeight, const auto& make) {
         QWidget* widget = nullptr;
         {
             const AccessibilityMute mute;
@@ -201,6 +216,7 @@ void SidebarView::reshape()
         }
         listItem->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), minimumHeight)));
         insertItem(at, listItem);
+        tellRows(QAccessible::ObjectCreated);
         const AccessibilityMute mute;
         setItemWidget(listItem, widget);
     };
@@ -444,23 +460,75 @@ void SidebarView::focusInEvent(QFocusEvent* event)
     noteFocusIn(*this, *event);
     // The item view makes its first row current on its first focus; the model's selection decides.
     updating_ = true;
+    focusing_ = true;
     QListWidget::focusInEvent(event);
     updating_ = false;
     showSelection();
+    focusing_ = false;
+    // The list is told focused after this; then its current row is, so that a screen reader says the row
+    // ("Home", "Staged") and not only the list.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && isRow(currentItem())) {
+                announceRow(*this, QAccessible::Focus, currentRow());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SidebarView::focusOutEvent(QFocusEvent* event)
 {
     forgetAccessibleFocus(*this);
+    // The section was news of the move that entered it; coming back by Tab, the row is read plainly (told
+    // once the reader is at the control that takes the keyboard).
+    if (const int crossed = crossedRow_; crossed >= 0) {
+        crossedInto_.clear();
+        crossedRow_ = -1;
+        QMetaObject::invokeMethod(this, [this, crossed] { tellDescriptionChanged(crossed); }, Qt::QueuedConnection);
+    }
     QListWidget::focusOutEvent(event);
 }
 
 void SidebarView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (current.isValid() && hasFocus()) {
+    // A row the arrow brings into another section says that section's title with it, in its description.
+    const int crossedBefore = crossedRow_;
+    const QString section = sectionTitleAt(current.row());
+    const bool crossed = current.isValid() && previous.isValid() && section != sectionTitleAt(previous.row());
+    crossedInto_ = crossed ? section : QString();
+    crossedRow_ = crossed ? current.row() : -1;
+    if (crossed) {
+        tellDescriptionChanged(crossedRow_);
+    }
+    if (current.isValid() && hasFocus() && !focusing_) {
         announceRow(*this, QAccessible::Focus, current.row());
     }
+    // The row left says its plain description again, once the reader is at the next one.
+    if (crossedBefore >= 0 && crossedBefore != crossedRow_) {
+        QMetaObject::invokeMethod(
+            this, [this, crossedBefore] { tellDescriptionChanged(crossedBefore); }, Qt::QueuedConnection);
+    }
     QAbstractItemView::currentChanged(current, previous);
+}
+
+void SidebarView::tellDescriptionChanged(int row)
+{
+    if (QAccessible::isActive() && row >= 0 && row < count()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString SidebarView::sectionTitleAt(int row) const
+{
+    for (int at = std::min(row, count() - 1); at >= 0; --at) {
+        if (const QListWidgetItem* header = item(at); header != nullptr && !isRow(header)) {
+            return header->data(Qt::AccessibleTextRole).toString();
+        }
+    }
+    return {};
 }
 
 void SidebarView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

@@ -56,6 +56,9 @@ private:
     [[nodiscard]] QWidget* makeRow(const SidebarRow& row);
     [[nodiscard]] QWidget* makeHeader(const QString& title, bool first);
     [[nodiscard]] const SidebarRow* rowAt(const QListWidgetItem* item) const;
+    // The title of the section `row` stands in; empty above the first.
+    [[nodiscard]] QString sectionTitleAt(int row) const;
+    void tellDescriptionChanged(int row);
 
     AppModel& app_;
     // While a scan streams in, the totals change with nearly every event it sends: the rows follow
@@ -67,6 +70,12 @@ private:
     // The list has been given the keyboard on purpose (a click, Tab, a selection change) at least
     // once; until then the window's first activation does not hand it the keyboard.
     bool engaged_ = false;
+    // While the list takes the focus: its current row is told after the list itself.
+    bool focusing_ = false;
+    // The section the current row was moved into from another, and that row; empty and -1 after a move
+    // within one.
+    QString crossedInto_;
+    int crossedRow_ = -1;
 };
 
 } // namespace bytemere

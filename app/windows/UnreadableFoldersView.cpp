@@ -4,23 +4,128 @@
 #include "app/model/windows/ScanStatusTexts.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/Divider.h"
+#include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace bytemere {
 namespace {
+
+// Room between a row's edge and its text, for the focus ring (three points) and a point of air.
+constexpr int ringRoom = 4;
+
+// A row's text keeps clear of the focus ring drawn around the current row, at any scale.
+class UnreadableRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        row.state.setFlag(QStyle::State_HasFocus, false);
+        const QStyle* style = row.widget != nullptr ? row.widget->style() : QApplication::style();
+        // The selection's colour over the whole row, the text inside the ring's room.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, row.widget);
+        QStyleOptionViewItem text = option;
+        text.state.setFlag(QStyle::State_HasFocus, false);
+        text.rect = option.rect.adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom);
+        QStyledItemDelegate::paint(painter, text, index);
+        paintRowFocusRing(*painter, option);
+    }
+
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * ringRoom, 2 * ringRoom);
+    }
+};
+
+// The list of folders: the row holding the keyboard is current and selected (so that Ctrl+C, Shift+F10
+// and the Menu key act on it), and a screen reader hears it by its path when the list takes the keyboard
+// and on each move.
+class UnreadableList final : public QListWidget {
+public:
+    explicit UnreadableList(QWidget* parent)
+        : QListWidget(parent)
+    {
+        setItemDelegate(new UnreadableRowDelegate(this));
+        setAccessibleRows(*this, AccessibleListShape::list, [this](int row) {
+            AccessibleRow read;
+            if (const QListWidgetItem* shown = item(row)) {
+                read.name = shown->text();
+            }
+            return read;
+        });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        noteFocusIn(*this, *event);
+        // The list is told focused after this: its row, made current now, is told after it.
+        focusing_ = true;
+        QListWidget::focusInEvent(event);
+        // Taking the keyboard makes a row current without selecting it.
+        if (!currentIndex().isValid() && count() > 0) {
+            setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        } else if (currentIndex().isValid() && !currentItem()->isSelected()) {
+            setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+        }
+        focusing_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus() && currentIndex().isValid()) {
+                    announceRow(*this, QAccessible::Focus, currentRow());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        forgetAccessibleFocus(*this);
+        QListWidget::focusOutEvent(event);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (current.isValid() && hasFocus() && !focusing_) {
+            announceRow(*this, QAccessible::Focus, current.row());
+        }
+        QAbstractItemView::currentChanged(current, previous);
+    }
+
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        if (!deselected.isEmpty()) {
+            announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
+        }
+        if (!selected.isEmpty()) {
+            announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+
+private:
+    bool focusing_ = false;
+};
 
 } // namespace
 
@@ -57,7 +162,7 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     layout->addWidget(headerBox);
     layout->addWidget(divider(this));
 
-    list_ = new QListWidget(this);
+    list_ = new UnreadableList(this);
     list_->setAccessibleName(QStringLiteral("Unreadable Folders"));
     list_->setFont(typography::monospaced(TextStyle::callout));
     list_->setTextElideMode(Qt::ElideMiddle);

@@ -595,6 +595,17 @@ def speech(case, log, deadline):
                     said = [line for line in hearing.read()[since:] if re.search(listed, line)]
                     if any(line.startswith(marked + ",") for line in said):
                         faults.append(f"the marked row is still listed: {said}")
+    elif case == "sidebar":
+        # The sidebar taking the keyboard says its current row after itself; a move into another section
+        # says that section.
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        step(lambda: press("ctrl+2"), r"^Recommendations\.?$", "the sidebar's current row when it takes the keyboard")
+        step(lambda: press("Down"), r"Recommendations section", "the section the arrow enters")
+    elif case == "unreadable":
+        # The sheet opens with its first folder spoken by its path, and each folder the arrows reach.
+        folder = r"^/\S+\.?$"
+        step(lambda: act("5 folders couldn't be read", "Press"), folder, "the first folder as the sheet opens")
+        step(lambda: press("Down"), folder, "the next folder on Down")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")

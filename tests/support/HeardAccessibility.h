@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,12 +34,14 @@ public:
         : previous_(QAccessible::installUpdateHandler(hear))
     {
         heard().clear();
+        children().clear();
         watched().clear();
     }
     ~HeardAccessibility()
     {
         QAccessible::installUpdateHandler(previous_);
         heard().clear();
+        children().clear();
         watched().clear();
     }
     HeardAccessibility(const HeardAccessibility&) = delete;
@@ -49,6 +52,17 @@ public:
         return static_cast<int>(std::count(heard().begin(), heard().end(), std::pair {object, type}));
     }
     [[nodiscard]] static int total() { return static_cast<int>(heard().size()); }
+    // The part named by the last event of `type` told of `object` (-1: the object itself); nothing when
+    // none was told.
+    [[nodiscard]] static std::optional<int> lastChild(const QObject* object, QAccessible::Event type)
+    {
+        for (std::size_t i = heard().size(); i-- > 0;) {
+            if (heard()[i] == std::pair {object, type}) {
+                return children()[i];
+            }
+        }
+        return std::nullopt;
+    }
     // The events `which` picks. It gets each object's address only: the object may be gone.
     [[nodiscard]] static int countIf(const std::function<bool(const QObject*, QAccessible::Event)>& which)
     {
@@ -71,6 +85,12 @@ private:
         static std::vector<std::pair<const QObject*, QAccessible::Event>> events;
         return events;
     }
+    // The part each event of heard() names, at the same place.
+    static std::vector<int>& children()
+    {
+        static std::vector<int> parts;
+        return parts;
+    }
     static std::vector<QPointer<QObject>>& watched()
     {
         static std::vector<QPointer<QObject>> objects;
@@ -79,6 +99,7 @@ private:
     static void hear(QAccessibleEvent* event)
     {
         heard().emplace_back(event->object(), event->type());
+        children().push_back(event->child());
         switch (event->type()) {
         case QAccessible::ObjectShow:
         case QAccessible::ObjectHide:

@@ -496,6 +496,8 @@ TEST_F(InspectorViewTest, LearnMoreOpensTheDetailsSheetWhoseCopyWritesTheSummary
     DetailsSheet* sheet = view_->detailsSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
+    // Named after its item, not the application.
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("<i>cache</i>"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("path"))->text(), QStringLiteral("~/<i>cache</i>"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("path"))->textFormat(), Qt::PlainText);
     EXPECT_NE(sheet->body()->findChild<QWidget*>(QStringLiteral("explanationBlock")), nullptr);

@@ -39,8 +39,8 @@ protected:
     KeyboardConventions keys_;
 };
 
-// Return and Enter press a focused button of any kind that Qt leaves them to, in a window and in a dialog
-// with a default button; a dialog's own push buttons, check boxes and radio buttons keep Qt's ways.
+// Return and Enter press a focused button of any kind that Qt leaves them to in a window; in a dialog with a
+// default button they are that button's, whatever button holds the keyboard.
 TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
 {
     struct Case {
@@ -53,7 +53,14 @@ TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
         {"tool button", [](QWidget& parent) { return new QToolButton(&parent); }, false, true},
         {"push button in a window", [](QWidget& parent) { return new QPushButton(QStringLiteral("Go"), &parent); },
             false, true},
-        {"tool button in a dialog", [](QWidget& parent) { return new QToolButton(&parent); }, true, true},
+        {"tool button in a dialog", [](QWidget& parent) { return new QToolButton(&parent); }, true, false},
+        {"push button in a dialog, not its default",
+            [](QWidget& parent) {
+                auto* copy = new QPushButton(QStringLiteral("Copy"), &parent);
+                copy->setAutoDefault(false);
+                return copy;
+            },
+            true, false},
         {"checkable tool button",
             [](QWidget& parent) {
                 auto* toggle = new QToolButton(&parent);

@@ -3,6 +3,7 @@
 #include "app/model/app/AppModel.h"
 #include "app/model/app/SidebarItem.h"
 #include "app/model/app/StagingModel.h"
+#include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecommendationSummaryView.h"
 #include "app/widgets/KeyboardConventions.h"
 #include "app/windows/BytemereApp.h"
@@ -16,12 +17,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QPointer>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -204,6 +209,66 @@ TEST_F(KeysInWindowsTest, ShiftF10OpensEveryListsRowMenu)
         ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.opened() == 1; }));
         EXPECT_FALSE(catcher.titles().isEmpty());
     }
+}
+
+// Return in a sheet presses its default button ("Done", "Save") whatever other button holds the keyboard:
+// "Copy", "Copy Paths" and "Cancel" act on Space or a click only.
+TEST_F(KeysInWindowsTest, ReturnInASheetPressesItsDefaultButton)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    const auto button = [](QWidget& sheet, const QString& text) -> QPushButton* {
+        for (auto* candidate : sheet.findChildren<QPushButton*>()) {
+            if (candidate->text() == text) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    // Return on `other` of `sheet`: its default acted when `acted` holds, and `other` did not.
+    const auto returnOn = [&](QWidget* sheet, const QString& other, const std::function<bool()>& acted) {
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }));
+        QApplication::setActiveWindow(sheet);
+        QPushButton* pressed = button(*sheet, other);
+        ASSERT_NE(pressed, nullptr);
+        const testing::SignalCount clicks(pressed, &QPushButton::clicked);
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor(acted));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks.count(), 0);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+    };
+
+    window->showUnreadableFolders();
+    const QPointer<QWidget> unreadable = window->unreadableSheet();
+    returnOn(unreadable, QStringLiteral("Copy Paths"), [&] { return unreadable.isNull() || !unreadable->isVisible(); });
+
+    QPointer<CreateRecognizerSheet> recognizer = openCreateRecognizerSheet(window, app_->app(),
+        RecognizerTarget {"/Users/dev/src/webapp/node_modules", "node_modules", true});
+    returnOn(recognizer, QStringLiteral("Cancel"), [&] { return recognizer.isNull() || recognizer->isSaving(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer.isNull(); }, 10000));
+
+    // The details sheet of an item the inspector can say more about, from its "Learn More…".
+    select(SidebarItem::places());
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto shownLink = [window] {
+        auto* link = window->findChild<QAbstractButton*>(QStringLiteral("learnMoreButton"));
+        return link != nullptr && link->isVisible() ? link : nullptr;
+    };
+    window->detailView()->setFocus(Qt::TabFocusReason);
+    for (int row = 0; row < 30 && shownLink() == nullptr; ++row) {
+        QTest::keyClick(QApplication::focusWidget(), row == 1 ? Qt::Key_Right : Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(shownLink(), nullptr);
+    shownLink()->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+    const QPointer<QWidget> details = QApplication::activeModalWidget();
+    returnOn(details, QStringLiteral("Copy"), [&] { return details.isNull() || !details->isVisible(); });
 }
 
 TEST(KeysInSheetsTest, ShiftF10OpensAnUnreadableFoldersMenu)

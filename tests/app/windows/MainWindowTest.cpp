@@ -17,6 +17,7 @@
 #include "app/windows/ModePicker.h"
 #include "app/windows/NoticePresenter.h"
 #include "app/windows/ScanStatusFooter.h"
+#include "app/windows/SidebarView.h"
 #include "app/windows/WelcomeWindow.h"
 
 #include "core/decisions/StagingStore.h"
@@ -831,6 +832,171 @@ TEST_F(MainWindowKeyboardTest, TheViewAModeBringsUpTakesTheKeyboard)
     // The Tree's list then takes the down arrow.
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
     EXPECT_TRUE(app_->app().target().has_value());
+}
+
+// After a new scan (the window closed, a folder chosen on the welcome window) and after a rescan begun from
+// the view, the keyboard is in the view of the mode, whichever mode it is: never nowhere, nor left on
+// the sidebar or the toolbar.
+TEST_F(MainWindowKeyboardTest, AfterEveryScanTheKeyboardIsInTheModesView)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(app_->app().session().root(), nullptr);
+    const std::string root = app_->app().session().root()->path();
+    const auto keyboardInView = [](const MainWindow& shown) {
+        const QWidget* focused = shown.focusWidget();
+        return focused != nullptr && focused->isVisible()
+            && (focused == shown.detailView() || shown.detailView()->isAncestorOf(focused));
+    };
+    for (MainMode mode : {MainMode::tree, MainMode::blocks}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        app_->app().setMainMode(mode);
+        settleTurns();
+
+        // A new scan from the welcome window.
+        window->close();
+        settle();
+        ASSERT_EQ(app_->windows().openWindows(), QStringList {WindowID::welcome});
+        app_->startScan(root);
+        window = qobject_cast<MainWindow*>(app_->windows().window(WindowID::main));
+        ASSERT_NE(window, nullptr);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(testing::waitForSignal(&app_->app().session(), &ScanSessionModel::scanFinished));
+        settleTurns();
+        ASSERT_EQ(window->detailContent().kind, DetailContent::Kind::mode);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardInView(*window); }))
+            << (window->focusWidget() != nullptr ? window->focusWidget()->metaObject()->className() : "nowhere");
+
+        // A rescan with the keyboard in the view.
+        app_->app().rescan();
+        ASSERT_TRUE(testing::waitForSignal(&app_->app().session(), &ScanSessionModel::scanFinished));
+        settleTurns();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyboardInView(*window); }))
+            << (window->focusWidget() != nullptr ? window->focusWidget()->metaObject()->className() : "nowhere");
+    }
+}
+
+// Return on the footer's Rescan keeps the keyboard in the footer: on Stop while the scan runs, on Rescan
+// again once it has ended; the view does not take it.
+TEST_F(MainWindowKeyboardTest, ReturnOnRescanKeepsTheKeyboardOnRescan)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    QPushButton* rescan = window->footer()->rescanButton();
+    ASSERT_TRUE(rescan->isVisible());
+    rescan->setFocus(Qt::TabFocusReason);
+    const testing::SignalCount finished(&app_->app().session(), &ScanSessionModel::scanFinished);
+    QTest::keyClick(rescan, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    settleTurns();
+    EXPECT_EQ(QApplication::focusWidget(), rescan)
+        << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className() : "nowhere");
+}
+
+// The view picker is one stop of Tab and Shift+Tab, at its chosen segment from either side.
+TEST_F(MainWindowKeyboardTest, TabAndShiftTabReachThePickersChosenSegment)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    app_->app().setMainMode(MainMode::blocks);
+    settleTurns();
+    QWidget* chosen = window->modePicker()->checkedSegment();
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_EQ(chosen->objectName(), QStringLiteral("Treemap"));
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        window->detailView()->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int press = 0; press < 40 && QApplication::focusWidget() != chosen; ++press) {
+            QTest::keyClick(window->windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (window->modePicker()->isAncestorOf(focused)) {
+                reached << focused->objectName();
+            }
+        }
+        EXPECT_EQ(reached, QStringList {QStringLiteral("Treemap")});
+        // Tab leaves the picker from another segment the arrows reached, too.
+        QTest::keyClick(window->windowHandle(), Qt::Key_Left);
+        ASSERT_TRUE(window->modePicker()->isAncestorOf(QApplication::focusWidget()));
+        ASSERT_NE(QApplication::focusWidget(), chosen);
+        QTest::keyClick(window->windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+            forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_FALSE(window->modePicker()->isAncestorOf(QApplication::focusWidget()));
+    }
+}
+
+// The sidebar says its current row when it takes the keyboard (after the list itself, so that a screen
+// reader says the row, not only the list), tells the bus of every row that comes or goes (its count of
+// rows stays right), and names the section a row the arrow brings into another section stands in.
+TEST_F(MainWindowKeyboardTest, TheSidebarTellsItsCurrentRowItsRowsAndItsSectionsOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* sidebar = window->findChild<SidebarView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(sidebar);
+    ASSERT_NE(read, nullptr);
+    window->detailView()->setFocus(Qt::TabFocusReason);
+    settleTurns();
+    {
+        const testing::HeardAccessibility heard;
+        sidebar->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return testing::HeardAccessibility::lastChild(sidebar, QAccessible::Focus).value_or(-1)
+                == sidebar->currentRow();
+        }));
+        QAccessibleInterface* focused = read->focusChild();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Home"));
+    }
+
+    // Rows that come and go are told, one event each; the bus's count follows.
+    const int before = sidebar->count();
+    {
+        const testing::HeardAccessibility heard;
+        app_->app().staging().stage({{"/Users/dev/Library/Caches", QStringLiteral("Caches"), 1, true, std::nullopt,
+            SafetyClass::regenerable, false}});
+        settleTurns();
+        ASSERT_GT(sidebar->count(), before);
+        EXPECT_EQ(testing::HeardAccessibility::count(sidebar, QAccessible::ObjectCreated)
+                - testing::HeardAccessibility::count(sidebar, QAccessible::ObjectDestroyed),
+            sidebar->count() - before);
+        EXPECT_EQ(read->childCount(), sidebar->count());
+    }
+    {
+        const int staged = sidebar->count();
+        const testing::HeardAccessibility heard;
+        app_->app().staging().unstage({"/Users/dev/Library/Caches"});
+        settleTurns();
+        ASSERT_LT(sidebar->count(), staged);
+        EXPECT_EQ(testing::HeardAccessibility::count(sidebar, QAccessible::ObjectDestroyed)
+                - testing::HeardAccessibility::count(sidebar, QAccessible::ObjectCreated),
+            staged - sidebar->count());
+        EXPECT_EQ(read->childCount(), sidebar->count());
+    }
+
+    // Down from the last row of Places into the first recommendation: its section is told with it, once.
+    sidebar->setFocus(Qt::TabFocusReason);
+    int lastPlace = 0;
+    while (lastPlace + 1 < sidebar->count() && sidebar->item(lastPlace + 1)->flags() & Qt::ItemIsSelectable) {
+        ++lastPlace;
+    }
+    sidebar->setCurrentRow(lastPlace);
+    settleTurns();
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QAccessibleInterface* entered = read->focusChild();
+    ASSERT_NE(entered, nullptr);
+    EXPECT_TRUE(entered->text(QAccessible::Description).contains(QStringLiteral("Recommendations section")))
+        << entered->text(QAccessible::Description).toStdString();
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QAccessibleInterface* next = read->focusChild();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->text(QAccessible::Description).contains(QStringLiteral("section")));
 }
 
 // Each map, brought up, takes the keyboard into its canvas (where Delete and Space act) and shows the

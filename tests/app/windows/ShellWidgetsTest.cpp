@@ -8,6 +8,7 @@
 #include "app/windows/WindowManager.h"
 
 #include "tests/support/HeardAccessibility.h"
+#include "tests/support/PopupCatcher.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -336,6 +339,130 @@ TEST_F(ShellWidgets, UnreadableSheetCopiesTheFullPathOfTheSelectedRow)
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(sheet.list(), &copy);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/etc/secret"));
+}
+
+// The row that takes the keyboard with the list is current and selected, so that its menu opens from the
+// keyboard (Shift+F10, the Menu key) and Ctrl+C copies it; each arrow moves the selection with it.
+TEST_F(ShellWidgets, UnreadableSheetSelectsTheRowHoldingTheKeyboardAndOpensItsMenuByKey)
+{
+    const KeyboardConventions keys;
+    UnreadableFoldersView sheet("/home/me");
+    sheet.setFolders({"/etc/secret", "/home/me/private"}, 2);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QListWidget* list = sheet.list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(sheet.selectedPath(), std::optional<std::string>("/etc/secret"));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(sheet.selectedPath(), std::optional<std::string>("/home/me/private"));
+    // Leaving the list and coming back keeps the row, selected.
+    sheet.doneButton()->setFocus(Qt::TabFocusReason);
+    list->selectionModel()->clearSelection();
+    list->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(sheet.selectedPath(), std::optional<std::string>("/home/me/private"));
+    for (const bool menuKey : {false, true}) {
+        SCOPED_TRACE(menuKey ? "Menu key" : "Shift+F10");
+        const testing::PopupCatcher catcher;
+        if (menuKey) {
+            // What the display's Menu key gives the window: a request from the keyboard, which Qt hands to
+            // the widget holding it.
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QCoreApplication::sendEvent(sheet.windowHandle(), &request);
+        } else {
+            QTest::keyClick(sheet.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.opened() == 1; }));
+        EXPECT_EQ(catcher.titles(), QStringList {QStringLiteral("Copy Path")});
+    }
+}
+
+// The focus ring around the current row keeps clear of the row's text (ctest runs this at 200% too).
+TEST_F(ShellWidgets, UnreadableSheetRingKeepsClearOfTheRowsText)
+{
+    UnreadableFoldersView sheet("/home/me");
+    sheet.setFolders({"/var/lib/docker/volumes/a-rather-long-name/_data"}, 1);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QListWidget* list = sheet.list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list->currentRow(), 0);
+    const QRect row = list->visualRect(list->currentIndex());
+    // The row as drawn without the ring (the keyboard elsewhere, the row still selected): where its text is.
+    sheet.doneButton()->setFocus(Qt::TabFocusReason);
+    const QImage plain = list->viewport()->grab(row).toImage();
+    const qreal ratio = plain.devicePixelRatio();
+    const QRgb background = plain.pixel(plain.width() / 2, 0);
+    QRect text;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) != background) {
+                text |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(text.isEmpty());
+    const int ring = static_cast<int>(std::ceil(3 * ratio));
+    EXPECT_GE(text.left(), ring);
+    EXPECT_GE(text.top(), ring);
+    EXPECT_LT(text.right(), plain.width() - ring);
+    EXPECT_LT(text.bottom(), plain.height() - ring);
+    // With the keyboard back, the ring is drawn in those outer pixels.
+    list->setFocus(Qt::TabFocusReason);
+    const QImage ringed = list->viewport()->grab(row).toImage();
+    EXPECT_NE(ringed.pixel(ringed.width() / 2, 0), background);
+}
+
+// A screen reader hears the row that holds the keyboard when the list takes it (after the list itself),
+// by its path, selected; and each row the arrows reach.
+TEST_F(ShellWidgets, UnreadableSheetTellsItsRowOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    UnreadableFoldersView sheet("/home/me");
+    sheet.setFolders({"/etc/secret", "/home/me/private"}, 2);
+    QListWidget* list = sheet.list();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(read, nullptr);
+    // The sheet opens with the keyboard in the list; later it comes back by Tab. Each time the last focus
+    // told of the list names its row, not the list alone.
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "Tab");
+        const testing::HeardAccessibility heard;
+        if (opening) {
+            sheet.show();
+            QApplication::setActiveWindow(&sheet);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        } else {
+            sheet.doneButton()->setFocus(Qt::TabFocusReason);
+            list->setFocus(Qt::BacktabFocusReason);
+        }
+        ASSERT_TRUE(list->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 0;
+        }));
+        // Nothing after it takes the row's place.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::HeardAccessibility::lastChild(list, QAccessible::Focus), std::optional(0));
+    }
+    QAccessibleInterface* focused = read->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("/etc/secret"));
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_TRUE(focused->state().selected);
+    const testing::HeardAccessibility heard;
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 1;
+    }));
+    focused = read->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("~/private"));
+    EXPECT_TRUE(focused->state().selected);
 }
 
 TEST_F(ShellWidgets, WelcomeShowsHomeAtOnceAndVolumesWhenListed)
