@@ -147,8 +147,8 @@ TEST_F(CreateRecognizerSheetTest, TheHeadingKeepsTheSheetsMargin)
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (picture.pixel(x, y) != background) {
-                topLeft = QPoint(std::min(x, topLeft.value_or(QPoint(x, y)).x()),
-                    std::min(y, topLeft.value_or(QPoint(x, y)).y()));
+                topLeft = QPoint(
+                    std::min(x, topLeft.value_or(QPoint(x, y)).x()), std::min(y, topLeft.value_or(QPoint(x, y)).y()));
             }
         }
     }

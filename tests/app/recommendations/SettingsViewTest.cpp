@@ -144,8 +144,9 @@ TEST_F(SettingsViewTest, TheEmptyReviewedTabIsSaidWithItsText)
     QAccessibleInterface* reviewed = bar->child(2);
     EXPECT_EQ(reviewed->text(QAccessible::Name), QStringLiteral("Reviewed"));
     EXPECT_EQ(reviewed->text(QAccessible::Description),
-        QStringLiteral("Nothing reviewed yet. Mark folders as Reviewed from the inspector or a tree row's context menu, "
-                       "and they'll stay quiet in future scans until they change."));
+        QStringLiteral(
+            "Nothing reviewed yet. Mark folders as Reviewed from the inspector or a tree row's context menu, "
+            "and they'll stay quiet in future scans until they change."));
     EXPECT_EQ(bar->child(0)->text(QAccessible::Description), QString());
 
     app_->saveReviewMarks(ReviewMarksFile {1, {{"~/photos", 1'700'000'000, 5'000'000, 0, "later"}}});

@@ -35,8 +35,8 @@ protected:
 
 QRgb rgb(const RgbColor& color)
 {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-        static_cast<float>(color.blue))
+    return QColor::fromRgbF(
+        static_cast<float>(color.red), static_cast<float>(color.green), static_cast<float>(color.blue))
         .rgb();
 }
 
