@@ -94,7 +94,8 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
 
     auto* title
         = typography::plainLabel(QStringLiteral("New Recognizer"), TextStyle::headline, Emphasis::primary, this);
-    title->setContentsMargins(padding, padding, padding, padding);
+    // The label's own margin: contents margins would be reset to its frame's when it joins the layout.
+    title->setMargin(padding);
     layout->addWidget(title);
 
     auto* formHolder = new QWidget(this);

@@ -54,6 +54,7 @@ QWidget* emptyStateView(QWidget* parent)
     description->setWordWrap(true);
     layout->addWidget(description);
     layout->addStretch(1);
+    view->setAccessibleDescription(title->text() + QStringLiteral(". ") + description->text());
     return view;
 }
 
@@ -112,6 +113,8 @@ void ReviewedSettingsView::rebuild()
     }
     const std::vector<ReviewMark> marks = sortedReviewMarks(app_.reviewMarks());
     stack_->setCurrentWidget(marks.empty() ? emptyState_ : static_cast<QWidget*>(scroll_));
+    // Said with the tab, which keeps the keyboard when the page has no control.
+    setAccessibleDescription(marks.empty() ? emptyState_->accessibleDescription() : QString());
     QWidget* list = scroll_->widget();
     for (const ReviewMark& mark : marks) {
         auto* row = new QWidget(list);

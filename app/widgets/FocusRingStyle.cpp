@@ -10,6 +10,19 @@
 
 namespace bytemere {
 
+namespace {
+
+// The ring around a whole button that holds the focus, once the keyboard (or the program) has moved the
+// focus in its window, as the style shows its frames (see FocusRingStyle::eventFilter).
+void drawButtonRing(const QStyleOption& button, QPainter& painter)
+{
+    if (button.state.testFlag(QStyle::State_KeyboardFocusChange)) {
+        paintFocusRing(painter, QRectF(button.rect), button.palette, 4);
+    }
+}
+
+} // namespace
+
 FocusRingStyle::FocusRingStyle()
     : QProxyStyle(nullptr)
 {
@@ -71,6 +84,15 @@ void FocusRingStyle::drawPrimitive(
 void FocusRingStyle::drawControl(
     ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
+    if (element == CE_PushButton && option != nullptr && painter != nullptr && option->state.testFlag(State_HasFocus)) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton unfocused = *button;
+            unfocused.state.setFlag(State_HasFocus, false);
+            QProxyStyle::drawControl(element, &unfocused, painter, widget);
+            drawButtonRing(*option, *painter);
+            return;
+        }
+    }
     const auto* tab = element == CE_TabBarTabLabel ? qstyleoption_cast<const QStyleOptionTab*>(option) : nullptr;
     if (tab == nullptr || painter == nullptr || !tab->state.testFlag(State_HasFocus)) {
         QProxyStyle::drawControl(element, option, painter, widget);
@@ -82,6 +104,21 @@ void FocusRingStyle::drawControl(
     QStyleOptionFocusRect frame;
     frame.QStyleOption::operator=(*tab);
     drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+}
+
+void FocusRingStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    if (control == CC_ToolButton && option != nullptr && painter != nullptr && option->state.testFlag(State_HasFocus)) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            QStyleOptionToolButton unfocused = *button;
+            unfocused.state.setFlag(State_HasFocus, false);
+            QProxyStyle::drawComplexControl(control, &unfocused, painter, widget);
+            drawButtonRing(*option, *painter);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
 } // namespace bytemere

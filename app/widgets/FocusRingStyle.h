@@ -1,7 +1,8 @@
 // The application's style with the focus ring of FocusRing.h wherever the style draws its own focus
-// frame (tool buttons, check boxes, tabs, rows of plain item views): the style's frame is a faint
-// translucent box, about 1.8:1 against a white background. The ring shows as FocusRing.h says: also on a
-// window's first focus, where the style's frame waits for a Tab.
+// frame (check boxes, tabs, rows of plain item views) and around every push and tool button, where the
+// style only tints the button's one-pixel border: the style's frame is a faint translucent box, about
+// 1.8:1 against a white background, the tinted border 2.2:1. The ring shows as FocusRing.h says: also on
+// a window's first focus, where the style's frame waits for a Tab.
 #pragma once
 
 #include <QProxyStyle>
@@ -23,9 +24,13 @@ public:
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
-    // A tab's label draws its focus frame past the proxy: it is drawn without it, and the ring around it.
+    // A tab's label draws its focus frame past the proxy, and a push button tints its border: each is drawn
+    // without its focus, and the ring around it.
     void drawControl(
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+    // A tool button likewise.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+        const QWidget* widget) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

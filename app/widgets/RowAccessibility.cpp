@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -97,6 +98,11 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object)
         }
     }
     auto* widget = static_cast<QWidget*>(object);
+    // A tab widget's stack of pages is no more than where the current page shows (its tab names it): a
+    // plain container, which a screen reader passes over, not a layered pane said before every control.
+    if (qobject_cast<QStackedWidget*>(object) != nullptr && qobject_cast<QTabWidget*>(object->parent()) != nullptr) {
+        return new ContainerAccessible(widget, QAccessible::Client);
+    }
     const QMetaObject* made = widget->metaObject();
     while (made != nullptr && QByteArrayView(made->className()).startsWith("bytemere::")) {
         made = made->superClass();

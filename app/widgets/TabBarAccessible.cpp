@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTabBar>
+#include <QTabWidget>
 
 namespace bytemere {
 
@@ -19,6 +20,18 @@ QString tabName(const QTabBar& bar, int index)
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return text;
+}
+
+// What a tab says besides its name: its tool tip, or else its page's own description (what the page says
+// in place of controls, as an empty page's text: the keyboard stays on the tab there).
+QString tabDescription(const QTabBar& bar, int index)
+{
+    if (QString tip = bar.tabToolTip(index); !tip.isEmpty()) {
+        return tip;
+    }
+    const auto* tabs = qobject_cast<const QTabWidget*>(bar.parent());
+    const QWidget* page = tabs != nullptr ? tabs->widget(index) : nullptr;
+    return page != nullptr ? page->accessibleDescription() : QString();
 }
 
 class TabAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -47,7 +60,7 @@ public:
         }
         switch (t) {
         case QAccessible::Name: return tabName(*bar_, index_);
-        case QAccessible::Description: return bar_->tabToolTip(index_);
+        case QAccessible::Description: return tabDescription(*bar_, index_);
         case QAccessible::Help: return bar_->tabWhatsThis(index_);
         default: return {};
         }

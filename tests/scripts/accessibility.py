@@ -606,6 +606,20 @@ def speech(case, log, deadline):
         folder = r"^/\S+\.?$"
         step(lambda: act("5 folders couldn't be read", "Press"), folder, "the first folder as the sheet opens")
         step(lambda: press("Down"), folder, "the next folder on Down")
+    elif case == "settings":
+        # The settings' controls are spoken without the containers around them; the Reviewed tab, with no
+        # marks and so nothing to take the keyboard, is spoken with its text.
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        if step(lambda: press("ctrl+comma"), r"^General page tab list", "the settings' tabs"):
+            since = len(hearing.read())
+            if step(lambda: press("Tab"), r"^Show experimental views check box", "the first switch by Tab"):
+                said = hearing.read()[since:]
+                if any("layered pane" in line for line in said):
+                    faults.append(f"a layered pane spoken before the switch: {said}")
+            step(lambda: press("shift+Tab"), r"page tab list", "the tabs by Shift+Tab")
+            step(lambda: press("ctrl+Tab"), r"^Recognizers page tab", "the Recognizers tab by Ctrl+Tab")
+            step(lambda: press("ctrl+Tab"), r"^Nothing reviewed yet\. Mark folders as Reviewed",
+                 "the empty Reviewed tab's text")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")

@@ -240,8 +240,13 @@ void NavigationModel::forget(const std::function<bool(std::string_view)>& isGone
         setTarget(std::nullopt);
     }
     std::vector<CategoryInstance> kept = multiSelection_;
-    std::erase_if(kept, [&isGone](const CategoryInstance& instance) { return isGone(instance.path); });
-    setMultiSelection(kept);
+    if (std::erase_if(kept, [&isGone](const CategoryInstance& instance) { return isGone(instance.path); }) > 0) {
+        setMultiSelection(kept);
+    } else {
+        // Its observers look again even when none of the selected items went: what they show beside
+        // them (totals, the staged state, the inspector) may have changed with what did.
+        emit multiSelectionChanged();
+    }
     dropScopeIfGone();
 }
 

@@ -101,7 +101,8 @@ public:
     // Back to where a scan starts: the root as scope, no target, sidebar places, nothing selected.
     void reset();
     // Lets go of the items for which `isGone` answers true (asked with absolute paths): the target, the
-    // instances of the multiple selection, and a scope whose folder has left the tree.
+    // instances of the multiple selection, and a scope whose folder has left the tree. The multiple
+    // selection's observers are told even when none of its instances went.
     void forget(const std::function<bool(std::string_view)>& isGone);
 
 signals:

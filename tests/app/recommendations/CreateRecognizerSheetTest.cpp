@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,9 +18,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,37 @@ TEST_F(CreateRecognizerSheetTest, EveryStopOfTabIsAControlNamedAfterItsLabel)
         = QAccessible::queryAccessibleInterface(sheet->findChild<QComboBox*>(QStringLiteral("category")));
     EXPECT_EQ(category->role(), QAccessible::ComboBox);
     EXPECT_EQ(category->text(QAccessible::Value), QStringLiteral("Other"));
+    sheet->close();
+}
+
+// The heading keeps the sheet's margin, as the form below it does: none of its pixels comes nearer the
+// sheet's left and top edges than that.
+TEST_F(CreateRecognizerSheetTest, TheHeadingKeepsTheSheetsMargin)
+{
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, *app_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QLabel* heading = nullptr;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("New Recognizer")) {
+            heading = label;
+        }
+    }
+    ASSERT_NE(heading, nullptr);
+    const QImage picture = sheet->grab().toImage();
+    const QRgb background = sheet->palette().color(QPalette::Window).rgb();
+    const QRect area(heading->mapTo(sheet, QPoint(0, 0)), heading->size());
+    std::optional<QPoint> topLeft;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixel(x, y) != background) {
+                topLeft = QPoint(
+                    std::min(x, topLeft.value_or(QPoint(x, y)).x()), std::min(y, topLeft.value_or(QPoint(x, y)).y()));
+            }
+        }
+    }
+    ASSERT_TRUE(topLeft.has_value()) << "the heading shows nothing";
+    EXPECT_GE(topLeft->x(), 16);
+    EXPECT_GE(topLeft->y(), 16);
     sheet->close();
 }
 

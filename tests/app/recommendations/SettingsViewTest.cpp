@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -97,6 +98,63 @@ TEST_F(SettingsViewTest, ThreeTabsInAFixedFrameAndTheExperimentalSwitch)
     EXPECT_TRUE(settings_.showExperimentalViews());
     settings_.setShowExperimentalViews(false);
     EXPECT_FALSE(experimental->isChecked());
+}
+
+// A screen reader speaks the unnamed containers above a control as it reaches it, by their roles: none of
+// the settings' controls has a layered pane (the tab widget's stack of pages) above it.
+TEST_F(SettingsViewTest, NoControlOfTheSettingsLiesInALayeredPane)
+{
+    installAccessibility();
+    app_->saveReviewMarks(ReviewMarksFile {1, {{"~/photos", 1'700'000'000, 5'000'000, 0, "later"}}});
+    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    auto* view = qobject_cast<SettingsView*>(window.get());
+    ASSERT_NE(view, nullptr);
+    window->show();
+    for (int tab = 0; tab < view->tabs()->count(); ++tab) {
+        view->tabs()->setCurrentIndex(tab);
+        int controls = 0;
+        QStringList inAPane;
+        for (QWidget* control : view->tabs()->currentWidget()->findChildren<QWidget*>()) {
+            if ((control->focusPolicy() & Qt::TabFocus) == 0 || !control->isVisibleTo(window.get())) {
+                continue;
+            }
+            ++controls;
+            for (QAccessibleInterface* above = QAccessible::queryAccessibleInterface(control)->parent();
+                 above != nullptr && above->object() != window.get(); above = above->parent()) {
+                if (above->role() == QAccessible::LayeredPane) {
+                    inAPane << QString::fromLatin1(control->metaObject()->className());
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(controls, 0) << tab;
+        EXPECT_TRUE(inAPane.isEmpty()) << "tab " << tab << ": " << inAPane.size() << " controls, the first a "
+                                       << inAPane.value(0).toStdString();
+    }
+}
+
+// The empty Reviewed tab has no control to take the keyboard: its text is said with the tab itself.
+TEST_F(SettingsViewTest, TheEmptyReviewedTabIsSaidWithItsText)
+{
+    installAccessibility();
+    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    auto* view = qobject_cast<SettingsView*>(window.get());
+    ASSERT_NE(view, nullptr);
+    window->show();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(view->tabs()->tabBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->childCount(), 3);
+    QAccessibleInterface* reviewed = bar->child(2);
+    EXPECT_EQ(reviewed->text(QAccessible::Name), QStringLiteral("Reviewed"));
+    EXPECT_EQ(reviewed->text(QAccessible::Description),
+        QStringLiteral(
+            "Nothing reviewed yet. Mark folders as Reviewed from the inspector or a tree row's context menu, "
+            "and they'll stay quiet in future scans until they change."));
+    EXPECT_EQ(bar->child(0)->text(QAccessible::Description), QString());
+
+    app_->saveReviewMarks(ReviewMarksFile {1, {{"~/photos", 1'700'000'000, 5'000'000, 0, "later"}}});
+    settle();
+    EXPECT_EQ(reviewed->text(QAccessible::Description), QString());
 }
 
 // Hundreds of recognizer rows, each with labels and a switch: opening the window, turning to their tab and

@@ -522,6 +522,27 @@ TEST_F(NavigationTest, RemovedPathsLeaveTheSelectionAndTheReviewMarks)
     EXPECT_EQ(model_->reviewMarks().marks.front().path, "/elsewhere");
 }
 
+// Observers of the multiple selection look again after every removal, also when none of its items went;
+// an empty removal tells nobody.
+TEST_F(NavigationTest, EveryRemovalTellsTheMultipleSelectionsObservers)
+{
+    const std::string h = home();
+    const std::vector<CategoryInstance> selected {instanceAt(h + "/a/d", "d"), instanceAt(h + "/e", "e")};
+    model_->setMultiSelection(selected);
+    const SignalCount told(model_.get(), &AppModel::multiSelectionChanged);
+
+    model_->handleRemovedPaths({});
+    EXPECT_EQ(told.count(), 0);
+
+    model_->handleRemovedPaths({h + "/a/dx"});
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(model_->multiSelection(), selected);
+
+    model_->handleRemovedPaths({h + "/a"});
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(model_->multiSelection(), (std::vector<CategoryInstance> {instanceAt(h + "/e", "e")}));
+}
+
 // --- Staging and review
 
 class StagingActionsTest : public NavigationTest {
