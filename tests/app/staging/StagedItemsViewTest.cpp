@@ -235,8 +235,12 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
     // Staged at 1 byte, the caches now measure markedly more: the earlier size shows.
     QAccessibleInterface* cachesRow = list->child(view.model().rowOf(caches));
     EXPECT_EQ(cachesRow->role(), QAccessible::TreeItem);
-    EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("Caches, ")))
+    // Each staged row is told as it shows, its folder first.
+    EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("~/Library/Caches, ")))
         << cachesRow->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(list->child(view.model().rowOf(modules))
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("~/src/webapp/node_modules, ")));
     EXPECT_EQ(cachesRow->text(QAccessible::Description), QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
     EXPECT_TRUE(cachesRow->state().expandable);
     EXPECT_TRUE(cachesRow->state().collapsed);
