@@ -5,6 +5,7 @@
 #include "app/widgets/Announcer.h"
 #include "app/widgets/AnnouncerAccessible.h"
 #include "app/widgets/ButtonAccessible.h"
+#include "app/widgets/MenuKeyboardStart.h"
 #include "app/widgets/NamedComboBox.h"
 #include "app/widgets/RowListAccessible.h"
 #include "app/widgets/TabBarAccessible.h"
@@ -119,6 +120,7 @@ void installAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+    MenuKeyboardStart::install();
 }
 
 void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader)
