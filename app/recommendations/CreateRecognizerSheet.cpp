@@ -244,6 +244,10 @@ void CreateRecognizerSheet::refresh()
     failure_->setText(saveFailedText(form_.saveFailure));
     failure_->setVisible(form_.saveFailed);
     saveButton_->setEnabled(canSave(form_) && !saving_);
+    // A Save that can't be pressed says why to a screen reader, which can't see the empty fields.
+    if (const QString missing = missingForSave(form_); saveButton_->accessibleDescription() != missing) {
+        saveButton_->setAccessibleDescription(missing);
+    }
     busy_->setVisible(saving_);
     if (!saving_) {
         diskWait_.stop();

@@ -50,7 +50,8 @@ AccessibleRow StagedList::accessibleRow(int row) const
     }
     std::vector<AccessibleRowAction>& offered = read.actions;
     const StagedRowPresentation shown = model_.presentation(row);
-    read.name = accessiblePhrase(shown.nameText, {shown.sizeText});
+    // The row's text as shown, its folder first: two staged "node_modules" are told apart by where they are.
+    read.name = accessiblePhrase(shown.parentText + shown.nameText, {shown.sizeText});
     read.identity = QString::fromStdString(model_.row(row).id());
     read.level = shown.depth + 1;
     read.expandable = shown.hasChevron;

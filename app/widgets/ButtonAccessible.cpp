@@ -46,12 +46,15 @@ QString ButtonAccessible::text(QAccessible::Text t) const
         if (said.isEmpty()) {
             said = QTextDocumentFragment::fromHtml(button()->toolTip()).toPlainText();
         }
-    } else if (t == QAccessible::Description && !said.isEmpty() && said == text(QAccessible::Name)) {
-        // A tooltip that only repeats the name ("Tree") would be spoken twice.
-        said.clear();
-    } else if (t == QAccessible::Description && said.isEmpty() && menu() != nullptr) {
-        // Qt 6.4's bridge passes on "has a popup" but not of what kind, which a screen reader needs to say so.
-        said = QStringLiteral("Opens a menu");
+    } else if (t == QAccessible::Description) {
+        if (!said.isEmpty() && said == text(QAccessible::Name)) {
+            // A tooltip that only repeats the name ("Tree") would be spoken twice.
+            said.clear();
+        }
+        if (said.isEmpty() && menu() != nullptr) {
+            // Qt 6.4's bridge passes on "has a popup" but not of what kind, which a screen reader needs to say so.
+            said = QStringLiteral("Opens a menu");
+        }
     } else if (t == QAccessible::Accelerator && said.isEmpty()) {
         said = button()->shortcut().toString(QKeySequence::NativeText);
     }

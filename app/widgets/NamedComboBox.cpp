@@ -1,11 +1,15 @@
 #include "app/widgets/NamedComboBox.h"
 
+#include "app/widgets/IndexedChildInterfaces.h"
 #include "app/widgets/RowAccessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace bytemere {
 
@@ -14,12 +18,58 @@ namespace {
 // Marks the combo boxes made here: others keep Qt's own interface.
 constexpr const char* namedProperty = "bytemereNamedComboBox";
 
-class NamedComboBoxAccessible final : public QAccessibleWidget {
+// One entry of a box, by its number.
+class ComboEntryAccessible final : public QAccessibleInterface {
+public:
+    ComboEntryAccessible(QComboBox* box, int index)
+        : box_(box)
+        , index_(index)
+    {
+    }
+
+    [[nodiscard]] bool isValid() const override { return !box_.isNull() && index_ < box_->count(); }
+    [[nodiscard]] QObject* object() const override { return nullptr; }
+    [[nodiscard]] QAccessibleInterface* parent() const override
+    {
+        return box_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(box_.data());
+    }
+    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    [[nodiscard]] QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name && isValid() ? box_->itemText(index_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    [[nodiscard]] QRect rect() const override
+    {
+        // Drawn only as the box's text while the box is closed: the box's place.
+        return parent() != nullptr ? parent()->rect() : QRect();
+    }
+    [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ListItem; }
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        state.selected = isValid() && box_->currentIndex() == index_;
+        return state;
+    }
+
+private:
+    QPointer<QComboBox> box_;
+    int index_;
+};
+
+class NamedComboBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit NamedComboBoxAccessible(QComboBox* box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
     }
+
+    NamedComboBoxAccessible(const NamedComboBoxAccessible&) = delete;
+    NamedComboBoxAccessible& operator=(const NamedComboBoxAccessible&) = delete;
 
     [[nodiscard]] QComboBox* box() const { return static_cast<QComboBox*>(object()); }
 
@@ -32,22 +82,31 @@ public:
         }
     }
 
-    // Its list of entries, as Qt's own interface has it.
-    [[nodiscard]] int childCount() const override { return box()->view() != nullptr ? 1 : 0; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Its entries.
+    [[nodiscard]] int childCount() const override { return box()->count(); }
     [[nodiscard]] QAccessibleInterface* child(int index) const override
     {
-        return index == 0 && box()->view() != nullptr ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+        if (index < 0 || index >= box()->count()) {
+            return nullptr;
+        }
+        return entries_.at(index, [this, index] { return new ComboEntryAccessible(box(), index); });
     }
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child != nullptr && box()->view() != nullptr && child->object() == box()->view() ? 0 : -1;
-    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override { return entries_.indexOf(child); }
 
     [[nodiscard]] QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.expandable = true;
         state.expanded = box()->view() != nullptr && box()->view()->isVisible();
+        state.collapsed = !state.expanded;
         return state;
     }
 
@@ -67,7 +126,50 @@ public:
         }
         QAccessibleWidget::doAction(action);
     }
+
+    // Its value as a line of text, read only, the caret at its start.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    [[nodiscard]] int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    [[nodiscard]] int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override
+    {
+        const QString shown = box()->currentText();
+        if (endOffset < 0 || endOffset > shown.size()) {
+            endOffset = static_cast<int>(shown.size());
+        }
+        startOffset = std::clamp(startOffset, 0, endOffset);
+        return shown.mid(startOffset, endOffset - startOffset);
+    }
+    [[nodiscard]] int characterCount() const override { return static_cast<int>(box()->currentText().size()); }
+    [[nodiscard]] QRect characterRect(int) const override { return {}; }
+    [[nodiscard]] int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+
+private:
+    mutable IndexedChildInterfaces entries_;
 };
+
+// A change of entry while the box is closed and has the keyboard: the entry picked takes the reader's
+// attention, as a list's row does (with the list open, the list tells its rows itself).
+void tellPicked(QComboBox& box, int index)
+{
+    if (!QAccessible::isActive() || index < 0 || !box.hasFocus()
+        || (box.view() != nullptr && box.view()->isVisible())) {
+        return;
+    }
+    QAccessibleEvent picked(&box, QAccessible::Focus);
+    picked.setChild(index);
+    QAccessible::updateAccessibility(&picked);
+}
 
 } // namespace
 
@@ -86,6 +188,7 @@ QComboBox* namedComboBox(const QString& name, QWidget* parent)
     auto* box = new QComboBox(parent);
     box->setProperty(namedProperty, true);
     box->setAccessibleName(name);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box](int index) { tellPicked(*box, index); });
     return box;
 }
 

@@ -1,6 +1,9 @@
 // A combo box named after its label. Qt tells this desktop's assistive technology the current entry as
 // a combo box's name, whatever name it was given: "Other" for the category picker. Here the name is the
-// one given and the current entry is its value, and the box still opens its list through its action.
+// one given and the current entry is its value (its text, which a screen reader speaks after the name);
+// its entries are its children, and a change of entry made while the box is closed is told as the entry
+// taking the reader's attention, so that "System" is heard when Up picks it. The box still opens its list
+// through its action.
 #pragma once
 
 #include <QString>

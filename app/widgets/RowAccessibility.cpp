@@ -5,6 +5,7 @@
 #include "app/widgets/Announcer.h"
 #include "app/widgets/AnnouncerAccessible.h"
 #include "app/widgets/ButtonAccessible.h"
+#include "app/widgets/MenuKeyboardStart.h"
 #include "app/widgets/NamedComboBox.h"
 #include "app/widgets/ReadableRegion.h"
 #include "app/widgets/RowListAccessible.h"
@@ -129,6 +130,7 @@ void installAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+    MenuKeyboardStart::install();
 }
 
 void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader)

@@ -68,7 +68,8 @@ void announceOpening(QListView& list, int row, const std::function<void()>& chan
 // top-level widget that is neither a main window nor a dialog is a window named by its title (not an
 // unnamed pane); a plain frame inside a window is a pane (not a window); a container that hands its
 // focus to a child (a focus proxy, as a tab widget to its tab bar) never says it has the focus itself,
-// so one object holds it. Combo boxes made by namedComboBox say the name they were given.
+// so one object holds it. Combo boxes made by namedComboBox say the name they were given. A menu opened
+// from the keyboard starts on its first item (MenuKeyboardStart).
 void installAccessibility();
 
 // `widget`'s tooltip shows `text` exactly as written, on one line, and assistive technology reads the

@@ -151,7 +151,13 @@ def check_staged(app):
     staged = [row for row in rows if row.description.startswith("Level 1")]
     if len(staged) < 4:
         faults.append(f"{len(staged)} staged rows, 4 wanted: {[r.name for r in rows]}")
+    names = [spoken(row.name) for row in staged]
+    if len(set(names)) != len(names):
+        faults.append(f"staged rows told alike: {names}")
     for row in staged:
+        # Its folder first, as the row shows it: "~/src/webapp/node_modules, 587.2 MB".
+        if not row.name.startswith(("~/", "/")):
+            faults.append(f"staged row without its folder: {row.name!r}")
         if not any(risk in row.description for risk in RISKS):
             faults.append(f"staged row without its risk: {row.name!r} {row.description!r}")
         if not SIZE.search(row.name):
@@ -303,6 +309,17 @@ def sheet_over_settings(app):
     return ["waiting for the New Recognizer sheet"]
 
 
+def save_says_missing(app):
+    """The New Recognizer sheet's Save, unavailable while its fields are empty, says which it waits for."""
+    found = [n for n in walk(app) if n.role == "push button" and n.name == "Save" and "showing" in n.states]
+    if not found:
+        return ["no Save showing"]
+    faults = [f"Save is available on an empty form: {sorted(n.states)}" for n in found if "sensitive" in n.states]
+    faults += [f"Save says {n.description!r}, not what it waits for" for n in found
+               if n.description != "Fill in Name and Location to save."]
+    return faults
+
+
 CASES = {
     "tree": [general, check_tree, expand_first, general, sidebar],
     "staged": [general, check_staged],
@@ -316,7 +333,7 @@ CASES = {
     "recommendation": [general, rows_sized({"list"})],
     "settings": [window_named("Settings"), general],
     # With a sheet over Settings, the sheet alone holds the focus.
-    "sheet": [window_named("Settings"), sheet_over_settings, general],
+    "sheet": [window_named("Settings"), sheet_over_settings, general, save_says_missing],
     "shown": [shown],
     "active": [active],
 }
@@ -469,6 +486,15 @@ class Hearing:
             time.sleep(0.2)
         return f"{what}: not heard; Orca said {self.read()[since:][-12:]}"
 
+    def wait_joined(self, pattern, since, deadline, what):
+        """As wait, with the lines spoken after the first `since` read as one text (Orca speaks an object's
+        name, role, value and description as lines of their own: "Category combo box." "Other.")."""
+        while time.monotonic() < deadline:
+            if re.search(pattern, " ".join(self.read()[since:])):
+                return None
+            time.sleep(0.2)
+        return f"{what}: not heard; Orca said {self.read()[since:][-12:]}"
+
 
 def press(key):
     subprocess.run(["xdotool", "key", key], check=False)
@@ -515,6 +541,24 @@ def speech(case, log, deadline):
         faults.append(f"{what}: never reached; Orca said {hearing.read()[-12:]}")
         return False
 
+    def step_joined(do, pattern, what):
+        since = len(hearing.read())
+        do()
+        fault = hearing.wait_joined(pattern, since, min(deadline, time.monotonic() + 20), what)
+        if fault:
+            faults.append(fault)
+        return fault is None
+
+    def until_heard_joined(key, pattern, what, tries=15):
+        """Presses `key` until what Orca says next, read as one text, matches `pattern`."""
+        for _ in range(tries):
+            since = len(hearing.read())
+            press(key)
+            if hearing.wait_joined(pattern, since, min(deadline, time.monotonic() + 4), what) is None:
+                return True
+        faults.append(f"{what}: never reached; Orca said {hearing.read()[-12:]}")
+        return False
+
     def wait_for(pattern, what):
         fault = hearing.wait(pattern, 0, deadline, what)
         if fault:
@@ -535,6 +579,47 @@ def speech(case, log, deadline):
         if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
             step(lambda: press("Down"), ROW_SPOKEN.pattern + r".*(collapsed|\.)", "a staged row on the first Down")
             step(lambda: press("Down"), ROW_SPOKEN, "the next staged row")
+            # Two staged node_modules are told apart by their folders, as the rows show them.
+            for folder in ("~/src/webapp/", "~/old-projects/todo-app/"):
+                pattern = "^" + re.escape(folder + "node_modules, ")
+                if not any(re.search(pattern, line) for line in hearing.read()):
+                    until_heard("Down", pattern, f"the staged node_modules in {folder}", tries=6)
+    elif case == "menus":
+        # A button's menu says so, and a menu opened from the keyboard is heard by its first item: the
+        # More menu, a row's menu by Shift+F10, and the menu bar's View menu.
+        if until_heard_joined("Tab", r"^More push button\. Opens a menu", "More, which opens a menu, by Tab"):
+            if step_joined(lambda: press("space"), r"Delete Permanently", "the More menu's first item"):
+                press("Escape")
+        if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
+            step(lambda: press("Down"), ROW_SPOKEN, "a staged row")
+            if step(lambda: press("shift+F10"), r"^Unstage", "the row's menu by Shift+F10 with its first item"):
+                press("Escape")
+        def alt_v():
+            # Alt held while V is pressed, as a hand does (all at once, Qt takes no mnemonic).
+            subprocess.run(["xdotool", "keydown", "alt"], check=False)
+            time.sleep(0.3)
+            press("v")
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "keyup", "alt"], check=False)
+
+        if step(alt_v, r"^Home", "the View menu's first item"):
+            press("Escape")
+    elif case == "recognizer":
+        # The New Recognizer sheet over Settings' Recognizers tab: its pickers say their value, and its
+        # change; an empty text field is heard when Tab reaches it.
+        press("ctrl+comma")
+        if wait_for(r"^Settings", "the settings"):
+            for _ in range(40):
+                if act("Recognizers", "Press", roles=("page tab",)):
+                    break
+                time.sleep(0.25)
+            if step(lambda: act("Add Recognizer\u2026", "Press"), r"New Recognizer", "the New Recognizer sheet"):
+                if until_heard("Tab", r"^Location", "the empty Location by Tab"):
+                    if until_heard_joined("Tab", r"^Category combo box\. Other\.",
+                                          "the Category picker with its value by Tab"):
+                        step(lambda: press("Up"), r"^(?!Category|Other)\w", "the Category picker's change on Up")
+                        step(lambda: press("Up"), r"^System", "System picked by the second Up")
+                until_heard("Tab", r"^Info URL", "the empty Info URL by Tab")
     elif case == "removal":
         # The toolbar's Move to Trash asks first; its confirmation taken from the keyboard (Cancel is the
         # default), the outcome is spoken as staging is.

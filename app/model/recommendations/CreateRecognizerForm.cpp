@@ -6,6 +6,7 @@
 #include "core/taxonomy/UserRecognizerStore.h"
 
 #include <QChar>
+#include <QStringList>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -243,6 +244,23 @@ bool canSave(const CreateRecognizerForm& form)
 {
     const std::string& criterion = form.mode == RecognizerMode::folderName ? form.folderName : form.location;
     return !trimmedSpacesAndTabs(form.name).empty() && !trimmedSpacesAndTabs(criterion).empty();
+}
+
+QString missingForSave(const CreateRecognizerForm& form)
+{
+    QStringList missing;
+    if (trimmedSpacesAndTabs(form.name).empty()) {
+        missing << QStringLiteral("Name");
+    }
+    if (form.mode == RecognizerMode::folderName) {
+        if (trimmedSpacesAndTabs(form.folderName).empty()) {
+            missing << QStringLiteral("Folder name");
+        }
+    } else if (trimmedSpacesAndTabs(form.location).empty()) {
+        missing << QStringLiteral("Location");
+    }
+    return missing.isEmpty() ? QString()
+                             : QStringLiteral("Fill in ") + missing.join(QStringLiteral(" and ")) + QStringLiteral(" to save.");
 }
 
 QString saveFailedText(const QString& reason)

@@ -103,6 +103,8 @@ struct RecognizerFooter {
 
 // A name and the current mode's text, both non-empty once trimmed.
 [[nodiscard]] bool canSave(const CreateRecognizerForm& form);
+// What Save waits for, by the fields' labels ("Fill in Name and Location to save."); empty once it can save.
+[[nodiscard]] QString missingForSave(const CreateRecognizerForm& form);
 
 // The text shown when a save failed: "Couldn't save the recognizer." and, on the next line, why.
 [[nodiscard]] QString saveFailedText(const QString& reason);

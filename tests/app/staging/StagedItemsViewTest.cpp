@@ -235,8 +235,12 @@ TEST_F(StagedItemsViewTest, RowsTellAScreenReaderTheirRiskAndButtons)
     // Staged at 1 byte, the caches now measure markedly more: the earlier size shows.
     QAccessibleInterface* cachesRow = list->child(view.model().rowOf(caches));
     EXPECT_EQ(cachesRow->role(), QAccessible::TreeItem);
-    EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("Caches, ")))
+    // Each staged row is told as it shows, its folder first.
+    EXPECT_TRUE(cachesRow->text(QAccessible::Name).startsWith(QStringLiteral("~/Library/Caches, ")))
         << cachesRow->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(list->child(view.model().rowOf(modules))
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("~/src/webapp/node_modules, ")));
     EXPECT_EQ(cachesRow->text(QAccessible::Description), QStringLiteral("Level 1, Can be regenerated, was 1 byte"));
     EXPECT_TRUE(cachesRow->state().expandable);
     EXPECT_TRUE(cachesRow->state().collapsed);
@@ -374,14 +378,31 @@ TEST_F(StagedItemsViewTest, TheSummaryActionsComeAfterTheGroupsAndTheReport)
         summary.body()->layout()->activate();
     };
     stageThree();
+    // One item removed leaves a report above the two still staged.
+    app_->staging().remove({movie}, RemovalMethod::moveToTrash);
+    ASSERT_TRUE(testing::waitForSignal(&app_->staging(), &StagingModel::removalFinished));
     settled();
     const auto* moveAll = child<QPushButton>(*summary.body(), QStringLiteral("moveAllToTrash"));
     const auto* permanently = child<QPushButton>(*summary.body(), QStringLiteral("deleteAllPermanently"));
     const auto* total = child<QLabel>(*summary.body(), QStringLiteral("stagedTotal"));
+    const auto* report = child<QLabel>(*summary.body(), QStringLiteral("reportSuccess"));
     ASSERT_NE(moveAll, nullptr);
     ASSERT_NE(permanently, nullptr);
     ASSERT_NE(total, nullptr);
-    EXPECT_LT(top(total), top(moveAll));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->text().startsWith(QStringLiteral("Moved 1 item"))) << report->text().toStdString();
+    // The groups of the two items still staged come before the report.
+    int groups = 0;
+    for (const QLabel* label : summary.body()->findChildren<QLabel*>()) {
+        if (label->isVisible()
+            && (label->text() == QStringLiteral("Can be regenerated") || label->text() == QStringLiteral("Usually safe"))) {
+            ++groups;
+            EXPECT_LT(top(label), top(report)) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(groups, 2);
+    EXPECT_LT(top(total), top(report));
+    EXPECT_LE(top(report) + report->height(), top(moveAll));
     for (const QLabel* label : summary.body()->findChildren<QLabel*>()) {
         if (label->isVisible()) {
             EXPECT_LE(top(label) + label->height(), top(moveAll)) << label->text().toStdString();

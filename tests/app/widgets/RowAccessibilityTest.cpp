@@ -405,6 +405,13 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
     more->setMenu(&menu);
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(more)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
+    // A tooltip that repeats the name says nothing more, and the menu is still told.
+    auto* named = new QToolButton(&window);
+    named->setText(QStringLiteral("More"));
+    named->setToolTip(QStringLiteral("More"));
+    named->setMenu(&menu);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(named)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
     EXPECT_EQ(menuButton->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
 }
 

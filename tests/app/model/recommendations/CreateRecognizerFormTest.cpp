@@ -155,6 +155,21 @@ TEST(CreateRecognizerForm, SaveNeedsANameAndTheCurrentModesText)
     EXPECT_TRUE(canSave(form));
 }
 
+// A Save that can't save yet says which fields it waits for, by their labels.
+TEST(CreateRecognizerForm, SaveSaysWhatItWaitsFor)
+{
+    CreateRecognizerForm form;
+    EXPECT_EQ(missingForSave(form), QStringLiteral("Fill in Name and Location to save."));
+    form.name = "Renders";
+    EXPECT_EQ(missingForSave(form), QStringLiteral("Fill in Location to save."));
+    form.mode = RecognizerMode::folderName;
+    EXPECT_EQ(missingForSave(form), QStringLiteral("Fill in Folder name to save."));
+    form.folderName = "renders";
+    EXPECT_TRUE(missingForSave(form).isEmpty());
+    form.name = " ";
+    EXPECT_EQ(missingForSave(form), QStringLiteral("Fill in Name to save."));
+}
+
 TEST(CreateRecognizerForm, AFileTargetSpeaksForItsOwnLocationOnly)
 {
     const auto disk = diskWith();

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <filesystem>
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -79,22 +81,43 @@ TEST_F(ChangeAnnouncementsTest, StagingUnstagingAndTheEndOfAScan)
     EXPECT_TRUE(told_.back().startsWith(QStringLiteral("Scan finished: 105 items, "))) << told_.back().toStdString();
 }
 
-// The outcome of a removal is told as the summary writes it, its failures too.
+// The outcome of a removal is told as the summary writes it: what was removed, and what failed.
 TEST_F(ChangeAnnouncementsTest, TheOutcomeOfARemoval)
 {
     const std::string path = "/Users/dev/src/webapp/node_modules";
     stage(path.c_str());
+    told_.clear();
     app_->staging().remove({path}, RemovalMethod::moveToTrash);
     ASSERT_TRUE(testing::waitForSignal(&app_->staging(), &StagingModel::removalFinished));
     ASSERT_TRUE(app_->staging().lastReport().has_value());
-    const StagingModel::Report& report = *app_->staging().lastReport();
-    ASSERT_FALSE(told_.isEmpty());
-    if (report.removedCount == 1) {
-        EXPECT_TRUE(told_.back().startsWith(QStringLiteral("Moved 1 item ("))) << told_.back().toStdString();
-        EXPECT_TRUE(told_.back().endsWith(QStringLiteral(") to the Trash."))) << told_.back().toStdString();
-    } else {
-        EXPECT_EQ(told_.back(), QStringLiteral("1 item couldn\u2019t be removed and is still staged."));
-    }
+    EXPECT_EQ(app_->staging().lastReport()->removedCount, 1);
+    EXPECT_EQ(told_, QStringList {QStringLiteral("Moved 1 item (587.2 MB) to the Trash.")});
+}
+
+TEST(ChangeAnnouncementsOnDisk, TheFailureOfARemoval)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    testing::TemporaryHome home;
+    std::filesystem::create_directories(home.folder() / "tmp");
+    std::filesystem::create_directories(home.home() + "/work");
+    const EnvironmentMap environment {
+        {"HOME", home.home()}, {"XDG_DATA_HOME", home.dataHome()}, {"TMPDIR", home.folder() / "tmp"}};
+    const std::unique_ptr<AppModel> app = AppModel::makeFromEnvironment(environment);
+    app->startScan(home.home());
+    ASSERT_TRUE(testing::waitForSignal(&app->session(), &ScanSessionModel::scanFinished));
+    ChangeAnnouncements announcements(*app, &reportAnnouncement);
+    QStringList told;
+    QObject::connect(&announcements, &ChangeAnnouncements::announced, [&told](const QString& said) { told << said; });
+    // The folder that held it is gone too, as on a volume taken away: it can't be removed and stays staged.
+    const std::string gone = home.home() + "/work/unmounted/item.log";
+    app->staging().stage({StagingModel::Candidate {
+        gone, QStringLiteral("item.log"), 2048, false, std::nullopt, SafetyClass::disposable, false}});
+    told.clear();
+    app->staging().remove({gone}, RemovalMethod::moveToTrash);
+    ASSERT_TRUE(testing::waitForSignal(&app->staging(), &StagingModel::removalFinished));
+    ASSERT_TRUE(app->staging().lastReport().has_value());
+    EXPECT_EQ(app->staging().lastReport()->failures.size(), 1U);
+    EXPECT_EQ(told, QStringList {QStringLiteral("1 item couldn\u2019t be removed and is still staged.")});
 }
 
 } // namespace
