@@ -11,7 +11,6 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>

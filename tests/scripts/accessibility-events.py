@@ -187,6 +187,11 @@ def main():
                 # The projects' row holds the keyboard and shows its dozens of projects below it.
                 row, rows = focused_row(app)
                 if quiet() and row == 0 and rows > WALKED * 3:
+                    # What the opening told and is still on its way is heard before the count starts.
+                    counter.reset()
+                    advance("settling")
+            elif current == "settling":
+                if quiet():
                     counter.reset()
                     state["walker"] = subprocess.Popen(["xdotool", "key", "--delay", "300"] + ["Down"] * WALKED)
                     advance("walking")
