@@ -1,4 +1,5 @@
 #include "app/model/desktop/AppEnvironment.h"
+#include "app/platform/ReaderPacedApplication.h"
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/ApplicationIcon.h"
 #include "app/widgets/FocusRingStyle.h"
@@ -10,7 +11,7 @@
 int main(int argc, char* argv[])
 {
     bytemere::platform::keepHeapForScanning();
-    QApplication application(argc, argv);
+    bytemere::ReaderPacedApplication application(argc, argv);
     QApplication::setStyle(new bytemere::FocusRingStyle);
     QApplication::setApplicationName(QStringLiteral("Bytemere"));
     QApplication::setOrganizationName(QStringLiteral("Bytemere"));

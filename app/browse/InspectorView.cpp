@@ -154,9 +154,10 @@ void InspectorView::refresh()
 
     // A button of the old body may be the sender of this change: it goes once its handler is done.
     // The old body leaves unheard: a screen reader would ask after its objects when they are gone. The new
-    // body is built and shown unheard too, and told once: each of its texts and carets would otherwise tell
-    // its own news, dozens for every row arrowed through in the outline, and a reader flooded with them
-    // drops some, the row itself among them. What it shows is read whole when the reader goes there.
+    // body is built and shown unheard too: each of its texts and carets would otherwise tell its own news,
+    // dozens for every row arrowed through in the outline, and a reader flooded with them drops some, the
+    // row itself among them. Its show is not told either: an unnamed pane's news tells a reader nothing.
+    // What it shows is read whole when the reader goes there.
     QWidget* body = nullptr;
     {
         const AccessibilityMute mute;
@@ -179,9 +180,6 @@ void InspectorView::refresh()
         scroll_->setWidget(body);
     }
     unheard_ = true;
-    if (body->isVisible()) {
-        tellShown(*body, true);
-    }
 }
 
 QWidget* InspectorView::stagedContent()

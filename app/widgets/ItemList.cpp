@@ -1,5 +1,6 @@
 #include "app/widgets/ItemList.h"
 
+#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/RowAccessibility.h"
 
@@ -90,6 +91,8 @@ void ItemList::currentChanged(const QModelIndex& current, const QModelIndex& pre
         // current is news, even the one told last.
         forgetAccessibleFocus(*this);
     }
+    // The list scrolls to the row: its scroll bar's new value tells a reader nothing the row doesn't.
+    const AccessibilityMute mute;
     QAbstractItemView::currentChanged(current, previous);
 }
 
@@ -104,10 +107,13 @@ void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelec
 void ItemList::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     if (!modelChanging_) {
-        if (!deselected.isEmpty()) {
+        // A selection that moved with the keyboard's row is told by that row taking the focus, which
+        // follows: a reader reads the row's selection with it.
+        if (!selected.isEmpty() && !deselected.isEmpty() && hasFocus()) {
+            forgetAccessibleSelection(*this);
+        } else if (!deselected.isEmpty()) {
             announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
-        }
-        if (!selected.isEmpty()) {
+        } else if (!selected.isEmpty()) {
             announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
         }
     }

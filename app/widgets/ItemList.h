@@ -49,7 +49,8 @@ protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
     // What the list view itself does when its selection changes: repaints the rows and tells assistive
-    // technology what is news to it (see announceRow): nothing while the model swaps its rows.
+    // technology what is news to it (see announceRow): a selection that moved from row to row while the
+    // list has the keyboard is told by the row taking the focus; nothing while the model swaps its rows.
     virtual void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     // Tells assistive technology of a new current row while the list has the keyboard, as announceRow
     // tells it: the row's accessible child is its row, whatever the list's layout.

@@ -6,6 +6,7 @@
 #include "app/widgets/AnnouncerAccessible.h"
 #include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/MenuKeyboardStart.h"
+#include "app/widgets/HeldKeyNews.h"
 #include "app/widgets/NamedComboBox.h"
 #include "app/widgets/ReadableRegion.h"
 #include "app/widgets/RowListAccessible.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -65,6 +67,40 @@ public:
         return state;
     }
 };
+
+// Sends the change of `row`'s focused state, when the list reads its rows; false when it doesn't.
+bool sendRowFocused(QListView& list, int row, bool focused)
+{
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&list);
+    if (dynamic_cast<RowListAccessible*>(rows) == nullptr) {
+        return false;
+    }
+    if (QAccessibleInterface* told = rows->child(row)) {
+        sendAccessibleStateChange(*told, QStringLiteral("focused"), focused);
+    }
+    return true;
+}
+
+// A row taking the focus is told as one change of its focused state, which a screen reader reads the row
+// by: Qt's bridge would tell the row focused, the row before unfocused and a "focus" event besides, three
+// for every row moved. While a key repeats, in the held news' turn, if the row still has the focus then.
+bool tellRowFocused(QListView& list, int row)
+{
+    if (dynamic_cast<RowListAccessible*>(QAccessible::queryAccessibleInterface(&list)) == nullptr) {
+        return false;
+    }
+    auto tell = [list = QPointer<QListView>(&list), row] {
+        if (!list.isNull() && list->hasFocus() && list->currentIndex().row() == row) {
+            sendRowFocused(*list, row, true);
+        }
+    };
+    if (HeldKeyNews* held = HeldKeyNews::holding()) {
+        held->holdFocus(std::move(tell));
+    } else {
+        tell();
+    }
+    return true;
+}
 
 QAccessibleInterface* makeAccessible(const QString&, QObject* object)
 {
@@ -137,7 +173,7 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
 {
     installAccessibility();
     const bool known = RowListAccessible::sources().contains(&list);
-    RowListAccessible::sources()[&list] = AccessibleRowSource {shape, std::move(reader), {}, {}};
+    RowListAccessible::sources()[&list] = AccessibleRowSource {shape, std::move(reader), {}, {}, -1};
     if (!known) {
         QObject::connect(&list, &QObject::destroyed,
             [object = static_cast<const QObject*>(&list)] { RowListAccessible::sources().erase(object); });
@@ -175,6 +211,7 @@ bool announceRow(QListView& list, QAccessible::Event event, int row)
                 return false;
             }
             source.focused = identity;
+            source.focusedRow = row;
             break;
         case QAccessible::SelectionAdd:
             if (source.selected == identity) {
@@ -193,6 +230,9 @@ bool announceRow(QListView& list, QAccessible::Event event, int row)
         }
     }
     if (QAccessible::isActive()) {
+        if (event == QAccessible::Focus && tellRowFocused(list, row)) {
+            return true;
+        }
         QAccessibleEvent accessible(&list, event);
         accessible.setChild(row);
         QAccessible::updateAccessibility(&accessible);
@@ -221,7 +261,21 @@ void announceOpening(QListView& list, int row, const std::function<void()>& chan
 void forgetAccessibleFocus(QListView& list)
 {
     if (const auto found = RowListAccessible::sources().find(&list); found != RowListAccessible::sources().end()) {
-        found->second.focused.reset();
+        AccessibleRowSource& source = found->second;
+        // The row told focused is told it has the focus no more: a reader keeps the states it was told.
+        if (source.focused && QAccessible::isActive() && list.model() != nullptr && source.focusedRow >= 0
+            && source.focusedRow < list.model()->rowCount(list.rootIndex())) {
+            sendRowFocused(list, source.focusedRow, false);
+        }
+        source.focused.reset();
+        source.focusedRow = -1;
+    }
+}
+
+void forgetAccessibleSelection(QListView& list)
+{
+    if (const auto found = RowListAccessible::sources().find(&list); found != RowListAccessible::sources().end()) {
+        found->second.selected.reset();
     }
 }
 

@@ -51,11 +51,15 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
 // Tells assistive technology that `row` of `list` took the focus (QAccessible::Focus), or was selected
 // or left (SelectionAdd, SelectionRemove), when that is news: the row's item is not the one told last
 // (rows rebuilt under an unchanged selection, as a scan's new totals or a refill do, say nothing), and a
-// row left is the one told selected, and isn't selected any more. The list forgets its focused item when
-// it loses the keyboard (forgetAccessibleFocus). True when it was news (told when assistive technology
-// listens; what was told is kept either way, so that one that starts listening hears only news).
+// row left is the one told selected, and isn't selected any more. A row of a list that reads its rows
+// takes the focus as one change of its focused state, held while a key repeats (HeldKeyNews). The list
+// forgets its focused item when it loses the keyboard (forgetAccessibleFocus), and tells that row it has
+// the focus no more. True when it was news (told when assistive technology listens; what was told is
+// kept either way, so that one that starts listening hears only news).
 bool announceRow(QListView& list, QAccessible::Event event, int row);
 void forgetAccessibleFocus(QListView& list);
+// The list forgets the item it told selected: the next row selected is news.
+void forgetAccessibleSelection(QListView& list);
 
 // Runs `change`, which may open or close `row` of `list`, and tells assistive technology when it did (the
 // row's expanded state changed), so that a screen reader says "expanded" or "collapsed".

@@ -14,12 +14,13 @@ class QListView;
 
 namespace bytemere {
 
-// How a list reads its rows, and the items it told last as focused and selected.
+// How a list reads its rows, and the items it told last as focused (with its row then) and selected.
 struct AccessibleRowSource {
     AccessibleListShape shape = AccessibleListShape::list;
     AccessibleRowReader reader;
     std::optional<QString> focused;
     std::optional<QString> selected;
+    int focusedRow = -1;
 };
 
 class RowListAccessible final : public QAccessibleWidget {

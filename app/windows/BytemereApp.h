@@ -5,6 +5,7 @@
 
 #include "app/model/desktop/AppEnvironment.h"
 #include "app/platform/AccessibleScreenPixels.h"
+#include "app/widgets/HeldKeyNews.h"
 #include "app/widgets/KeyboardConventions.h"
 #include "app/windows/MainWindowParts.h"
 #include "app/windows/NoticePresenter.h"
@@ -79,6 +80,8 @@ private:
     std::unique_ptr<NoticePresenter> notices_;
     // Return on buttons, arrows in toolbars and Shift+F10 alike in every window.
     KeyboardConventions keys_;
+    // A held key's news told as it stands, at a pace a screen reader keeps.
+    HeldKeyNews heldKeys_;
     // Positions on the accessibility bus in the screen's pixels, and no call there that ends the program.
     AccessibleScreenPixels screenPixels_;
     bool isShutDown_ = false;

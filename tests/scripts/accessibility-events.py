@@ -1,10 +1,13 @@
-"""Counts what the running program sends over the AT-SPI bus while the user does things a screen reader's
-user does often: scans the home folder again with the footer's Rescan, opens the settings with Ctrl+, and
-turns to their "Recognizers" tab (hundreds of rows), and opens the details sheet of the outline's first row
-from the inspector's "Learn More…". Every object event is counted, by type; each count runs
-from the user's act until the act is done (the end of the scan told, the settings window, the tab's
-"Add Recognizer…" or the details sheet on the bus) and the bus has then been quiet for a moment. A screen reader reads every event it is sent, one after another: a flood keeps it from the user's
-next key for seconds, and it drops what it cannot keep up with (the end of the scan among them).
+"""Counts what the running program sends over the AT-SPI bus while the user does what a screen reader's user
+does often: walks the outline's rows one Down at a time, then holds Down, scans the home folder again with
+the footer's Rescan, opens the settings with Ctrl+, turns to their "Recognizers" tab (hundreds of rows), and
+opens the details sheet of the outline's first row from the inspector's "Learn More…". Every object event is
+counted, by type; each count runs from the user's act until the act is done (the rows walked, the end of the
+scan told, the settings window, the tab's "Add Recognizer…" or the details sheet on the bus) and the bus has
+then been quiet for a moment. A screen reader reads every event it is sent, one after another: a flood
+keeps it from the user's next key for seconds, and it drops what it cannot keep up with (the end of the scan
+among them). A row moved needs one event, its taking the focus; a held key's rows are told at a pace, fewer
+than the rows it passes.
     usage: accessibility-events.py <deadline seconds> <most events per act>
 Prints the counts of each act by type, and the objects that sent most of them."""
 
@@ -20,6 +23,12 @@ from accessibility import LIST_ROLES, application, read, walk
 
 # The bus counts as quiet once it carried nothing for this long.
 QUIET = 1.5
+# Rows walked one Down at a time, and the most events each may send: its taking the focus, and room for one
+# more (the list scrolling, a row opened on the way).
+WALKED = 10
+PER_ROW = 2
+# How long Down is held: past the keyboard's repeat delay, for a few dozen repeats.
+HOLD = 1.5
 # The most events opening the details sheet may send.
 DETAILS_MOST = 60
 
@@ -60,22 +69,6 @@ def window(app, name):
     return None
 
 
-def dialog(app):
-    """A dialog showing over the program's windows, if any."""
-    for i in range(app.childCount):
-        top = app.getChildAtIndex(i)
-        if top is not None and top.getRoleName() == "dialog" and top.getState().contains(pyatspi.STATE_SHOWING):
-            return top
-    return None
-
-
-def focus_main_window():
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Bytemere$"],
-        capture_output=True, text=True).stdout.split()
-    if found:
-        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=False)
-
-
 def home_target(app):
     """The welcome window's row of the home folder: its first button that is not "Choose Folder…"."""
     welcome = window(app, "Welcome to Bytemere")
@@ -94,6 +87,43 @@ def show_recognizers(settings):
     if tab is not None:
         press(tab)
     return False
+
+
+def focused_row(app):
+    """The outline's row holding the keyboard, by its place among the outline's rows, and how many rows it
+    has; None for a row when none holds it."""
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is None or top.name != "Bytemere":
+            continue
+        for node in walk(read(top)):
+            if node.role == "tree" and "showing" in node.states:
+                for index in range(node.obj.childCount):
+                    row = node.obj.getChildAtIndex(index)
+                    if row is not None and row.getState().contains(pyatspi.STATE_FOCUSED):
+                        return index, node.obj.childCount
+                return None, node.obj.childCount
+    return None, 0
+
+
+def dialog(app):
+    """A dialog showing over the program's windows, if any."""
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is not None and top.getRoleName() == "dialog" and top.getState().contains(pyatspi.STATE_SHOWING):
+            return top
+    return None
+
+
+def key(*args):
+    subprocess.run(["xdotool", *args], check=False)
+
+
+def focus_window():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Bytemere$"],
+        capture_output=True, text=True).stdout.split()
+    if found:
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=False)
 
 
 class Counter:
@@ -133,7 +163,8 @@ def main():
     deadline = time.monotonic() + float(sys.argv[1])
     bound = int(sys.argv[2])
     counter = Counter()
-    state = {"step": "welcome", "results": [], "faults": []}
+    # Each result: its count, its report and the most it may be.
+    state = {"step": "welcome", "results": [], "faults": [], "walker": None, "row": None, "since": 0.0}
     started = time.monotonic()
 
     def advance(step):
@@ -158,8 +189,46 @@ def main():
                 if target is not None and press(target):
                     advance("first scan")
             elif current == "first scan":
-                # The first scan of the home folder, not counted: its end told, then the bus quiet.
+                # The first scan of the home folder, not counted: its end told, then the bus quiet. The
+                # outline has the keyboard: Down selects its first row (the projects), Right opens it.
                 if any(n.startswith("Scan finished") for n in counter.notices) and quiet():
+                    focus_window()
+                    key("key", "--delay", "300", "Down", "Right")
+                    advance("opening")
+            elif current == "opening":
+                # The projects' row holds the keyboard and shows its dozens of projects below it.
+                row, rows = focused_row(app)
+                if quiet() and row == 0 and rows > WALKED * 3:
+                    # What the opening told and is still on its way is heard before the count starts.
+                    counter.reset()
+                    advance("settling")
+            elif current == "settling":
+                if quiet():
+                    counter.reset()
+                    state["walker"] = subprocess.Popen(["xdotool", "key", "--delay", "300"] + ["Down"] * WALKED)
+                    advance("walking")
+            elif current == "walking":
+                if state["walker"].poll() is not None and quiet():
+                    total, text = counter.report(f"{WALKED} rows walked one Down at a time")
+                    state["results"].append((total, text, WALKED * PER_ROW))
+                    state["row"] = focused_row(app)[0]
+                    counter.reset()
+                    key("keydown", "Down")
+                    state["since"] = time.monotonic()
+                    advance("holding")
+            elif current == "holding":
+                if time.monotonic() - state["since"] >= HOLD:
+                    key("keyup", "Down")
+                    advance("held")
+            elif current == "held":
+                if quiet():
+                    row = focused_row(app)[0]
+                    moved = row - state["row"] if row is not None and state["row"] is not None else 0
+                    total, text = counter.report(f"Down held for {HOLD} s, {moved} rows moved")
+                    if moved < 5:
+                        state["faults"].append(f"the held Down moved {moved} rows (from {state['row']} to {row})")
+                    # At most one event a row, and the last row told when the key is let go.
+                    state["results"].append((total, text, max(moved, 5) + PER_ROW))
                     button = find(app, "push button", "Rescan")
                     if button is not None:
                         counter.reset()
@@ -167,24 +236,27 @@ def main():
                         advance("rescan")
             elif current == "rescan":
                 if any(n.startswith("Scan finished") for n in counter.notices) and quiet():
-                    state["results"].append(counter.report("rescan of the home folder"))
-                    focus_main_window()
+                    total, text = counter.report("rescan of the home folder")
+                    state["results"].append((total, text, bound))
+                    focus_window()
                     counter.reset()
-                    subprocess.run(["xdotool", "key", "ctrl+comma"], check=False)
+                    key("key", "ctrl+comma")
                     advance("settings")
             elif current == "settings":
                 settings = window(app, "Settings")
                 if settings is not None and quiet():
-                    state["results"].append(counter.report("opening the settings"))
+                    total, text = counter.report("opening the settings")
+                    state["results"].append((total, text, bound))
                     counter.reset()
                     show_recognizers(settings)
                     advance("recognizers")
             elif current == "recognizers":
                 if show_recognizers(window(app, "Settings")) and quiet():
-                    state["results"].append(counter.report("the settings' recognizers"))
+                    total, text = counter.report("the settings' recognizers")
+                    state["results"].append((total, text, bound))
                     # Back in the main window, its outline's first row chosen, for its details.
-                    focus_main_window()
-                    subprocess.run(["xdotool", "key", "Home"], check=False)
+                    focus_window()
+                    key("key", "Home")
                     advance("details row")
             elif current == "details row":
                 button = find(app, "push button", "Learn More…")
@@ -195,7 +267,8 @@ def main():
             elif current == "details":
                 if dialog(app) is not None and quiet():
                     # A sheet is read whole when it opens: it tells its window and its focus, some tens at most.
-                    state["results"].append(counter.report("opening the details sheet") + (DETAILS_MOST,))
+                    total, text = counter.report("opening the details sheet")
+                    state["results"].append((total, text, DETAILS_MOST))
                     pyatspi.Registry.stop()
                     return False
         except Exception as error:  # an object that went away while read: read again on the next turn
@@ -207,13 +280,12 @@ def main():
     pyatspi.Registry.start()
 
     failed = False
-    for total, text, *own in state["results"]:
+    for total, text, most in state["results"]:
         print(text)
-        most = own[0] if own else bound
         if total > most:
             print(f"FAIL {text.splitlines()[0]}, more than {most}", file=sys.stderr)
             failed = True
-    if len(state["results"]) < 4:
+    if len(state["results"]) < 6 or state["faults"]:
         for fault in dict.fromkeys(state["faults"]):
             print(f"FAIL {fault}", file=sys.stderr)
         failed = True

@@ -516,6 +516,29 @@ def act(name, action, roles=("push button",), windows=("frame",)):
     return False
 
 
+# How long the held-key case holds Down: past the keyboard's repeat delay, for dozens of repeats (a reader
+# that hears every row falls tens of seconds behind in a few seconds).
+HOLD = 3
+# The most time from letting the key go to the row where it stopped being spoken, and the most "FLOOD?" lines
+# (Orca's queue past 50 events) the hold may bring.
+HEARD_WITHIN = 3.0
+FLOODS = 20
+
+
+def focused_row_name(app):
+    """The name of the main window's outline row that holds the keyboard; None when none does."""
+    for top in app:
+        if top is None or top.name != "Bytemere":
+            continue
+        for node in walk(read(top)):
+            if node.role in OUTLINE_ROLES and "showing" in node.states:
+                for i in range(node.obj.childCount):
+                    row = node.obj.getChildAtIndex(i)
+                    if row is not None and row.getState().contains(pyatspi.STATE_FOCUSED):
+                        return row.name
+    return None
+
+
 def speech(case, log, deadline):
     """Drives the program under Orca and checks what Orca speaks: each step a key (or an action done
     over the bus) and the pattern the next words must match."""
@@ -705,6 +728,40 @@ def speech(case, log, deadline):
             step(lambda: press("ctrl+Tab"), r"^Recognizers page tab", "the Recognizers tab by Ctrl+Tab")
             step(lambda: press("ctrl+Tab"), r"^Nothing reviewed yet\. Mark folders as Reviewed",
                  "the empty Reviewed tab's text")
+    elif case == "held":
+        # Down held in an outline of 400 folders: the row where it stopped is spoken soon after it is let go,
+        # and the reader's queue never floods.
+        step(lambda: act("Home Folder", "Press"), r"^notification Scan finished: [\d,]+ items", "the scan's end")
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        if step(lambda: press("Down"), ROW_SPOKEN, "the first row on Down"):
+            since = len(hearing.read())
+            subprocess.run(["xdotool", "keydown", "Down"], check=False)
+            time.sleep(HOLD)
+            subprocess.run(["xdotool", "keyup", "Down"], check=False)
+            released = time.time()
+            # Where the key stopped, once the program has handled every repeat.
+            stopped, name = None, focused_row_name(application())
+            while name != stopped and time.monotonic() < deadline:
+                time.sleep(0.5)
+                stopped, name = name, focused_row_name(application())
+            if stopped is None:
+                faults.append("no outline row holds the keyboard after the held Down")
+            else:
+                pattern = "^" + re.escape(spoken(stopped)) + ","
+                fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 60), "the row where Down stopped")
+                if fault:
+                    faults.append(fault)
+                else:
+                    said = next(i for i, line in enumerate(hearing.read()) if i >= since and re.search(pattern, line))
+                    waited = round(hearing.spoken_at(said) - released, 2)
+                    delays.append(waited)
+                    if waited > HEARD_WITHIN:
+                        faults.append(f"the row where Down stopped ({stopped!r}) spoken {waited} s after the key was "
+                                      f"let go, more than {HEARD_WITHIN} s")
+            with open(log, encoding="utf-8", errors="replace") as text:
+                floods = sum("FLOOD?" in line for line in text)
+            if floods >= FLOODS:
+                faults.append(f"Orca's queue flooded: {floods} \"FLOOD?\" lines in its log")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")

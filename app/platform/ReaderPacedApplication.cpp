@@ -1,0 +1,75 @@
+#include "app/platform/ReaderPacedApplication.h"
+
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace bytemere {
+
+namespace {
+
+// The keys that move through what a window shows; a screen reader's own keys are not among them.
+bool movesThrough(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+ReaderPacedApplication::ReaderPacedApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool ReaderPacedApplication::notify(QObject* receiver, QEvent* event)
+{
+    // Keys come from the window system to a window, spontaneous; the bridge holds those and hands on
+    // copies that are not.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || receiver == nullptr || !receiver->isWindowType()) {
+        return QApplication::notify(receiver, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool passed = passedKey_ != 0 && key->key() == passedKey_;
+    bool repeat = key->isAutoRepeat();
+    if (event->spontaneous() && !repeat) {
+        if (type == QEvent::KeyRelease && passed) {
+            // Let go, or about to repeat: the bridge takes it, so that the reader hears the key let go.
+            releasedAt_ = key->timestamp();
+        } else {
+            // The held key pressed again within the window system's repeat (as Qt's own look-ahead
+            // allows), or a key pressed: this one's repeats wait for the reader's answer again.
+            repeat = type == QEvent::KeyPress && passed && releasedAt_ && key->timestamp() >= *releasedAt_
+                && key->timestamp() - *releasedAt_ <= 10;
+            if (!repeat) {
+                passedKey_ = 0;
+            }
+            releasedAt_.reset();
+        }
+    } else if (!event->spontaneous() && !repeat && type == QEvent::KeyPress) {
+        // The bridge handed a press on: the reader let it through.
+        passedKey_ = movesThrough(key->key()) ? key->key() : 0;
+        releasedAt_.reset();
+    }
+    if (event->spontaneous() && repeat && passed) {
+        // A copy that is not spontaneous, as the bridge's own: the bridge lets it by.
+        QKeyEvent handed(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+            key->nativeModifiers(), key->text(), true, key->count(), key->device());
+        handed.setTimestamp(key->timestamp());
+        const bool done = QApplication::notify(receiver, &handed);
+        event->setAccepted(handed.isAccepted());
+        return done;
+    }
+    return QApplication::notify(receiver, event);
+}
+
+} // namespace bytemere

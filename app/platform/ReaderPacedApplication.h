@@ -1,0 +1,32 @@
+// The application object, which lets a held key's repeats past Qt 6.4's accessibility bridge. The bridge
+// sends every key press and release to the accessibility registry, for a screen reader to take the keys it
+// answers itself, and hands a key on to the window only when the reader has answered (or after the
+// bridge's timeout): while the reader is busy with what the keys changed, each key waits, and the repeats
+// of a held arrow pile up behind it. A repeat of a navigation key whose first press the reader let
+// through (the bridge handed that press on) goes to the window at once, as the bridge would hand it on:
+// the reader still hears the key pressed and let go, and keeps every key it takes for itself.
+#pragma once
+
+#include <QApplication>
+
+#include <optional>
+
+namespace bytemere {
+
+class ReaderPacedApplication final : public QApplication {
+    Q_OBJECT
+
+public:
+    ReaderPacedApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // The navigation key the bridge handed on while it is held; 0 for none.
+    int passedKey_ = 0;
+    // When that key was last let go, as the window system tells the time: a repeat comes as the key let go
+    // and pressed again at once, which Qt sees as a repeat only when both have arrived.
+    std::optional<quint64> releasedAt_;
+};
+
+} // namespace bytemere
