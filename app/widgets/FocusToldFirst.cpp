@@ -31,7 +31,10 @@ bool FocusToldFirst::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched->isWidgetType() && !holding_ && QAccessible::isActive()) {
         holding_ = true;
         taking_ = watched;
-        previous_ = QAccessible::installUpdateHandler(capture);
+        if (!inChain_) {
+            previous_ = QAccessible::installUpdateHandler(capture);
+            inChain_ = true;
+        }
         // Qt tells the focus as soon as the focus-in is handled; a control whose focus is never told
         // (a menu) has what it said told once the event loop turns.
         QTimer::singleShot(0, this, &FocusToldFirst::release);
@@ -42,7 +45,11 @@ bool FocusToldFirst::eventFilter(QObject* watched, QEvent* event)
 void FocusToldFirst::capture(QAccessibleEvent* event)
 {
     FocusToldFirst* self = installed();
-    if (self == nullptr || !self->holding_) {
+    if (self == nullptr) {
+        return;
+    }
+    if (!self->holding_) {
+        self->passOn(*event);
         return;
     }
     const bool aboutTaking = event->object() != nullptr && event->object() == self->taking_;
@@ -90,8 +97,11 @@ void FocusToldFirst::release()
         return;
     }
     holding_ = false;
-    // Left as it is if another handler took the place of this one meanwhile (a mute ended past it).
-    if (const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(previous_); current != capture) {
+    // A handler put above this one meanwhile (a mute begun and not yet ended) stays, and this one below
+    // it passes everything on until it is on top again.
+    if (const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(previous_); current == capture) {
+        inChain_ = false;
+    } else {
         QAccessible::installUpdateHandler(current);
     }
     std::vector<std::unique_ptr<QAccessibleEvent>> held = std::move(held_);

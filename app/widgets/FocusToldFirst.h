@@ -35,6 +35,7 @@ private:
     void release();
 
     QAccessible::UpdateHandler previous_ = nullptr;
+    bool inChain_ = false; // capture() is among the update handlers
     bool holding_ = false;
     QPointer<QObject> taking_; // the control taking the focus
     std::vector<std::unique_ptr<QAccessibleEvent>> held_;
