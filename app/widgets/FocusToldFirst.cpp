@@ -28,7 +28,11 @@ void FocusToldFirst::install()
 
 bool FocusToldFirst::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && !holding_ && QAccessible::isActive()) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && QAccessible::isActive()) {
+        // A later focus-in (a window's, then its control's) is the one taking the keyboard.
+        if (holding_) {
+            release();
+        }
         holding_ = true;
         taking_ = watched;
         if (!inChain_) {
