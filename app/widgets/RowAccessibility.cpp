@@ -274,6 +274,15 @@ void forgetAccessibleFocus(QListView& list)
     }
 }
 
+std::optional<int> accessibleFocusedRow(const QListView& list)
+{
+    const auto found = RowListAccessible::sources().find(&list);
+    if (found == RowListAccessible::sources().end() || found->second.focusedRow < 0) {
+        return std::nullopt;
+    }
+    return found->second.focusedRow;
+}
+
 void forgetAccessibleSelection(QListView& list)
 {
     if (const auto found = RowListAccessible::sources().find(&list); found != RowListAccessible::sources().end()) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QListView;
@@ -60,6 +61,9 @@ bool announceRow(QListView& list, QAccessible::Event event, int row);
 void forgetAccessibleFocus(QListView& list);
 // The list forgets the item it told selected: the next row selected is news.
 void forgetAccessibleSelection(QListView& list);
+// The row of `list` last told as taking the focus, while the list has not lost the keyboard since; nothing
+// when none is.
+std::optional<int> accessibleFocusedRow(const QListView& list);
 
 // Runs `change`, which may open or close `row` of `list`, and tells assistive technology when it did (the
 // row's expanded state changed), so that a screen reader says "expanded" or "collapsed".

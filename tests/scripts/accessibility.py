@@ -546,38 +546,24 @@ def speech(case, log, deadline):
     faults = []
     delays = []  # seconds from a key to Orca's answer
 
-    def step(do, pattern, what):
+    def step(do, pattern, what, joined=False):
+        """Does `do`, then waits for Orca to say something matching `pattern`; `joined` reads what it says next
+        as one text."""
+        wait = hearing.wait_joined if joined else hearing.wait
         since = len(hearing.read())
         do()
-        fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 20), what)
+        fault = wait(pattern, since, min(deadline, time.monotonic() + 20), what)
         if fault:
             faults.append(fault)
         return fault is None
 
-    def until_heard(key, pattern, what, tries=15):
+    def until_heard(key, pattern, what, tries=15, joined=False):
         """Presses `key` until Orca says something matching `pattern` (the focus reaches it)."""
+        wait = hearing.wait_joined if joined else hearing.wait
         for _ in range(tries):
             since = len(hearing.read())
             press(key)
-            if hearing.wait(pattern, since, min(deadline, time.monotonic() + 4), what) is None:
-                return True
-        faults.append(f"{what}: never reached; Orca said {hearing.read()[-12:]}")
-        return False
-
-    def step_joined(do, pattern, what):
-        since = len(hearing.read())
-        do()
-        fault = hearing.wait_joined(pattern, since, min(deadline, time.monotonic() + 20), what)
-        if fault:
-            faults.append(fault)
-        return fault is None
-
-    def until_heard_joined(key, pattern, what, tries=15):
-        """Presses `key` until what Orca says next, read as one text, matches `pattern`."""
-        for _ in range(tries):
-            since = len(hearing.read())
-            press(key)
-            if hearing.wait_joined(pattern, since, min(deadline, time.monotonic() + 4), what) is None:
+            if wait(pattern, since, min(deadline, time.monotonic() + 4), what) is None:
                 return True
         faults.append(f"{what}: never reached; Orca said {hearing.read()[-12:]}")
         return False
@@ -610,8 +596,8 @@ def speech(case, log, deadline):
     elif case == "menus":
         # A button's menu says so, and a menu opened from the keyboard is heard by its first item: the
         # More menu, a row's menu by Shift+F10, and the menu bar's View menu.
-        if until_heard_joined("Tab", r"^More push button\. Opens a menu", "More, which opens a menu, by Tab"):
-            if step_joined(lambda: press("space"), r"Delete Permanently", "the More menu's first item"):
+        if until_heard("Tab", r"^More push button\. Opens a menu", "More, which opens a menu, by Tab", joined=True):
+            if step(lambda: press("space"), r"Delete Permanently", "the More menu's first item", joined=True):
                 press("Escape")
         if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
             step(lambda: press("Down"), ROW_SPOKEN, "a staged row")
@@ -638,8 +624,8 @@ def speech(case, log, deadline):
                 time.sleep(0.25)
             if step(lambda: act("Add Recognizer\u2026", "Press"), r"New Recognizer", "the New Recognizer sheet"):
                 if until_heard("Tab", r"^Location", "the empty Location by Tab"):
-                    if until_heard_joined("Tab", r"^Category combo box\. Other\.",
-                                          "the Category picker with its value by Tab"):
+                    if until_heard("Tab", r"^Category combo box\. Other\.",
+                                   "the Category picker with its value by Tab", joined=True):
                         step(lambda: press("Up"), r"^(?!Category|Other)\w", "the Category picker's change on Up")
                         step(lambda: press("Up"), r"^System", "System picked by the second Up")
                 until_heard("Tab", r"^Info URL", "the empty Info URL by Tab")

@@ -58,6 +58,22 @@ protected:
         }
     }
 
+    // Walks the outline from its first row (opening it) until the inspector shows a "Learn More…", and
+    // returns that; null when none shows.
+    static QAbstractButton* walkToLearnMore(MainWindow* window)
+    {
+        const auto shownLink = [window] {
+            auto* link = window->findChild<QAbstractButton*>(QStringLiteral("learnMoreButton"));
+            return link != nullptr && link->isVisible() ? link : nullptr;
+        };
+        window->detailView()->setFocus(Qt::TabFocusReason);
+        for (int row = 0; row < 30 && shownLink() == nullptr; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), row == 1 ? Qt::Key_Right : Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+        return shownLink();
+    }
+
     void stageTwo()
     {
         app_->app().staging().stage({{"/Users/dev/Library/Caches", QStringLiteral("Caches"), 1, true, std::nullopt,
@@ -78,16 +94,7 @@ TEST_F(KeysInWindowsTest, ReturnPressesTheToolbarsAndThePanesButtons)
 
     // An item the inspector can say more about: its "Learn More…" opens the details sheet.
     select(SidebarItem::places());
-    const auto shownLink = [window] {
-        auto* link = window->findChild<QAbstractButton*>(QStringLiteral("learnMoreButton"));
-        return link != nullptr && link->isVisible() ? link : nullptr;
-    };
-    window->detailView()->setFocus(Qt::TabFocusReason);
-    for (int row = 0; row < 30 && shownLink() == nullptr; ++row) {
-        QTest::keyClick(QApplication::focusWidget(), row == 1 ? Qt::Key_Right : Qt::Key_Down);
-        QCoreApplication::processEvents();
-    }
-    QAbstractButton* learnMoreLink = shownLink();
+    QAbstractButton* learnMoreLink = walkToLearnMore(window);
     ASSERT_NE(learnMoreLink, nullptr);
     learnMoreLink->setFocus(Qt::TabFocusReason);
     QTest::keyClick(learnMoreLink, Qt::Key_Return);
@@ -255,17 +262,9 @@ TEST_F(KeysInWindowsTest, ReturnInASheetPressesItsDefaultButton)
     select(SidebarItem::places());
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    const auto shownLink = [window] {
-        auto* link = window->findChild<QAbstractButton*>(QStringLiteral("learnMoreButton"));
-        return link != nullptr && link->isVisible() ? link : nullptr;
-    };
-    window->detailView()->setFocus(Qt::TabFocusReason);
-    for (int row = 0; row < 30 && shownLink() == nullptr; ++row) {
-        QTest::keyClick(QApplication::focusWidget(), row == 1 ? Qt::Key_Right : Qt::Key_Down);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_NE(shownLink(), nullptr);
-    shownLink()->click();
+    QAbstractButton* learnMoreLink = walkToLearnMore(window);
+    ASSERT_NE(learnMoreLink, nullptr);
+    learnMoreLink->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
     const QPointer<QWidget> details = QApplication::activeModalWidget();
     returnOn(details, QStringLiteral("Copy"), [&] { return details.isNull() || !details->isVisible(); });

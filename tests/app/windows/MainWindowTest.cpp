@@ -10,6 +10,7 @@
 #include "app/staging/StagedItemsView.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/PlaceholderView.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/WindowPlacement.h"
 #include "app/windows/ApplicationMenus.h"
 #include "app/windows/BytemereApp.h"
@@ -946,10 +947,7 @@ TEST_F(MainWindowKeyboardTest, TheSidebarTellsItsCurrentRowItsRowsAndItsSections
     {
         const testing::HeardAccessibility heard;
         sidebar->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return testing::HeardAccessibility::lastChild(sidebar, QAccessible::Focus).value_or(-1)
-                == sidebar->currentRow();
-        }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accessibleFocusedRow(*sidebar) == sidebar->currentRow(); }));
         QAccessibleInterface* focused = read->focusChild();
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Home"));

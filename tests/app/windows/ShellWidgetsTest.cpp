@@ -1,6 +1,7 @@
 #include "app/model/common/PlainText.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/KeyboardConventions.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/windows/ScanStatusFooter.h"
 #include "app/windows/ScanTargetButton.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -442,23 +443,19 @@ TEST_F(ShellWidgets, UnreadableSheetTellsItsRowOnTheBus)
             list->setFocus(Qt::BacktabFocusReason);
         }
         ASSERT_TRUE(list->hasFocus());
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 0;
-        }));
-        // Nothing after it takes the row's place.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return accessibleFocusedRow(*list) == 0; }));
+        // Nothing after it takes the row's place: no other row, and the list itself no later than its row.
         QCoreApplication::processEvents();
-        EXPECT_EQ(testing::HeardAccessibility::lastChild(list, QAccessible::Focus), std::optional(0));
+        EXPECT_EQ(accessibleFocusedRow(*list), std::optional(0));
+        EXPECT_EQ(testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1), -1);
     }
     QAccessibleInterface* focused = read->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("/etc/secret"));
     EXPECT_TRUE(focused->state().focused);
     EXPECT_TRUE(focused->state().selected);
-    const testing::HeardAccessibility heard;
     QTest::keyClick(list, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return testing::HeardAccessibility::lastChild(list, QAccessible::Focus).value_or(-1) == 1;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accessibleFocusedRow(*list) == 1; }));
     focused = read->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("~/private"));

@@ -107,6 +107,20 @@ protected:
         return user.folder().write("home/" + relative, bytes);
     }
 
+    // Root may remove anything: as root, the home is handed to nobody, the user its tests' children drop to.
+    void giveTheHomeToNobodyAsRoot()
+    {
+        if (::geteuid() != 0) {
+            return;
+        }
+        constexpr uid_t nobody = 65534;
+        fs::permissions(user.folder().path(), fs::perms(0711));
+        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
+    }
+
     std::string infoOf(const std::string& name) const
     {
         std::ifstream in(trashFolder + "/info/" + name + ".trashinfo", std::ios::binary);
@@ -397,14 +411,7 @@ TEST_F(RemovalTest, MissingItemsFailWithTheirErrno)
 TEST_F(RemovalTest, LackOfPermissionIsReportedAsSuch)
 {
     make("locked/file");
-    if (::geteuid() == 0) {
-        constexpr uid_t nobody = 65534;
-        fs::permissions(user.folder().path(), fs::perms(0711));
-        for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
-        }
-        ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
     fs::permissions(user.home() + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
 
     const pid_t child = ::fork();
@@ -807,14 +814,7 @@ TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingI
         make("project/src/main.c", "code");
         make("project/pg data/base/table", "rows");
         fs::create_directories(user.home() + "/project/pg data/run");
-        if (::geteuid() == 0) {
-            constexpr uid_t nobody = 65534;
-            fs::permissions(user.folder().path(), fs::perms(0711));
-            for (const auto& entry : fs::recursive_directory_iterator(user.home())) {
-                ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
-            }
-            ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
         fs::permissions(user.home() + "/" + c.locked, c.mode);
         std::function<bool()> mount;
         if (!c.mountAt.empty() || c.hideProc) {
