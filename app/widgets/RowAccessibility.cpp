@@ -5,6 +5,7 @@
 #include "app/widgets/Announcer.h"
 #include "app/widgets/AnnouncerAccessible.h"
 #include "app/widgets/ButtonAccessible.h"
+#include "app/widgets/FocusToldFirst.h"
 #include "app/widgets/MenuKeyboardStart.h"
 #include "app/widgets/HeldKeyNews.h"
 #include "app/widgets/NamedComboBox.h"
@@ -167,6 +168,7 @@ void installAccessibility()
     }();
     Q_UNUSED(installed);
     MenuKeyboardStart::install();
+    FocusToldFirst::install();
 }
 
 void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader)

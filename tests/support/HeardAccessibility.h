@@ -52,6 +52,17 @@ public:
         return static_cast<int>(std::count(heard().begin(), heard().end(), std::pair {object, type}));
     }
     [[nodiscard]] static int total() { return static_cast<int>(heard().size()); }
+    // The events told of `object`, in order.
+    [[nodiscard]] static std::vector<QAccessible::Event> told(const QObject* object)
+    {
+        std::vector<QAccessible::Event> types;
+        for (const auto& [about, type] : heard()) {
+            if (about == object) {
+                types.push_back(type);
+            }
+        }
+        return types;
+    }
     // The part named by the last event of `type` told of `object` (-1: the object itself); nothing when
     // none was told.
     [[nodiscard]] static std::optional<int> lastChild(const QObject* object, QAccessible::Event type)
