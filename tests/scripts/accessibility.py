@@ -616,8 +616,11 @@ def speech(case, log, deadline):
     elif case == "recognizer":
         # The New Recognizer sheet over Settings' Recognizers tab: its pickers say their value, and its
         # change; an empty text field is heard when Tab reaches it.
+        # Settings open once the main window has the keyboard; a reader names the window as it takes the
+        # keyboard, or, when it was active already, goes straight to its tabs.
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
         press("ctrl+comma")
-        if wait_for(r"^Settings", "the settings"):
+        if wait_for(r"^Settings|^General page tab list", "the settings"):
             for _ in range(40):
                 if act("Recognizers", "Press", roles=("page tab",)):
                     break
