@@ -40,9 +40,12 @@ TEST(FocusToldFirstTest, AnEmptyFieldReachedByTabIsToldFocusedBeforeItsCaretOnTh
         const testing::HeardAccessibility heard;
         QTest::keyClick(before, Qt::Key_Tab);
         ASSERT_TRUE(field->hasFocus());
-        QTest::qWait(0);
+        // The focus is told once the field has handled its focus-in, or, held behind it, a turn later.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const std::vector<QAccessible::Event> told = testing::HeardAccessibility::told(field);
+            return std::count(told.begin(), told.end(), QAccessible::Focus) > 0;
+        }));
         const std::vector<QAccessible::Event> told = testing::HeardAccessibility::told(field);
-        ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.front(), QAccessible::Focus);
         EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 1);
     }
