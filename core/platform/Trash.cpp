@@ -156,8 +156,10 @@ bool isLockedOut(int code)
 // what it holds) or a folder `guard` protects. Every entry is described relative to its folder's
 // descriptor, never following a link nor triggering an automount, and a mount is never entered. One
 // descriptor is open at a time whatever the depth: the walk backs up through "..", checking that it is
-// the folder it came from. It costs a statx per entry and an open and a listing per folder. A folder this
-// user may not look into is asked of the mount table instead (lockedFolder).
+// the folder it came from. It costs a statx per entry and an open and a listing per folder. A folder whose
+// listing shows no folders is not entered: nothing can be mounted below it, and one its user may list but
+// not search could not be left through "..". A folder this user may not look into is asked of the mount
+// table instead (lockedFolder).
 class InsideCheck {
 public:
     InsideCheck(const std::string& path, const std::string& name, const FileIdentity& item, const RemovalGuard& guard,
@@ -229,8 +231,7 @@ public:
                 if (auto failure = list(next.get(), levels)) {
                     return failure;
                 }
-                if (levels.back().locked) {
-                    // Opened but not searchable: ".." cannot be opened from it, so the walk stays above it.
+                if (levels.back().folders.empty()) {
                     levels.pop_back();
                     continue;
                 }
@@ -251,16 +252,15 @@ public:
 
 private:
     // One folder being looked through: its name in the folder above, who it is, its folders still to
-    // look through, and whether it turned out to be one this user may not look into.
+    // look through.
     struct Level {
         std::string name;
         FileIdentity identity;
         std::vector<std::string> folders;
-        bool locked = false;
     };
 
-    // Lists the innermost folder, open as `dirFd`. One this user may not look into is marked locked and
-    // asked of the mount table, with nothing to look through below it.
+    // Lists the innermost folder, open as `dirFd`. One this user may not look into is asked of the mount
+    // table, with nothing to look through below it.
     std::optional<FileError> list(int dirFd, std::vector<Level>& levels)
     {
         DirectoryStream stream(dirFd, buffer_);
@@ -293,7 +293,6 @@ private:
 
     std::optional<FileError> lockedListing(std::vector<Level>& levels)
     {
-        levels.back().locked = true;
         levels.back().folders.clear();
         return lockedFolder(levels);
     }
