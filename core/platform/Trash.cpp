@@ -240,7 +240,7 @@ public:
             }
             levels.pop_back();
             if (levels.empty()) {
-                return std::nullopt;
+                return mountInside_ ? std::optional(mountPastTheLook(*mountInside_)) : std::nullopt;
             }
             FileDescriptor parent(openAt(current.get(), "..", folderReadFlags));
             if (!parent.isOpen() || !sameObject(parent.get(), levels.back().identity)) {
@@ -299,16 +299,24 @@ private:
 
     // The innermost folder of `levels` is one this user may not look into. It still goes with the item (a
     // rename needs no right inside it) unless another file system is mounted inside it, which only the mount
-    // table can tell: the kernel keeps it by path, so the folder's path is the item's with the names walked,
-    // checked once the table is read to lead to the folder still, without following a link. Nothing is
-    // known there of a protected folder moved inside it since launch; in the Trash it stays restorable.
+    // table can tell. The kernel keeps the table by path, so once the table is read the item's path is checked
+    // to lead to the item still, without following a link, once; a folder's path is made only when the table
+    // lists something mounted inside the item, so a deep tree costs no path nor walk per folder. A mount the
+    // table lists inside the item keeps it out even where no folder it could not open holds it, as one moved
+    // away from the path it was looked for at would (mountPastTheLook). Nothing is known there of a protected
+    // folder moved inside it since launch; in the Trash it stays restorable.
     std::optional<FileError> lockedFolder(const std::vector<Level>& levels)
     {
-        const std::string inside = pathOf(levels, {});
-        const std::string path = inside.empty() ? path_ : path_ + "/" + inside;
         if (!table_) {
             table_ = MountTable::read();
+            if (*table_) {
+                if (!leadsTo(path_, item_)) {
+                    return changed({});
+                }
+                mountInside_ = (*table_)->mountAtOrBelow(path_);
+            }
         }
+        const std::string inside = pathOf(levels, {});
         if (!*table_) {
             return FileError {EXDEV,
                 "Couldn’t move " + curlyQuoted(name_)
@@ -317,6 +325,10 @@ private:
                     + std::strerror(table_->error())
                     + ") to tell whether another file system is mounted inside it. Nothing was moved."};
         }
+        if (!mountInside_) {
+            return std::nullopt;
+        }
+        const std::string path = inside.empty() ? path_ : path_ + "/" + inside;
         if (const auto mounted = (*table_)->mountAtOrBelow(path)) {
             const std::string at = *mounted == path_ ? name_ : mounted->substr(path_.size() + 1);
             if (inside.empty()) {
@@ -329,7 +341,20 @@ private:
                     + (at == inside ? std::string() : ", inside " + curlyQuoted(inside))
                     + ", a folder you can’t open. It was left alone; nothing was moved to the Trash."};
         }
-        return leadsTo(path, levels.back().identity) ? std::nullopt : std::optional(changed(inside));
+        return std::nullopt;
+    }
+
+    // The look is done and found nothing, yet the mount table read during it lists `mounted` at or below the
+    // item: the folder that held it was somewhere else by the time the look came to it.
+    FileError mountPastTheLook(const std::string& mounted) const
+    {
+        if (mounted == path_) {
+            return changed({});
+        }
+        return FileError {EXDEV,
+            curlyQuoted(name_) + " holds another file system mounted at "
+                + curlyQuoted(mounted.substr(path_.size() + 1))
+                + ". It was left alone; nothing was moved to the Trash."};
     }
 
     // Whether the absolute `path`, reached without following a link, names the object `expected`.
@@ -411,6 +436,7 @@ private:
     std::stop_token stop_;
     std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
     std::optional<SysResult<MountTable>> table_; // read at the first folder this user may not look into
+    std::optional<std::string> mountInside_; // the first mount the table lists at or below the item
 };
 
 struct TrashChoice {
