@@ -5,17 +5,26 @@
 //   should cost twice what 10,000 do.
 // - BM_MoveLargeFolderToTrash: moving a folder of 1,000 folders of 100 files each to the Trash, which
 //   first looks through all of it for mounts and protected folders.
+// - BM_MoveLockedFoldersToTrash: moving to the Trash a folder holding folders its user cannot open
+//   (mode 000), one to each of `levels` nested folders, or all `levels` side by side in the item. Each
+//   such folder is asked of the mount table; nested ones should cost what side by side ones do. Permission
+//   bits stop nothing for root, so each iteration runs in a child that has dropped to "nobody" when run
+//   as root; the time is the move's own, as the child measured it.
 #include "core/platform/RemoveTree.h"
 #include "core/platform/Trash.h"
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -168,5 +177,123 @@ void BM_MoveLargeFolderToTrash(benchmark::State& state)
     state.counters["entries"] = folders * (files + 1);
 }
 BENCHMARK(BM_MoveLargeFolderToTrash)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// In the new folder `root`: `count` folders of mode `mode`, one named "locked" in each of `count` nested
+// folders named "d" when `nested`, otherwise named "locked-<n>" side by side in `root`. With `made`, they
+// are there already and only take `mode`. Answers the errno of the call that failed, or 0.
+int makeLockedFolders(const std::string& root, long count, bool nested, mode_t mode, bool made)
+{
+    if (!made && ::mkdir(root.c_str(), 0755) != 0) {
+        return errno;
+    }
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (long level = 0; fd >= 0 && level < count; ++level) {
+        const std::string locked = nested ? std::string("locked") : "locked-" + std::to_string(level);
+        const int result = made ? ::fchmodat(fd, locked.c_str(), mode, 0) : ::mkdirat(fd, locked.c_str(), mode);
+        if (result != 0) {
+            const int code = errno;
+            ::close(fd);
+            return code;
+        }
+        if (!nested) {
+            continue;
+        }
+        const int next
+            = made || ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        const int code = errno;
+        ::close(fd);
+        fd = next;
+        errno = code;
+    }
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
+// One iteration, run in a child as an unprivileged user: makes the folder, moves it to the Trash and
+// removes what it made. The seconds the move took, or why it failed.
+struct LockedRun {
+    double seconds = 0;
+    std::string failure;
+};
+
+LockedRun moveLockedFolders(long count, bool nested)
+{
+    if (::geteuid() == 0
+        && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)) {
+        return {0, "could not drop root"};
+    }
+    const Scratch scratch;
+    if (!scratch.made()) {
+        return {0, "no temporary folder"};
+    }
+    const std::string tree = scratch.path() + "/tree";
+    if (const int made = makeLockedFolders(tree, count, nested, 0, false); made != 0) {
+        return {0, "making the folder failed: " + std::string(std::strerror(made))};
+    }
+    const bytemere::platform::Trash trash(scratch.path() + "/Trash", static_cast<std::uint32_t>(::getuid()));
+    const auto start = std::chrono::steady_clock::now();
+    const auto failure = trash.moveToTrash(tree);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const std::string where = failure ? tree : scratch.path() + "/Trash/files/tree";
+    if (const int opened = makeLockedFolders(where, count, nested, 0700, true); opened != 0 && !failure) {
+        return {0, "opening the folders again failed: " + std::string(std::strerror(opened))};
+    }
+    return {took.count(), failure ? failure->message : std::string()};
+}
+
+void BM_MoveLockedFoldersToTrash(benchmark::State& state)
+{
+    const long count = state.range(0);
+    const bool nested = state.range(1) != 0;
+    for (auto _ : state) {
+        std::array<int, 2> pipe {};
+        if (::pipe2(pipe.data(), O_CLOEXEC) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe[0]);
+            const LockedRun run = moveLockedFolders(count, nested);
+            const std::string answer = std::to_string(run.seconds) + "\n" + run.failure;
+            const bool written = ::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(pipe[1]);
+        std::string answer;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(pipe[0], buffer, sizeof buffer)) > 0) {
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(pipe[0]);
+        int status = 0;
+        const bool exited
+            = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const auto newline = answer.find('\n');
+        if (!exited || newline == std::string::npos) {
+            state.SkipWithError("the child did not answer");
+            break;
+        }
+        if (newline + 1 < answer.size()) {
+            state.SkipWithError(answer.substr(newline + 1).c_str());
+            break;
+        }
+        state.SetIterationTime(std::stod(answer.substr(0, newline)));
+    }
+    state.counters["locked"] = static_cast<double>(count);
+    state.counters["nested"] = nested ? 1 : 0;
+}
+BENCHMARK(BM_MoveLockedFoldersToTrash)
+    ->Args({2000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -18,8 +18,13 @@ namespace {
 constexpr std::string_view reachedByAnotherPath = "This is now one of your protected folders, reached here by "
                                                   "another path, so the script leaves it out. It stays staged.";
 
-// The script sets its own PATH first: one that holds "." or an empty entry would otherwise run an awk
-// or rm planted in the folder the script stands in, which belongs to whoever owns the staged item.
+// A shell runs its user's start-up files before the script (zsh its .zshenv whenever it starts, bash the
+// file BASH_ENV names) and bash takes functions from the environment: an alias or a function defined there
+// takes the place of a command of that name. So the script first drops every alias and function, by quoted
+// words, which no alias replaces, and zsh takes sh's rules over whatever options they set; the programs it
+// runs are named by their paths.
+// The script sets its own PATH then: one that holds "." or an empty entry would otherwise run a program
+// planted in the folder the script stands in, which belongs to whoever owns the staged item.
 // Every rm line of the script goes through this function, so that each line keeps its plain form and
 // still does what the application's own removal does, checked when the line runs. It enters the folder
 // above the item and asks the kernel where it stands: /bin/pwd, a process of its own, calls getcwd on
@@ -46,7 +51,19 @@ constexpr std::string_view reachedByAnotherPath = "This is now one of your prote
 // exec runs as readily as a program. An item not there once the mount table is read is not removed, so nothing put at
 // its name afterwards goes unchecked.
 constexpr std::string_view checkedRemovalStart
-    = R"(# The programs below are the system's own, whatever PATH the script was started with.
+    = R"(# An alias or a function that a shell's start-up files made (zsh's .zshenv, bash's BASH_ENV) or that
+# bash took from the environment would stand in for a command below: all are dropped first.
+case ${ZSH_VERSION-} in
+?*) 'unhash' -fm '*'; 'unhash' -am '*'; 'unhash' -sm '*'; 'emulate' -R sh ;;
+esac
+case ${BASH_VERSION-} in
+?*) 'unalias' -a
+    while 'read' -r _ _ name; do 'unset' -f -- "$name"; done <<EOF
+$('declare' -F)
+EOF
+    ;;
+esac
+# The programs below are the system's own, whatever PATH the script was started with.
 PATH=/usr/bin:/bin
 export PATH
 # Each rm below first checks that no folder above the item is a link and that nothing is mounted at or
@@ -60,8 +77,12 @@ export PATH
 constexpr std::string_view checkedRemovalEnd
     = R"(# The script ends with a non-zero status when any item was skipped or not removed whole.
 failed=0
-# The program rm, by its path: the name rm is the function below (which zsh's exec would run again).
+# The programs by their paths. The name rm is the function below (which zsh's exec would run again); awk,
+# find and stat are in /usr/bin whether /bin is merged into it or not, rm in /bin where it is not.
 if [ -x /usr/bin/rm ]; then system_rm=/usr/bin/rm; else system_rm=/bin/rm; fi
+system_awk=/usr/bin/awk
+system_find=/usr/bin/find
+system_stat=/usr/bin/stat
 rm() {
     [ "$1" = -rf ] && [ "$2" = -- ] || { echo "rm: this script runs only its own rm -rf -- lines" >&2; failed=1; return 1; }
     shift 2
@@ -83,7 +104,7 @@ rm() {
             cd -P -- "$parent" || exit 8
             here=$(/bin/pwd -P && echo .)
             [ "${here%??}" = "$parent" ] || exit 3
-            BYTEMERE_ITEM=$item awk 'BEGIN {
+            BYTEMERE_ITEM=$item "$system_awk" 'BEGIN {
                 p = ENVIRON["BYTEMERE_ITEM"]
                 for (i = 1; i <= length(p); i++) {
                     c = substr(p, i, 1)
@@ -107,7 +128,7 @@ rm() {
             [ -e "./$name" ] || [ -L "./$name" ] || exit 0
             if [ -n "$protected" ]; then
                 search() {
-                    { find "./$name" -xdev -ignore_readdir_race -mindepth 1 -type d -printf '%D:%i\n' && echo searched; } | awk -v protected="$protected" '
+                    { "$system_find" "./$name" -xdev -ignore_readdir_race -mindepth 1 -type d -printf '%D:%i\n' && echo searched; } | "$system_awk" -v protected="$protected" '
                         BEGIN { n = split(protected, list, " "); for (i = 1; i <= n; i++) kept[list[i]] = 1 }
                         $0 == "searched" { searched = 1; next }
                         $0 in kept { found = 1 }
@@ -126,7 +147,7 @@ rm() {
                 *) exit 12 ;;
                 esac
             fi
-            ids=$(stat --printf '%d:%i ' -- . "./$name") || exit 9
+            ids=$("$system_stat" --printf '%d:%i ' -- . "./$name") || exit 9
             there=${ids%% *}
             it=${ids#* }
             it=${it% }

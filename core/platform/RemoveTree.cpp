@@ -87,7 +87,7 @@ public:
 
 private:
     // The descriptor of `child` when it is a folder to empty next (and is pushed on `levels`);
-    // otherwise the child has been removed or a failure recorded.
+    // otherwise the child has been removed (a folder found empty among them) or a failure recorded.
     std::optional<FileDescriptor> removeOrEnter(int dirFd, const std::string& child, std::vector<Level>& levels)
     {
         const auto identity = identityOf(dirFd, child.c_str());
@@ -118,6 +118,20 @@ private:
         }
         levels.push_back(Level {child, *identity, {}});
         if (!list(next.get(), levels.back())) {
+            levels.pop_back();
+            return std::nullopt;
+        }
+        // A folder its user may list but not search could not be left through "..": an empty one is removed
+        // from here, one that holds anything is left as it is, the rest of the tree going on.
+        if (levels.back().pending.empty()) {
+            levels.pop_back();
+            next.reset();
+            removeEmptied(dirFd, child, *identity, levels);
+            return std::nullopt;
+        }
+        if (const auto first = identityOf(next.get(), levels.back().pending.back().c_str());
+            !first && (first.error() == EACCES || first.error() == EPERM)) {
+            fail(first.error(), relative(levels) + levels.back().pending.back());
             levels.pop_back();
             return std::nullopt;
         }

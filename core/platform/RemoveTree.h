@@ -22,7 +22,8 @@ namespace bytemere::platform {
 // A folder `guard` protects is never deleted: the item itself, checked on the descriptor that lists it,
 // fails with protectedItemError and nothing deleted; one inside is left alone with the folders above it
 // (protectedInsideError), as a mount is. A folder is removed only while its name still holds the folder
-// that was emptied.
+// that was emptied. A folder inside found empty is removed from the folder above without being entered, so
+// one its user may list but not search goes as it would by name.
 [[nodiscard]] std::optional<FileError> removeTree(
     const std::string& path, std::stop_token stop = {}, const RemovalGuard& guard = {});
 

@@ -156,8 +156,10 @@ bool isLockedOut(int code)
 // what it holds) or a folder `guard` protects. Every entry is described relative to its folder's
 // descriptor, never following a link nor triggering an automount, and a mount is never entered. One
 // descriptor is open at a time whatever the depth: the walk backs up through "..", checking that it is
-// the folder it came from. It costs a statx per entry and an open and a listing per folder. A folder this
-// user may not look into is asked of the mount table instead (lockedFolder).
+// the folder it came from. It costs a statx per entry and an open and a listing per folder. A folder whose
+// listing shows no folders is not entered: nothing can be mounted below it, and one its user may list but
+// not search could not be left through "..". A folder this user may not look into is asked of the mount
+// table instead (lockedFolder).
 class InsideCheck {
 public:
     InsideCheck(const std::string& path, const std::string& name, const FileIdentity& item, const RemovalGuard& guard,
@@ -229,8 +231,7 @@ public:
                 if (auto failure = list(next.get(), levels)) {
                     return failure;
                 }
-                if (levels.back().locked) {
-                    // Opened but not searchable: ".." cannot be opened from it, so the walk stays above it.
+                if (levels.back().folders.empty()) {
                     levels.pop_back();
                     continue;
                 }
@@ -239,7 +240,7 @@ public:
             }
             levels.pop_back();
             if (levels.empty()) {
-                return std::nullopt;
+                return mountInside_ ? std::optional(mountPastTheLook(*mountInside_)) : std::nullopt;
             }
             FileDescriptor parent(openAt(current.get(), "..", folderReadFlags));
             if (!parent.isOpen() || !sameObject(parent.get(), levels.back().identity)) {
@@ -251,16 +252,15 @@ public:
 
 private:
     // One folder being looked through: its name in the folder above, who it is, its folders still to
-    // look through, and whether it turned out to be one this user may not look into.
+    // look through.
     struct Level {
         std::string name;
         FileIdentity identity;
         std::vector<std::string> folders;
-        bool locked = false;
     };
 
-    // Lists the innermost folder, open as `dirFd`. One this user may not look into is marked locked and
-    // asked of the mount table, with nothing to look through below it.
+    // Lists the innermost folder, open as `dirFd`. One this user may not look into is asked of the mount
+    // table, with nothing to look through below it.
     std::optional<FileError> list(int dirFd, std::vector<Level>& levels)
     {
         DirectoryStream stream(dirFd, buffer_);
@@ -293,23 +293,30 @@ private:
 
     std::optional<FileError> lockedListing(std::vector<Level>& levels)
     {
-        levels.back().locked = true;
         levels.back().folders.clear();
         return lockedFolder(levels);
     }
 
     // The innermost folder of `levels` is one this user may not look into. It still goes with the item (a
     // rename needs no right inside it) unless another file system is mounted inside it, which only the mount
-    // table can tell: the kernel keeps it by path, so the folder's path is the item's with the names walked,
-    // checked once the table is read to lead to the folder still, without following a link. Nothing is
-    // known there of a protected folder moved inside it since launch; in the Trash it stays restorable.
+    // table can tell. The kernel keeps the table by path, so once the table is read the item's path is checked
+    // to lead to the item still, without following a link, once; a folder's path is made only when the table
+    // lists something mounted inside the item, so a deep tree costs no path nor walk per folder. A mount the
+    // table lists inside the item keeps it out even where no folder it could not open holds it, as one moved
+    // away from the path it was looked for at would (mountPastTheLook). Nothing is known there of a protected
+    // folder moved inside it since launch; in the Trash it stays restorable.
     std::optional<FileError> lockedFolder(const std::vector<Level>& levels)
     {
-        const std::string inside = pathOf(levels, {});
-        const std::string path = inside.empty() ? path_ : path_ + "/" + inside;
         if (!table_) {
             table_ = MountTable::read();
+            if (*table_) {
+                if (!leadsTo(path_, item_)) {
+                    return changed({});
+                }
+                mountInside_ = (*table_)->mountAtOrBelow(path_);
+            }
         }
+        const std::string inside = pathOf(levels, {});
         if (!*table_) {
             return FileError {EXDEV,
                 "Couldn’t move " + curlyQuoted(name_)
@@ -318,6 +325,10 @@ private:
                     + std::strerror(table_->error())
                     + ") to tell whether another file system is mounted inside it. Nothing was moved."};
         }
+        if (!mountInside_) {
+            return std::nullopt;
+        }
+        const std::string path = inside.empty() ? path_ : path_ + "/" + inside;
         if (const auto mounted = (*table_)->mountAtOrBelow(path)) {
             const std::string at = *mounted == path_ ? name_ : mounted->substr(path_.size() + 1);
             if (inside.empty()) {
@@ -330,7 +341,20 @@ private:
                     + (at == inside ? std::string() : ", inside " + curlyQuoted(inside))
                     + ", a folder you can’t open. It was left alone; nothing was moved to the Trash."};
         }
-        return leadsTo(path, levels.back().identity) ? std::nullopt : std::optional(changed(inside));
+        return std::nullopt;
+    }
+
+    // The look is done and found nothing, yet the mount table read during it lists `mounted` at or below the
+    // item: the folder that held it was somewhere else by the time the look came to it.
+    FileError mountPastTheLook(const std::string& mounted) const
+    {
+        if (mounted == path_) {
+            return changed({});
+        }
+        return FileError {EXDEV,
+            curlyQuoted(name_) + " holds another file system mounted at "
+                + curlyQuoted(mounted.substr(path_.size() + 1))
+                + ". It was left alone; nothing was moved to the Trash."};
     }
 
     // Whether the absolute `path`, reached without following a link, names the object `expected`.
@@ -412,6 +436,7 @@ private:
     std::stop_token stop_;
     std::vector<std::byte> buffer_ = std::vector<std::byte>(64 * 1024);
     std::optional<SysResult<MountTable>> table_; // read at the first folder this user may not look into
+    std::optional<std::string> mountInside_; // the first mount the table lists at or below the item
 };
 
 struct TrashChoice {

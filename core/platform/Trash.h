@@ -57,9 +57,11 @@ public:
     // anywhere below it fails the move with EXDEV and a folder `guard` protects with protectedInsideError,
     // each left where it is with everything else (the rename would take them along); so does a folder that
     // cannot be looked through, and a stop requested meanwhile (ECANCELED). A folder this user may not look
-    // into (EACCES, EPERM) goes with the item unless the mount table lists a mount at or below it, or cannot
+    // into (EACCES, EPERM) goes with the item unless the mount table lists a mount inside the item, or cannot
     // be read (no /proc): then the move fails with EXDEV and words that name that folder, never with a
-    // permission error, since the item itself could be moved. The look costs a statx per entry.
+    // permission error, since the item itself could be moved. A folder whose listing shows no folders is not
+    // entered, so an empty one its user may list but not search goes too. The look costs a statx per entry,
+    // and a walk from "/" to the item once when a folder inside cannot be looked into.
     // The move is a rename by name, so what it moved is looked at once it lies in the Trash: anything but the
     // item checked (a protected folder swapped into its place) is put back where it was taken from, and the
     // move fails.

@@ -776,12 +776,12 @@ TEST_F(RemovalTest, AProtectedFolderMovedIntoAStagedFolderStaysWhereItIs)
 
 // A folder inside the item that its user may not look into (another user's database folder, mode 0700, or
 // a folder of mode 000) goes to the Trash with the item, as in any file manager: a rename needs no right
-// inside it. What the look cannot see there, a file system mounted inside it, the mount table tells (its
-// path has a space, which the table escapes): then, and when the table cannot be read (/proc hidden), the
-// item stays, with words that name that folder and say why, and the failure is no permission error, which
-// would have the staged row ask for the rights of the folder above. Root reads everything, so the move runs
-// in a child as an unprivileged user owning the home folder; the mounts are made in a private mount
-// namespace of the child.
+// inside it; so does an empty one its user may list but not search, which the look need not enter. What the
+// look cannot see there, a file system mounted inside it, the mount table tells (its path has a space, which
+// the table escapes): then, and when the table cannot be read (/proc hidden), the item stays, with words that
+// name that folder and say why, and the failure is no permission error, which would have the staged row ask
+// for the rights of the folder above. Root reads everything, so the move runs in a child as an unprivileged
+// user owning the home folder; the mounts are made in a private mount namespace of the child.
 TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingIsMountedThere)
 {
     struct Case {
@@ -797,6 +797,9 @@ TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingI
         {"a folder inside it cannot open", "project/pg data", fs::perms::none, ""},
         {"a folder inside it may list but not search", "project/pg data", fs::perms::owner_read, ""},
         {"the item itself cannot be listed", "project", searchOnly, ""},
+        {"an empty folder inside it may only be read", "project/empty", fs::perms(0400), ""},
+        {"an empty folder inside it may be read by all", "project/empty", fs::perms(0444), ""},
+        {"an empty folder inside it may be read and written", "project/empty", fs::perms(0600), ""},
         {"something is mounted below the folder it cannot open", "project/pg data", fs::perms::none,
             "project/pg data/run", false,
             "“project” holds another file system mounted at “pg data/run”, inside “pg data”, a folder you can’t "
@@ -814,6 +817,7 @@ TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingI
         make("project/src/main.c", "code");
         make("project/pg data/base/table", "rows");
         fs::create_directories(user.home() + "/project/pg data/run");
+        fs::create_directories(user.home() + "/project/empty");
         ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
         fs::permissions(user.home() + "/" + c.locked, c.mode);
         std::function<bool()> mount;
@@ -854,6 +858,7 @@ TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingI
             EXPECT_FALSE(exists(item));
             EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/project/pg data/base/table"), "rows");
             EXPECT_EQ(user.folder().read("home/.local/share/Trash/files/project/src/main.c"), "code");
+            EXPECT_TRUE(fs::is_directory(trashFolder + "/files/project/empty"));
             continue;
         }
         EXPECT_EQ(answer.status, 11) << "12: a permission error, 13: another error, 0: moved";
@@ -862,6 +867,65 @@ TEST_F(RemovalTest, AFolderInsideItsUserCannotOpenGoesToTheTrashUnlessSomethingI
         EXPECT_EQ(user.folder().read("home/project/src/main.c"), "code");
         EXPECT_FALSE(exists(trashFolder + "/files/project"));
         EXPECT_FALSE(exists(trashFolder + "/info/project.trashinfo"));
+    }
+}
+
+// Deleting a folder that holds a folder its user may list but not search: an empty one is removed from the
+// folder above, as rm -rf removes it, without entering it; one that holds anything stays, with the rest of its
+// folder, and the failure says which entry could not be deleted and why, a permission error. Root reads
+// everything, so the deletion runs in a child as an unprivileged user owning the home folder.
+TEST_F(RemovalTest, AFolderItsUserMayListButNotSearchIsDeletedWhenEmpty)
+{
+    struct Case {
+        std::string name;
+        fs::perms mode; // of project/closed
+        bool empty; // else it holds a file
+        std::string failure; // the words the deletion fails with; empty when all goes
+    };
+    const std::string held = "Couldn’t delete “closed/file” in “project”: Permission denied.";
+    const std::vector<Case> cases {
+        {"empty, mode 0400", fs::perms(0400), true, ""},
+        {"empty, mode 0444", fs::perms(0444), true, ""},
+        {"empty, mode 0600", fs::perms(0600), true, ""},
+        {"holding a file, mode 0400", fs::perms(0400), false, held},
+        {"holding a file, mode 0600", fs::perms(0600), false, held},
+    };
+    const std::string item = user.home() + "/project";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(item);
+        make("project/src/main.c", "code");
+        if (c.empty) {
+            fs::create_directories(item + "/closed");
+        } else {
+            make("project/closed/file", "kept");
+        }
+        ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
+        fs::permissions(item + "/closed", c.mode);
+        const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
+            try {
+                RealFileRemover(user.home(), trash, {}).remove(item, RemovalMethod::deletePermanently);
+                return 0;
+            } catch (const RemovalFailure& failure) {
+                said = failure.what();
+                return RemovalError::isPermissionDenied(failure) ? 11 : 12;
+            } catch (...) {
+                return 13;
+            }
+        });
+        if (fs::exists(fs::symlink_status(item + "/closed"))) {
+            fs::permissions(item + "/closed", fs::perms::owner_all);
+        }
+        ASSERT_NE(answer.status, 100) << "could not drop root";
+        if (c.failure.empty()) {
+            EXPECT_EQ(answer.status, 0) << answer.said;
+            EXPECT_FALSE(exists(item));
+            continue;
+        }
+        EXPECT_EQ(answer.status, 11) << "0: deleted, 12: another error, 13: not a removal failure";
+        EXPECT_EQ(answer.said, c.failure);
+        EXPECT_EQ(user.folder().read("home/project/closed/file"), "kept");
+        EXPECT_FALSE(exists(item + "/src"));
     }
 }
 

@@ -150,10 +150,13 @@ TEST(StagingExportTest, WritesHeaderAndThreeLinesPerItem)
                               "# Zero KB\n"
                               "rm -rf -- '/tmp/it'\\''s'\n";
     // Between the two: the comment and the function that checks each line's item when it runs.
-    // The script names its programs by a PATH of its own, before anything runs.
-    EXPECT_TRUE(script.text.starts_with(header
-        + "# The programs below are the system's own, whatever PATH the script was started with.\n"
-          "PATH=/usr/bin:/bin\nexport PATH\n"))
+    // The script drops what a shell's start-up files defined, then names its programs by a PATH of its own,
+    // before anything else runs.
+    EXPECT_TRUE(script.text.starts_with(header + "# An alias or a function that a shell's start-up files made"))
+        << script.text;
+    EXPECT_TRUE(contains(script.text,
+        "\nesac\n# The programs below are the system's own, whatever PATH the script was started with.\n"
+        "PATH=/usr/bin:/bin\nexport PATH\n"))
         << script.text;
     EXPECT_TRUE(script.text.ends_with("\n}\n" + items)) << script.text;
     EXPECT_TRUE(script.refused.empty());
@@ -753,6 +756,56 @@ TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtect
             for (const std::string& kept : c.kept) {
                 EXPECT_TRUE(fs::exists(folder / kept)) << kept;
             }
+        }
+    }
+}
+
+// A shell runs its user's start-up files before the script: zsh its .zshenv (in ZDOTDIR, else the home),
+// bash the file BASH_ENV names, and bash takes functions from the environment too. Whatever they define
+// in the place of the commands the script runs (a find that finds nothing, an awk that passes all, an
+// exec that runs nothing, or the words that would drop them as aliases),
+// under every shell the staged folder that holds ~/Music is skipped, named, and keeps it, the other item
+// goes, and the script answers non-zero.
+TEST(StagingExportTest, ScriptRunsItsOwnCommandsWhateverTheShellsStartUpFilesDefine)
+{
+    struct Case {
+        std::string name;
+        std::string definitions; // read by zsh and by bash at start-up, in a syntax both take
+        std::string environment = {}; // before the command
+    };
+    const std::vector<Case> cases {
+        {"find, a function that finds nothing", "find() { :; }\n"},
+        {"awk, an alias for true", "alias awk=true\n"},
+        {"stat, a function that answers other identities", "stat() { printf '1:1 1:2 '; }\n"},
+        {"exec, a function that runs nothing", "exec() { :; }\n"},
+        {"cd, a function that goes nowhere", "cd() { :; }\n"},
+        {"rm, an alias for echo", "alias rm=echo\n"},
+        {"the words that drop them, as aliases, with find a function",
+            "alias unhash=: emulate=: unalias=: unset=: read=: declare=: builtin=: command=:\nfind() { :; }\n"},
+        {"find, a function in the environment", "", "env 'BASH_FUNC_find%%=() { :; }' "},
+    };
+    for (const Shell& shell : shells) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(shell.name + ", " + c.name);
+            testing::TemporaryFolder folder;
+            const ProtectedHome fixture(folder);
+            folder.write("home/proj/cache/file", "cached");
+            const std::string build = fixture.home + "/proj/build";
+            const std::string script = fixture.script({build, fixture.home + "/proj/cache"});
+            fs::rename(fixture.home + "/Music", build + "/out/Music");
+            const std::string startUp = folder / "start-up";
+            folder.write("start-up/.zshenv", c.definitions);
+            folder.write("start-up/bash-env", "shopt -s expand_aliases\n" + c.definitions);
+            const std::string environment = "HOME='" + startUp + "' ZDOTDIR='" + startUp + "' BASH_ENV='" + startUp
+                + "/bash-env' ENV='" + startUp + "/bash-env' " + c.environment;
+
+            const ScriptRun run = runScript(folder, script, shell, environment);
+            EXPECT_EQ(run.status, 1) << run.messages;
+            EXPECT_EQ(run.messages,
+                "Skipped " + build + ": it holds a folder Bytemere protects; nothing was removed.\n");
+            EXPECT_EQ(folder.read("home/proj/build/out/Music/song"), "song");
+            EXPECT_EQ(folder.read("home/proj/build/out/file"), "built");
+            EXPECT_FALSE(fs::exists(folder / "home/proj/cache"));
         }
     }
 }
