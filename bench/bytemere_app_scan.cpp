@@ -6,13 +6,14 @@
 // the recommendations, the largest category and the staged items, with the largest folder in the
 // inspector), and the process's peak memory is read. Prints JSON.
 //
-//   bytemere-app-scan [--home DIR] <folder>
+//   bytemere-app-scan [--home DIR] [--recommendation RULE] <folder>
 //
 // The settings, state files and caches go to a temporary folder, never the user's; --home sets the
 // home folder the rules read "~" as (give the folder itself to scan it as a user's home). Runs on any
 // Qt platform: offscreen by default, or xcb under Xvfb. While the scan streams in, the root's largest
 // folder is in the inspector; each view's opening reports the time to its first paint and the longest
-// stretch that follows it.
+// stretch that follows it. --recommendation shows that recognizer's recommendation instead of the Tree
+// while the scan streams in (it fills as its instances are found), with nothing in the inspector.
 #include "app/model/app/AppCommands.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/Settings.h"
@@ -52,7 +53,7 @@ constexpr int welcomeMs = 1000;
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: bytemere-app-scan [--home DIR] <folder>\n");
+    std::fprintf(stderr, "usage: bytemere-app-scan [--home DIR] [--recommendation RULE] <folder>\n");
     std::exit(2);
 }
 
@@ -191,6 +192,9 @@ public:
             const double cpu = cpuNow - std::exchange(cpuAtFiring_, cpuNow);
             const double busy = gap - intervalMs;
             longestMs_ = std::max(longestMs_, busy);
+            if (busy > 1) {
+                busyMs_ += busy;
+            }
             if (busy > 16) {
                 ++over16_;
                 stretches_.push_back({static_cast<double>(since_.nsecsElapsed()) / 1e6 - gap, busy, cpu});
@@ -230,6 +234,8 @@ public:
     void stop() { timer_.stop(); }
 
     [[nodiscard]] double longestMs() const { return longestMs_; }
+    // The time the thread was kept from its event loop (over a millisecond at a time) since start().
+    [[nodiscard]] double busyMs() const { return busyMs_; }
     [[nodiscard]] int over16() const { return over16_; }
     [[nodiscard]] int over50() const { return over50_; }
     // Every stretch over 16 ms: when it began (ms after start), how long it lasted, the thread's
@@ -258,6 +264,7 @@ private:
     double cpuAtFiring_ = 0;
     std::vector<Stretch> stretches_;
     double longestMs_ = 0;
+    double busyMs_ = 0;
     int over16_ = 0;
     int over50_ = 0;
 };
@@ -315,10 +322,13 @@ int main(int argc, char** argv)
     bytemere::platform::keepHeapForScanning();
     std::string folder;
     std::string home;
+    std::string recommendation;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--home" && i + 1 < argc) {
             home = argv[++i];
+        } else if (arg == "--recommendation" && i + 1 < argc) {
+            recommendation = argv[++i];
         } else if (folder.empty() && !arg.starts_with("-")) {
             folder = arg;
         } else {
@@ -390,9 +400,16 @@ int main(int argc, char** argv)
         settle(welcomeMs);
         const double clickAtMs = static_cast<double>(probe.since().nsecsElapsed()) / 1e6;
         const BusyProbe::Longest beforeClick = probe.longestAfter(-1);
+        const double busyBeforeClickMs = probe.busyMs();
+        const double cpuAtClickMs = bytemere::bench::threadCpuMs();
         clock.start();
         bytemere.startScan(folder);
-        selecting.start(50);
+        // The recommendation as a click on its sidebar row opens it, nothing in the inspector.
+        if (recommendation.empty()) {
+            selecting.start(50);
+        } else {
+            bytemere.app().setSidebarSelection(bytemere::SidebarItem::forRecommendation(recommendation));
+        }
         // Showing the window is part of the click that starts the scan; its first paint follows.
         FirstPaint firstPaint(probe.since());
         if (QWidget* opened = bytemere.windows().window(bytemere::WindowID::main)) {
@@ -400,6 +417,10 @@ int main(int argc, char** argv)
         }
         scanning.exec();
         const double scanSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const double cpuToScanEndMs = bytemere::bench::threadCpuMs() - cpuAtClickMs;
+        // What the last versions of the scan set off.
+        settle(1000);
+        const double cpuAfterClickMs = bytemere::bench::threadCpuMs() - cpuAtClickMs;
         probe.stop();
         application.stopRecording();
         const long afterScanKiB = peakResidentKiB();
@@ -416,6 +437,11 @@ int main(int argc, char** argv)
         result["totalBytes"] = root->totalBytes();
         result["scanSeconds"] = scanSeconds;
         result["longestBusyMs"] = probe.longestMs();
+        // From the click to a second after the scan's end: the thread's processor time, and the time it
+        // was kept from its event loop.
+        result["cpuAfterClickMs"] = std::round(cpuAfterClickMs);
+        result["cpuClickToScanEndMs"] = std::round(cpuToScanEndMs);
+        result["busyAfterClickMs"] = std::round(probe.busyMs() - busyBeforeClickMs);
         result["busyOver16Ms"] = probe.over16();
         result["busyOver50Ms"] = probe.over50();
         result["busyStretches"] = probe.stretches(application);

@@ -3,7 +3,10 @@
 // package-manager caches, a few large sparse files, about 1% hard links and some symbolic links.
 //
 //   bytemere-maketree <folder> <entries> [seed]
+//   bytemere-maketree --pycache <folder> <count>
 //
+// The second form writes a home of <count> Python packages, each with a __pycache__ folder holding one
+// compiled module, a hundred packages to a project: one recommendation with that many instances.
 // The folder must not exist. Prints the number of entries written.
 #include <cerrno>
 #include <cstdint>
@@ -195,10 +198,37 @@ void cache(TreeWriter& w, const std::string& dir, int entries)
 
 } // namespace
 
+// A hundred packages to a project, each a module and its __pycache__ with the compiled module.
+void pycacheHome(TreeWriter& w, const std::string& root, long count)
+{
+    w.folder(root + "/projects");
+    for (long made = 0; made < count; ++made) {
+        const std::string project = root + "/projects/p" + std::to_string(made / 100);
+        if (made % 100 == 0) {
+            w.folder(project);
+        }
+        const std::string package = project + "/pkg" + std::to_string(made % 100);
+        w.folder(package);
+        w.file(package + "/module.py", w.smallSize());
+        w.folder(package + "/__pycache__");
+        w.file(package + "/__pycache__/module.cpython-311.pyc", w.smallSize());
+    }
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--pycache") == 0) {
+        const std::string root = argv[2];
+        if (mkdir(root.c_str(), 0755) != 0) {
+            fail("mkdir", root);
+        }
+        TreeWriter w(1, 0);
+        pycacheHome(w, root, std::atol(argv[3]));
+        std::printf("%ld\n", w.count());
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bytemere-maketree <folder> <entries> [seed]\n");
+        std::fprintf(stderr, "usage: bytemere-maketree <folder> <entries> [seed] | --pycache <folder> <count>\n");
         return 2;
     }
     std::string root = argv[1];

@@ -241,7 +241,7 @@ void RecommendationSummaryView::showRecommendation(std::string ruleID)
 
 bool RecommendationSummaryView::showsEmptyState() const
 {
-    return !model_->group().has_value();
+    return model_->group() == nullptr;
 }
 
 void RecommendationSummaryView::refresh()

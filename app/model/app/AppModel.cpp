@@ -67,8 +67,9 @@ struct AppModel::RecommendationsCache {
     qint64 instancesVersion = -1;
     std::uint64_t reviewGeneration = 0;
     std::uint64_t heuristicsGeneration = 0;
-    std::optional<std::vector<Recommendation>> withReviewed;
-    std::optional<std::vector<Recommendation>> withoutReviewed;
+    // Without review marks the two are one list, made once.
+    std::shared_ptr<const std::vector<Recommendation>> withReviewed;
+    std::shared_ptr<const std::vector<Recommendation>> withoutReviewed;
 };
 
 std::unique_ptr<AppModel> AppModel::makeFromEnvironment(
@@ -281,15 +282,20 @@ const std::vector<Recommendation>& AppModel::recommendations(bool includeReviewe
         || cache.reviewGeneration != reviewMarks_->generation()
         || cache.heuristicsGeneration != recognizers_->generation()) {
         cache = RecommendationsCache {scanIdentity, instancesVersion, reviewMarks_->generation(),
-            recognizers_->generation(), std::nullopt, std::nullopt};
+            recognizers_->generation(), nullptr, nullptr};
     }
-    std::optional<std::vector<Recommendation>>& slot = includeReviewed ? cache.withReviewed : cache.withoutReviewed;
+    std::shared_ptr<const std::vector<Recommendation>>& slot
+        = includeReviewed ? cache.withReviewed : cache.withoutReviewed;
     if (!slot) {
         // The rules that classified the scan on screen: a recognizer saved since takes effect with the
         // next scan, so its instances and rule texts must not be mixed into this one's.
-        slot = makeRecommendations(
+        slot = std::make_shared<const std::vector<Recommendation>>(makeRecommendations(
             session_->heuristics(), [this](const std::string& ruleID) { return session_->instancesForRule(ruleID); },
-            reviewMarks_->index(), includeReviewed);
+            reviewMarks_->index(), includeReviewed));
+        if (reviewMarks_->index().isEmpty()) {
+            cache.withReviewed = slot;
+            cache.withoutReviewed = slot;
+        }
     }
     return *slot;
 }

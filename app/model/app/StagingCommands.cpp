@@ -31,7 +31,26 @@ std::vector<std::string> selectedPaths(const AppModel& app)
 
 // --- What the staging command acts on
 
-std::optional<StagingSubject> stagingSubject(AppModel& app)
+namespace {
+
+// The recommendation listed for `ruleID`, in the application's list; null when none.
+const Recommendation* listedRecommendation(AppModel& app, const std::string& ruleID)
+{
+    for (const Recommendation& recommendation : app.recommendations(false)) {
+        if (recommendation.id() == ruleID) {
+            return &recommendation;
+        }
+    }
+    return nullptr;
+}
+
+// The staging subject with the instances left where they are (the multiple selection, or a group of the
+// application's list), so that the menu, which follows every version of a scan, copies none of a large
+// recommendation's instances. Valid until the selection or the list changes.
+using SubjectInPlace = std::variant<const std::vector<CategoryInstance>*, StagingSubject::Target,
+    StagingSubject::StagedOwners>;
+
+std::optional<SubjectInPlace> subjectInPlace(AppModel& app)
 {
     const std::optional<SidebarItem>& sidebar = app.sidebarSelection();
     if (sidebar && sidebar->kind == SidebarItem::Kind::staged) {
@@ -39,28 +58,45 @@ std::optional<StagingSubject> stagingSubject(AppModel& app)
         if (owners.empty()) {
             return std::nullopt;
         }
-        return StagingSubject {StagingSubject::StagedOwners {std::move(owners)}};
+        return SubjectInPlace {StagingSubject::StagedOwners {std::move(owners)}};
     }
     if (app.multiSelection().size() >= 2) {
-        return StagingSubject {StagingSubject::Instances {app.multiSelection()}};
+        return SubjectInPlace {&app.multiSelection()};
     }
     if (sidebar && sidebar->kind == SidebarItem::Kind::recommendations && app.selectedRecommendationGroup()) {
-        if (std::optional<Recommendation> found = recommendationForRule(app, *app.selectedRecommendationGroup())) {
-            return StagingSubject {StagingSubject::Instances {std::move(found->instances)}};
+        if (const Recommendation* found = listedRecommendation(app, *app.selectedRecommendationGroup())) {
+            return SubjectInPlace {&found->instances};
         }
     }
     if (const std::optional<InspectorTarget>& target = app.target()) {
         if (app.staging().index().state(target->path) == StagedState::coveredByAncestor) {
             return std::nullopt;
         }
-        return StagingSubject {StagingSubject::Target {*target}};
+        return SubjectInPlace {StagingSubject::Target {*target}};
     }
     if (sidebar && sidebar->kind == SidebarItem::Kind::recommendation) {
-        if (std::optional<Recommendation> found = recommendationForRule(app, sidebar->ruleID)) {
-            return StagingSubject {StagingSubject::Instances {std::move(found->instances)}};
+        if (const Recommendation* found = listedRecommendation(app, sidebar->ruleID)) {
+            return SubjectInPlace {&found->instances};
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<StagingSubject> stagingSubject(AppModel& app)
+{
+    std::optional<SubjectInPlace> subject = subjectInPlace(app);
+    if (!subject) {
+        return std::nullopt;
+    }
+    if (const auto* instances = std::get_if<const std::vector<CategoryInstance>*>(&*subject)) {
+        return StagingSubject {StagingSubject::Instances {**instances}};
+    }
+    if (auto* target = std::get_if<StagingSubject::Target>(&*subject)) {
+        return StagingSubject {std::move(*target)};
+    }
+    return StagingSubject {std::move(std::get<StagingSubject::StagedOwners>(*subject))};
 }
 
 bool toggleStagingSubject(AppModel& app)
@@ -87,30 +123,30 @@ QString stagingTitle(AppModel& app)
 {
     const QString stage = QStringLiteral("Stage for Deletion");
     const QString unstage = QStringLiteral("Unstage");
-    const std::optional<StagingSubject> subject = stagingSubject(app);
+    const std::optional<SubjectInPlace> subject = subjectInPlace(app);
     if (!subject) {
         return stage;
     }
     const StagingIndex& index = app.staging().index();
-    if (const auto* instances = std::get_if<StagingSubject::Instances>(&subject->value)) {
-        const auto n = static_cast<qsizetype>(instances->instances.size());
-        const bool allStaged = std::all_of(instances->instances.begin(), instances->instances.end(),
+    if (const auto* instances = std::get_if<const std::vector<CategoryInstance>*>(&*subject)) {
+        const auto n = static_cast<qsizetype>((*instances)->size());
+        const bool allStaged = std::all_of((*instances)->begin(), (*instances)->end(),
             [&](const CategoryInstance& instance) { return index.state(instance.path) == StagedState::staged; });
         if (allStaged) {
             return n == 1 ? unstage : QStringLiteral("Unstage %1 Items").arg(n);
         }
         return n == 1 ? stage : QStringLiteral("Stage %1 Items for Deletion").arg(n);
     }
-    if (const auto* target = std::get_if<StagingSubject::Target>(&subject->value)) {
+    if (const auto* target = std::get_if<StagingSubject::Target>(&*subject)) {
         return index.state(target->target.path) == StagedState::staged ? unstage : stage;
     }
-    const auto n = static_cast<qsizetype>(std::get<StagingSubject::StagedOwners>(subject->value).paths.size());
+    const auto n = static_cast<qsizetype>(std::get<StagingSubject::StagedOwners>(*subject).paths.size());
     return n == 1 ? unstage : QStringLiteral("Unstage %1 Items").arg(n);
 }
 
 bool canToggleStagingSubject(AppModel& app)
 {
-    return !app.staging().isRemoving() && stagingSubject(app).has_value();
+    return !app.staging().isRemoving() && subjectInPlace(app).has_value();
 }
 
 bool sidebarDeleteAction(AppModel& app)

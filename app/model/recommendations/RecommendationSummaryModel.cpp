@@ -12,9 +12,24 @@
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 
+#include <algorithm>
+
 namespace bytemere {
 
 namespace {
+
+// Whether two groups list the same instances' paths in the same order.
+bool sameInstancePaths(const Recommendation* a, const Recommendation* b)
+{
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr || a->instances.size() != b->instances.size()) {
+        return false;
+    }
+    return std::equal(a->instances.begin(), a->instances.end(), b->instances.begin(),
+        [](const CategoryInstance& x, const CategoryInstance& y) { return x.path == y.path; });
+}
 
 } // namespace
 
@@ -41,6 +56,8 @@ void RecommendationSummaryModel::setRuleID(std::string ruleID)
         return;
     }
     ruleID_ = std::move(ruleID);
+    // The last summary was another rule's.
+    summary_.reset();
     rebuild();
     if (!selection_.empty()) {
         setSelection({});
@@ -67,20 +84,22 @@ std::optional<RecommendationSummaryHeader> RecommendationSummaryModel::header() 
         return std::nullopt;
     }
     const HeuristicRule& rule = group_->rule;
-    const recommendationTexts::GroupSummary summary = recommendationTexts::groupSummary(*group_);
-    std::optional<std::int64_t> scanned;
-    if (const DirNode* root = app_.session().root()) {
-        scanned = root->totalBytes();
-    }
     RecommendationSummaryHeader header;
     header.title = plainText::fromBytes(rule.title);
     header.category = rule.category;
     header.safetyPhrase = safetyPhrase(rule.safety);
     header.safetyColor = safetyColor(rule.safety);
     header.categoryName = plainText::fromBytes(displayName(rule.category));
-    header.sizeText = sizeText(summary.pendingBytes);
-    header.sentence = recommendationTexts::freeSpaceSentence(rule.safety, summary, scanned);
-    header.reviewedNote = recommendationTexts::reviewedNote(summary);
+    // A large group's first summary is on its way: its sums are left blank rather than said to be zero.
+    if (summary_) {
+        std::optional<std::int64_t> scanned;
+        if (const DirNode* root = app_.session().root()) {
+            scanned = root->totalBytes();
+        }
+        header.sizeText = sizeText(summary_->pendingBytes);
+        header.sentence = recommendationTexts::freeSpaceSentence(rule.safety, *summary_, scanned);
+        header.reviewedNote = recommendationTexts::reviewedNote(*summary_);
+    }
     header.explanation = plainText::fromBytes(rule.explanation);
     if (rule.details) {
         header.details = plainText::fromBytes(*rule.details);
@@ -116,38 +135,58 @@ int RecommendationSummaryModel::rowOf(const std::string& path) const
 
 void RecommendationSummaryModel::rebuild()
 {
-    const bool wasEmpty = !group_;
-    std::optional<Recommendation> group;
+    const bool wasEmpty = group_ == nullptr;
+    const Recommendation* listed = nullptr;
     for (const Recommendation& candidate : app_.recommendations(true)) {
         if (candidate.rule.id == ruleID_) {
-            group = candidate;
+            listed = &candidate;
             break;
         }
     }
-    const auto paths = [](const std::optional<Recommendation>& shown) {
-        std::vector<std::string> result;
-        if (shown) {
-            for (const CategoryInstance& instance : shown->instances) {
-                result.push_back(instance.path);
-            }
-        }
-        return result;
-    };
-    if (paths(group) == paths(group_)) {
-        group_ = std::move(group);
+    if (listed != nullptr && group_ != nullptr && *listed == *group_) {
+        // A change of the staging list: the rows' states only.
         if (rowCount() > 0) {
             emit dataChanged(index(0), index(rowCount() - 1));
         }
     } else {
-        beginResetModel();
-        group_ = std::move(group);
-        endResetModel();
+        std::shared_ptr<const Recommendation> group
+            = listed != nullptr ? std::make_shared<const Recommendation>(*listed) : nullptr;
+        if (sameInstancePaths(group.get(), group_.get())) {
+            group_ = std::move(group);
+            if (rowCount() > 0) {
+                emit dataChanged(index(0), index(rowCount() - 1));
+            }
+        } else {
+            beginResetModel();
+            group_ = std::move(group);
+            endResetModel();
+        }
+        summarize();
     }
     emit rowsRebuilt();
     emit headerChanged();
     if (wasEmpty != !group_) {
         emit emptyStateChanged();
     }
+}
+
+void RecommendationSummaryModel::summarize()
+{
+    summaryWork_.supersede();
+    if (group_ == nullptr) {
+        summary_.reset();
+        return;
+    }
+    if (group_->instances.size() < summaryOnWorkerFrom) {
+        summary_ = recommendationTexts::groupSummary(*group_);
+        return;
+    }
+    // Until the answer comes, the header keeps the last summary of this rule.
+    summaryWork_.run([group = group_] { return recommendationTexts::groupSummary(*group); },
+        [this](recommendationTexts::GroupSummary summary) {
+            summary_ = summary;
+            emit headerChanged();
+        });
 }
 
 std::vector<CategoryInstance> RecommendationSummaryModel::instancesAt(const PathSet& paths) const

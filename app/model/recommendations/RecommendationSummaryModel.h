@@ -1,16 +1,22 @@
 // The pane of one recommendation as a list model: its header (title, safety, what cleaning up would
 // free and its share of the scan, the explanation and the link) and one row per instance, reviewed ones
 // included; the multiple selection of rows that feeds the inspector; the context menu of selected rows.
-// Recomputed whenever the scan's instances, the review marks or the staging list change.
+// Recomputed whenever the scan's instances, the review marks or the staging list change. What a large
+// group frees (every instance sorted by path) is worked out on a worker, once per change of the group,
+// and the header shows the last answer until the next one comes.
 #pragma once
 
 #include "app/model/app/Recommendation.h"
+#include "app/model/common/WorkerPool.h"
 #include "app/model/recommendations/RecommendationMenu.h"
+#include "app/model/recommendations/RecommendationTexts.h"
 #include "app/model/recommendations/RecommendationsModel.h"
 
 #include <QAbstractListModel>
 #include <QString>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +49,9 @@ class RecommendationSummaryModel final : public QAbstractListModel {
 public:
     using PathSet = std::set<std::string, std::less<>>;
 
+    // Groups of this many instances or more are summed up on a worker.
+    static constexpr std::size_t summaryOnWorkerFrom = 4096;
+
     // `app` must outlive the model.
     RecommendationSummaryModel(AppModel& app, std::string ruleID, QObject* parent = nullptr);
     ~RecommendationSummaryModel() override;
@@ -55,9 +64,14 @@ public:
     [[nodiscard]] const std::string& ruleID() const noexcept { return ruleID_; }
     // Another recommendation chosen while the pane is shown: its rows, with nothing selected.
     void setRuleID(std::string ruleID);
-    // The group, reviewed instances included; nothing when the rule recommends nothing in this scan (the
-    // pane shows "Nothing to recommend").
-    [[nodiscard]] const std::optional<Recommendation>& group() const noexcept { return group_; }
+    // The group, reviewed instances included; null when the rule recommends nothing in this scan (the
+    // pane shows "Nothing to recommend"). Valid until the next rebuild.
+    [[nodiscard]] const Recommendation* group() const noexcept { return group_.get(); }
+    // What the group frees, as of the last summary worked out; nothing before the first.
+    [[nodiscard]] const std::optional<recommendationTexts::GroupSummary>& summary() const noexcept
+    {
+        return summary_;
+    }
     [[nodiscard]] std::optional<RecommendationSummaryHeader> header() const;
     [[nodiscard]] RecommendationRow row(int row) const;
     [[nodiscard]] const std::string& rowPath(int row) const;
@@ -93,12 +107,19 @@ signals:
 
 private:
     void rebuild();
+    // Works out the summary of the group shown, at once or on the worker.
+    void summarize();
     [[nodiscard]] std::vector<CategoryInstance> instancesAt(const PathSet& paths) const;
 
     AppModel& app_;
     std::string ruleID_;
-    std::optional<Recommendation> group_;
+    // Shared with the worker summing it up.
+    std::shared_ptr<const Recommendation> group_;
+    std::optional<recommendationTexts::GroupSummary> summary_;
     PathSet selection_;
+    // The pool outlives the work on it.
+    WorkerPool summaries_ {QStringLiteral("Bytemere summary"), 1, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork summaryWork_ {summaries_, this};
 };
 
 } // namespace bytemere

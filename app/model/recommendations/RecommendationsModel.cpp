@@ -98,10 +98,13 @@ RecommendationHeader RecommendationsModel::header(int row) const
 {
     const Row& shown = rows_.at(static_cast<std::size_t>(row));
     const Recommendation& group = groups_[shown.group];
-    const recommendationTexts::GroupSummary summary = recommendationTexts::groupSummary(group);
+    std::optional<recommendationTexts::GroupSummary>& summary = groupSummaries_[shown.group];
+    if (!summary) {
+        summary = recommendationTexts::groupSummary(group);
+    }
     return {group.rule.id, plainText::fromBytes(group.rule.title), plainText::fromBytes(group.rule.explanation),
         group.rule.category, safetyPhrase(group.rule.safety), safetyColor(group.rule.safety),
-        recommendationTexts::groupCountText(static_cast<std::int64_t>(group.instances.size()), summary.pendingBytes),
+        recommendationTexts::groupCountText(static_cast<std::int64_t>(group.instances.size()), summary->pendingBytes),
         expanded_.contains(group.rule.id)};
 }
 
@@ -116,7 +119,10 @@ RecommendationRow RecommendationsModel::instanceRow(int row) const
 
 QString RecommendationsModel::summaryText() const
 {
-    return recommendationTexts::summaryBarText(recommendationTexts::pendingTotals(groups_));
+    if (!pendingTotals_) {
+        pendingTotals_ = recommendationTexts::pendingTotals(groups_);
+    }
+    return recommendationTexts::summaryBarText(*pendingTotals_);
 }
 
 void RecommendationsModel::setShowReviewed(bool value)
@@ -144,15 +150,20 @@ void RecommendationsModel::rebuild()
     }
     const bool sameRows = rows.size() == rows_.size()
         && std::equal(rows.begin(), rows.end(), rows_.begin(), [](const Row& a, const Row& b) { return a.id == b.id; });
-    if (sameRows) {
+    const auto takeGroups = [this, &groups] {
         groups_ = std::move(groups);
+        groupSummaries_.assign(groups_.size(), std::nullopt);
+        pendingTotals_.reset();
+    };
+    if (sameRows) {
+        takeGroups();
         rows_ = std::move(rows);
         if (!rows_.empty()) {
             emit dataChanged(index(0), index(rowCount() - 1));
         }
     } else {
         beginResetModel();
-        groups_ = std::move(groups);
+        takeGroups();
         std::swap(rows_, rows);
         endResetModel();
     }

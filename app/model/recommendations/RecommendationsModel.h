@@ -162,6 +162,10 @@ private:
 
     AppModel& app_;
     std::vector<Recommendation> groups_;
+    // What each group and all of them free, worked out once per rebuild when first asked (every instance
+    // sorted by path), not at every paint of a header or the summary bar.
+    mutable std::vector<std::optional<recommendationTexts::GroupSummary>> groupSummaries_;
+    mutable std::optional<recommendationTexts::PendingTotals> pendingTotals_;
     std::vector<Row> rows_;
     std::set<std::string, std::less<>> expanded_;
     bool showReviewed_ = false;
