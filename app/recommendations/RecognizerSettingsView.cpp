@@ -14,6 +14,7 @@
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -116,6 +117,7 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     scroll_->setFocusPolicy(Qt::NoFocus);
     keepFocusInView(*scroll_);
     auto* list = new QWidget(scroll_);
+    tellFocusAsListRows(*list);
     listLayout_ = new QVBoxLayout(list);
     listLayout_->setContentsMargins(16, 4, 16, 10);
     listLayout_->setSpacing(2);

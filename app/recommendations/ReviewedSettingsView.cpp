@@ -7,6 +7,7 @@
 #include "app/widgets/Divider.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/RowAccessibility.h"
 #include "app/widgets/Typography.h"
 
 #include <QFrame>
@@ -81,6 +82,7 @@ ReviewedSettingsView::ReviewedSettingsView(AppModel& app, QWidget* parent)
     scroll_->setFocusPolicy(Qt::NoFocus);
     keepFocusInView(*scroll_);
     auto* list = new QWidget(scroll_);
+    tellFocusAsListRows(*list);
     listLayout_ = new QVBoxLayout(list);
     listLayout_->setContentsMargins(16, 8, 16, 8);
     listLayout_->setSpacing(2);

@@ -2,6 +2,7 @@
 
 #include "app/model/common/FocusRingColors.h"
 #include "app/platform/PaletteColors.h"
+#include "app/widgets/AccessibilityMute.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,7 +58,11 @@ protected:
                     noteFocusIn(*control, *static_cast<QFocusEvent*>(event));
                 }
                 setGeometry(control->rect());
-                setVisible(showsFocus(*control));
+                {
+                    // A drawing: the control taking or leaving the keyboard is the news, not its ring.
+                    const AccessibilityMute mute;
+                    setVisible(showsFocus(*control));
+                }
                 raise();
                 break;
             case QEvent::Resize: setGeometry(control->rect()); break;
@@ -91,6 +96,8 @@ void keepFocusInView(QScrollArea& area)
     QObject::connect(qApp, &QApplication::focusChanged, &area, [&area](QWidget*, QWidget* now) {
         QWidget* content = area.widget();
         if (now != nullptr && content != nullptr && content->isAncestorOf(now)) {
+            // The control taking the keyboard says where the list is: its scroll bar's new value is no news.
+            const AccessibilityMute mute;
             area.ensureWidgetVisible(now, scrolledIntoViewMargin, scrolledIntoViewMargin);
         }
     });

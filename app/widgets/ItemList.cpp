@@ -1,8 +1,7 @@
 #include "app/widgets/ItemList.h"
 
-#include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/FocusRing.h"
-#include "app/widgets/RowAccessibility.h"
+#include "app/widgets/RowListNews.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -66,34 +65,18 @@ void ItemList::focusInEvent(QFocusEvent* event)
     }
     // The list is told focused after this; then its current row is, so that a screen reader says the row
     // under the cursor and not only the list.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (hasFocus() && currentIndex().isValid() && !modelChanging_) {
-                announceRow(*this, QAccessible::Focus, currentIndex().row());
-            }
-        },
-        Qt::QueuedConnection);
+    tellRowAfterListFocus(*this, [this] { return modelChanging_; });
 }
 
 void ItemList::focusOutEvent(QFocusEvent* event)
 {
-    forgetAccessibleFocus(*this);
+    tellListFocusLost(*this);
     QListView::focusOutEvent(event);
 }
 
 void ItemList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (current.isValid() && hasFocus() && !modelChanging_) {
-        announceRow(*this, QAccessible::Focus, current.row());
-    } else if (!current.isValid()) {
-        // No row under the cursor (the list took the keyboard with nothing selected): the next row made
-        // current is news, even the one told last.
-        forgetAccessibleFocus(*this);
-    }
-    // The list scrolls to the row: its scroll bar's new value tells a reader nothing the row doesn't.
-    const AccessibilityMute mute;
-    QAbstractItemView::currentChanged(current, previous);
+    tellCurrentRow(*this, current, modelChanging_, [&] { QAbstractItemView::currentChanged(current, previous); });
 }
 
 void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -106,17 +89,7 @@ void ItemList::selectionChanged(const QItemSelection& selected, const QItemSelec
 
 void ItemList::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    if (!modelChanging_) {
-        // A selection that moved with the keyboard's row is told by that row taking the focus, which
-        // follows: a reader reads the row's selection with it.
-        if (!selected.isEmpty() && !deselected.isEmpty() && hasFocus()) {
-            forgetAccessibleSelection(*this);
-        } else if (!deselected.isEmpty()) {
-            announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
-        } else if (!selected.isEmpty()) {
-            announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
-        }
-    }
+    tellSelection(*this, selected, deselected, modelChanging_);
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 

@@ -33,6 +33,42 @@ namespace bytemere {
 namespace {
 
 constexpr const char* hiddenProperty = "bytemereHiddenFromAccessibility";
+constexpr const char* listOfControlsProperty = "bytemereListOfControls";
+
+// What took the program's news before tellControlFocusAsRow; nullptr: Qt's bridge.
+QAccessible::UpdateHandler beneathControlRows = nullptr;
+
+bool inListOfControls(const QObject* object)
+{
+    for (const QObject* at = object; at != nullptr; at = at->parent()) {
+        if (at->property(listOfControlsProperty).toBool()) {
+            return true;
+        }
+        if (at->isWidgetType() && static_cast<const QWidget*>(at)->isWindow()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// A control of a list of controls taking the focus is told as one change of its focused state; any other
+// news goes on as it came.
+void tellControlFocusAsRow(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Focus && event->child() < 0 && inListOfControls(event->object())) {
+        if (QAccessibleInterface* control = event->accessibleInterface();
+            control != nullptr && sendAccessibleStateChange(*control, QStringLiteral("focused"), true)) {
+            return;
+        }
+    }
+    if (beneathControlRows != nullptr) {
+        beneathControlRows(event);
+        return;
+    }
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
 
 // A widget left out: invisible to assistive technology, with nothing to read.
 class HiddenAccessible final : public QAccessibleWidget {
@@ -164,6 +200,7 @@ void installAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&makeAccessible);
+        beneathControlRows = QAccessible::installUpdateHandler(&tellControlFocusAsRow);
         return true;
     }();
     Q_UNUSED(installed);
@@ -240,6 +277,12 @@ bool announceRow(QListView& list, QAccessible::Event event, int row)
         QAccessible::updateAccessibility(&accessible);
     }
     return true;
+}
+
+void tellFocusAsListRows(QWidget& list)
+{
+    installAccessibility();
+    list.setProperty(listOfControlsProperty, true);
 }
 
 void announceOpening(QListView& list, int row, const std::function<void()>& change)

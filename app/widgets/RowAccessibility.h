@@ -65,6 +65,12 @@ void forgetAccessibleSelection(QListView& list);
 // when none is.
 std::optional<int> accessibleFocusedRow(const QListView& list);
 
+// The controls inside `list`, a list made of controls (rows of buttons and switches), take the keyboard as
+// the rows of a list that reads its rows do: told as one change of the control's focused state, held while
+// a key repeats (HeldKeyNews), where Qt's bridge would also tell the control left unfocused and send a
+// "focus" event besides. From now on, for the list's life.
+void tellFocusAsListRows(QWidget& list);
+
 // Runs `change`, which may open or close `row` of `list`, and tells assistive technology when it did (the
 // row's expanded state changed), so that a screen reader says "expanded" or "collapsed".
 void announceOpening(QListView& list, int row, const std::function<void()>& change);

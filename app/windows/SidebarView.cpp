@@ -11,6 +11,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/widgets/AccessibilityMute.h"
+#include "app/widgets/RowListNews.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/Typography.h"
@@ -467,19 +468,12 @@ void SidebarView::focusInEvent(QFocusEvent* event)
     focusing_ = false;
     // The list is told focused after this; then its current row is, so that a screen reader says the row
     // ("Home", "Staged") and not only the list.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (hasFocus() && isRow(currentItem())) {
-                announceRow(*this, QAccessible::Focus, currentRow());
-            }
-        },
-        Qt::QueuedConnection);
+    tellRowAfterListFocus(*this, [this] { return !isRow(currentItem()); });
 }
 
 void SidebarView::focusOutEvent(QFocusEvent* event)
 {
-    forgetAccessibleFocus(*this);
+    tellListFocusLost(*this);
     // The section was news of the move that entered it; coming back by Tab, the row is read plainly (told
     // once the reader is at the control that takes the keyboard).
     if (const int crossed = crossedRow_; crossed >= 0) {
@@ -501,15 +495,12 @@ void SidebarView::currentChanged(const QModelIndex& current, const QModelIndex& 
     if (crossed) {
         tellDescriptionChanged(crossedRow_);
     }
-    if (current.isValid() && hasFocus() && !focusing_) {
-        announceRow(*this, QAccessible::Focus, current.row());
-    }
     // The row left says its plain description again, once the reader is at the next one.
     if (crossedBefore >= 0 && crossedBefore != crossedRow_) {
         QMetaObject::invokeMethod(
             this, [this, crossedBefore] { tellDescriptionChanged(crossedBefore); }, Qt::QueuedConnection);
     }
-    QAbstractItemView::currentChanged(current, previous);
+    tellCurrentRow(*this, current, focusing_, [&] { QAbstractItemView::currentChanged(current, previous); });
 }
 
 void SidebarView::tellDescriptionChanged(int row)
@@ -534,12 +525,7 @@ QString SidebarView::sectionTitleAt(int row) const
 void SidebarView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     // Rows made again drop the selection for a moment: only the user's leaving a row is told.
-    if (!deselected.isEmpty() && !updating_) {
-        announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
-    }
-    if (!selected.isEmpty()) {
-        announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
-    }
+    tellSelection(*this, selected, updating_ ? QItemSelection() : deselected, false);
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 

@@ -6,6 +6,7 @@
 #include "app/widgets/Divider.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/RowAccessibility.h"
+#include "app/widgets/RowListNews.h"
 #include "app/widgets/Typography.h"
 #include "core/platform/PlatformTexts.h"
 
@@ -88,38 +89,23 @@ protected:
             setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
         }
         focusing_ = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (hasFocus() && currentIndex().isValid()) {
-                    announceRow(*this, QAccessible::Focus, currentRow());
-                }
-            },
-            Qt::QueuedConnection);
+        tellRowAfterListFocus(*this);
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
-        forgetAccessibleFocus(*this);
+        tellListFocusLost(*this);
         QListWidget::focusOutEvent(event);
     }
 
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
-        if (current.isValid() && hasFocus() && !focusing_) {
-            announceRow(*this, QAccessible::Focus, current.row());
-        }
-        QAbstractItemView::currentChanged(current, previous);
+        tellCurrentRow(*this, current, focusing_, [&] { QAbstractItemView::currentChanged(current, previous); });
     }
 
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
     {
-        if (!deselected.isEmpty()) {
-            announceRow(*this, QAccessible::SelectionRemove, deselected.first().top());
-        }
-        if (!selected.isEmpty()) {
-            announceRow(*this, QAccessible::SelectionAdd, selected.first().top());
-        }
+        tellSelection(*this, selected, deselected, false);
         QAbstractItemView::selectionChanged(selected, deselected);
     }
 

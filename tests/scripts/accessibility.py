@@ -523,6 +523,8 @@ HOLD = 3
 # (Orca's queue past 50 events) the hold may bring.
 HEARD_WITHIN = 3.0
 FLOODS = 20
+# How long the unreadable folders' case holds Down: past the end of its 150 rows.
+HOLD_UNREADABLE = 10
 
 
 def focused_row_name(app):
@@ -532,6 +534,21 @@ def focused_row_name(app):
             continue
         for node in walk(read(top)):
             if node.role in OUTLINE_ROLES and "showing" in node.states:
+                for i in range(node.obj.childCount):
+                    row = node.obj.getChildAtIndex(i)
+                    if row is not None and row.getState().contains(pyatspi.STATE_FOCUSED):
+                        return row.name
+    return None
+
+
+def focused_list_row_name(app):
+    """The name of the row holding the keyboard in a showing list of any of the program's windows; None when
+    none does."""
+    for top in app:
+        if top is None:
+            continue
+        for node in walk(read(top)):
+            if node.role in LIST_ROLES and "showing" in node.states:
                 for i in range(node.obj.childCount):
                     row = node.obj.getChildAtIndex(i)
                     if row is not None and row.getState().contains(pyatspi.STATE_FOCUSED):
@@ -749,6 +766,40 @@ def speech(case, log, deadline):
                                       f"let go, more than {HEARD_WITHIN} s")
             with open(log, encoding="utf-8", errors="replace") as text:
                 floods = sum("FLOOD?" in line for line in text)
+            if floods >= FLOODS:
+                faults.append(f"Orca's queue flooded: {floods} \"FLOOD?\" lines in its log")
+    elif case == "held-unreadable":
+        # Down held past the end of the unreadable folders' list: its last folder is spoken soon after the key
+        # is let go, and the reader's queue never floods.
+        locked = r"locked-\d+\.?$"
+        step(lambda: act("Home Folder", "Press"), r"^notification Scan finished: [\d,]+ items", "the scan's end")
+        if step(lambda: act("150 folders couldn't be read", "Press"), locked, "the first folder as the sheet opens"):
+            since = len(hearing.read())
+            subprocess.run(["xdotool", "keydown", "Down"], check=False)
+            time.sleep(HOLD_UNREADABLE)
+            subprocess.run(["xdotool", "keyup", "Down"], check=False)
+            released = time.time()
+            stopped, name = None, focused_list_row_name(application())
+            while name != stopped and time.monotonic() < deadline:
+                time.sleep(0.5)
+                stopped, name = name, focused_list_row_name(application())
+            if stopped is None or not stopped.endswith("locked-150"):
+                faults.append(f"the held Down stopped at {stopped!r}, not the last folder")
+            else:
+                pattern = re.escape(stopped) + r"\.?$"
+                fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 60), "the last folder")
+                if fault:
+                    faults.append(fault)
+                else:
+                    said = next(i for i, line in enumerate(hearing.read()) if i >= since and re.search(pattern, line))
+                    waited = round(hearing.spoken_at(said) - released, 2)
+                    delays.append(waited)
+                    if waited > HEARD_WITHIN:
+                        faults.append(f"the last folder spoken {waited} s after the key was let go, more than "
+                                      f"{HEARD_WITHIN} s")
+            with open(log, encoding="utf-8", errors="replace") as text:
+                floods = sum("FLOOD?" in line for line in text)
+            print(f"ok   held-unreadable: {floods} \"FLOOD?\" lines in Orca's log", flush=True)
             if floods >= FLOODS:
                 faults.append(f"Orca's queue flooded: {floods} \"FLOOD?\" lines in its log")
     elif case == "recommendations":
