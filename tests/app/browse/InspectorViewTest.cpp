@@ -632,9 +632,9 @@ TEST_F(InspectorViewTest, TheDetailsSheetsTextsAreReadLineByLineAndTheLineReache
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts->hasFocus(); }));
     const auto sizeLine = [&] {
         const QStringList lines = texts->lines();
-        return std::find_if(lines.begin(), lines.end(),
-                   [](const QString& line) { return line.startsWith(QStringLiteral("Size on disk ")); })
-            != lines.end();
+        return std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("Size on disk "));
+        }) != lines.end();
     };
     // Closed, the facts are not read; opened, they are, as lines of the same text.
     EXPECT_FALSE(sizeLine());

@@ -158,9 +158,10 @@ TEST_F(CreateRecognizerSheetTest, EachFieldReachedByTabIsToldFocusedFirstOnTheBu
         }
         ASSERT_EQ(fields.size(), 2U);
         const testing::HeardAccessibility heard;
-        for (int tab = 0; tab < 20 && std::any_of(fields.begin(), fields.end(), [](QLineEdit* field) {
-                 return testing::HeardAccessibility::count(field, QAccessible::Focus) == 0;
-             }); ++tab) {
+        for (int tab = 0; tab < 20
+             && std::any_of(fields.begin(), fields.end(),
+                 [](QLineEdit* field) { return testing::HeardAccessibility::count(field, QAccessible::Focus) == 0; });
+             ++tab) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             // What was held behind a focus-in is told once the event loop turns.
             QCoreApplication::processEvents();

@@ -243,7 +243,7 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
 // are told apart.
 TEST_F(SettingsViewTest, EachRecognizerRowSaysItsTitleAndItsExplanation)
 {
-    RecognizerSettingsView view(*app_, [](QWidget*, const HeuristicRule&) { });
+    RecognizerSettingsView view(*app_, [](QWidget*, const HeuristicRule&) {});
     installAccessibility();
     std::map<QString, std::set<QString>> saidByTitle;
     for (const HeuristicRule& rule : app_->builtInRules()) {

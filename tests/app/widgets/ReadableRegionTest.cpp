@@ -1,7 +1,6 @@
 // A panel's texts read line by line as one read-only text: the lines in the order the rows show, the keys
 // that move through them, and where each line shows.
 #include "app/widgets/ReadableRegion.h"
-
 #include "app/widgets/RowAccessibility.h"
 
 #include "tests/support/QtWidgets.h"
@@ -71,8 +70,8 @@ TEST(ReadableRegionTest, ReadsItsRowsAsLinesAndMovesThroughThemByKey)
         Qt::Key key;
         int line;
     };
-    for (const Step& step : std::vector<Step> {{Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1},
-             {Qt::Key_Home, 0}, {Qt::Key_PageDown, 2}, {Qt::Key_End, 2}, {Qt::Key_PageUp, 0}}) {
+    for (const Step& step : std::vector<Step> {{Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0},
+             {Qt::Key_PageDown, 2}, {Qt::Key_End, 2}, {Qt::Key_PageUp, 0}}) {
         SCOPED_TRACE(step.key);
         QTest::keyClick(panel.region, step.key);
         EXPECT_EQ(panel.region->currentLine(), step.line);
