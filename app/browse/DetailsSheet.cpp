@@ -13,6 +13,7 @@
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/ReadableRegion.h"
 #include "app/widgets/Typography.h"
 #include "app/widgets/WindowPlacement.h"
 #include "app/widgets/WrappingText.h"
@@ -118,12 +119,25 @@ DetailsSheet::DetailsSheet(
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // It takes the focus first, to scroll from the keyboard, and says so with its ring; a control in it
-    // that takes the focus is scrolled to.
-    scroll_->setAccessibleName(QStringLiteral("Details"));
-    showFocusRing(*scroll_);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    // A control in it that takes the focus is scrolled to.
     keepFocusInView(*scroll_);
     layout->addWidget(scroll_, 1);
+    // The body's texts take the focus first, read line by line, the line the keyboard reaches scrolled
+    // into view; they stay one object while what they show is rebuilt, so the keyboard stays on them.
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(18, 18, 18, 18);
+    reading_ = new ReadableRegion(QStringLiteral("Details"), body);
+    auto* readingColumn = new QVBoxLayout(reading_);
+    readingColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(reading_);
+    bodyColumn->addStretch(1);
+    scroll_->setWidget(body);
+    connect(reading_, &ReadableRegion::currentLineMoved, this, [this](const QRect& where) {
+        const QRect shown(reading_->mapTo(scroll_->widget(), where.topLeft()), where.size());
+        scroll_->ensureVisible(shown.center().x(), shown.center().y(), 0, shown.height() / 2 + 18);
+    });
     layout->addWidget(divider(this));
 
     auto* footer = new QHBoxLayout;
@@ -191,8 +205,8 @@ void DetailsSheet::rebuild()
         const AccessibilityMute mute;
         build();
     }
-    if (isVisible() && body() != nullptr) {
-        tellShown(*body(), true);
+    if (isVisible() && content_ != nullptr) {
+        tellShown(*content_, true);
     }
 }
 
@@ -206,15 +220,17 @@ void DetailsSheet::build()
     setAccessibleName(windowTitle());
     path_->setText(target ? plainText::shownName(displayPath(target->path, app_.ruleHomePath())) : QString());
 
-    if (QWidget* old = scroll_->takeWidget()) {
-        old->hide();
-        old->deleteLater();
+    if (content_ != nullptr) {
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
     }
-    auto* body = new QWidget;
+    auto* body = new QWidget(reading_);
+    content_ = body;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    scroll_->setWidget(body);
+    reading_->layout()->addWidget(body);
     if (!target) {
         return;
     }
@@ -270,7 +286,7 @@ void DetailsSheet::build()
             showOrHideToldOnce(*details, [details, open] { details->setVisible(open); });
             // A screen reader says "expanded" or "collapsed" on this change, which Qt's bridge doesn't carry.
             if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(disclosure)) {
-                sendAccessibleStateChange(*told, QStringLiteral("expanded"), open);
+                sendAccessibleExpandedChange(*told, open);
             }
         });
     }
@@ -286,10 +302,9 @@ void DetailsSheet::build()
         row->addStretch(1);
         column->addWidget(loading);
     }
-    column->addStretch(1);
-    // The body's controls are made after the buttons below it: Tab goes through them between the body
-    // and "Copy", in the order they are read.
-    orderTabStops(scroll_, *body, copy_);
+    // The body's controls are made after the buttons below it: Tab goes through them between the body's
+    // texts and "Copy", in the order they are read.
+    orderTabStops(reading_, *body, copy_);
 }
 
 QWidget* DetailsSheet::detailsBlock(QWidget* parent) const

@@ -1,7 +1,8 @@
 // The sheet with everything known about the inspected item: its sizes and date, how sure the answer
-// is and where it came from, its safety, the recognizer that matched it and every fact by kind. "Copy"
-// puts a plain-text summary on the clipboard; "Done" (Return) closes it. It follows the inspector while
-// open: a fuller answer or the end of loading shows at once.
+// is and where it came from, its safety, the recognizer that matched it and every fact by kind, its
+// texts read line by line from the keyboard as the inspector's are. "Copy" puts a plain-text summary on
+// the clipboard; "Done" (Return) closes it. It follows the inspector while open: a fuller answer or the
+// end of loading shows at once.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@ class QScrollArea;
 namespace bytemere {
 
 class AppModel;
+class ReadableRegion;
 class InspectorExplanation;
 struct HeuristicRule;
 
@@ -49,6 +51,8 @@ private:
     QLabel* name_ = nullptr;
     QLabel* path_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    ReadableRegion* reading_ = nullptr;
+    QWidget* content_ = nullptr;
     QPushButton* copy_ = nullptr;
 };
 

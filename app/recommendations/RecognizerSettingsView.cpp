@@ -258,7 +258,9 @@ QWidget* RecognizerSettingsView::makeRowContent(const RecognizerSettingsRow& row
 {
     auto* content = new RowButton(rowWidget);
     content->setObjectName(QStringLiteral("content"));
+    // Said as the row shows it: the title, then the explanation, which tells rules of one title apart.
     content->setAccessibleName(plainText::fromBytes(row.rule.title));
+    content->setAccessibleDescription(plainText::fromBytes(row.rule.explanation));
     auto* contentLayout = new QHBoxLayout(content);
     contentLayout->setContentsMargins(rowInset, 4, rowInset, 4);
     contentLayout->setSpacing(10);

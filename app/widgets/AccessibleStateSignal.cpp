@@ -62,4 +62,10 @@ bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& stat
     return bus.send(signal);
 }
 
+bool sendAccessibleExpandedChange(QAccessibleInterface& object, bool expanded)
+{
+    return sendAccessibleStateChange(object, QStringLiteral("collapsed"), !expanded)
+        && sendAccessibleStateChange(object, QStringLiteral("expanded"), expanded);
+}
+
 } // namespace bytemere

@@ -13,4 +13,9 @@ namespace bytemere {
 // bus. False when it is not (nothing sent).
 bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& state, bool on);
 
+// Tells that `object` opened or closed: "collapsed" and then "expanded". A reader keeps the states it was
+// told of an object and reads "collapsed" before "expanded": told only of "expanded", it would go on
+// saying "collapsed" on every change.
+bool sendAccessibleExpandedChange(QAccessibleInterface& object, bool expanded);
+
 } // namespace bytemere

@@ -176,6 +176,21 @@ ReadableRegion::ReadableRegion(const QString& name, QWidget* parent)
 
 QStringList ReadableRegion::lines() const
 {
+    QStringList texts;
+    for (const Line& line : readLines()) {
+        texts.push_back(line.text);
+    }
+    return texts;
+}
+
+QRect ReadableRegion::lineRect(int line) const
+{
+    const std::vector<Line> all = readLines();
+    return line >= 0 && line < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(line)].rect : QRect();
+}
+
+std::vector<ReadableRegion::Line> ReadableRegion::readLines() const
+{
     std::vector<Piece> pieces;
     for (const QWidget* child : findChildren<QWidget*>()) {
         if (!child->isVisibleTo(this) || qobject_cast<const QAbstractButton*>(child) != nullptr) {
@@ -206,15 +221,18 @@ QStringList ReadableRegion::lines() const
         }
         rows.back().push_back(std::move(piece));
     }
-    QStringList lines;
+    std::vector<Line> lines;
     for (std::vector<Piece>& row : rows) {
         std::stable_sort(
             row.begin(), row.end(), [](const Piece& a, const Piece& b) { return a.rect.left() < b.rect.left(); });
+        Line line;
         QStringList texts;
         for (const Piece& piece : row) {
             texts.push_back(piece.text);
+            line.rect |= piece.rect;
         }
-        lines.push_back(texts.join(QLatin1Char(' ')));
+        line.text = texts.join(QLatin1Char(' '));
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -227,6 +245,7 @@ void ReadableRegion::setCurrentLine(int line)
         return;
     }
     line_ = line;
+    emit currentLineMoved(lineRect(line_));
     if (QAccessible::isActive()) {
         if (QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this)) {
             if (QAccessibleTextInterface* read = self->textInterface()) {

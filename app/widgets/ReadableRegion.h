@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 class QAccessibleInterface;
 
 namespace bytemere {
@@ -27,6 +29,12 @@ public:
     [[nodiscard]] int currentLine() const noexcept { return line_; }
     // Puts the caret at the start of `line` (clamped to the lines there are); tells assistive technology.
     void setCurrentLine(int line);
+    // Where `line` shows, in the region's coordinates; empty when there is no such line.
+    [[nodiscard]] QRect lineRect(int line) const;
+
+signals:
+    // The caret went to another line, which shows at `where` (in the region's coordinates).
+    void currentLineMoved(const QRect& where);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,6 +42,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    struct Line {
+        QRect rect;
+        QString text;
+    };
+    [[nodiscard]] std::vector<Line> readLines() const;
+
     int line_ = 0;
     QWidget* ring_;
 };

@@ -556,6 +556,24 @@ def focused_list_row_name(app):
     return None
 
 
+def text_lines(name):
+    """The lines of the showing read-only text named `name`, as a reader reads them over the bus; empty when
+    none shows."""
+    app = application()
+    if app is None:
+        return []
+    for node in walk(read(app)):
+        if node.name == name and node.role == "text" and "showing" in node.states and "read only" in node.states:
+            text = node.obj.queryText()
+            return text.getText(0, text.characterCount).split("\n")
+    return []
+
+
+def said_line(line):
+    """A pattern for one line of a text as a reader says it, whole."""
+    return "^" + re.escape(" ".join(line.split())) + r"\.?$"
+
+
 def speech(case, log, deadline):
     """Drives the program under Orca and checks what Orca speaks: each step a key (or an action done
     over the bus) and the pattern the next words must match."""
@@ -685,6 +703,39 @@ def speech(case, log, deadline):
             if step(lambda: press("Tab"), r"^Inspector read only text", "the inspector's text by Tab"):
                 step(lambda: press("Down"), r"/" + name + r"$", "the path on Down")
                 step(lambda: press("Down"), r"^Size on disk " + SIZE.pattern, "the size on Down")
+    elif case == "details":
+        # The details sheet of the first folder's first row (a recognizer's), opened from the inspector's Learn
+        # More: its texts read line by line, and All Details says its opening and closing as they happen.
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        step(lambda: press("Down"), ROW_SPOKEN, "the first row on Down")
+        step(lambda: press("Right"), r"^expanded", "Right opening the row")
+        step(lambda: press("Down"), ROW_SPOKEN, "its first row on Down")
+        if until_heard("Tab", r"^Learn More", "Learn More by Tab") and \
+                step(lambda: press("space"), r"^Details read only text", "the sheet's texts taking the keyboard"):
+            lines = text_lines("Details")
+            if len(lines) > 1:
+                step(lambda: press("Down"), said_line(lines[1]), "the second line on Down")
+            else:
+                faults.append(f"the sheet's text has no lines to go through: {lines}")
+            if until_heard("Tab", r"^All Details", "All Details by Tab"):
+                since = len(hearing.read())
+                if step(lambda: press("space"), r"\bexpanded\b", "All Details opened"):
+                    if any("collapsed" in line for line in hearing.read()[since:]):
+                        faults.append(f"All Details said collapsed as it opened: {hearing.read()[since:]}")
+                    # What opened is read too, line by line: Down from the texts' first line reaches the facts.
+                    if step(lambda: press("shift+Tab"), r"^Details read only text", "the texts by Shift+Tab"):
+                        lines = text_lines("Details")
+                        facts = [i for i, line in enumerate(lines) if line.startswith("Size on disk ")]
+                        if facts:
+                            for i in range(1, facts[0] + 1):
+                                step(lambda: press("Down"), said_line(lines[i]), f"line {i + 1} on Down")
+                        else:
+                            faults.append(f"the opened facts are not among the sheet's lines: {lines}")
+                        until_heard("Tab", r"^All Details", "All Details by Tab again")
+                    since = len(hearing.read())
+                    if step(lambda: press("space"), r"\bcollapsed\b", "All Details closed"):
+                        if any(re.search(r"\bexpanded\b", line) for line in hearing.read()[since:]):
+                            faults.append(f"All Details said expanded as it closed: {hearing.read()[since:]}")
     elif case == "review":
         # A row marked reviewed from the inspector is told by its name, and leaves the list; the keyboard stays
         # at the row that takes its place, and Down goes on from there.

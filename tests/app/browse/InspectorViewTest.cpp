@@ -10,6 +10,7 @@
 #include "app/recommendations/RecognizerDetailView.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/FocusRing.h"
+#include "app/widgets/ReadableRegion.h"
 #include "app/widgets/SafetyBadge.h"
 #include "app/widgets/WrappingText.h"
 #include "core/decisions/ReviewMarksFile.h"
@@ -37,6 +38,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
@@ -565,8 +567,8 @@ TEST_F(InspectorViewTest, WithARecognizerTheSheetShowsItAndKeepsTheDetailsClosed
     sheet->close();
 }
 
-// The sheet opens with the keyboard on its body, which shows its ring; a control in the body that takes
-// the keyboard from outside it (Shift+Tab from "Copy") is scrolled into view.
+// The sheet opens with the keyboard on its body's texts, which show their ring; a control in the body that
+// takes the keyboard from outside it (Shift+Tab from "Copy") is scrolled into view.
 TEST_F(InspectorViewTest, TheDetailsSheetShowsItsFocusAndScrollsToTheControlThatTakesIt)
 {
     const std::vector<std::string> ids = app_->allRuleIDs();
@@ -584,9 +586,11 @@ TEST_F(InspectorViewTest, TheDetailsSheetShowsItsFocusAndScrollsToTheControlThat
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     auto* body = sheet->findChild<QScrollArea*>();
     ASSERT_NE(body, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body->hasFocus(); }));
-    EXPECT_TRUE(showsFocus(*body));
-    EXPECT_EQ(body->accessibleName(), QStringLiteral("Details"));
+    auto* texts = sheet->findChild<ReadableRegion*>();
+    ASSERT_NE(texts, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts->hasFocus(); }));
+    EXPECT_TRUE(showsFocus(*texts));
+    EXPECT_EQ(texts->accessibleName(), QStringLiteral("Details"));
 
     auto* allDetails = sheet->body()->findChild<QToolButton*>(QStringLiteral("allDetails"));
     ASSERT_NE(allDetails, nullptr);
@@ -600,6 +604,59 @@ TEST_F(InspectorViewTest, TheDetailsSheetShowsItsFocusAndScrollsToTheControlThat
     QTest::keyClick(copy, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), allDetails);
     EXPECT_TRUE(QTest::qWaitFor(inView));
+    sheet->close();
+}
+
+// The sheet's texts are read line by line, what All Details opens included, and the line the keyboard
+// reaches is scrolled into view.
+TEST_F(InspectorViewTest, TheDetailsSheetsTextsAreReadLineByLineAndTheLineReachedShows)
+{
+    const std::vector<std::string> ids = app_->allRuleIDs();
+    ASSERT_FALSE(ids.empty());
+    InspectorTarget item = target("matched");
+    item.ruleID = ids.front();
+    item.bytes = 4096;
+    item.isMeasured = true;
+    item.modifiedSec = 1'600'000'000;
+    app_->setTarget(item);
+    settle();
+    view_->show();
+    view_->showDetails();
+    DetailsSheet* sheet = view_->detailsSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->setFixedSize(540, 260);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* texts = sheet->findChild<ReadableRegion*>();
+    ASSERT_NE(texts, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts->hasFocus(); }));
+    const auto sizeLine = [&] {
+        const QStringList lines = texts->lines();
+        return std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("Size on disk "));
+        }) != lines.end();
+    };
+    // Closed, the facts are not read; opened, they are, as lines of the same text.
+    EXPECT_FALSE(sizeLine());
+    sheet->body()->findChild<QToolButton*>(QStringLiteral("allDetails"))->click();
+    ASSERT_TRUE(QTest::qWaitFor(sizeLine));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(texts)->textInterface()->text(0, -1).contains(
+        QStringLiteral("\nSize on disk ")));
+
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    texts->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(texts->hasFocus());
+    const auto lineInView = [&] {
+        const QRect line = texts->lineRect(texts->currentLine());
+        const QRect shown(texts->mapTo(scroll->viewport(), line.topLeft()), line.size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    QTest::keyClick(texts, Qt::Key_End);
+    EXPECT_EQ(texts->currentLine(), texts->lines().size() - 1);
+    EXPECT_TRUE(QTest::qWaitFor(lineInView));
+    QTest::keyClick(texts, Qt::Key_Home);
+    EXPECT_EQ(texts->currentLine(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(lineInView));
     sheet->close();
 }
 

@@ -1,13 +1,16 @@
 #include "app/model/app/AppModel.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
+#include "app/widgets/RowAccessibility.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/HeardAccessibility.h"
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WorkGate.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,49 @@ TEST_F(CreateRecognizerSheetTest, EveryStopOfTabIsAControlNamedAfterItsLabel)
 
 // The heading keeps the sheet's margin, as the form below it does: none of its pixels comes nearer the
 // sheet's left and top edges than that.
+// Each text field reached by Tab is told focused before anything of its caret or selection, its first
+// visit in a sheet just opened included, in each of several openings.
+TEST_F(CreateRecognizerSheetTest, EachFieldReachedByTabIsToldFocusedFirstOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs these";
+    }
+    installAccessibility();
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        const QPointer<CreateRecognizerSheet> sheet
+            = openCreateRecognizerSheet(nullptr, *app_, std::nullopt, std::nullopt, FileCategory::other, {});
+        ASSERT_FALSE(sheet.isNull());
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.data()));
+        std::vector<QLineEdit*> fields;
+        for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
+            const QString name = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+            if (field->isVisibleTo(sheet)
+                && (name == QStringLiteral("Location") || name.startsWith(QStringLiteral("Info URL")))) {
+                fields.push_back(field);
+            }
+        }
+        ASSERT_EQ(fields.size(), 2U);
+        const testing::HeardAccessibility heard;
+        for (int tab = 0; tab < 20
+             && std::any_of(fields.begin(), fields.end(),
+                 [](QLineEdit* field) { return testing::HeardAccessibility::count(field, QAccessible::Focus) == 0; });
+             ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // What was held behind a focus-in is told once the event loop turns.
+            QCoreApplication::processEvents();
+        }
+        for (QLineEdit* field : fields) {
+            const std::vector<QAccessible::Event> told = testing::HeardAccessibility::told(field);
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told.front(), QAccessible::Focus) << field->objectName().toStdString();
+        }
+        sheet->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(CreateRecognizerSheetTest, TheHeadingKeepsTheSheetsMargin)
 {
     CreateRecognizerSheet* sheet = openCreateRecognizerSheet(nullptr, *app_);

@@ -29,7 +29,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,29 @@ TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
     EXPECT_TRUE(app_->userRecognizers().rules.empty());
     EXPECT_FALSE(showsLabel(view, QStringLiteral("Your Recognizers")));
     EXPECT_EQ(row(view, "user.mine"), nullptr);
+}
+
+// A row is read as it shows: its title, then its explanation, so that rules of one title ("Application")
+// are told apart.
+TEST_F(SettingsViewTest, EachRecognizerRowSaysItsTitleAndItsExplanation)
+{
+    RecognizerSettingsView view(*app_, [](QWidget*, const HeuristicRule&) {});
+    installAccessibility();
+    std::map<QString, std::set<QString>> saidByTitle;
+    for (const HeuristicRule& rule : app_->builtInRules()) {
+        SCOPED_TRACE(rule.id);
+        QWidget* shown = row(view, rule.id);
+        ASSERT_NE(shown, nullptr);
+        QAccessibleInterface* read
+            = QAccessible::queryAccessibleInterface(shown->findChild<QAbstractButton*>(QStringLiteral("content")));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromStdString(rule.title));
+        EXPECT_EQ(read->text(QAccessible::Description), QString::fromStdString(rule.explanation));
+        saidByTitle[read->text(QAccessible::Name)].insert(read->text(QAccessible::Description));
+    }
+    // The case the explanation is for: two rules of one title, said apart.
+    EXPECT_TRUE(std::any_of(saidByTitle.begin(), saidByTitle.end(),
+        [](const std::pair<const QString, std::set<QString>>& said) { return said.second.size() > 1; }));
 }
 
 // Tab goes from row to row (the list itself is no stop), each row shows its ring and is scrolled into
