@@ -16,12 +16,12 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 namespace bytemere {
 namespace {

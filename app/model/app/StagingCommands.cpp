@@ -47,8 +47,10 @@ const Recommendation* listedRecommendation(AppModel& app, const std::string& rul
 // The staging subject with the instances left where they are (the multiple selection, or a group of the
 // application's list), so that the menu, which follows every version of a scan, copies none of a large
 // recommendation's instances. Valid until the selection or the list changes.
-using SubjectInPlace = std::variant<const std::vector<CategoryInstance>*, StagingSubject::Target,
-    StagingSubject::StagedOwners>;
+struct SubjectInPlace {
+    const std::vector<CategoryInstance>* instances = nullptr; // when the subject is instances
+    std::optional<StagingSubject> other; // a target or staged owners
+};
 
 std::optional<SubjectInPlace> subjectInPlace(AppModel& app)
 {
@@ -58,25 +60,25 @@ std::optional<SubjectInPlace> subjectInPlace(AppModel& app)
         if (owners.empty()) {
             return std::nullopt;
         }
-        return SubjectInPlace {StagingSubject::StagedOwners {std::move(owners)}};
+        return SubjectInPlace {nullptr, StagingSubject {StagingSubject::StagedOwners {std::move(owners)}}};
     }
     if (app.multiSelection().size() >= 2) {
-        return SubjectInPlace {&app.multiSelection()};
+        return SubjectInPlace {&app.multiSelection(), std::nullopt};
     }
     if (sidebar && sidebar->kind == SidebarItem::Kind::recommendations && app.selectedRecommendationGroup()) {
         if (const Recommendation* found = listedRecommendation(app, *app.selectedRecommendationGroup())) {
-            return SubjectInPlace {&found->instances};
+            return SubjectInPlace {&found->instances, std::nullopt};
         }
     }
     if (const std::optional<InspectorTarget>& target = app.target()) {
         if (app.staging().index().state(target->path) == StagedState::coveredByAncestor) {
             return std::nullopt;
         }
-        return SubjectInPlace {StagingSubject::Target {*target}};
+        return SubjectInPlace {nullptr, StagingSubject {StagingSubject::Target {*target}}};
     }
     if (sidebar && sidebar->kind == SidebarItem::Kind::recommendation) {
         if (const Recommendation* found = listedRecommendation(app, sidebar->ruleID)) {
-            return SubjectInPlace {&found->instances};
+            return SubjectInPlace {&found->instances, std::nullopt};
         }
     }
     return std::nullopt;
@@ -90,13 +92,10 @@ std::optional<StagingSubject> stagingSubject(AppModel& app)
     if (!subject) {
         return std::nullopt;
     }
-    if (const auto* instances = std::get_if<const std::vector<CategoryInstance>*>(&*subject)) {
-        return StagingSubject {StagingSubject::Instances {**instances}};
+    if (subject->instances != nullptr) {
+        return StagingSubject {StagingSubject::Instances {*subject->instances}};
     }
-    if (auto* target = std::get_if<StagingSubject::Target>(&*subject)) {
-        return StagingSubject {std::move(*target)};
-    }
-    return StagingSubject {std::move(std::get<StagingSubject::StagedOwners>(*subject))};
+    return std::move(subject->other);
 }
 
 bool toggleStagingSubject(AppModel& app)
@@ -128,19 +127,20 @@ QString stagingTitle(AppModel& app)
         return stage;
     }
     const StagingIndex& index = app.staging().index();
-    if (const auto* instances = std::get_if<const std::vector<CategoryInstance>*>(&*subject)) {
-        const auto n = static_cast<qsizetype>((*instances)->size());
-        const bool allStaged = std::all_of((*instances)->begin(), (*instances)->end(),
+    if (const std::vector<CategoryInstance>* instances = subject->instances) {
+        const auto n = static_cast<qsizetype>(instances->size());
+        const bool allStaged = std::all_of(instances->begin(), instances->end(),
             [&](const CategoryInstance& instance) { return index.state(instance.path) == StagedState::staged; });
         if (allStaged) {
             return n == 1 ? unstage : QStringLiteral("Unstage %1 Items").arg(n);
         }
         return n == 1 ? stage : QStringLiteral("Stage %1 Items for Deletion").arg(n);
     }
-    if (const auto* target = std::get_if<StagingSubject::Target>(&*subject)) {
+    if (const auto* target = std::get_if<StagingSubject::Target>(&subject->other->value)) {
         return index.state(target->target.path) == StagedState::staged ? unstage : stage;
     }
-    const auto n = static_cast<qsizetype>(std::get<StagingSubject::StagedOwners>(*subject).paths.size());
+    const auto& owners = std::get<StagingSubject::StagedOwners>(subject->other->value);
+    const auto n = static_cast<qsizetype>(owners.paths.size());
     return n == 1 ? unstage : QStringLiteral("Unstage %1 Items").arg(n);
 }
 

@@ -68,10 +68,7 @@ public:
     // pane shows "Nothing to recommend"). Valid until the next rebuild.
     [[nodiscard]] const Recommendation* group() const noexcept { return group_.get(); }
     // What the group frees, as of the last summary worked out; nothing before the first.
-    [[nodiscard]] const std::optional<recommendationTexts::GroupSummary>& summary() const noexcept
-    {
-        return summary_;
-    }
+    [[nodiscard]] const std::optional<recommendationTexts::GroupSummary>& summary() const noexcept { return summary_; }
     [[nodiscard]] std::optional<RecommendationSummaryHeader> header() const;
     [[nodiscard]] RecommendationRow row(int row) const;
     [[nodiscard]] const std::string& rowPath(int row) const;

@@ -135,20 +135,25 @@ const std::vector<CategoryInstance>& InstanceIndex::instancesForRule(const std::
     if (const auto cached = ruleInstancesCache_.find(ruleID); cached != ruleInstancesCache_.end()) {
         return cached->second;
     }
+    // Each rule's lists serve its one answer for this key, so the answer takes them over.
     std::vector<CategoryInstance> result;
-    FolderPathSet folders;
     if (const auto dirs = dirInstancesByRule_.find(ruleID); dirs != dirInstancesByRule_.end()) {
-        result = dirs->second;
+        result = std::move(dirs->second);
+        dirInstancesByRule_.erase(dirs);
+    }
+    if (const auto files = fileInstancesByRule_.find(ruleID); files != fileInstancesByRule_.end()) {
+        // The set views the folders' paths where they lie: no file added may move them.
+        result.reserve(result.size() + files->second.size());
+        FolderPathSet folders;
         for (const CategoryInstance& folder : result) {
             folders.insert(folder.path);
         }
-    }
-    if (const auto files = fileInstancesByRule_.find(ruleID); files != fileInstancesByRule_.end()) {
-        for (const CategoryInstance& file : files->second) {
+        for (CategoryInstance& file : files->second) {
             if (!folders.hasAncestorOf(file.path)) {
-                result.push_back(file);
+                result.push_back(std::move(file));
             }
         }
+        fileInstancesByRule_.erase(files);
     }
     sortLargestFirst(result);
     return ruleInstancesCache_.emplace(ruleID, std::move(result)).first->second;
