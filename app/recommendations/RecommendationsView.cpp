@@ -51,9 +51,9 @@ RecommendationList::RecommendationList(
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
     connect(&model_, &RecommendationsModel::rowsRebuilt, this, [this] {
         endModelChange();
-        // The keyboard stays where the row it was on stood (a row marked reviewed leaves the list).
-        if (hasFocus() && model_.lostSelectionNeighbour()) {
-            model_.setSelection(model_.lostSelectionNeighbour());
+        // A row the user marked reviewed leaves the list: the keyboard stays where it stood.
+        if (hasFocus() && model_.markedSelectionNeighbour()) {
+            model_.setSelection(model_.markedSelectionNeighbour());
         }
     });
     connect(&model_, &RecommendationsModel::selectionChanged, this, &RecommendationList::showModelSelection);

@@ -38,6 +38,13 @@ StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidge
         endModelChange();
     });
     connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
+    // The keyboard goes on from the row the user unstaged, told as the current row: the next Shift+F10 or
+    // Delete acts on it, where the list would otherwise be left with no current row.
+    connect(&model_, &StagedItemsModel::currentRowMoved, this, [this](const std::string& path) {
+        if (const int row = model_.rowOf(path); row >= 0) {
+            selectionModel()->setCurrentIndex(model_.index(row), QItemSelectionModel::NoUpdate);
+        }
+    });
     connect(&model_, &StagedItemsModel::stateChanged, viewport(), qOverload<>(&QWidget::update));
     setAccessibleRows(*this, AccessibleListShape::outline, [this](int row) { return accessibleRow(row); });
 }

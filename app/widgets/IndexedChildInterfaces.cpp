@@ -19,4 +19,12 @@ int IndexedChildInterfaces::indexOf(const QAccessibleInterface* child) const
     return -1;
 }
 
+void IndexedChildInterfaces::forget(int index)
+{
+    if (const auto found = ids_.find(index); found != ids_.end()) {
+        QAccessible::deleteAccessibleInterface(found->second);
+        ids_.erase(found);
+    }
+}
+
 } // namespace bytemere

@@ -23,6 +23,8 @@ public:
     QAccessibleInterface* at(int index, Make&& make);
     // The number `child` is kept under; -1 for an interface not kept here.
     [[nodiscard]] int indexOf(const QAccessibleInterface* child) const;
+    // Lets go of part `index`'s interface: its next request makes a new one, a new object on the bus.
+    void forget(int index);
 
 private:
     std::unordered_map<int, QAccessible::Id> ids_;

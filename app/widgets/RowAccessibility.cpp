@@ -6,8 +6,8 @@
 #include "app/widgets/AnnouncerAccessible.h"
 #include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/FocusToldFirst.h"
-#include "app/widgets/MenuKeyboardStart.h"
 #include "app/widgets/HeldKeyNews.h"
+#include "app/widgets/MenuKeyboardStart.h"
 #include "app/widgets/NamedComboBox.h"
 #include "app/widgets/ReadableRegion.h"
 #include "app/widgets/RowListAccessible.h"
@@ -233,6 +233,7 @@ bool announceRow(QListView& list, QAccessible::Event event, int row)
     if (model == nullptr || row < 0 || row >= model->rowCount(list.rootIndex())) {
         return false;
     }
+    bool renew = false;
     if (const auto found = RowListAccessible::sources().find(&list); found != RowListAccessible::sources().end()) {
         AccessibleRowSource& source = found->second;
         const AccessibleRow read = source.reader(row);
@@ -249,8 +250,14 @@ bool announceRow(QListView& list, QAccessible::Event event, int row)
             if (source.focused == identity) {
                 return false;
             }
+            // The row object told focused last shows another item now (the rows were rebuilt under it, as
+            // when the user unstages the row): told on the same object, a reader that holds it as its focus
+            // still (a menu in between need not move it) would take it for that focus and say nothing.
+            renew = source.toldRow == row && source.toldItem != identity;
             source.focused = identity;
             source.focusedRow = row;
+            source.toldRow = row;
+            source.toldItem = identity;
             break;
         case QAccessible::SelectionAdd:
             if (source.selected == identity) {
@@ -269,6 +276,9 @@ bool announceRow(QListView& list, QAccessible::Event event, int row)
         }
     }
     if (QAccessible::isActive()) {
+        if (renew) {
+            RowListAccessible::renewRow(list, row);
+        }
         if (event == QAccessible::Focus && tellRowFocused(list, row)) {
             return true;
         }

@@ -178,6 +178,14 @@ std::optional<AccessibleRow> RowListAccessible::read(const QListView* list, int 
     return found->second.reader(row);
 }
 
+void RowListAccessible::renewRow(QListView& list, int row)
+{
+    auto* rows = dynamic_cast<RowListAccessible*>(QAccessible::queryAccessibleInterface(&list));
+    if (rows != nullptr) {
+        rows->rows_.forget(row);
+    }
+}
+
 int RowListAccessible::childCount() const
 {
     const QAbstractItemModel* model = list()->model();

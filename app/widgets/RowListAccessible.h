@@ -21,6 +21,10 @@ struct AccessibleRowSource {
     std::optional<QString> focused;
     std::optional<QString> selected;
     int focusedRow = -1;
+    // The row object told focused last and the item it stood for then, kept when the list loses the
+    // keyboard: a reader may still hold that object as its focus.
+    int toldRow = -1;
+    QString toldItem {};
 };
 
 class RowListAccessible final : public QAccessibleWidget {
@@ -34,6 +38,9 @@ public:
     static std::unordered_map<const QObject*, AccessibleRowSource>& sources();
     // How `list` reads `row`; nothing for a list that doesn't read its rows or a row it no longer has.
     static std::optional<AccessibleRow> read(const QListView* list, int row);
+    // `row` of `list` shows another item than its object stood for: the object goes, and the row is a
+    // new one from its next request. Nothing for a list that doesn't read its rows.
+    static void renewRow(QListView& list, int row);
 
     [[nodiscard]] int childCount() const override;
     [[nodiscard]] QAccessibleInterface* child(int index) const override;

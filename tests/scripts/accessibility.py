@@ -628,6 +628,21 @@ def speech(case, log, deadline):
                 pattern = "^" + re.escape(folder + "node_modules, ")
                 if not any(re.search(pattern, line) for line in hearing.read()):
                     until_heard("Down", pattern, f"the staged node_modules in {folder}", tries=6)
+
+            def unstaged(do, what):
+                """Does `do`, which unstages the row the keyboard is on: the notice is spoken, then the row that
+                takes its place."""
+                since = len(hearing.read())
+                if step(do, r"^notification Unstaged “", f"{what}: the unstaging"):
+                    fault = hearing.wait(ROW_SPOKEN, since, min(deadline, time.monotonic() + 10),
+                                         f"{what}: the next row")
+                    if fault:
+                        faults.append(fault)
+
+            unstaged(lambda: press("Delete"), "Delete")
+            # The row the keyboard went on to has its menu, whose Unstage acts on it.
+            if step(lambda: press("shift+F10"), r"^Unstage", "the next row's menu by Shift+F10"):
+                unstaged(lambda: press("Return"), "the menu's Unstage")
     elif case == "menus":
         # A button's menu says so, and a menu opened from the keyboard is heard by its first item: the
         # More menu, a row's menu by Shift+F10, and the menu bar's View menu.

@@ -1,32 +1,53 @@
 // The next popup menu to open, caught: a context menu or a button's menu runs a loop of its own until it
-// closes, so a test that opens one with a key has it read and closed from within that loop.
+// closes, so a test that opens one with a key has it read, and closed or a command chosen, from within that loop.
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStringList>
 #include <QTimer>
+
+#include <utility>
 
 namespace bytemere::testing {
 
 class PopupCatcher {
 public:
+    // Reads the menu and closes it, choosing nothing.
     PopupCatcher()
+        : PopupCatcher(QString())
+    {
+    }
+
+    // Reads the menu and chooses the command titled `choice` as the keyboard does (the command made active,
+    // then Return); closes the menu when it has no such command.
+    explicit PopupCatcher(QString choice)
     {
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, choice = std::move(choice)] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu == nullptr) {
                 return;
             }
             timer_.stop();
             ++opened_;
-            for (const QAction* action : menu->actions()) {
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
                 if (!action->isSeparator()) {
                     titles_.append(action->text());
+                    if (!choice.isEmpty() && action->text() == choice) {
+                        chosen = action;
+                    }
                 }
             }
-            menu->close();
+            if (chosen == nullptr) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(chosen);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
         });
         timer_.start();
     }

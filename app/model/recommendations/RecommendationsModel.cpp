@@ -8,11 +8,10 @@
 #include "app/model/session/ScanSessionModel.h"
 #include "core/decisions/HomePath.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace bytemere {
-
-namespace {
-
-} // namespace
 
 QString RecommendationRow::accessibleDescription() const
 {
@@ -40,16 +39,17 @@ RecommendationsModel::RecommendationsModel(AppModel& app, QObject* parent)
     , app_(app)
 {
     ScanSessionModel* session = &app_.session();
-    connect(session, &ScanSessionModel::instancesVersionChanged, this, &RecommendationsModel::rebuild);
-    connect(session, &ScanSessionModel::scanIdentityChanged, this, &RecommendationsModel::rebuild);
-    connect(&app_, &AppModel::reviewIndexChanged, this, &RecommendationsModel::rebuild);
-    connect(&app_.staging(), &StagingModel::fileChanged, this, &RecommendationsModel::rebuild);
+    const auto listingChanged = [this] { rebuild(Rebuild::listing); };
+    connect(session, &ScanSessionModel::instancesVersionChanged, this, listingChanged);
+    connect(session, &ScanSessionModel::scanIdentityChanged, this, listingChanged);
+    connect(&app_, &AppModel::reviewIndexChanged, this, [this] { rebuild(Rebuild::reviewMarks); });
+    connect(&app_.staging(), &StagingModel::fileChanged, this, listingChanged);
     connect(&app_, &AppModel::targetChanged, this, &RecommendationsModel::targetChanged);
     connect(&app_, &AppModel::selectedRecommendationGroupChanged, this, &RecommendationsModel::selectionChanged);
     if (app_.target()) {
         lastTargetPath_ = app_.target()->path;
     }
-    rebuild();
+    rebuild(Rebuild::listing);
 }
 
 RecommendationsModel::~RecommendationsModel() = default;
@@ -128,11 +128,11 @@ QString RecommendationsModel::summaryText() const
 void RecommendationsModel::setShowReviewed(bool value)
 {
     if (setAndNotify(this, showReviewed_, value, &RecommendationsModel::showReviewedChanged)) {
-        rebuild();
+        rebuild(Rebuild::listing);
     }
 }
 
-void RecommendationsModel::rebuild()
+void RecommendationsModel::rebuild(Rebuild cause)
 {
     const bool wasEmpty = groups_.empty();
     const std::optional<RecommendationRowID> selected = selection();
@@ -150,8 +150,9 @@ void RecommendationsModel::rebuild()
     }
     const bool sameRows = rows.size() == rows_.size()
         && std::equal(rows.begin(), rows.end(), rows_.begin(), [](const Row& a, const Row& b) { return a.id == b.id; });
-    const auto takeGroups = [this, &groups] {
-        groups_ = std::move(groups);
+    std::vector<Recommendation> before;
+    const auto takeGroups = [this, &groups, &before] {
+        before = std::exchange(groups_, std::move(groups));
         groupSummaries_.assign(groups_.size(), std::nullopt);
         pendingTotals_.reset();
     };
@@ -167,36 +168,44 @@ void RecommendationsModel::rebuild()
         std::swap(rows_, rows);
         endResetModel();
     }
-    lostSelectionNeighbour_.reset();
-    if (selectedRow >= 0 && !sameRows && rowOf(*selected) < 0) {
-        // `rows` holds the rows as they were. An instance whose group closed leaves its group selected.
-        const auto listed = [this, &rows](std::size_t row) { return rowOf(rows[row].id) >= 0; };
-        for (std::size_t row = static_cast<std::size_t>(selectedRow); row-- > 0;) {
-            if (rows[row].id.kind == RecommendationRowID::Kind::group) {
-                if (!expanded_.contains(rows[row].id.text) && listed(row)) {
-                    lostSelectionNeighbour_ = rows[row].id;
-                }
-                break;
-            }
-        }
-        for (std::size_t row = static_cast<std::size_t>(selectedRow) + 1; !lostSelectionNeighbour_ && row < rows.size();
-             ++row) {
-            if (listed(row)) {
-                lostSelectionNeighbour_ = rows[row].id;
-                break;
-            }
-        }
-        for (std::size_t row = static_cast<std::size_t>(selectedRow); !lostSelectionNeighbour_ && row-- > 0;) {
-            if (listed(row)) {
-                lostSelectionNeighbour_ = rows[row].id;
-            }
-        }
+    markedSelectionNeighbour_.reset();
+    // `rows` holds the rows as they were.
+    if (cause == Rebuild::reviewMarks && selectedRow >= 0 && !sameRows && rowOf(*selected) < 0
+        && markedReviewed(rows[static_cast<std::size_t>(selectedRow)], before)) {
+        markedSelectionNeighbour_ = listedNeighbour(rows, static_cast<std::size_t>(selectedRow));
     }
     emit rowsRebuilt();
     emit summaryChanged();
     if (wasEmpty != groups_.empty()) {
         emit emptyStateChanged();
     }
+}
+
+bool RecommendationsModel::markedReviewed(const Row& row, const std::vector<Recommendation>& groups) const
+{
+    const ReviewIndex& marks = app_.reviewIndex();
+    if (row.id.kind == RecommendationRowID::Kind::instance) {
+        return marks.coveringMark(row.id.text) != nullptr;
+    }
+    const std::vector<CategoryInstance>& instances = groups[row.group].instances;
+    return std::ranges::all_of(
+        instances, [&marks](const CategoryInstance& instance) { return marks.coveringMark(instance.path) != nullptr; });
+}
+
+std::optional<RecommendationRowID> RecommendationsModel::listedNeighbour(
+    const std::vector<Row>& rows, std::size_t gone) const
+{
+    for (std::size_t row = gone + 1; row < rows.size(); ++row) {
+        if (rowOf(rows[row].id) >= 0) {
+            return rows[row].id;
+        }
+    }
+    for (std::size_t row = gone; row-- > 0;) {
+        if (rowOf(rows[row].id) >= 0) {
+            return rows[row].id;
+        }
+    }
+    return std::nullopt;
 }
 
 // --- Opening and closing
@@ -208,7 +217,7 @@ void RecommendationsModel::toggleExpanded(const std::string& ruleID)
     } else {
         expanded_.insert(ruleID);
     }
-    rebuild();
+    rebuild(Rebuild::listing);
 }
 
 // --- Selection

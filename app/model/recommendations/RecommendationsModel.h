@@ -118,11 +118,13 @@ public:
     void setSelection(const std::optional<RecommendationRowID>& selection);
     // The pane leaves the screen: the group selection is cleared.
     void disappeared();
-    // When the last rebuild took the selected row out of the list (marked reviewed, say): the row that
-    // stood after it and is still listed, else the nearest before it. Nothing otherwise.
-    [[nodiscard]] const std::optional<RecommendationRowID>& lostSelectionNeighbour() const noexcept
+    // When the last rebuild took the selected row out of the list because the user marked it reviewed:
+    // the row that stood after it and is still listed, else the nearest before it. Nothing when rows left
+    // for anything else ("Show reviewed" turned off, a group closed, a new scan): the selection stays
+    // where the user left it, on no row while its row isn't listed.
+    [[nodiscard]] const std::optional<RecommendationRowID>& markedSelectionNeighbour() const noexcept
     {
-        return lostSelectionNeighbour_;
+        return markedSelectionNeighbour_;
     }
 
     // --- Actions
@@ -157,7 +159,16 @@ private:
         std::size_t instance = 0; // instance rows only
     };
 
-    void rebuild();
+    // What made the rows be built again: what is listed (a scan, the switch, a group opened or closed,
+    // the staging list), or the review marks.
+    enum class Rebuild : std::uint8_t { listing, reviewMarks };
+
+    void rebuild(Rebuild cause);
+    // Whether review marks now cover what `row` showed: its instance, or every instance of its group.
+    [[nodiscard]] bool markedReviewed(const Row& row, const std::vector<Recommendation>& groups) const;
+    // The first row of `rows` after `gone` that is listed now, else the nearest before it.
+    [[nodiscard]] std::optional<RecommendationRowID> listedNeighbour(
+        const std::vector<Row>& rows, std::size_t gone) const;
     void targetChanged();
 
     AppModel& app_;
@@ -170,7 +181,7 @@ private:
     std::set<std::string, std::less<>> expanded_;
     bool showReviewed_ = false;
     std::optional<std::string> lastTargetPath_;
-    std::optional<RecommendationRowID> lostSelectionNeighbour_;
+    std::optional<RecommendationRowID> markedSelectionNeighbour_;
 };
 
 namespace recommendationRows {

@@ -254,7 +254,7 @@ void StagedItemsModel::unstageSelection()
     for (const StagedEntry& entry : entries_) {
         entryPaths.insert(entry.path);
     }
-    std::set<std::string, std::less<>> owners;
+    PathSet owners;
     for (const std::string& selected : selection_) {
         std::string_view candidate = selected;
         while (!candidate.empty()) {
@@ -269,26 +269,32 @@ void StagedItemsModel::unstageSelection()
     if (owners.empty()) {
         return;
     }
+    const std::optional<std::string> next = neighbourOf(owners);
+    unstagePaths(std::vector<std::string>(owners.begin(), owners.end()));
+    setSelection(next ? PathSet {*next} : PathSet {});
+}
+
+std::optional<std::string> StagedItemsModel::neighbourOf(const PathSet& leaving) const
+{
     const std::vector<StagedEntry> sorted = sortEntries(entries_);
-    std::size_t last = 0;
+    std::optional<std::size_t> last;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (owners.contains(sorted[i].path)) {
+        if (leaving.contains(sorted[i].path)) {
             last = i;
         }
     }
-    std::optional<std::string> next;
-    if (last + 1 < sorted.size()) {
-        next = sorted[last + 1].path;
-    } else {
-        for (std::size_t i = last; i-- > 0;) {
-            if (!owners.contains(sorted[i].path)) {
-                next = sorted[i].path;
-                break;
-            }
+    if (!last) {
+        return std::nullopt;
+    }
+    if (*last + 1 < sorted.size()) {
+        return sorted[*last + 1].path;
+    }
+    for (std::size_t i = *last; i-- > 0;) {
+        if (!leaving.contains(sorted[i].path)) {
+            return sorted[i].path;
         }
     }
-    unstagePaths(std::vector<std::string>(owners.begin(), owners.end()));
-    setSelection(next ? PathSet {*next} : PathSet {});
+    return std::nullopt;
 }
 
 void StagedItemsModel::unstagePaths(const std::vector<std::string>& paths)
@@ -296,6 +302,7 @@ void StagedItemsModel::unstagePaths(const std::vector<std::string>& paths)
     if (isRemoving() || paths.empty()) {
         return;
     }
+    const std::optional<std::string> next = neighbourOf(PathSet(paths.begin(), paths.end()));
     bool selectionChanged = false;
     for (const std::string& path : paths) {
         selectionChanged = selection_.erase(path) > 0 || selectionChanged;
@@ -305,6 +312,9 @@ void StagedItemsModel::unstagePaths(const std::vector<std::string>& paths)
         emit this->selectionChanged();
     }
     app_.staging().unstage(paths);
+    if (next) {
+        emit currentRowMoved(*next);
+    }
 }
 
 void StagedItemsModel::unstageAll()

@@ -99,8 +99,9 @@ public:
 
     // Delete: unstages the staged entries that hold the selected rows and selects the neighbour.
     void unstageSelection();
-    // Unstages these absolute paths and forgets their selection and what was open below them. Nothing
-    // while a removal runs.
+    // Unstages these absolute paths and forgets their selection and what was open below them; the
+    // keyboard's row moves on to the entry that took their place (currentRowMoved). Nothing while a
+    // removal runs.
     void unstagePaths(const std::vector<std::string>& paths);
     // Empties the staging list and the failures; nothing while a removal runs.
     void unstageAll();
@@ -128,12 +129,19 @@ signals:
     // The rows were rebuilt: the view re-applies the selection.
     void rowsRebuilt();
     void selectionChanged();
+    // The user unstaged the row the keyboard was on: it goes on from the row at `path`, which the list
+    // makes its current row (selected or not).
+    void currentRowMoved(const std::string& path);
     // Anything the toolbar, the placeholder or the progress shows may have changed.
     void stateChanged();
 
 private:
     void rebuild();
     void showInInspector(const StagedOutlineItem& row);
+    // The entry the keyboard goes on to when the entries at `leaving` leave the list: the one right after
+    // the last of them in the list's order, else the nearest before it that stays; nothing when none of
+    // them is an entry or none stays.
+    [[nodiscard]] std::optional<std::string> neighbourOf(const PathSet& leaving) const;
 
     AppModel& app_;
     std::vector<StagedEntry> entries_;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,49 @@ TEST_F(RecommendationPaneTest, ArrowsOpenCloseAndClimbToTheGroup)
     EXPECT_TRUE(model.expanded().contains(group.rule.id));
     model.moveSelection(RecommendationsModel::Move::left);
     EXPECT_FALSE(model.expanded().contains(group.rule.id));
+}
+
+// Only a review mark on the selected row names a neighbour for the keyboard: rows that stop showing because
+// the switch turned off or the group closed leave the selection where it is, on no row.
+TEST_F(RecommendationPaneTest, OnlyAMarkOnTheSelectedRowNamesANeighbour)
+{
+    const Recommendation group = groupWith(3);
+    const struct {
+        const char* name;
+        bool showReviewed;
+        std::function<void(RecommendationsModel&)> change;
+        std::optional<RowID> neighbour;
+    } cases[] = {
+        {"marked reviewed", false,
+            [this, &group](RecommendationsModel&) { app_->markInstanceReviewed(group.instances[1]); },
+            RowID::instance(group.instances[2].path)},
+        {"Show reviewed turned off", true, [](RecommendationsModel& model) { model.setShowReviewed(false); },
+            std::nullopt},
+        {"its group closed", false, [&group](RecommendationsModel& model) { model.toggleExpanded(group.rule.id); },
+            std::nullopt},
+        {"staged", false, [this, &group](RecommendationsModel&) { app_->stageInstances({group.instances[1]}); },
+            std::nullopt},
+    };
+    for (const auto& [name, showReviewed, change, neighbour] : cases) {
+        SCOPED_TRACE(name);
+        if (showReviewed) {
+            app_->markInstanceReviewed(group.instances[1]);
+        }
+        RecommendationsModel model(*app_);
+        model.setShowReviewed(showReviewed);
+        model.toggleExpanded(group.rule.id);
+        model.setSelection(RowID::instance(group.instances[1].path));
+        ASSERT_GE(model.rowOf(RowID::instance(group.instances[1].path)), 0);
+        change(model);
+        EXPECT_EQ(model.markedSelectionNeighbour(), neighbour);
+        EXPECT_EQ(model.selection(), RowID::instance(group.instances[1].path));
+        std::vector<std::string> marked;
+        for (const ReviewMark& mark : app_->reviewMarks().marks) {
+            marked.push_back(mark.path);
+        }
+        app_->removeReviewMarks(marked);
+        app_->staging().unstageAll();
+    }
 }
 
 TEST_F(RecommendationPaneTest, InstanceMenusStageAndReview)

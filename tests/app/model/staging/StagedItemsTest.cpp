@@ -179,6 +179,36 @@ TEST_F(StagedItemsTest, DeleteUnstagesTheOwnersAndSelectsTheNeighbour)
     EXPECT_TRUE(model.isEmpty());
 }
 
+// Unstaging rows as the user does from a row (its menu, its button) takes them out of the selection and
+// moves the keyboard on to the entry after the last of them, else the one above; none when nothing stays.
+TEST_F(StagedItemsTest, UnstagedRowsHandTheKeyboardToTheirNeighbour)
+{
+    const std::unique_ptr<AppModel> app = demonstration();
+    const struct {
+        std::vector<std::string> unstaged;
+        std::vector<std::string> moved; // the row the keyboard moves on to, when any
+    } cases[] = {
+        {{steam}, {caches}},
+        {{movie}, {caches}},
+        {{steam, caches}, {movie}},
+        {{steam, caches, movie}, {}},
+    };
+    for (const auto& [unstaged, moved] : cases) {
+        SCOPED_TRACE(unstaged.size());
+        stageThree(*app);
+        StagedItemsModel model(*app);
+        ASSERT_THAT(ids(model), ElementsAre(steam, caches, movie));
+        model.setSelection(PathSet(unstaged.begin(), unstaged.end()));
+        std::vector<std::string> heard;
+        QObject::connect(
+            &model, &StagedItemsModel::currentRowMoved, [&heard](const std::string& path) { heard.push_back(path); });
+        model.unstagePaths(unstaged);
+        EXPECT_EQ(heard, moved);
+        EXPECT_TRUE(model.selection().empty());
+        app->staging().unstageAll();
+    }
+}
+
 TEST_F(StagedItemsTest, TheRowMenuOffersWhatTheSelectionAllows)
 {
     const std::unique_ptr<AppModel> app = demonstration();
