@@ -139,7 +139,6 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(padding, padding, padding, padding);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     saveButton_ = new QPushButton(QStringLiteral("Save"), this);
     saveButton_->setDefault(true);

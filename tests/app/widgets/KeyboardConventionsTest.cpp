@@ -39,8 +39,8 @@ protected:
     KeyboardConventions keys_;
 };
 
-// Return and Enter press a focused button of any kind that Qt leaves them to in a window; in a dialog with a
-// default button they are that button's, whatever button holds the keyboard.
+// Return and Enter press a focused button a screen reader calls a push button, in a window and in a dialog
+// alike; in a dialog, a check box or a toggle leaves them to the dialog's default button.
 TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
 {
     struct Case {
@@ -53,14 +53,16 @@ TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
         {"tool button", [](QWidget& parent) { return new QToolButton(&parent); }, false, true},
         {"push button in a window", [](QWidget& parent) { return new QPushButton(QStringLiteral("Go"), &parent); },
             false, true},
-        {"tool button in a dialog", [](QWidget& parent) { return new QToolButton(&parent); }, true, false},
+        {"tool button in a dialog", [](QWidget& parent) { return new QToolButton(&parent); }, true, true},
         {"push button in a dialog, not its default",
             [](QWidget& parent) {
                 auto* copy = new QPushButton(QStringLiteral("Copy"), &parent);
                 copy->setAutoDefault(false);
                 return copy;
             },
-            true, false},
+            true, true},
+        {"push button in a dialog", [](QWidget& parent) { return new QPushButton(QStringLiteral("Cancel"), &parent); },
+            true, true},
         {"checkable tool button",
             [](QWidget& parent) {
                 auto* toggle = new QToolButton(&parent);
@@ -68,6 +70,21 @@ TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
                 return toggle;
             },
             false, true},
+        {"toggle in a dialog",
+            [](QWidget& parent) {
+                auto* toggle = new QToolButton(&parent);
+                toggle->setCheckable(true);
+                return toggle;
+            },
+            true, false},
+        {"disclosure in a dialog",
+            [](QWidget& parent) {
+                auto* disclosure = new QToolButton(&parent);
+                disclosure->setCheckable(true);
+                disclosure->setArrowType(Qt::RightArrow);
+                return disclosure;
+            },
+            true, true},
         {"check box in a dialog", [](QWidget& parent) { return new QCheckBox(QStringLiteral("On"), &parent); }, true,
             false},
     };
