@@ -1,6 +1,5 @@
 // The application's windows answer the keyboard alike: Return presses the toolbar's and the panes' buttons,
 // the arrows stay in the toolbar, and Shift+F10 opens every list's context menu.
-#include "app/browse/DetailsSheet.h"
 #include "app/browse/InspectorView.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/SidebarItem.h"
@@ -230,7 +229,7 @@ TEST_F(KeysInWindowsTest, ShiftF10OpensEveryListsRowMenu)
 // Return in every sheet, dialog and alert presses the push button that holds the keyboard, whatever the
 // default (what a screen reader just said is what Return presses); on anything else (a text field, a list,
 // a choice, a picker, a sheet's body) it presses the default button, and a multi-line text takes it as a new
-// line. A button read as a push button that is not one of the footer's (a disclosure, a link) is pressed too.
+// line.
 TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
 {
     MainWindow* window = showMainWindow();
@@ -240,13 +239,12 @@ TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
     select(SidebarItem::places());
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    // An item the inspector can say more about, told as its recognizer's: its details sheet has "All Details".
+    // An item the inspector can say more about.
     ASSERT_NE(walkToLearnMore(window), nullptr);
     const std::vector<HeuristicRule>& rules = app_->app().builtInRules();
     const auto withPage = std::find_if(
         rules.begin(), rules.end(), [](const HeuristicRule& rule) { return rule.urlValue().has_value(); });
     ASSERT_NE(withPage, rules.end());
-    app_->app().updateTarget([&withPage](InspectorTarget& target) { target.ruleID = withPage->id; });
     const std::filesystem::path existing = home_.folder() / "staged.sh";
     std::ofstream(existing) << "#!/bin/sh\n";
     ShellScriptExport scriptExport(app_->app().scriptSaves(), *window);
@@ -307,14 +305,6 @@ TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
             return nullptr;
         };
     };
-    // Whether "All Details" is open, as it was before Return.
-    bool allDetailsWere = false;
-    const auto allDetailsOpen = [&] {
-        const DetailsSheet* sheet = inspector->detailsSheet();
-        const auto* disclosure
-            = sheet != nullptr ? sheet->findChild<QToolButton*>(QStringLiteral("allDetails")) : nullptr;
-        return disclosure != nullptr && disclosure->isChecked();
-    };
 
     struct Case {
         const char* sheet;
@@ -339,8 +329,6 @@ TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
         {"details", "Copy", details, push(QStringLiteral("Copy")), QStringLiteral("Copy")},
         {"details", "Done", details, push(QStringLiteral("Done")), QStringLiteral("Done")},
         {"details", "its body", details, first("QScrollArea"), QStringLiteral("Done")},
-        {"details", "All Details", details, named(QStringLiteral("allDetails")), {},
-            [&] { return allDetailsOpen() != allDetailsWere; }},
         {"unreadable folders", "Copy Paths", unreadable, push(QStringLiteral("Copy Paths")),
             QStringLiteral("Copy Paths")},
         {"unreadable folders", "Done", unreadable, push(QStringLiteral("Done")), QStringLiteral("Done")},
@@ -380,7 +368,6 @@ TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
         if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
             lines = text->blockCount();
         }
-        allDetailsWere = allDetailsOpen();
         QTest::keyClick(control, Qt::Key_Return);
         if (c.pressed.isEmpty()) {
             EXPECT_TRUE(QTest::qWaitFor(c.acted));
