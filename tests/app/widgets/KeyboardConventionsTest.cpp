@@ -136,7 +136,14 @@ TEST_F(KeyboardConventionsTest, ReturnOpensAMenuButtonsMenu)
     QTest::keyClick(more, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.opened() == 1; }));
     EXPECT_EQ(catcher.titles(), QStringList {QStringLiteral("Copy Paths")});
-    EXPECT_EQ(QApplication::focusWidget(), more);
+    // The keyboard comes back to the button once the closed menu has let go of it. The offscreen platform
+    // may leave the closed menu as the active window, where a window manager would activate the window
+    // again: the test does that itself.
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == more; }, 1000)) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == more; }));
 }
 
 // The arrow keys move between a toolbar's controls, left to right, and stop at its ends: they never carry
