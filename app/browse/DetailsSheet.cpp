@@ -144,7 +144,6 @@ DetailsSheet::DetailsSheet(
     footer->setContentsMargins(14, 14, 14, 14);
     copy_ = new QPushButton(QStringLiteral("Copy"), this);
     copy_->setObjectName(QStringLiteral("copyButton"));
-    copy_->setAutoDefault(false);
     connect(copy_, &QPushButton::clicked, this, &DetailsSheet::copySummary);
     footer->addWidget(copy_);
     footer->addStretch(1);

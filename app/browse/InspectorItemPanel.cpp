@@ -12,6 +12,7 @@
 #include "app/platform/SymbolIcon.h"
 #include "app/widgets/BadgeViews.h"
 #include "app/widgets/BusyIndicator.h"
+#include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/Divider.h"
 #include "app/widgets/ReadableRegion.h"
 #include "app/widgets/RowAccessibility.h"
@@ -361,6 +362,7 @@ QWidget* InspectorItemPanel::explanationBox(QWidget* parent)
     });
     connect(createMenu_, &QToolButton::clicked, menu,
         [this, menu] { menu->popup(createMenu_->mapToGlobal(QPoint(0, createMenu_->height()))); });
+    setOpensMenu(*createMenu_, *menu);
     createMenu_->hide();
     header->addWidget(createMenu_);
     column->addLayout(header);

@@ -35,6 +35,9 @@ bool ReaderPacedApplication::notify(QObject* receiver, QEvent* event)
     // Keys come from the window system to a window, spontaneous; the bridge holds those and hands on
     // copies that are not.
     const QEvent::Type type = event->type();
+    if (event == windowKey_ && receiver != nullptr && receiver->isWidgetType()) {
+        windowKeyReached_ = true;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || receiver == nullptr || !receiver->isWindowType()) {
         return QApplication::notify(receiver, event);
     }
@@ -69,7 +72,34 @@ bool ReaderPacedApplication::notify(QObject* receiver, QEvent* event)
         event->setAccepted(handed.isAccepted());
         return done;
     }
+    if (type == QEvent::KeyPress && (key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta) && !repeat) {
+        return menuKeyPressed(receiver, key);
+    }
     return QApplication::notify(receiver, event);
+}
+
+bool ReaderPacedApplication::menuKeyPressed(QObject* receiver, QKeyEvent* key)
+{
+    const bool menuOpen = QApplication::activePopupWidget() != nullptr;
+    if (key->spontaneous()) {
+        windowKey_ = key;
+        windowKeyReached_ = false;
+        const bool done = QApplication::notify(receiver, key);
+        windowKey_ = nullptr;
+        if (!windowKeyReached_) {
+            heldMenuKeys_.emplace_back(key->key(), menuOpen);
+        }
+        return done;
+    }
+    if (!heldMenuKeys_.empty() && heldMenuKeys_.front().first == key->key()) {
+        const bool openedSince = !heldMenuKeys_.front().second && menuOpen;
+        heldMenuKeys_.pop_front();
+        if (openedSince) {
+            key->accept();
+            return true;
+        }
+    }
+    return QApplication::notify(receiver, key);
 }
 
 } // namespace bytemere

@@ -5,11 +5,18 @@
 // of a held arrow pile up behind it. A repeat of a navigation key whose first press the reader let
 // through (the bridge handed that press on) goes to the window at once, as the bridge would hand it on:
 // the reader still hears the key pressed and let go, and keeps every key it takes for itself.
+// A shortcut acts when its key arrives, before the bridge hands on the keys pressed ahead of it: the Alt of
+// Alt+V sent as one chord would reach the View menu the shortcut opened, and close it. Alt or Meta pressed
+// with no menu open, handed on once one is open, is dropped: the reader heard it, and the menu is the chord's.
 #pragma once
 
 #include <QApplication>
 
+#include <deque>
 #include <optional>
+#include <utility>
+
+class QKeyEvent;
 
 namespace bytemere {
 
@@ -22,11 +29,19 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    // An Alt or Meta press for `receiver`, a window, from the window system or handed on by the bridge.
+    bool menuKeyPressed(QObject* receiver, QKeyEvent* key);
+
     // The navigation key the bridge handed on while it is held; 0 for none.
     int passedKey_ = 0;
     // When that key was last let go, as the window system tells the time: a repeat comes as the key let go
     // and pressed again at once, which Qt sees as a repeat only when both have arrived.
     std::optional<quint64> releasedAt_;
+    // The Alt and Meta presses the bridge holds, in order, each with whether a menu was open when pressed.
+    std::deque<std::pair<int, bool>> heldMenuKeys_;
+    // The key event being handed to a window, and whether it reached a widget (the bridge held it if not).
+    const QEvent* windowKey_ = nullptr;
+    bool windowKeyReached_ = false;
 };
 
 } // namespace bytemere

@@ -139,7 +139,6 @@ CreateRecognizerSheet::CreateRecognizerSheet(AppModel& app, const std::optional<
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(padding, padding, padding, padding);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     saveButton_ = new QPushButton(QStringLiteral("Save"), this);
     saveButton_->setDefault(true);
@@ -375,6 +374,15 @@ CreateRecognizerSheet* openCreateRecognizerSheet(QWidget* parent, AppModel& app,
     auto* sheet = new CreateRecognizerSheet(app, target, explanation, category, std::move(onSaved), window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    if (window != nullptr) {
+        // Closed, it hands the keyboard back to the window it came from: without a window manager no window
+        // would be active, and a screen reader would hear nothing of where the keyboard is.
+        QObject::connect(sheet, &QDialog::finished, window, [window] {
+            if (!window->isActiveWindow()) {
+                window->activateWindow();
+            }
+        });
+    }
     sheet->show();
     return sheet;
 }

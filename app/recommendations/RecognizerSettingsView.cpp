@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace bytemere {
 
@@ -130,7 +131,7 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     add_ = new QPushButton(symbolIcon(QStringLiteral("plus")), QStringLiteral("Add Recognizer…"), this);
     add_->setObjectName(QStringLiteral("addRecognizer"));
     add_->setAutoDefault(false);
-    connect(add_, &QPushButton::clicked, this, [this] { openCreateRecognizerSheet(this, app_); });
+    connect(add_, &QPushButton::clicked, this, &RecognizerSettingsView::addRecognizer);
     bar->addWidget(add_);
     bar->addStretch(1);
     bar->addWidget(typography::plainLabel(
@@ -140,6 +141,30 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::refresh);
     connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this, &RecognizerSettingsView::refreshSizes);
     rebuild();
+}
+
+void RecognizerSettingsView::addRecognizer()
+{
+    auto saved = std::make_shared<std::string>();
+    CreateRecognizerSheet* sheet = openCreateRecognizerSheet(this, app_, std::nullopt, std::nullopt,
+        FileCategory::other, [saved](const HeuristicRule& rule) { *saved = rule.id; });
+    connect(sheet, &QDialog::finished, this, [this, saved] { landAfterSheet(*saved); });
+}
+
+void RecognizerSettingsView::landAfterSheet(const std::string& savedID)
+{
+    // The keyboard lands on the recognizer just saved, else back on "Add Recognizer…"; the window takes the
+    // keyboard back from the sheet, and a screen reader hears where it is.
+    QWidget* landing = add_;
+    if (!savedID.empty()) {
+        const QString rowName = QString::fromStdString(savedID);
+        for (QWidget* row : scroll_->widget()->findChildren<QWidget*>(rowName, Qt::FindDirectChildrenOnly)) {
+            if (auto* content = row->findChild<QAbstractButton*>(QStringLiteral("content"))) {
+                landing = content;
+            }
+        }
+    }
+    landing->setFocus(Qt::OtherFocusReason);
 }
 
 void RecognizerSettingsView::setVisible(bool visible)

@@ -37,6 +37,9 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    // Opens the create-recognizer sheet; the keyboard lands after it as landAfterSheet says.
+    void addRecognizer();
+    void landAfterSheet(const std::string& savedID);
     // Builds every row anew when the user's own rules changed; otherwise only switches and dimming follow.
     void refresh();
     void rebuild();

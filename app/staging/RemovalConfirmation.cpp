@@ -25,7 +25,8 @@ QMessageBox* openRemovalConfirmation(
     confirm->setObjectName(QStringLiteral("confirmRemoval"));
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRemoval"));
-    // Return never destroys anything by accident.
+    // Cancel is the default and holds the keyboard as the box opens: Return removes nothing unless the
+    // keyboard was taken to the confirming button first.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, parent,

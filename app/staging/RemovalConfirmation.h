@@ -1,5 +1,5 @@
 // The question before a removal runs: its title and message, the confirming button ("Move to Trash",
-// or the destructive "Delete Permanently") and Cancel, which Return and Escape choose.
+// or the destructive "Delete Permanently") and Cancel, the default, which Escape chooses too.
 #pragma once
 
 #include "app/model/app/StagingModel.h"

@@ -10,6 +10,13 @@
 
 namespace bytemere {
 
+namespace {
+
+// The menu a button pops up itself, given by setOpensMenu.
+constexpr const char* opensMenuProperty = "bytemereOpensMenu";
+
+} // namespace
+
 ButtonAccessible::ButtonAccessible(QAbstractButton* button)
     : QAccessibleWidget(button, QAccessible::Button)
 {
@@ -21,12 +28,13 @@ QAccessible::Role ButtonAccessible::role() const
         if (isExclusive()) {
             return QAccessible::RadioButton;
         }
-        return isDisclosure() ? QAccessible::Button : QAccessible::CheckBox;
+        return isDisclosure(*button()) ? QAccessible::Button : QAccessible::CheckBox;
     }
     if (menu() != nullptr) {
         const auto* tool = qobject_cast<const QToolButton*>(button());
-        return tool != nullptr && tool->popupMode() == QToolButton::DelayedPopup ? QAccessible::ButtonDropDown
-                                                                                 : QAccessible::ButtonMenu;
+        return tool != nullptr && tool->menu() != nullptr && tool->popupMode() == QToolButton::DelayedPopup
+            ? QAccessible::ButtonDropDown
+            : QAccessible::ButtonMenu;
     }
     return QAccessible::Button;
 }
@@ -51,9 +59,10 @@ QString ButtonAccessible::text(QAccessible::Text t) const
             // A tooltip that only repeats the name ("Tree") would be spoken twice.
             said.clear();
         }
-        if (said.isEmpty() && menu() != nullptr) {
-            // Qt 6.4's bridge passes on "has a popup" but not of what kind, which a screen reader needs to say so.
-            said = QStringLiteral("Opens a menu");
+        if (menu() != nullptr) {
+            // Qt 6.4's bridge passes on "has a popup" but not of what kind, which a screen reader needs to say
+            // so; it comes before what the tooltip says of the button.
+            said = said.isEmpty() ? QStringLiteral("Opens a menu") : QStringLiteral("Opens a menu. ") + said;
         }
     } else if (t == QAccessible::Accelerator && said.isEmpty()) {
         said = button()->shortcut().toString(QKeySequence::NativeText);
@@ -68,7 +77,7 @@ QAccessible::State ButtonAccessible::state() const
     if (button()->isCheckable()) {
         state.checkable = true;
         state.checked = button()->isChecked();
-        if (isDisclosure()) {
+        if (isDisclosure(*button())) {
             state.expandable = true;
             state.expanded = button()->isChecked();
             state.collapsed = !button()->isChecked();
@@ -103,7 +112,9 @@ void ButtonAccessible::doAction(const QString& actionName)
         return;
     }
     if (actionName == showMenuAction() && menu() != nullptr) {
-        if (auto* tool = qobject_cast<QToolButton*>(button())) {
+        if (button()->property(opensMenuProperty).isValid()) {
+            button()->click();
+        } else if (auto* tool = qobject_cast<QToolButton*>(button())) {
             tool->showMenu();
         } else if (auto* push = qobject_cast<QPushButton*>(button())) {
             push->showMenu();
@@ -128,19 +139,27 @@ bool ButtonAccessible::isExclusive() const
         || (action != nullptr && action->actionGroup() != nullptr && action->actionGroup()->isExclusive());
 }
 
-bool ButtonAccessible::isDisclosure() const
-{
-    const auto* tool = qobject_cast<const QToolButton*>(button());
-    return tool != nullptr && tool->arrowType() != Qt::NoArrow;
-}
-
 QMenu* ButtonAccessible::menu() const
 {
+    if (auto* own = qobject_cast<QMenu*>(button()->property(opensMenuProperty).value<QObject*>())) {
+        return own;
+    }
     if (const auto* tool = qobject_cast<const QToolButton*>(button())) {
         return tool->menu();
     }
     const auto* push = qobject_cast<const QPushButton*>(button());
     return push != nullptr ? push->menu() : nullptr;
+}
+
+bool isDisclosure(const QAbstractButton& button)
+{
+    const auto* tool = qobject_cast<const QToolButton*>(&button);
+    return tool != nullptr && tool->arrowType() != Qt::NoArrow;
+}
+
+void setOpensMenu(QAbstractButton& button, QMenu& menu)
+{
+    button.setProperty(opensMenuProperty, QVariant::fromValue(static_cast<QObject*>(&menu)));
 }
 
 } // namespace bytemere

@@ -4,7 +4,8 @@
 // whether it is open; any other toggle ("Show reviewed", a switch) says whether it is on, as a check box:
 // Qt 6.4's bridge has no toggle-button role and passes on the change of "checked" only, which a screen
 // reader speaks for a check box and not for a button. A segment of a picker whose choices exclude each
-// other (the view picker) is a radio button; a button with a menu says so.
+// other (the view picker) is a radio button; a button with a menu says so, whether the menu is its own
+// or one it pops up itself (setOpensMenu).
 #pragma once
 
 #include <QAccessibleWidget>
@@ -27,8 +28,14 @@ public:
 private:
     [[nodiscard]] QAbstractButton* button() const;
     [[nodiscard]] bool isExclusive() const;
-    [[nodiscard]] bool isDisclosure() const;
     [[nodiscard]] QMenu* menu() const;
 };
+
+// Whether `button` is a disclosure: a toggle that shows an arrow, read as a push button that is open or not.
+[[nodiscard]] bool isDisclosure(const QAbstractButton& button);
+
+// Tells that a click of `button` pops up `menu` (a button that opens its menu itself, without the arrow
+// QToolButton::setMenu() draws): it is read as a button with a menu, and its action opens the menu.
+void setOpensMenu(QAbstractButton& button, QMenu& menu);
 
 } // namespace bytemere

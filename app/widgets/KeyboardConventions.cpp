@@ -1,5 +1,6 @@
 #include "app/widgets/KeyboardConventions.h"
 
+#include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/ReturnClick.h"
 
 #include <QAbstractButton>
@@ -86,11 +87,14 @@ bool KeyboardConventions::eventFilter(QObject* watched, QEvent* event)
 
 bool KeyboardConventions::pressOnReturn(QAbstractButton& button, QKeyEvent& event)
 {
-    // In a dialog with a default button, Return is that button's, whatever holds the keyboard (Qt presses
-    // it); check boxes and radio buttons leave Return to the dialog; a push button that is a default
-    // button of its dialog presses itself already.
+    // Return presses the button a screen reader calls a push button, as both of this desktop's toolkits
+    // do: what the user just heard is what Return presses, in a dialog as anywhere. A check box, a radio
+    // button or a toggle in a dialog leaves Return to the dialog's default button, as a text field or a
+    // list does. A push button Qt presses itself (a default button, or one that becomes the default while
+    // it holds the keyboard) is left to Qt.
+    const bool toggle = button.isCheckable() && !isDisclosure(button);
     if (qobject_cast<QCheckBox*>(&button) != nullptr || qobject_cast<QRadioButton*>(&button) != nullptr
-        || hasDefaultButton(button.window())) {
+        || (toggle && hasDefaultButton(button.window()))) {
         return false;
     }
     if (auto* push = qobject_cast<QPushButton*>(&button);

@@ -1,5 +1,6 @@
 // The keys every window of the application answers alike, whatever control holds the keyboard: Return
-// presses a focused button as Space does (in a dialog with a default button, Return is that button's);
+// presses a focused push button as Space does, in a dialog too (where anything else holds the keyboard,
+// a dialog's Return is its default button's);
 // the arrow keys move between a toolbar's controls and never out of the toolbar; Shift+F10 opens the
 // context menu of what holds the keyboard, as the Menu key does.
 #pragma once

@@ -171,6 +171,33 @@ void tellPicked(QComboBox& box, int index)
     QAccessible::updateAccessibility(&picked);
 }
 
+// Tells a box's open list's current entry when the list takes the keyboard. Qt tells only the list, which
+// a screen reader passes over to wait for the row that holds the keyboard: the list opened from the keyboard
+// (Alt+Down, F4) was silent until the next arrow. The row is told once the list itself has been.
+class OpenListTeller final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+            QPointer<QAbstractItemView> list = qobject_cast<QAbstractItemView*>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [list] {
+                    if (list.isNull() || !list->hasFocus() || !list->currentIndex().isValid()) {
+                        return;
+                    }
+                    QAccessibleEvent current(list.data(), QAccessible::Focus);
+                    current.setChild(list->currentIndex().row());
+                    QAccessible::updateAccessibility(&current);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 QAccessibleInterface* namedComboBoxAccessible(QObject* object)
@@ -189,6 +216,7 @@ QComboBox* namedComboBox(const QString& name, QWidget* parent)
     box->setProperty(namedProperty, true);
     box->setAccessibleName(name);
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box](int index) { tellPicked(*box, index); });
+    box->view()->installEventFilter(new OpenListTeller(box));
     return box;
 }
 

@@ -3,7 +3,7 @@
 // one given and the current entry is its value (its text, which a screen reader speaks after the name);
 // its entries are its children, and a change of entry made while the box is closed is told as the entry
 // taking the reader's attention, so that "System" is heard when Up picks it. The box still opens its list
-// through its action.
+// through its action, and its list opened from the keyboard says its current entry.
 #pragma once
 
 #include <QString>

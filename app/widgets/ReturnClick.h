@@ -1,4 +1,4 @@
-// Return presses a button that holds the keyboard in a window without a default button, as Space does.
+// Return presses a button that holds the keyboard, as Space does.
 #pragma once
 
 class QAbstractButton;

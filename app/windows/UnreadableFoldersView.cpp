@@ -168,7 +168,6 @@ UnreadableFoldersView::UnreadableFoldersView(std::string home, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(14, 14, 14, 14);
     copyButton_ = new QPushButton(QStringLiteral("Copy Paths"), this);
-    copyButton_->setAutoDefault(false);
     doneButton_ = new QPushButton(QStringLiteral("Done"), this);
     doneButton_->setDefault(true);
     buttons->addWidget(copyButton_);

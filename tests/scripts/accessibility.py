@@ -653,6 +653,15 @@ def speech(case, log, deadline):
             step(lambda: press("Down"), ROW_SPOKEN, "a staged row")
             if step(lambda: press("shift+F10"), r"^Unstage", "the row's menu by Shift+F10 with its first item"):
                 press("Escape")
+        def close_menu():
+            # Escape until the keyboard is back on the staged row and Orca has said so: a menu opened again
+            # before then would be taken for the one still open.
+            for _ in range(2):
+                since = len(hearing.read())
+                press("Escape")
+                if hearing.wait(ROW_SPOKEN, since, min(deadline, time.monotonic() + 5), "the staged row") is None:
+                    return
+
         def alt_v():
             # Alt held while V is pressed, as a hand does (all at once, Qt takes no mnemonic).
             subprocess.run(["xdotool", "keydown", "alt"], check=False)
@@ -662,7 +671,13 @@ def speech(case, log, deadline):
             subprocess.run(["xdotool", "keyup", "alt"], check=False)
 
         if step(alt_v, r"^Home", "the View menu's first item"):
-            press("Escape")
+            close_menu()
+        # Alt and the letter sent as one chord, as on-screen keyboards and voice control send them.
+        for chord, first, menu in (("alt+v", r"^Home", "View"),
+                                   ("alt+e", r"^(Unstage|Stage for Deletion|Settings)", "Edit"),
+                                   ("alt+f", r"^New Scan", "File")):
+            if step(lambda chord=chord: press(chord), first, f"the {menu} menu's first item by {chord} as one chord"):
+                close_menu()
     elif case == "recognizer":
         # The New Recognizer sheet over Settings' Recognizers tab: its pickers say their value, and its
         # change; an empty text field is heard when Tab reaches it.
@@ -680,7 +695,11 @@ def speech(case, log, deadline):
                     if until_heard("Tab", r"^Category combo box\. Other\.",
                                    "the Category picker with its value by Tab", joined=True):
                         step(lambda: press("Up"), r"^(?!Category|Other)\w", "the Category picker's change on Up")
-                        step(lambda: press("Up"), r"^System", "System picked by the second Up")
+                        if step(lambda: press("Up"), r"^System", "System picked by the second Up"):
+                            # Its list opened from the keyboard says where it stands.
+                            if step(lambda: press("alt+Down"), r"System", "the picker's list opened by Alt+Down",
+                                    joined=True):
+                                press("Escape")
                 until_heard("Tab", r"^Info URL", "the empty Info URL by Tab")
     elif case == "removal":
         # The toolbar's Move to Trash asks first; its confirmation taken from the keyboard (Cancel is the
@@ -718,6 +737,9 @@ def speech(case, log, deadline):
             if step(lambda: press("Tab"), r"^Inspector read only text", "the inspector's text by Tab"):
                 step(lambda: press("Down"), r"/" + name + r"$", "the path on Down")
                 step(lambda: press("Down"), r"^Size on disk " + SIZE.pattern, "the size on Down")
+                # The button beside "Why is this here?" says that it opens a menu.
+                until_heard("Tab", r"^More push button\. Opens a menu", "the inspector's More, which opens a menu",
+                            tries=8, joined=True)
     elif case == "details":
         # The details sheet of the first folder's first row (a recognizer's), opened from the inspector's Learn
         # More: its texts read line by line, and All Details says its opening and closing as they happen.

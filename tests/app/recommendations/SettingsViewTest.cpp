@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -184,6 +186,71 @@ TEST_F(SettingsViewTest, RecognizerRowsMadeShownAndHiddenTellTheBusOnceOnTheBus)
         EXPECT_EQ(testing::HeardAccessibility::count(toggle, QAccessible::NameChanged), 0);
     }
     EXPECT_LT(testing::HeardAccessibility::total(), 60);
+}
+
+// The sheet "Add Recognizer…" opens closes with the keyboard on what it leaves behind, told to a screen
+// reader: Cancel leaves it on "Add Recognizer…", Save (Return in a text field) on the new recognizer's row.
+TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    const KeyboardConventions keys;
+    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    auto* view = qobject_cast<SettingsView*>(window.get());
+    view->tabs()->setCurrentIndex(1);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* add = window->findChild<QPushButton*>(QStringLiteral("addRecognizer"));
+    ASSERT_NE(add, nullptr);
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Return);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return qobject_cast<CreateRecognizerSheet*>(QApplication::activeModalWidget()); }));
+        const QPointer<CreateRecognizerSheet> sheet
+            = qobject_cast<CreateRecognizerSheet*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.data()));
+        auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("name"));
+        auto* location = sheet->findChild<QLineEdit*>(QStringLiteral("location"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(location, nullptr);
+        location->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(location, QStringLiteral("~/cache"));
+        name->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(name, QStringLiteral("My Cache"));
+        QWidget* last = name;
+        if (!save) {
+            for (auto* button : sheet->findChildren<QPushButton*>()) {
+                if (button->text() == QStringLiteral("Cancel")) {
+                    last = button;
+                }
+            }
+            last->setFocus(Qt::TabFocusReason);
+        }
+        const testing::HeardAccessibility heard;
+        QTest::keyClick(last, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 10000));
+        QWidget* landing = add;
+        if (save) {
+            ASSERT_EQ(app_->userRecognizers().rules.size(), 1U);
+            QWidget* saved = row(*view, app_->userRecognizers().rules.front().id);
+            ASSERT_NE(saved, nullptr);
+            landing = saved->findChild<QAbstractButton*>(QStringLiteral("content"));
+        } else {
+            EXPECT_TRUE(app_->userRecognizers().rules.empty());
+        }
+        ASSERT_NE(landing, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::focusWidget() == landing
+                && testing::HeardAccessibility::count(landing, QAccessible::Focus) > 0;
+        })) << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className()
+                                                       : "none");
+    }
 }
 
 TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)

@@ -39,8 +39,8 @@ protected:
     KeyboardConventions keys_;
 };
 
-// Return and Enter press a focused button of any kind that Qt leaves them to in a window; in a dialog with a
-// default button they are that button's, whatever button holds the keyboard.
+// Return and Enter press a focused button a screen reader calls a push button, in a window and in a dialog
+// alike; in a dialog, a check box or a toggle leaves them to the dialog's default button.
 TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
 {
     struct Case {
@@ -53,14 +53,16 @@ TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
         {"tool button", [](QWidget& parent) { return new QToolButton(&parent); }, false, true},
         {"push button in a window", [](QWidget& parent) { return new QPushButton(QStringLiteral("Go"), &parent); },
             false, true},
-        {"tool button in a dialog", [](QWidget& parent) { return new QToolButton(&parent); }, true, false},
+        {"tool button in a dialog", [](QWidget& parent) { return new QToolButton(&parent); }, true, true},
         {"push button in a dialog, not its default",
             [](QWidget& parent) {
                 auto* copy = new QPushButton(QStringLiteral("Copy"), &parent);
                 copy->setAutoDefault(false);
                 return copy;
             },
-            true, false},
+            true, true},
+        {"push button in a dialog", [](QWidget& parent) { return new QPushButton(QStringLiteral("Cancel"), &parent); },
+            true, true},
         {"checkable tool button",
             [](QWidget& parent) {
                 auto* toggle = new QToolButton(&parent);
@@ -68,6 +70,21 @@ TEST_F(KeyboardConventionsTest, ReturnPressesTheFocusedButton)
                 return toggle;
             },
             false, true},
+        {"toggle in a dialog",
+            [](QWidget& parent) {
+                auto* toggle = new QToolButton(&parent);
+                toggle->setCheckable(true);
+                return toggle;
+            },
+            true, false},
+        {"disclosure in a dialog",
+            [](QWidget& parent) {
+                auto* disclosure = new QToolButton(&parent);
+                disclosure->setCheckable(true);
+                disclosure->setArrowType(Qt::RightArrow);
+                return disclosure;
+            },
+            true, true},
         {"check box in a dialog", [](QWidget& parent) { return new QCheckBox(QStringLiteral("On"), &parent); }, true,
             false},
     };
@@ -119,7 +136,14 @@ TEST_F(KeyboardConventionsTest, ReturnOpensAMenuButtonsMenu)
     QTest::keyClick(more, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.opened() == 1; }));
     EXPECT_EQ(catcher.titles(), QStringList {QStringLiteral("Copy Paths")});
-    EXPECT_EQ(QApplication::focusWidget(), more);
+    // The keyboard comes back to the button once the closed menu has let go of it. The offscreen platform
+    // may leave the closed menu as the active window, where a window manager would activate the window
+    // again: the test does that itself.
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == more; }, 1000)) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == more; }));
 }
 
 // The arrow keys move between a toolbar's controls, left to right, and stop at its ends: they never carry

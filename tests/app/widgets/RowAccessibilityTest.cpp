@@ -1,4 +1,5 @@
 #include "app/widgets/Announcer.h"
+#include "app/widgets/ButtonAccessible.h"
 #include "app/widgets/ElidingLabel.h"
 #include "app/widgets/RowAccessibility.h"
 
@@ -413,6 +414,21 @@ TEST_F(RowAccessibilityTest, ButtonsReadAsWhatTheyDo)
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(named)->text(QAccessible::Description), QStringLiteral("Opens a menu"));
     EXPECT_EQ(menuButton->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
+    // A button that pops up its menu itself says so before its tooltip, and its action opens the menu.
+    auto* popsUp = new QToolButton(&window);
+    popsUp->setAccessibleName(QStringLiteral("More"));
+    popsUp->setToolTip(QStringLiteral("Create a recognizer for this location"));
+    int popups = 0;
+    QObject::connect(popsUp, &QToolButton::clicked, [&popups] { ++popups; });
+    setOpensMenu(*popsUp, menu);
+    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(popsUp);
+    EXPECT_EQ(own->role(), QAccessible::ButtonMenu);
+    EXPECT_TRUE(own->state().hasPopup);
+    EXPECT_EQ(
+        own->text(QAccessible::Description), QStringLiteral("Opens a menu. Create a recognizer for this location"));
+    ASSERT_EQ(own->actionInterface()->actionNames().value(0), QAccessibleActionInterface::showMenuAction());
+    own->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(popups, 1);
 }
 
 // What is told of a change the focus doesn't show is a notification named by the message, there once it

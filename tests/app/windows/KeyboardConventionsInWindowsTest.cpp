@@ -1,11 +1,16 @@
 // The application's windows answer the keyboard alike: Return presses the toolbar's and the panes' buttons,
 // the arrows stay in the toolbar, and Shift+F10 opens every list's context menu.
+#include "app/browse/InspectorView.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/SidebarItem.h"
 #include "app/model/app/StagingModel.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
+#include "app/recommendations/RecognizerDetailView.h"
 #include "app/recommendations/RecommendationSummaryView.h"
+#include "app/staging/RemovalConfirmation.h"
+#include "app/staging/ShellScriptExport.h"
 #include "app/widgets/KeyboardConventions.h"
+#include "app/widgets/WarningAlert.h"
 #include "app/windows/BytemereApp.h"
 #include "app/windows/MainWindow.h"
 #include "app/windows/UnreadableFoldersView.h"
@@ -17,15 +22,18 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QListWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -218,56 +226,165 @@ TEST_F(KeysInWindowsTest, ShiftF10OpensEveryListsRowMenu)
     }
 }
 
-// Return in a sheet presses its default button ("Done", "Save") whatever other button holds the keyboard:
-// "Copy", "Copy Paths" and "Cancel" act on Space or a click only.
-TEST_F(KeysInWindowsTest, ReturnInASheetPressesItsDefaultButton)
+// Return in every sheet, dialog and alert presses the push button that holds the keyboard, whatever the
+// default (what a screen reader just said is what Return presses); on anything else (a text field, a list,
+// a choice, a picker, a sheet's body) it presses the default button, and a multi-line text takes it as a new
+// line.
+TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
 {
     MainWindow* window = showMainWindow();
     ASSERT_NE(window, nullptr);
-    const auto button = [](QWidget& sheet, const QString& text) -> QPushButton* {
-        for (auto* candidate : sheet.findChildren<QPushButton*>()) {
-            if (candidate->text() == text) {
-                return candidate;
-            }
-        }
-        return nullptr;
-    };
-    // Return on `other` of `sheet`: its default acted when `acted` holds, and `other` did not.
-    const auto returnOn = [&](QWidget* sheet, const QString& other, const std::function<bool()>& acted) {
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }));
-        QApplication::setActiveWindow(sheet);
-        QPushButton* pressed = button(*sheet, other);
-        ASSERT_NE(pressed, nullptr);
-        const testing::SignalCount clicks(pressed, &QPushButton::clicked);
-        QApplication::clipboard()->setText(QStringLiteral("untouched"));
-        pressed->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(pressed, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor(acted));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(clicks.count(), 0);
-        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
-    };
-
-    window->showUnreadableFolders();
-    const QPointer<QWidget> unreadable = window->unreadableSheet();
-    returnOn(unreadable, QStringLiteral("Copy Paths"), [&] { return unreadable.isNull() || !unreadable->isVisible(); });
-
-    QPointer<CreateRecognizerSheet> recognizer = openCreateRecognizerSheet(window, app_->app(),
-        RecognizerTarget {"/Users/dev/src/webapp/node_modules", "node_modules", true});
-    returnOn(recognizer, QStringLiteral("Cancel"), [&] { return recognizer.isNull() || recognizer->isSaving(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer.isNull(); }, 10000));
-
-    // The details sheet of an item the inspector can say more about, from its "Learn More…".
+    auto* inspector = window->findChild<InspectorView*>();
+    ASSERT_NE(inspector, nullptr);
     select(SidebarItem::places());
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QAbstractButton* learnMoreLink = walkToLearnMore(window);
-    ASSERT_NE(learnMoreLink, nullptr);
-    learnMoreLink->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-    const QPointer<QWidget> details = QApplication::activeModalWidget();
-    returnOn(details, QStringLiteral("Copy"), [&] { return details.isNull() || !details->isVisible(); });
+    // An item the inspector can say more about.
+    ASSERT_NE(walkToLearnMore(window), nullptr);
+    const std::vector<HeuristicRule>& rules = app_->app().builtInRules();
+    const auto withPage = std::find_if(
+        rules.begin(), rules.end(), [](const HeuristicRule& rule) { return rule.urlValue().has_value(); });
+    ASSERT_NE(withPage, rules.end());
+    const std::filesystem::path existing = home_.folder() / "staged.sh";
+    std::ofstream(existing) << "#!/bin/sh\n";
+    ShellScriptExport scriptExport(app_->app().scriptSaves(), *window);
+    const StagingModel::PendingRemoval removal {{"/Users/dev/Library/Caches"}, RemovalMethod::moveToTrash,
+        QStringLiteral("Move 1 item to the Trash?"), QStringLiteral("You can put it back from the Trash.")};
+
+    using Opener = std::function<QWidget*()>;
+    const Opener newRecognizer = [&] {
+        return openCreateRecognizerSheet(
+            window, app_->app(), RecognizerTarget {"/Users/dev/src/webapp/node_modules", "node_modules", true});
+    };
+    const Opener details = [&]() -> QWidget* {
+        inspector->showDetails();
+        return inspector->detailsSheet();
+    };
+    const Opener unreadable = [&]() -> QWidget* {
+        window->showUnreadableFolders();
+        return window->unreadableSheet();
+    };
+    const Opener recognizerDetail = [&] { return openRecognizerDetailSheet(window, app_->app(), *withPage); };
+    const Opener confirmation = [&] { return openRemovalConfirmation(removal, window, [](bool) {}); };
+    const Opener replaceQuestion = [&]() -> QWidget* {
+        scriptExport.save();
+        if (scriptExport.dialog() == nullptr) {
+            return nullptr;
+        }
+        scriptExport.dialog()->selectFile(QString::fromStdString(existing.string()));
+        static_cast<QDialog*>(scriptExport.dialog())->accept();
+        return QTest::qWaitFor([&] { return scriptExport.question() != nullptr; }) ? scriptExport.question() : nullptr;
+    };
+    const Opener warning = [&] {
+        QMessageBox* alert = makeWarningAlert(window);
+        openWarningAlert(*alert, QStringLiteral("Couldn't save"), QStringLiteral("The disk is full."));
+        return alert;
+    };
+
+    using Control = std::function<QWidget*(QWidget & sheet)>;
+    const auto push = [](const QString& text) -> Control {
+        return [text](QWidget& sheet) -> QWidget* {
+            for (auto* button : sheet.findChildren<QPushButton*>()) {
+                if (button->text().remove(u'&') == text && button->isVisible()) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+    };
+    const auto named = [](const QString& name) -> Control {
+        return [name](QWidget& sheet) { return sheet.findChild<QWidget*>(name); };
+    };
+    const auto first = [](const char* className) -> Control {
+        return [className](QWidget& sheet) -> QWidget* {
+            for (auto* widget : sheet.findChildren<QWidget*>()) {
+                if (widget->inherits(className) && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)) {
+                    return widget;
+                }
+            }
+            return nullptr;
+        };
+    };
+
+    struct Case {
+        const char* sheet;
+        const char* focused;
+        const Opener& open;
+        Control control;
+        QString pressed; // the push button Return presses; empty for none
+        std::function<bool()> acted = {}; // what Return did instead, when it pressed no push button
+    };
+    int lines = 0;
+    const std::vector<Case> cases {
+        {"New Recognizer", "Cancel", newRecognizer, push(QStringLiteral("Cancel")), QStringLiteral("Cancel")},
+        {"New Recognizer", "Save", newRecognizer, push(QStringLiteral("Save")), QStringLiteral("Save")},
+        {"New Recognizer", "a text field", newRecognizer, named(QStringLiteral("name")), QStringLiteral("Save")},
+        {"New Recognizer", "a choice", newRecognizer, first("QRadioButton"), QStringLiteral("Save")},
+        {"New Recognizer", "a picker", newRecognizer, named(QStringLiteral("category")), QStringLiteral("Save")},
+        {"New Recognizer", "a multi-line text", newRecognizer, first("QPlainTextEdit"), {},
+            [&] {
+                auto* text = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+                return text != nullptr && text->blockCount() > lines;
+            }},
+        {"details", "Copy", details, push(QStringLiteral("Copy")), QStringLiteral("Copy")},
+        {"details", "Done", details, push(QStringLiteral("Done")), QStringLiteral("Done")},
+        {"details", "its body", details, first("QScrollArea"), QStringLiteral("Done")},
+        {"unreadable folders", "Copy Paths", unreadable, push(QStringLiteral("Copy Paths")),
+            QStringLiteral("Copy Paths")},
+        {"unreadable folders", "Done", unreadable, push(QStringLiteral("Done")), QStringLiteral("Done")},
+        {"unreadable folders", "the list", unreadable, first("QListWidget"), QStringLiteral("Done")},
+        {"recognizer detail", "Done", recognizerDetail, push(QStringLiteral("Done")), QStringLiteral("Done")},
+        {"recognizer detail", "its body", recognizerDetail, first("QScrollArea"), QStringLiteral("Done")},
+        {"removal confirmation", "Move to Trash", confirmation, push(QStringLiteral("Move to Trash")),
+            QStringLiteral("Move to Trash")},
+        {"removal confirmation", "Cancel", confirmation, push(QStringLiteral("Cancel")), QStringLiteral("Cancel")},
+        {"replace question", "Replace", replaceQuestion, named(QStringLiteral("replaceScript")),
+            QStringLiteral("Replace")},
+        {"replace question", "Cancel", replaceQuestion, push(QStringLiteral("Cancel")), QStringLiteral("Cancel")},
+        {"warning", "OK", warning, push(QStringLiteral("OK")), QStringLiteral("OK")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet) + ", " + c.focused);
+        const QPointer<QWidget> sheet = c.open();
+        ASSERT_FALSE(sheet.isNull());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }));
+        QApplication::setActiveWindow(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        if (auto* box = qobject_cast<QMessageBox*>(sheet.data());
+            box != nullptr && box->objectName() == QStringLiteral("removalConfirmation")) {
+            ASSERT_NE(box->defaultButton(), nullptr);
+            EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+        }
+        QWidget* control = c.control(*sheet);
+        ASSERT_NE(control, nullptr);
+        QStringList pressed;
+        QObject listening;
+        for (auto* button : sheet->findChildren<QPushButton*>()) {
+            QObject::connect(button, &QPushButton::clicked, &listening,
+                [&pressed, button] { pressed << button->text().remove(u'&'); });
+        }
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; }));
+        if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+            lines = text->blockCount();
+        }
+        QTest::keyClick(control, Qt::Key_Return);
+        if (c.pressed.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor(c.acted));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(pressed.isEmpty()) << pressed.join(u',').toStdString();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }));
+            EXPECT_EQ(pressed, QStringList {c.pressed});
+        }
+        if (!sheet.isNull() && sheet->isVisible()) {
+            sheet->close();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 10000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
 }
 
 TEST(KeysInSheetsTest, ShiftF10OpensAnUnreadableFoldersMenu)
