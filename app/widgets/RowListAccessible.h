@@ -6,10 +6,13 @@
 #include "app/widgets/RowAccessibility.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
 
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
+class QAbstractItemModel;
 class QListView;
 
 namespace bytemere {
@@ -21,11 +24,13 @@ struct AccessibleRowSource {
     std::optional<QString> focused;
     std::optional<QString> selected;
     int focusedRow = -1;
+    bool rowChangesTold = false; // each row that comes or goes is told (tellAccessibleRowChanges)
 };
 
 class RowListAccessible final : public QAccessibleWidget {
 public:
     RowListAccessible(QListView* list, AccessibleListShape shape);
+    ~RowListAccessible() override;
 
     RowListAccessible(const RowListAccessible&) = delete;
     RowListAccessible& operator=(const RowListAccessible&) = delete;
@@ -43,8 +48,16 @@ public:
 
 private:
     [[nodiscard]] QListView* list() const;
+    // Follows the rows of the list's model as it is now: each row's interface stays with its row as rows
+    // come and go around it (a model made anew keeps them by their numbers).
+    void follow() const;
+    void rowsCame(const QModelIndex& parent, int first, int last);
+    void rowsWent(const QModelIndex& parent, int first, int last);
+    void renumber();
 
     mutable IndexedChildInterfaces rows_;
+    mutable QPointer<QAbstractItemModel> followed_;
+    mutable std::vector<QMetaObject::Connection> following_;
 };
 
 } // namespace bytemere
