@@ -40,7 +40,16 @@ Q_DECLARE_METATYPE(bytemere::BusObject)
 
 namespace bytemere {
 
-bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& state, bool on)
+namespace {
+
+QString busPath(QAccessibleInterface& object)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(&object));
+}
+
+// Sends the object event `member` from `source` as the bridge does: its kind, two numbers and an object.
+bool sendObjectEvent(
+    QAccessibleInterface& source, const QString& member, const QString& kind, int detail, QAccessibleInterface& about)
 {
     if (!QAccessible::isActive()) {
         return false;
@@ -52,14 +61,27 @@ bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& stat
     }
     static const QMetaType registered = qDBusRegisterMetaType<BusObject>();
     Q_UNUSED(registered);
-    const QString path = QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(&object));
-    const BusObject source {bus.baseService(), QDBusObjectPath(path)};
+    const BusObject object {bus.baseService(), QDBusObjectPath(busPath(about))};
     const BusObject root {bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
-    QDBusMessage signal = QDBusMessage::createSignal(
-        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-    signal << state << (on ? 1 : 0) << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(source)))
+    QDBusMessage signal
+        = QDBusMessage::createSignal(busPath(source), QStringLiteral("org.a11y.atspi.Event.Object"), member);
+    signal << kind << detail << 0 << QVariant::fromValue(QDBusVariant(QVariant::fromValue(object)))
            << QVariant::fromValue(root);
     return bus.send(signal);
+}
+
+} // namespace
+
+bool sendAccessibleStateChange(QAccessibleInterface& object, const QString& state, bool on)
+{
+    return sendObjectEvent(object, QStringLiteral("StateChanged"), state, on ? 1 : 0, object);
+}
+
+bool sendAccessibleChildrenChange(
+    QAccessibleInterface& parent, ChildrenChange change, int index, QAccessibleInterface& child)
+{
+    return sendObjectEvent(parent, QStringLiteral("ChildrenChanged"),
+        change == ChildrenChange::added ? QStringLiteral("add") : QStringLiteral("remove"), index, child);
 }
 
 bool sendAccessibleExpandedChange(QAccessibleInterface& object, bool expanded)

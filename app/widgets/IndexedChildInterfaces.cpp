@@ -1,5 +1,7 @@
 #include "app/widgets/IndexedChildInterfaces.h"
 
+#include <algorithm>
+
 namespace bytemere {
 
 IndexedChildInterfaces::~IndexedChildInterfaces()
@@ -25,6 +27,35 @@ void IndexedChildInterfaces::forget(int index)
         QAccessible::deleteAccessibleInterface(found->second);
         ids_.erase(found);
     }
+}
+
+void IndexedChildInterfaces::inserted(int first, int count)
+{
+    std::unordered_map<int, QAccessible::Id> moved;
+    moved.reserve(ids_.size());
+    for (const auto& [index, id] : ids_) {
+        moved.emplace(index >= first ? index + count : index, id);
+    }
+    ids_ = std::move(moved);
+}
+
+std::vector<std::pair<int, QAccessible::Id>> IndexedChildInterfaces::removed(int first, int count)
+{
+    std::vector<std::pair<int, QAccessible::Id>> gone;
+    std::unordered_map<int, QAccessible::Id> moved;
+    moved.reserve(ids_.size());
+    for (const auto& [index, id] : ids_) {
+        if (index < first) {
+            moved.emplace(index, id);
+        } else if (index < first + count) {
+            gone.emplace_back(index, id);
+        } else {
+            moved.emplace(index - count, id);
+        }
+    }
+    ids_ = std::move(moved);
+    std::sort(gone.begin(), gone.end());
+    return gone;
 }
 
 } // namespace bytemere

@@ -212,7 +212,7 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
 {
     installAccessibility();
     const bool known = RowListAccessible::sources().contains(&list);
-    RowListAccessible::sources()[&list] = AccessibleRowSource {shape, std::move(reader), {}, {}, -1};
+    RowListAccessible::sources()[&list] = AccessibleRowSource {shape, std::move(reader), {}, {}, -1, false};
     if (!known) {
         QObject::connect(&list, &QObject::destroyed,
             [object = static_cast<const QObject*>(&list)] { RowListAccessible::sources().erase(object); });
@@ -224,6 +224,13 @@ void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRow
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&list);
     if (made != nullptr && dynamic_cast<RowListAccessible*>(made) == nullptr) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+void tellAccessibleRowChanges(QListView& list)
+{
+    if (const auto found = RowListAccessible::sources().find(&list); found != RowListAccessible::sources().end()) {
+        found->second.rowChangesTold = true;
     }
 }
 

@@ -48,6 +48,9 @@ enum class AccessibleListShape { list, outline };
 // interface made for it before (a screen reader already listening asks for it as soon as the list is
 // given a model) is let go.
 void setAccessibleRows(QListView& list, AccessibleListShape shape, AccessibleRowReader reader);
+// From now on (after setAccessibleRows), each row of `list` that comes or goes is told to assistive technology
+// at its place: for a short list whose count a screen reader says, not for one whose rows come by hundreds.
+void tellAccessibleRowChanges(QListView& list);
 
 // Tells assistive technology that `row` of `list` took the focus (QAccessible::Focus), or was selected
 // or left (SelectionAdd, SelectionRemove), when that is news: the row's item is not the one told last

@@ -1,5 +1,7 @@
 #include "app/widgets/RowListAccessible.h"
 
+#include "app/widgets/AccessibleStateSignal.h"
+
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -21,8 +23,10 @@ public:
 
     [[nodiscard]] bool isValid() const override
     {
-        return !list_.isNull() && list_->model() != nullptr && row_ < list_->model()->rowCount();
+        return !list_.isNull() && list_->model() != nullptr && row_ >= 0 && row_ < list_->model()->rowCount();
     }
+    // Rows came or went before this one, or this one went (-1).
+    void setRow(int row) { row_ = row; }
     [[nodiscard]] QObject* object() const override { return nullptr; }
     [[nodiscard]] QWindow* window() const override
     {
@@ -158,6 +162,96 @@ private:
 RowListAccessible::RowListAccessible(QListView* list, AccessibleListShape shape)
     : QAccessibleWidget(list, shape == AccessibleListShape::outline ? QAccessible::Tree : QAccessible::List)
 {
+    follow();
+}
+
+RowListAccessible::~RowListAccessible()
+{
+    for (const QMetaObject::Connection& connection : following_) {
+        QObject::disconnect(connection);
+    }
+}
+
+void RowListAccessible::follow() const
+{
+    QAbstractItemModel* model = list()->model();
+    if (model == followed_) {
+        return;
+    }
+    for (const QMetaObject::Connection& connection : following_) {
+        QObject::disconnect(connection);
+    }
+    following_.clear();
+    followed_ = model;
+    if (model == nullptr) {
+        return;
+    }
+    auto* self = const_cast<RowListAccessible*>(this);
+    following_.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, list(),
+        [self](const QModelIndex& parent, int first, int last) { self->rowsCame(parent, first, last); }));
+    following_.push_back(QObject::connect(model, &QAbstractItemModel::rowsRemoved, list(),
+        [self](const QModelIndex& parent, int first, int last) { self->rowsWent(parent, first, last); }));
+}
+
+void RowListAccessible::rowsCame(const QModelIndex& parent, int first, int last)
+{
+    if (parent != list()->rootIndex()) {
+        return;
+    }
+    const int count = last - first + 1;
+    rows_.inserted(first, count);
+    renumber();
+    const auto found = sources().find(list());
+    if (found == sources().end()) {
+        return;
+    }
+    if (found->second.focusedRow >= first) {
+        found->second.focusedRow += count;
+    }
+    if (found->second.rowChangesTold) {
+        for (int row = first; row <= last; ++row) {
+            if (QAccessibleInterface* came = child(row)) {
+                sendAccessibleChildrenChange(*this, ChildrenChange::added, row, *came);
+            }
+        }
+    }
+}
+
+void RowListAccessible::rowsWent(const QModelIndex& parent, int first, int last)
+{
+    if (parent != list()->rootIndex()) {
+        return;
+    }
+    const int count = last - first + 1;
+    const std::vector<std::pair<int, QAccessible::Id>> gone = rows_.removed(first, count);
+    renumber();
+    const auto found = sources().find(list());
+    if (found != sources().end()) {
+        int& focused = found->second.focusedRow;
+        focused = focused > last ? focused - count : focused >= first ? -1 : focused;
+    }
+    const bool told = found != sources().end() && found->second.rowChangesTold;
+    // Told from the last, each at the place it had, so that every event holds for the rows as the last left them.
+    for (auto went = gone.rbegin(); went != gone.rend(); ++went) {
+        QAccessibleInterface* row = QAccessible::accessibleInterface(went->second);
+        if (row == nullptr) {
+            continue;
+        }
+        if (told) {
+            sendAccessibleChildrenChange(*this, ChildrenChange::removed, went->first, *row);
+        }
+        static_cast<RowAccessible*>(row)->setRow(-1);
+        QAccessible::deleteAccessibleInterface(went->second);
+    }
+}
+
+void RowListAccessible::renumber()
+{
+    for (const auto& [index, id] : rows_.kept()) {
+        if (QAccessibleInterface* row = QAccessible::accessibleInterface(id)) {
+            static_cast<RowAccessible*>(row)->setRow(index);
+        }
+    }
 }
 
 std::unordered_map<const QObject*, AccessibleRowSource>& RowListAccessible::sources()
@@ -197,6 +291,7 @@ QAccessibleInterface* RowListAccessible::child(int index) const
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
+    follow();
     return rows_.at(index, [this, index] { return new RowAccessible(list(), index); });
 }
 

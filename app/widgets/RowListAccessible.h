@@ -6,10 +6,13 @@
 #include "app/widgets/RowAccessibility.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
 
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
+class QAbstractItemModel;
 class QListView;
 
 namespace bytemere {
@@ -25,11 +28,13 @@ struct AccessibleRowSource {
     // keyboard: a reader may still hold that object as its focus.
     int toldRow = -1;
     QString toldItem {};
+    bool rowChangesTold = false; // each row that comes or goes is told (tellAccessibleRowChanges)
 };
 
 class RowListAccessible final : public QAccessibleWidget {
 public:
     RowListAccessible(QListView* list, AccessibleListShape shape);
+    ~RowListAccessible() override;
 
     RowListAccessible(const RowListAccessible&) = delete;
     RowListAccessible& operator=(const RowListAccessible&) = delete;
@@ -50,8 +55,16 @@ public:
 
 private:
     [[nodiscard]] QListView* list() const;
+    // Follows the rows of the list's model as it is now: each row's interface stays with its row as rows
+    // come and go around it (a model made anew keeps them by their numbers).
+    void follow() const;
+    void rowsCame(const QModelIndex& parent, int first, int last);
+    void rowsWent(const QModelIndex& parent, int first, int last);
+    void renumber();
 
     mutable IndexedChildInterfaces rows_;
+    mutable QPointer<QAbstractItemModel> followed_;
+    mutable std::vector<QMetaObject::Connection> following_;
 };
 
 } // namespace bytemere

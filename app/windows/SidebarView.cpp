@@ -83,6 +83,9 @@ SidebarView::SidebarView(AppModel& app, QWidget* parent)
         }
         return read;
     });
+    // Each row that comes or goes is told at its place, headings counted, so that a screen reader's count
+    // of the rows stays right.
+    tellAccessibleRowChanges(*this);
 
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         paintRows();
@@ -191,25 +194,15 @@ void SidebarView::reshape()
     // The rows' pictures are drawn for the eye, and the list's rows say what they hold: a picture coming or
     // going with every new category of a scan is made, placed and taken out unheard, as a screen reader
     // would ask after the objects of one gone by then.
-    // The list's rows are numbered: one taken out is told as the last going, one added as a new last, so
-    // that a screen reader's count of the rows stays right (they read each row by its number).
-    const auto tellRows = [this](QAccessible::Event event) {
-        if (QAccessible::isActive() && count() > 0) {
-            QAccessibleEvent told(this, event);
-            told.setChild(count() - 1);
-            QAccessible::updateAccessibility(&told);
-        }
-    };
-    const auto take = [this, &tellRows](int at) {
+    const auto take = [this](int at) {
         if (QWidget* widget = itemWidget(item(at))) {
             const AccessibilityMute mute;
             widget->hide();
             removeItemWidget(item(at));
         }
-        tellRows(QAccessible::ObjectDestroyed);
         delete takeItem(at);
     };
-    const auto place = [this, &tellRows](int at, QListWidgetItem* listItem, int minimumHeight, const auto& make) {
+    const auto place = [this](int at, QListWidgetItem* listItem, int minimumHeight, const auto& make) {
         QWidget* widget = nullptr;
         {
             const AccessibilityMute mute;
@@ -217,7 +210,6 @@ void SidebarView::reshape()
         }
         listItem->setSizeHint(QSize(0, std::max(widget->sizeHint().height(), minimumHeight)));
         insertItem(at, listItem);
-        tellRows(QAccessible::ObjectCreated);
         const AccessibilityMute mute;
         setItemWidget(listItem, widget);
     };

@@ -580,6 +580,7 @@ def speech(case, log, deadline):
     hearing = Hearing(log)
     faults = []
     delays = []  # seconds from a key to Orca's answer
+    notes = []  # what else the case measured, for its report
 
     def step(do, pattern, what, joined=False):
         """Does `do`, then waits for Orca to say something matching `pattern`; `joined` reads what it says next
@@ -803,6 +804,89 @@ def speech(case, log, deadline):
         wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
         step(lambda: press("ctrl+2"), r"^Recommendations\.?$", "the sidebar's current row when it takes the keyboard")
         step(lambda: press("Down"), r"Recommendations section", "the section the arrow enters")
+
+        def sidebar_rows():
+            """The sidebar's list items as the program has them now, and whether it has the keyboard."""
+            app = application()
+            found = sidebar_list(app) if app is not None else None
+            if found is None:
+                return None, False
+            found.clear_cache()
+            items = [found.getChildAtIndex(i) for i in range(found.childCount)]
+            items = [c for c in items if c is not None and c.getRoleName() == "list item"]
+            return [c.name for c in items], any(c.getState().contains(pyatspi.STATE_FOCUSED) for c in [found] + items)
+
+        def sidebar_selected():
+            """The name of the sidebar's selected row, as the program has it now."""
+            app = application()
+            found = sidebar_list(app) if app is not None else None
+            if found is None:
+                return None
+            found.clear_cache()
+            for i in range(found.childCount):
+                row = found.getChildAtIndex(i)
+                if row is not None and row.getState().contains(pyatspi.STATE_SELECTED):
+                    return row.name
+            return None
+
+        def count_heard(what):
+            """After `what`, the keyboard comes to the sidebar from elsewhere (Tab away and Shift+Tab back when
+            it is there): the count of items Orca says must be the list items the list has."""
+            _, inside = sidebar_rows()
+            if inside:
+                since = len(hearing.read())
+                press("Tab")
+                if hearing.wait(r"\S", since, min(deadline, time.monotonic() + 20), "leaving the sidebar"):
+                    faults.append(f"after {what}: nothing said on leaving the sidebar")
+            since = len(hearing.read())
+            press("shift+Tab" if inside else "ctrl+2")
+            fault = hearing.wait(r"List with \d+ items?", since, min(deadline, time.monotonic() + 20),
+                                 f"the sidebar's count after {what}")
+            if fault:
+                faults.append(fault)
+                return
+            said = next(int(m.group(1)) for line in reversed(hearing.read()[since:])
+                        if (m := re.search(r"List with (\d+) items?", line)))
+            rows, _ = sidebar_rows()
+            if rows is None:
+                faults.append(f"after {what}: no sidebar on the bus")
+                return
+            notes.append(f"{what}: {said} said, {len(rows)} items")
+            if said != len(rows):
+                faults.append(f"after {what}: Orca said \"List with {said} items\", the list has {len(rows)}: {rows}")
+
+        # The first recommendation staged from the sidebar (the Staged row comes) and unstaged (it goes), its
+        # instances marked reviewed from the list beside it (its row goes), and a new scan.
+        if step(lambda: press("Delete"), r"^notification Staged ", "staging from the sidebar"):
+            count_heard("staging")
+        if step(lambda: press("Delete"), r"^notification Unstaged ", "unstaging from the sidebar"):
+            count_heard("unstaging")
+        # Each of the recommendation's instances marked reviewed, from the list beside the sidebar, until its
+        # row leaves the sidebar.
+        chosen = sidebar_selected() or ""
+        if until_heard("Tab", "^" + re.escape(chosen) + r"\.? List with \d+ items?",
+                       "the recommendation's instances by Tab", joined=True):
+            # An instance the inspector offers to mark (one inside a reviewed folder offers none): Down to the
+            # next until it does.
+            for _ in range(8):
+                if chosen not in (sidebar_rows()[0] or []):
+                    break
+                since = len(hearing.read())
+                if act("Mark as Reviewed", "Press"):
+                    fault = hearing.wait(r"^notification Marked ", since, min(deadline, time.monotonic() + 20),
+                                         "a review mark")
+                    if fault:
+                        faults.append(fault)
+                else:
+                    press("Down")
+                    hearing.wait(ROW_SPOKEN, since, min(deadline, time.monotonic() + 5), "the next instance")
+            if chosen in (sidebar_rows()[0] or []):
+                faults.append(f"{chosen} is still in the sidebar after its instances were marked reviewed")
+            # The keyboard was where the row went: Home takes it first, then it leaves and comes back.
+            step(lambda: press("ctrl+1"), r"^Home", "Home in the sidebar")
+            count_heard("the review marks")
+        if step(lambda: act("Rescan", "Press"), r"^notification Scan finished: [\d,]+ items", "the new scan"):
+            count_heard("the new scan")
     elif case == "unreadable":
         # The sheet opens with its first folder spoken by its path, and each folder the arrows reach.
         folder = r"^/\S+\.?$"
@@ -896,22 +980,179 @@ def speech(case, log, deadline):
         # A toggle says its state, and its change.
         if until_heard("Tab", r"^Show reviewed check box", "the Show reviewed toggle by Tab"):
             step(lambda: press("space"), r"^checked", "Show reviewed turned on")
-    return faults, hearing.read(), delays
+    return faults, hearing.read(), delays, notes
+
+
+def sidebar_list(app):
+    """The sidebar's list object (the list holding a "Home" row), read afresh; None while it is not on the bus."""
+    for top in app:
+        if top is None or top.name != "Bytemere":
+            continue
+        for node in walk(read(top)):
+            if node.role == "list" and any(c.name == "Home" for c in node.children):
+                return node.obj
+    return None
+
+
+def children_now(obj):
+    """`obj`'s children as the program says they are now (not as this process's copy keeps them): paths."""
+    obj.clear_cache()
+    found = []
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        found.append(child.path if child is not None else None)
+    return found
+
+
+def follow_sidebar_rows(deadline):
+    """Keeps a copy of the sidebar's children from its children-changed events alone, as a screen reader
+    does, while rows come and go: a recommendation staged and unstaged from the sidebar (Delete), its
+    instances marked reviewed from the list beside it until its row goes, and a new scan. Each event must hold for
+    the copy (an add's place within it, a remove's child at its place), and once the program is still the
+    copy must be the list's children, their count the rows."""
+    from gi.repository import GLib
+
+    state = {"step": "enter", "ticks": 0, "faults": [], "copy": None, "list": None, "notices": [], "apart": None}
+    told = []  # (kind, index, child path), in order
+
+    def on_event(event):
+        kind = event.type
+        if kind.startswith("object:state-changed:showing"):
+            try:
+                if event.source.getRoleName() == "notification" and event.detail1:
+                    state["notices"].append(event.source.name or "")
+            except Exception:  # a notification gone before it was read
+                pass
+            return
+        if state["list"] is None or event.source.path != state["list"].path:
+            return
+        child = event.any_data.path if event.any_data is not None else None
+        added = kind.startswith("object:children-changed:add")
+        told.append(("add" if added else "remove", event.detail1, child))
+        copy = state["copy"]
+        if copy is None:
+            return
+        if added:
+            if not 0 <= event.detail1 <= len(copy):
+                state["faults"].append(f"{state['step']}: add at {event.detail1} among {len(copy)} children")
+                copy.append(child)
+            else:
+                copy.insert(event.detail1, child)
+        elif not 0 <= event.detail1 < len(copy) or copy[event.detail1] != child:
+            state["faults"].append(f"{state['step']}: remove of {child} at {event.detail1}, "
+                                   f"not the child there ({copy[event.detail1] if 0 <= event.detail1 < len(copy) else 'none'})")
+            if child in copy:
+                copy.remove(child)
+        else:
+            del copy[event.detail1]
+
+    def rows():
+        return [] if state["list"] is None else read(state["list"]).children
+
+    def settled(what):
+        """Whether the copy kept from the events is the list's children now (the events of a change may still
+        be on their way: only the deadline makes the difference a fault)."""
+        now = children_now(state["list"])
+        state["apart"] = None
+        if state["copy"] == now and state["list"].childCount == len(now):
+            return True
+        state["apart"] = (f"after {what}: the copy from the events has {len(state['copy'])} children, the list "
+                          f"{len(now)} ({[(c.role, c.name) for c in rows()]}); told {told[-8:]}")
+        return False
+
+    def named(name, role="list item"):
+        return any(c.name == name and c.role == role for c in rows())
+
+    def step():
+        state["ticks"] += 1
+        if time.monotonic() > deadline:
+            state["faults"].append(state.get("apart") or f"ran out while waiting ({state['step']}); told {told[-8:]}")
+            pyatspi.Registry.stop()
+            return False
+        app = application()
+        if app is None:
+            return True
+        current = state["step"]
+        if current == "enter":
+            found = sidebar_list(app)
+            if found is None:
+                return True
+            state["list"] = found
+            state["copy"] = children_now(found)
+            press("ctrl+2")
+            state["step"] = "entered"
+        elif current == "entered":
+            if any("focused" in n.states and n.name == "Recommendations" and n.role == "list item"
+                   for n in rows()):
+                # The first recommendation, staged from the sidebar: the Staged row comes.
+                press("Down")
+                press("Delete")
+                state["step"] = "staged"
+            elif state["ticks"] % 8 == 0:
+                press("ctrl+2")
+        elif current == "staged":
+            if named("Staged") and settled("staging"):
+                press("Delete")
+                state["step"] = "unstaged"
+        elif current == "unstaged":
+            if not named("Staged") and settled("unstaging"):
+                state["step"] = "review"
+        elif current == "review":
+            # The staged and unstaged recommendation's instances, shown beside the sidebar: Tab reaches them, and
+            # the inspector marks the one with the keyboard reviewed, until none is left and the row goes.
+            chosen = [n.name for n in rows() if "selected" in n.states]
+            state["chosen"] = chosen[0] if chosen else None
+            press("Tab")
+            press("Down")
+            state["step"] = "marking"
+        elif current == "marking":
+            if not named(state["chosen"]):
+                state["step"] = "marked"
+            elif state["ticks"] % 4 == 0 and not act("Mark as Reviewed", "Press"):
+                press("Down")
+        elif current == "marked":
+            if settled("the review mark"):
+                state["step"] = "rescan"
+        elif current == "rescan":
+            if act("Rescan", "Press"):
+                state["step"] = "scanned"
+        elif current == "scanned":
+            if any(n.startswith("Scan finished") for n in state["notices"]) and settled("the new scan"):
+                pyatspi.Registry.stop()
+                return False
+        return True
+
+    pyatspi.Registry.registerEventListener(on_event, "object:children-changed", "object:state-changed:showing")
+    GLib.timeout_add(250, step)
+    pyatspi.Registry.start()
+    return state["faults"], told
 
 
 def main():
     if sys.argv[1] == "speech":
         case, log, deadline = sys.argv[2], sys.argv[3], time.monotonic() + float(sys.argv[4])
-        faults, heard, delays = speech(case, log, deadline)
+        faults, heard, delays, notes = speech(case, log, deadline)
         if faults:
             print(f"FAIL speech {case}:", file=sys.stderr)
             for fault in dict.fromkeys(faults):
                 print(f"  {fault}", file=sys.stderr)
+            for note in notes:
+                print(f"  measured: {note}", file=sys.stderr)
             return 1
         waited = f"; it answered keys after {delays} s" if delays else ""
-        print(f"ok   speech {case} (Orca said {len(heard)} lines{waited})")
+        measured = f"; {'; '.join(notes)}" if notes else ""
+        print(f"ok   speech {case} (Orca said {len(heard)} lines{waited}{measured})")
         return 0
     case, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
+    if case == "sidebar-rows":
+        faults, told = follow_sidebar_rows(deadline)
+        if faults:
+            print("FAIL sidebar-rows:", file=sys.stderr)
+            for fault in dict.fromkeys(faults):
+                print(f"  {fault}", file=sys.stderr)
+            return 1
+        print(f"ok   sidebar-rows ({len(told)} rows told coming and going, each at its place)")
+        return 0
     if case == "events":
         faults, heard, notices = follow_events(deadline)
         if faults:

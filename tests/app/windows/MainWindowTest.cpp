@@ -929,8 +929,8 @@ TEST_F(MainWindowKeyboardTest, TabAndShiftTabReachThePickersChosenSegment)
 }
 
 // The sidebar says its current row when it takes the keyboard (after the list itself, so that a screen
-// reader says the row, not only the list), tells the bus of every row that comes or goes (its count of
-// rows stays right), and names the section a row the arrow brings into another section stands in.
+// reader says the row, not only the list), keeps each row's object with its row as others come and go, and
+// names the section a row the arrow brings into another section stands in.
 TEST_F(MainWindowKeyboardTest, TheSidebarTellsItsCurrentRowItsRowsAndItsSectionsOnTheBus)
 {
     if (!testing::accessibilityActive()) {
@@ -953,30 +953,53 @@ TEST_F(MainWindowKeyboardTest, TheSidebarTellsItsCurrentRowItsRowsAndItsSections
         EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Home"));
     }
 
-    // Rows that come and go are told, one event each; the bus's count follows.
+    // Rows that come and go leave the others' objects with their rows: the headings after Places and the
+    // last child (a category) keep their names and roles, at their new places. The events themselves are
+    // read on the bus (tests/scripts/accessibility, sidebar-rows).
+    const auto children = [&] {
+        std::vector<QAccessibleInterface*> found;
+        for (int i = 0; i < read->childCount(); ++i) {
+            found.push_back(read->child(i));
+        }
+        return found;
+    };
+    const auto said = [](QAccessibleInterface* child) {
+        return std::pair {static_cast<int>(child->role()), child->text(QAccessible::Name).toStdString()};
+    };
+    const auto keptAtTheirRows
+        = [&](const std::vector<QAccessibleInterface*>& kept, const std::vector<std::pair<int, std::string>>& were) {
+              for (std::size_t i = 0; i < kept.size(); ++i) {
+                  const int at = read->indexOfChild(kept[i]);
+                  ASSERT_GE(at, 0) << were[i].second;
+                  EXPECT_EQ(read->child(at), kept[i]);
+                  EXPECT_EQ(said(kept[i]), were[i]) << "at " << at;
+              }
+          };
+    ASSERT_GT(sidebar->count(), 4);
     const int before = sidebar->count();
-    {
-        const testing::HeardAccessibility heard;
-        app_->app().staging().stage({{"/Users/dev/Library/Caches", QStringLiteral("Caches"), 1, true, std::nullopt,
-            SafetyClass::regenerable, false}});
-        settleTurns();
-        ASSERT_GT(sidebar->count(), before);
-        EXPECT_EQ(testing::HeardAccessibility::count(sidebar, QAccessible::ObjectCreated)
-                - testing::HeardAccessibility::count(sidebar, QAccessible::ObjectDestroyed),
-            sidebar->count() - before);
-        EXPECT_EQ(read->childCount(), sidebar->count());
+    std::vector<QAccessibleInterface*> kept;
+    for (QAccessibleInterface* child : children()) {
+        if (child->role() == QAccessible::Heading && child->text(QAccessible::Name) != QStringLiteral("Places")) {
+            kept.push_back(child);
+        }
     }
-    {
-        const int staged = sidebar->count();
-        const testing::HeardAccessibility heard;
-        app_->app().staging().unstage({"/Users/dev/Library/Caches"});
-        settleTurns();
-        ASSERT_LT(sidebar->count(), staged);
-        EXPECT_EQ(testing::HeardAccessibility::count(sidebar, QAccessible::ObjectDestroyed)
-                - testing::HeardAccessibility::count(sidebar, QAccessible::ObjectCreated),
-            staged - sidebar->count());
-        EXPECT_EQ(read->childCount(), sidebar->count());
+    kept.push_back(children().back());
+    ASSERT_EQ(kept.size(), 3U);
+    std::vector<std::pair<int, std::string>> were;
+    for (QAccessibleInterface* child : kept) {
+        were.push_back(said(child));
     }
+    app_->app().staging().stage({{"/Users/dev/Library/Caches", QStringLiteral("Caches"), 1, true, std::nullopt,
+        SafetyClass::regenerable, false}});
+    settleTurns();
+    ASSERT_GT(sidebar->count(), before);
+    EXPECT_EQ(read->childCount(), sidebar->count());
+    keptAtTheirRows(kept, were);
+    app_->app().staging().unstage({"/Users/dev/Library/Caches"});
+    settleTurns();
+    ASSERT_EQ(sidebar->count(), before);
+    EXPECT_EQ(read->childCount(), sidebar->count());
+    keptAtTheirRows(kept, were);
 
     // Down from the last row of Places into the first recommendation: its section is told with it, once.
     sidebar->setFocus(Qt::TabFocusReason);
