@@ -328,7 +328,7 @@ TEST_F(KeysInWindowsTest, ReturnPressesTheFocusedPushButtonElseTheDefault)
             }},
         {"details", "Copy", details, push(QStringLiteral("Copy")), QStringLiteral("Copy")},
         {"details", "Done", details, push(QStringLiteral("Done")), QStringLiteral("Done")},
-        {"details", "its body", details, first("QScrollArea"), QStringLiteral("Done")},
+        {"details", "its texts", details, first("bytemere::ReadableRegion"), QStringLiteral("Done")},
         {"unreadable folders", "Copy Paths", unreadable, push(QStringLiteral("Copy Paths")),
             QStringLiteral("Copy Paths")},
         {"unreadable folders", "Done", unreadable, push(QStringLiteral("Done")), QStringLiteral("Done")},
