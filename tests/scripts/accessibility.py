@@ -527,28 +527,14 @@ FLOODS = 20
 HOLD_UNREADABLE = 10
 
 
-def focused_row_name(app):
-    """The name of the main window's outline row that holds the keyboard; None when none does."""
+def focused_row_name(app, roles=OUTLINE_ROLES, window="Bytemere"):
+    """The name of the row that holds the keyboard in a showing list of one of `roles`, in the window named
+    `window` (any of the program's windows when None); None when none does."""
     for top in app:
-        if top is None or top.name != "Bytemere":
+        if top is None or (window is not None and top.name != window):
             continue
         for node in walk(read(top)):
-            if node.role in OUTLINE_ROLES and "showing" in node.states:
-                for i in range(node.obj.childCount):
-                    row = node.obj.getChildAtIndex(i)
-                    if row is not None and row.getState().contains(pyatspi.STATE_FOCUSED):
-                        return row.name
-    return None
-
-
-def focused_list_row_name(app):
-    """The name of the row holding the keyboard in a showing list of any of the program's windows; None when
-    none does."""
-    for top in app:
-        if top is None:
-            continue
-        for node in walk(read(top)):
-            if node.role in LIST_ROLES and "showing" in node.states:
+            if node.role in roles and "showing" in node.states:
                 for i in range(node.obj.childCount):
                     row = node.obj.getChildAtIndex(i)
                     if row is not None and row.getState().contains(pyatspi.STATE_FOCUSED):
@@ -951,10 +937,10 @@ def speech(case, log, deadline):
             time.sleep(HOLD_UNREADABLE)
             subprocess.run(["xdotool", "keyup", "Down"], check=False)
             released = time.time()
-            stopped, name = None, focused_list_row_name(application())
+            stopped, name = None, focused_row_name(application(), LIST_ROLES, None)
             while name != stopped and time.monotonic() < deadline:
                 time.sleep(0.5)
-                stopped, name = name, focused_list_row_name(application())
+                stopped, name = name, focused_row_name(application(), LIST_ROLES, None)
             if stopped is None or not stopped.endswith("locked-150"):
                 faults.append(f"the held Down stopped at {stopped!r}, not the last folder")
             else:

@@ -47,13 +47,7 @@ protected:
     MainWindow* showMainWindow()
     {
         app_ = launch();
-        MainWindow* window = mainWindow(*app_);
-        if (window != nullptr) {
-            window->show();
-            QApplication::setActiveWindow(window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        }
-        return window;
+        return shownMainWindow(*app_);
     }
 
     // Shows `selection` and lets its deferred rebuilds and shows run.

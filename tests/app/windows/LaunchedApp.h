@@ -11,7 +11,9 @@
 #include "tests/support/QtWidgets.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QApplication>
 #include <QObject>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -47,6 +49,18 @@ protected:
     static MainWindow* mainWindow(BytemereApp& app)
     {
         return qobject_cast<MainWindow*>(app.windows().window(WindowID::main));
+    }
+
+    // The main window of `app`, shown and made the active window, as a user finds it after launch.
+    static MainWindow* shownMainWindow(BytemereApp& app)
+    {
+        MainWindow* window = mainWindow(app);
+        if (window != nullptr) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
     }
 
     TemporaryHome home_;

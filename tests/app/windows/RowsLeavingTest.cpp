@@ -39,13 +39,7 @@ protected:
     MainWindow* showMainWindow()
     {
         app_ = launch();
-        MainWindow* window = mainWindow(*app_);
-        if (window != nullptr) {
-            window->show();
-            QApplication::setActiveWindow(window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        }
-        return window;
+        return shownMainWindow(*app_);
     }
 
     [[nodiscard]] AppModel& app() const { return app_->app(); }
