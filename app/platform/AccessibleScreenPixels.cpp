@@ -178,6 +178,13 @@ constexpr QLatin1StringView propertiesInterface = "org.freedesktop.DBus.Properti
 constexpr std::array bridgeInterfaces = {accessibleInterface, actionInterface, applicationInterface, componentInterface,
     editableTextInterface, tableInterface, textInterface, valueInterface};
 
+// Offsets that stand for a place in a text: AT-SPI's end of the text, and the caret (as Qt's fields read -2).
+constexpr int endOffset = -1;
+constexpr int caretOffset = -2;
+// AT-SPI's text boundaries from the start of a word to the end of a sentence.
+constexpr uint wordStartBoundary = 1;
+constexpr uint sentenceEndBoundary = 4;
+
 // AT-SPI's coordinate types.
 constexpr uint screenCoordinates = 0;
 constexpr uint windowCoordinates = 1;
@@ -218,12 +225,17 @@ AccessibleScreenPixels::Refusal refused(QDBusError::ErrorType error, const QStri
     return {error, reason};
 }
 
-// The bridge answers a table's calls on its cells too, where it finds no table.
+// The bridge answers a table's calls on its cells too, where it finds no table, and edits any object's
+// text: where there is no editable text it rewrites the object's value with the call's offsets unchecked.
 std::optional<AccessibleScreenPixels::Refusal> unservedInterface(
     QAccessibleInterface& accessible, const QString& interface)
 {
     if (interface == tableInterface && accessible.tableInterface() == nullptr) {
         return refused(QDBusError::UnknownInterface, QStringLiteral("this object is not a table"));
+    }
+    if (interface == editableTextInterface
+        && (accessible.editableTextInterface() == nullptr || accessible.textInterface() == nullptr)) {
+        return refused(QDBusError::UnknownInterface, QStringLiteral("this object has no editable text"));
     }
     return std::nullopt;
 }
@@ -271,6 +283,33 @@ bool hasCell(QAccessibleTableInterface& table, int row, int column)
     return cell != nullptr && cell->tableCellInterface() != nullptr;
 }
 
+// An edit of a text at offsets outside it: Qt's fields pad the text up to a position past its end, holding
+// this program for a minute and gigabytes on the largest, and cut or copy ranges as given.
+std::optional<AccessibleScreenPixels::Refusal> editRefusal(
+    QAccessibleTextInterface& text, const QString& member, const QVariantList& arguments)
+{
+    const int count = text.characterCount();
+    const auto within = [count](int offset) { return offset >= 0 && offset <= count; };
+    const auto intAt = [&arguments](int index) { return arguments.at(index).toInt(); };
+    if (member == QStringLiteral("CopyText") || member == QStringLiteral("CutText")
+        || member == QStringLiteral("DeleteText")) {
+        if (!within(intAt(0)) || !within(intAt(1)) || intAt(0) > intAt(1)) {
+            return refused(QDBusError::InvalidArgs,
+                QStringLiteral("no range %1 to %2 in a text of %3").arg(intAt(0)).arg(intAt(1)).arg(count));
+        }
+    } else if (member == QStringLiteral("InsertText") || member == QStringLiteral("PasteText")) {
+        if (!within(intAt(0))) {
+            return refused(
+                QDBusError::InvalidArgs, QStringLiteral("no position %1 in a text of %2").arg(intAt(0)).arg(count));
+        }
+        // The bridge cuts or pads the inserted text to this length, padding with whatever is in memory.
+        if (member == QStringLiteral("InsertText") && (intAt(2) < 0 || intAt(2) > arguments.at(1).toString().size())) {
+            return refused(QDBusError::InvalidArgs, QStringLiteral("the length is not the text's"));
+        }
+    }
+    return std::nullopt;
+}
+
 // Calls of the right arguments whose values the bridge takes on trust.
 std::optional<AccessibleScreenPixels::Refusal> valueRefusal(
     QAccessibleInterface& accessible, const QString& interface, const QString& member, const QVariantList& arguments)
@@ -291,12 +330,14 @@ std::optional<AccessibleScreenPixels::Refusal> valueRefusal(
         }
         return std::nullopt;
     }
-    if (interface == editableTextInterface && member == QStringLiteral("InsertText")) {
-        // The bridge cuts or pads the text to this length, padding with whatever is in memory, and holds
-        // this program for seconds on a length far past it.
-        if (intAt(2) > arguments.at(1).toString().size()) {
-            return refused(QDBusError::InvalidArgs, QStringLiteral("the length is not the text's"));
-        }
+    if (interface == accessibleInterface && member == QStringLiteral("GetChildAtIndex")
+        && (intAt(0) < 0 || intAt(0) >= accessible.childCount())) {
+        // Some of Qt's containers (a scroll area) take any index for one of their children.
+        return refused(
+            QDBusError::InvalidArgs, QStringLiteral("no child at %1 of %2").arg(intAt(0)).arg(accessible.childCount()));
+    }
+    if (interface == editableTextInterface) {
+        return editRefusal(*accessible.textInterface(), member, arguments);
     }
     return std::nullopt;
 }
@@ -542,6 +583,8 @@ bool AccessibleScreenPixels::handleMessage(const QDBusMessage& message, const QD
         arguments << *offset;
     } else if (std::holds_alternative<NoTextRanges>(*answered)) {
         arguments << noTextRangesArgument();
+    } else if (const auto* piece = std::get_if<TextAtOffset>(&*answered)) {
+        arguments << piece->text << piece->start << piece->end;
     }
     connection.send(message.createReply(arguments));
     return true;
@@ -641,6 +684,15 @@ std::optional<AccessibleScreenPixels::Answer> AccessibleScreenPixels::answer(con
     }
     if (member == QStringLiteral("GetBoundedRanges")) {
         return Answer(NoTextRanges());
+    }
+    if (member == QStringLiteral("GetTextAtOffset")) {
+        // Qt's search for the word or sentence at the end of a text never ends; there is none.
+        const int count = text->characterCount();
+        const int offset = intAt(0) == endOffset ? count : intAt(0) == caretOffset ? text->cursorPosition() : intAt(0);
+        const uint boundary = uintAt(1);
+        if (offset == count && boundary >= wordStartBoundary && boundary <= sentenceEndBoundary) {
+            return Answer(TextAtOffset {QString(), count, count});
+        }
     }
     if (member == QStringLiteral("GetOffsetAtPoint")) {
         const std::optional<QPoint> global = fromCoordinates(*accessible, intAt(0), intAt(1), uintAt(2));

@@ -4,9 +4,10 @@
 // the bridge's D-Bus object and answers the calls that carry positions (an object's extents, position,
 // size and hit tests, a text's character extents and offset at a point) in the screen's pixels.
 // The bridge reads a call's arguments without looking at them first, so any program on the bus could
-// end this one with a call short of arguments: a call whose arguments are not those of its method, or
-// that names a table cell or property that is not there, is refused here. Every other call goes on to
-// the bridge unchanged.
+// end or hold this one with a call short of arguments: a call whose arguments are not those of its
+// method, that names a child, table cell or property that is not there, that edits an object without
+// editable text or a text outside its ends, is refused here; the word or sentence at a text's end, which
+// Qt searches for without end, is answered here. Every other call goes on to the bridge unchanged.
 #pragma once
 
 #include <QAccessible>
@@ -47,9 +48,18 @@ public:
     struct NoTextRanges {
         bool operator==(const NoTextRanges&) const = default;
     };
+    // A piece of a text and the offsets it lies between.
+    struct TextAtOffset {
+        QString text;
+        int start = 0;
+        int end = 0;
+        bool operator==(const TextAtOffset&) const = default;
+    };
     // What a call answered here says: a rectangle, a point or a size in the screen's pixels, a truth,
-    // an object (null for none), a text offset, no text ranges, or nothing (a value that was set).
-    using Answer = std::variant<QRect, QPoint, QSize, bool, QAccessibleInterface*, int, NoTextRanges, std::monostate>;
+    // an object (null for none), a text offset, no text ranges, a piece of text, or nothing (a value that
+    // was set).
+    using Answer = std::variant<QRect, QPoint, QSize, bool, QAccessibleInterface*, int, NoTextRanges, TextAtOffset,
+        std::monostate>;
     // For a call that refusal() lets through. Nothing for any other call, or for an object that is gone:
     // the bridge answers those.
     [[nodiscard]] static std::optional<Answer> answer(const QDBusMessage& message);

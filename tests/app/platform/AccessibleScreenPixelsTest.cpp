@@ -9,14 +9,18 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +40,13 @@ protected:
         slider_ = new QSlider(Qt::Horizontal, &window_);
         list_ = new QListWidget(&window_);
         list_->addItems({QStringLiteral("Documents"), QStringLiteral("Downloads")});
+        scrollArea_ = new QScrollArea(&window_);
+        scrollArea_->setWidget(new QLabel(QStringLiteral("Scanned 3 folders"), scrollArea_));
         layout->addWidget(button_);
         layout->addWidget(field_);
         layout->addWidget(slider_);
         layout->addWidget(list_);
+        layout->addWidget(scrollArea_);
         window_.move(40, 30);
         window_.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
@@ -79,6 +86,7 @@ protected:
     QLineEdit* field_ = nullptr;
     QSlider* slider_ = nullptr;
     QListWidget* list_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
     qreal ratio_ = 1;
 };
 
@@ -135,6 +143,39 @@ TEST_F(AccessibleScreenPixelsTest, ATextsCharactersAreInTheScreensPixels)
         AccessibleScreenPixels::Answer(AccessibleScreenPixels::NoTextRanges()));
 }
 
+// Qt looks for the word or sentence at a text's end without end: there is none there. Elsewhere, and a
+// character or a line at the end, are the bridge's to find.
+TEST_F(AccessibleScreenPixelsTest, NoWordOrSentenceIsAtATextsEnd)
+{
+    field_->setText(QStringLiteral("node modules. Two words"));
+    field_->setCursorPosition(23);
+    const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+    const auto at = [&](int offset, uint boundary) {
+        return AccessibleScreenPixels::answer(
+            call(field_, textInterface, QStringLiteral("GetTextAtOffset"), {offset, boundary}));
+    };
+    const AccessibleScreenPixels::Answer none(AccessibleScreenPixels::TextAtOffset {QString(), 23, 23});
+    const struct {
+        const char* name;
+        int offset;
+        uint boundary;
+        std::optional<AccessibleScreenPixels::Answer> expected;
+    } cases[] = {
+        {"the word starting at the end", 23, 1U, none},
+        {"the word ending at the end", 23, 2U, none},
+        {"the sentence starting at the end", 23, 3U, none},
+        {"the sentence ending at the end", 23, 4U, none},
+        {"the word at the end, named as the end", -1, 1U, none},
+        {"the word at the caret, at the end", -2, 1U, none},
+        {"the word before the end", 22, 1U, std::nullopt},
+        {"the character at the end", 23, 0U, std::nullopt},
+        {"the line at the end", 23, 5U, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(at(c.offset, c.boundary), c.expected) << c.name;
+    }
+}
+
 // Any program on the bus can send these; the bridge would read arguments they do not carry, or cells and
 // properties that are not there.
 TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodAreRefused)
@@ -145,7 +186,9 @@ TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodAreRefused)
     const QString table = QStringLiteral("org.a11y.atspi.Table");
     const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
     const QVariant aName = QVariant::fromValue(QDBusVariant(QStringLiteral("Rescan")));
+    const QString editable = QStringLiteral("org.a11y.atspi.EditableText");
     QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(list_)->child(0);
+    const int childCount = QAccessible::queryAccessibleInterface(scrollArea_)->childCount();
     const struct {
         const char* name;
         QDBusMessage message;
@@ -192,11 +235,35 @@ TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodAreRefused)
             QDBusError::InvalidArgs},
         {"a table's rows asked of its cell", call(cell, table, QStringLiteral("GetNRows")),
             QDBusError::UnknownInterface},
+        {"a child past the last", call(scrollArea_, accessible, QStringLiteral("GetChildAtIndex"), {childCount}),
+            QDBusError::InvalidArgs},
+        {"a child before the first", call(list_, accessible, QStringLiteral("GetChildAtIndex"), {-1}),
+            QDBusError::InvalidArgs},
+        {"a button's text cut", call(button_, editable, QStringLiteral("CutText"), {0, INT_MIN}),
+            QDBusError::UnknownInterface},
+        {"a window's text set", call(&window_, editable, QStringLiteral("SetTextContents"), {u"x"_s}),
+            QDBusError::UnknownInterface},
+        {"text inserted past its end", call(field_, editable, QStringLiteral("InsertText"), {INT_MAX, u"x"_s, 1}),
+            QDBusError::InvalidArgs},
+        {"text inserted before its start", call(field_, editable, QStringLiteral("InsertText"), {-1, u"x"_s, 1}),
+            QDBusError::InvalidArgs},
+        {"text inserted with a negative length", call(field_, editable, QStringLiteral("InsertText"), {0, u"x"_s, -1}),
+            QDBusError::InvalidArgs},
+        {"text pasted past its end", call(field_, editable, QStringLiteral("PasteText"), {INT_MAX}),
+            QDBusError::InvalidArgs},
+        {"text cut to before its start", call(field_, editable, QStringLiteral("CutText"), {0, INT_MIN}),
+            QDBusError::InvalidArgs},
+        {"text copied past its end", call(field_, editable, QStringLiteral("CopyText"), {0, 13}),
+            QDBusError::InvalidArgs},
+        {"text deleted from its end back", call(field_, editable, QStringLiteral("DeleteText"), {12, 4}),
+            QDBusError::InvalidArgs},
     };
     for (const auto& c : cases) {
         const std::optional<Refusal> refusal = AccessibleScreenPixels::refusal(c.message);
-        ASSERT_TRUE(refusal.has_value()) << c.name;
-        EXPECT_EQ(refusal->error, c.expected) << c.name;
+        EXPECT_TRUE(refusal.has_value()) << c.name;
+        if (refusal.has_value()) {
+            EXPECT_EQ(refusal->error, c.expected) << c.name;
+        }
     }
 }
 
@@ -210,6 +277,10 @@ TEST_F(AccessibleScreenPixelsTest, CallsThatFitTheirMethodGoThrough)
         call(field_, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetTextAtOffset"), {0, 1U}),
         call(field_, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("InsertText"),
             {0, QStringLiteral("src"), 3}),
+        call(field_, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("PasteText"), {12}),
+        call(field_, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("CutText"), {0, 12}),
+        call(field_, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("DeleteText"), {4, 4}),
+        call(scrollArea_, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildAtIndex"), {0}),
         call(button_, properties, QStringLiteral("Get"), {u"org.a11y.atspi.Accessible"_s, u"Name"_s}),
         call(slider_, properties, QStringLiteral("Set"),
             {u"org.a11y.atspi.Value"_s, u"CurrentValue"_s, QVariant::fromValue(QDBusVariant(4.0))}),
@@ -232,8 +303,9 @@ TEST_F(AccessibleScreenPixelsTest, AValueSetByItsMethodIsSet)
 }
 
 // Every method of every interface a window of these widgets serves, called by another program as any on the
-// bus can, with arguments that do not fit it (tests/scripts/accessibility-calls.py): each is refused and
-// this program keeps running. ctest runs it at 100% and at 200%.
+// bus can, with arguments that do not fit it, children outside each container, edits of objects without
+// editable text and of a text outside its ends (tests/scripts/accessibility-calls.py): each is refused and
+// this program keeps running and answering. ctest runs it at 100% and at 200%.
 TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodLeaveTheProgramRunningOnTheBus)
 {
     if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
@@ -248,17 +320,16 @@ TEST_F(AccessibleScreenPixelsTest, CallsThatDoNotFitTheirMethodLeaveTheProgramRu
             QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
     ASSERT_TRUE(address.isValid()) << address.error().message().toStdString();
 
+    // Its output goes straight to this test's: a call left unanswered ends this program.
     QProcess calls;
-    calls.setProcessChannelMode(QProcess::MergedChannels);
+    calls.setProcessChannelMode(QProcess::ForwardedChannels);
     calls.start(QStringLiteral("/usr/bin/python3"),
         {qEnvironmentVariable("BYTEMERE_TEST_SCRIPTS") + QStringLiteral("/accessibility-calls.py"), address.value(),
             QString::number(QCoreApplication::applicationPid()), QStringLiteral("--every-interface")});
     // This program answers the calls while it waits.
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.state() == QProcess::NotRunning; }, 240000));
-    const QString output = QString::fromUtf8(calls.readAll());
-    EXPECT_EQ(calls.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(calls.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("no object serves"))) << output.toStdString();
+    EXPECT_EQ(calls.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(calls.exitCode(), 0);
 }
 
 // Calls that carry no position, unknown coordinate types and objects that are gone are the bridge's.
