@@ -786,6 +786,13 @@ def speech(case, log, deadline):
             if step(lambda: press("Tab"), r"^Inspector read only text", "the inspector's text by Tab"):
                 step(lambda: press("Down"), r"/" + name + r"$", "the path on Down")
                 step(lambda: press("Down"), r"^Size on disk " + SIZE.pattern, "the size on Down")
+                # End and Home go to the last and the first line, and say it whole.
+                lines = text_lines("Inspector")
+                if len(lines) > 2:
+                    step(lambda: press("End"), said_line(lines[-1]), "the last line on End")
+                    step(lambda: press("Home"), said_line(lines[0]), "the first line on Home")
+                else:
+                    faults.append(f"the inspector's text has too few lines to go through: {lines}")
     elif case == "details":
         # The details sheet of the first folder's first row (a recognizer's), opened from the inspector's Learn
         # More: its texts read line by line, and All Details says its opening and closing as they happen.
