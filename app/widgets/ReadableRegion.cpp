@@ -1,7 +1,6 @@
 #include "app/widgets/ReadableRegion.h"
 
 #include "app/platform/ReaderPacedApplication.h"
-
 #include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/WrappingText.h"
