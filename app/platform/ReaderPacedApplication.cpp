@@ -1,6 +1,7 @@
 #include "app/platform/ReaderPacedApplication.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 #include <QWindow>
 
 namespace bytemere {
@@ -23,7 +24,26 @@ bool movesThrough(int key)
     }
 }
 
+// Set on a control whose Home and End go to its text's top and bottom.
+constexpr const char* textEndsProperty = "bytemereHomeAndEndAsTextEnds";
+
+// Whether `key`, pressed or let go in a window, is a plain Home or End for a control that takes them as its
+// text's top and bottom.
+bool homeOrEndAsTextEnd(const QKeyEvent& key)
+{
+    if ((key.key() != Qt::Key_Home && key.key() != Qt::Key_End) || (key.modifiers() & ~Qt::KeypadModifier)) {
+        return false;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus->property(textEndsProperty).toBool();
+}
+
 } // namespace
+
+void ReaderPacedApplication::takeHomeAndEndAsTextEnds(QObject& control)
+{
+    control.setProperty(textEndsProperty, true);
+}
 
 ReaderPacedApplication::ReaderPacedApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -42,6 +62,10 @@ bool ReaderPacedApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
+    if (event->spontaneous() && homeOrEndAsTextEnd(*key)) {
+        // Changed in place, before the bridge tells the reader of it: the copy it hands on is the same key.
+        key->setModifiers(key->modifiers() | Qt::ControlModifier);
+    }
     const bool passed = passedKey_ != 0 && key->key() == passedKey_;
     bool repeat = key->isAutoRepeat();
     if (event->spontaneous() && !repeat) {

@@ -28,6 +28,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Home and End in `control`, a text read line by line that takes its top and bottom for them, are passed
+    // on as Ctrl+Home and Ctrl+End: a screen reader says the character at the caret after Home or End and the
+    // line after Ctrl+Home or Ctrl+End, and the reader learns of the key from the bridge, which sees it here.
+    static void takeHomeAndEndAsTextEnds(QObject& control);
+
 private:
     // An Alt or Meta press for `receiver`, a window, from the window system or handed on by the bridge.
     bool menuKeyPressed(QObject* receiver, QKeyEvent* key);

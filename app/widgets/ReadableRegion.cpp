@@ -1,5 +1,6 @@
 #include "app/widgets/ReadableRegion.h"
 
+#include "app/platform/ReaderPacedApplication.h"
 #include "app/widgets/AccessibilityMute.h"
 #include "app/widgets/FocusRing.h"
 #include "app/widgets/WrappingText.h"
@@ -172,6 +173,7 @@ ReadableRegion::ReadableRegion(const QString& name, QWidget* parent)
     setObjectName(QStringLiteral("readableRegion"));
     setAccessibleName(name);
     setFocusPolicy(Qt::TabFocus);
+    ReaderPacedApplication::takeHomeAndEndAsTextEnds(*this);
 }
 
 QStringList ReadableRegion::lines() const
@@ -258,7 +260,10 @@ void ReadableRegion::setCurrentLine(int line)
 
 void ReadableRegion::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Home and Ctrl+End are the text's top and bottom, as Home and End are.
+    const bool ends = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if (modifiers != Qt::NoModifier && !(ends && modifiers == Qt::ControlModifier)) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -446,6 +446,105 @@ def follow_events(deadline):
     return faults, heard, notices
 
 
+# The New Recognizer sheet's empty text fields, and how many times the sheet is opened to reach them by Tab.
+FIELDS = ("Location", "Info URL")
+OPENINGS = 3
+
+
+def follow_fields(deadline):
+    """Listens to the focus, caret and selection of the New Recognizer sheet's text fields while Tab goes
+    through the sheet, opened three times over Settings: each field is told focused before anything else is
+    told of it, on its first visit too."""
+    from gi.repository import GLib
+
+    told = []  # (opening, field, what), in the order heard
+    focused = []  # every object told focused
+    faults = []
+    opening = 0
+
+    def on_event(event):
+        try:
+            if event.type.startswith("object:state-changed:focused") and not event.detail1:
+                return
+            name = event.source.name or ""
+            if event.type.startswith("object:state-changed:focused"):
+                focused.append(name)
+        except Exception:  # an object gone before it was read
+            return
+        field = next((field for field in FIELDS if name.startswith(field)), None)
+        if field is not None:
+            told.append((opening, field, event.type.split(":")[-1]))
+
+    def hear():
+        """What the program told until now, heard."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def until(condition, what):
+        while time.monotonic() < deadline:
+            hear()
+            if condition():
+                return True
+            time.sleep(0.25)
+        faults.append(f"ran out while waiting for {what} (opening {opening}); told {told}")
+        return False
+
+    def sheet_showing():
+        app = application()
+        return app is not None and any(
+            top is not None and top.getRoleName() == "dialog" and top.name == "New Recognizer"
+            and top.getState().contains(pyatspi.STATE_SHOWING) for top in app)
+
+    def opened():
+        if sheet_showing():
+            return True
+        # Opened from the keyboard, as a screen reader's user does.
+        if act("Add Recognizer\u2026", "SetFocus", titles=("Settings",)):
+            hear()
+            time.sleep(0.3)
+            press("space")
+        else:
+            # Settings open on another tab: the Recognizers tab first.
+            act("Recognizers", "Press", roles=("page tab",), titles=("Settings",))
+        return False
+
+    def reached():
+        return {field for number, field, what in told if number == opening and what == "focused"}
+
+    def on_key(event):
+        return False
+
+    # As a screen reader does, the program's keys are heard too: each then waits for the listener's answer.
+    pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "object:text-caret-moved",
+        "object:text-selection-changed")
+    pyatspi.Registry.registerKeystrokeListener(on_key, mask=pyatspi.allModifiers(),
+        kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT), synchronous=True, preemptive=True)
+    for opening in range(1, OPENINGS + 1):
+        if not until(opened, "the New Recognizer sheet"):
+            break
+        for _ in range(20):
+            if reached() == set(FIELDS):
+                break
+            before = len(focused)
+            press("Tab")
+            until(lambda: len(focused) > before, "the focus to move on Tab")
+        if reached() != set(FIELDS):
+            faults.append(f"opening {opening}: Tab never reached {FIELDS}; told {told}")
+        press("Escape")
+        if not until(lambda: not sheet_showing(), "the sheet to close"):
+            break
+    pyatspi.Registry.deregisterEventListener(on_event, "object:state-changed:focused", "object:text-caret-moved",
+        "object:text-selection-changed")
+
+    for number in range(1, OPENINGS + 1):
+        for field in FIELDS:
+            heard = [what for at, name, what in told if at == number and name == field]
+            if heard and heard[0] != "focused":
+                faults.append(f"opening {number}: {field} told {heard[:4]} before it was told focused")
+    return faults, told
+
+
 SPOKEN = re.compile(r"^([\d:.]+) - SPEECH OUTPUT: '(.*?)'(\{'established.*)?$")
 # A row by its name and size first: "node_modules, 587.2 MB" (never a chevron's "Expand" in its place).
 ROW_SPOKEN = re.compile(r"^(?!Expand|Collapse)[^,]+, " + SIZE.pattern)
@@ -500,13 +599,14 @@ def press(key):
     subprocess.run(["xdotool", "key", key], check=False)
 
 
-def act(name, action, roles=("push button",), windows=("frame",)):
-    """Does `action` of the showing object named `name` in a window of `windows` over the bus, as a
-    screen reader's user can."""
+def act(name, action, roles=("push button",), windows=("frame",), titles=None):
+    """Does `action` of the showing object named `name` in a window of `windows` (titled one of `titles`,
+    when given) over the bus, as a screen reader's user can."""
     app = application()
     if app is None:
         return False
-    tops = [read(top) for top in app if top is not None and top.getRoleName() in windows]
+    tops = [read(top) for top in app if top is not None and top.getRoleName() in windows
+            and (titles is None or top.name in titles)]
     for node in (node for top in tops for node in walk(top)):
         if node.name == name and node.role in roles and "showing" in node.states and action in node.actions:
             handle = node.obj.queryAction()
@@ -724,6 +824,13 @@ def speech(case, log, deadline):
             if step(lambda: press("Tab"), r"^Inspector read only text", "the inspector's text by Tab"):
                 step(lambda: press("Down"), r"/" + name + r"$", "the path on Down")
                 step(lambda: press("Down"), r"^Size on disk " + SIZE.pattern, "the size on Down")
+                # End and Home go to the last and the first line, and say it whole.
+                lines = text_lines("Inspector")
+                if len(lines) > 2:
+                    step(lambda: press("End"), said_line(lines[-1]), "the last line on End")
+                    step(lambda: press("Home"), said_line(lines[0]), "the first line on Home")
+                else:
+                    faults.append(f"the inspector's text has too few lines to go through: {lines}")
                 # The button beside "Why is this here?" says that it opens a menu.
                 until_heard("Tab", r"^More push button\. Opens a menu", "the inspector's More, which opens a menu",
                             tries=8, joined=True)
@@ -1138,6 +1245,15 @@ def main():
                 print(f"  {fault}", file=sys.stderr)
             return 1
         print(f"ok   sidebar-rows ({len(told)} rows told coming and going, each at its place)")
+        return 0
+    if case == "fields":
+        faults, told = follow_fields(deadline)
+        if faults:
+            print("FAIL fields:", file=sys.stderr)
+            for fault in dict.fromkeys(faults):
+                print(f"  {fault}", file=sys.stderr)
+            return 1
+        print(f"ok   fields ({len(told)} events of {' and '.join(FIELDS)} in {OPENINGS} openings, focus first)")
         return 0
     if case == "events":
         faults, heard, notices = follow_events(deadline)

@@ -69,11 +69,16 @@ TEST(ReadableRegionTest, ReadsItsRowsAsLinesAndMovesThroughThemByKey)
     struct Step {
         Qt::Key key;
         int line;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
+    // Ctrl+Home and Ctrl+End, the top and bottom of a text, as Home and End are (the application passes those
+    // on so to a screen reader).
     for (const Step& step : std::vector<Step> {{Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0},
-             {Qt::Key_PageDown, 2}, {Qt::Key_End, 2}, {Qt::Key_PageUp, 0}}) {
+             {Qt::Key_PageDown, 2}, {Qt::Key_End, 2}, {Qt::Key_PageUp, 0}, {Qt::Key_End, 2, Qt::ControlModifier},
+             {Qt::Key_Home, 0, Qt::ControlModifier}, {Qt::Key_End, 0, Qt::AltModifier}}) {
         SCOPED_TRACE(step.key);
-        QTest::keyClick(panel.region, step.key);
+        SCOPED_TRACE(step.modifiers.toInt());
+        QTest::keyClick(panel.region, step.key, step.modifiers);
         EXPECT_EQ(panel.region->currentLine(), step.line);
         EXPECT_EQ(panel.lineAtCaret(), lines[step.line]);
         EXPECT_TRUE(panel.region->lineRect(step.line).isValid());
