@@ -664,6 +664,39 @@ def speech(case, log, deadline):
     """Drives the program under Orca and checks what Orca speaks: each step a key (or an action done
     over the bus) and the pattern the next words must match."""
     hearing = Hearing(log)
+
+    def hold_down(seconds, row_now, pattern_of, last, what):
+        """Holds Down for `seconds`, waits for the row where it stopped (ending with `last` when given) and checks
+        that it is spoken within HEARD_WITHIN of the release and that Orca's queue never floods."""
+        since = len(hearing.read())
+        subprocess.run(["xdotool", "keydown", "Down"], check=False)
+        time.sleep(seconds)
+        subprocess.run(["xdotool", "keyup", "Down"], check=False)
+        released = time.time()
+        # Where the key stopped, once the program has handled every repeat.
+        stopped, name = None, row_now()
+        while name != stopped and time.monotonic() < deadline:
+            time.sleep(0.5)
+            stopped, name = name, row_now()
+        if stopped is None or (last is not None and not stopped.endswith(last)):
+            faults.append(f"the held Down stopped at {stopped!r}, not {what}")
+        else:
+            pattern = pattern_of(stopped)
+            fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 60), what)
+            if fault:
+                faults.append(fault)
+            else:
+                said = next(i for i, line in enumerate(hearing.read()) if i >= since and re.search(pattern, line))
+                waited = round(hearing.spoken_at(said) - released, 2)
+                delays.append(waited)
+                if waited > HEARD_WITHIN:
+                    faults.append(f"{what} ({stopped!r}) spoken {waited} s after the key was let go, more than "
+                                  f"{HEARD_WITHIN} s")
+        with open(log, encoding="utf-8", errors="replace") as text:
+            floods = sum("FLOOD?" in line for line in text)
+        print(f"ok   held Down: {floods} \"FLOOD?\" lines in Orca's log", flush=True)
+        if floods >= FLOODS:
+            faults.append(f"Orca's queue flooded: {floods} \"FLOOD?\" lines in its log")
     faults = []
     delays = []  # seconds from a key to Orca's answer
     notes = []  # what else the case measured, for its report
@@ -1005,68 +1038,16 @@ def speech(case, log, deadline):
         step(lambda: act("Home Folder", "Press"), r"^notification Scan finished: [\d,]+ items", "the scan's end")
         wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
         if step(lambda: press("Down"), ROW_SPOKEN, "the first row on Down"):
-            since = len(hearing.read())
-            subprocess.run(["xdotool", "keydown", "Down"], check=False)
-            time.sleep(HOLD)
-            subprocess.run(["xdotool", "keyup", "Down"], check=False)
-            released = time.time()
-            # Where the key stopped, once the program has handled every repeat.
-            stopped, name = None, focused_row_name(application())
-            while name != stopped and time.monotonic() < deadline:
-                time.sleep(0.5)
-                stopped, name = name, focused_row_name(application())
-            if stopped is None:
-                faults.append("no outline row holds the keyboard after the held Down")
-            else:
-                pattern = "^" + re.escape(spoken(stopped)) + ","
-                fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 60), "the row where Down stopped")
-                if fault:
-                    faults.append(fault)
-                else:
-                    said = next(i for i, line in enumerate(hearing.read()) if i >= since and re.search(pattern, line))
-                    waited = round(hearing.spoken_at(said) - released, 2)
-                    delays.append(waited)
-                    if waited > HEARD_WITHIN:
-                        faults.append(f"the row where Down stopped ({stopped!r}) spoken {waited} s after the key was "
-                                      f"let go, more than {HEARD_WITHIN} s")
-            with open(log, encoding="utf-8", errors="replace") as text:
-                floods = sum("FLOOD?" in line for line in text)
-            if floods >= FLOODS:
-                faults.append(f"Orca's queue flooded: {floods} \"FLOOD?\" lines in its log")
+            hold_down(HOLD, lambda: focused_row_name(application()), lambda row: "^" + re.escape(spoken(row)) + ",",
+                      None, "the row where Down stopped")
     elif case == "held-unreadable":
         # Down held past the end of the unreadable folders' list: its last folder is spoken soon after the key
         # is let go, and the reader's queue never floods.
-        locked = r"locked-\d+\.?$"
         step(lambda: act("Home Folder", "Press"), r"^notification Scan finished: [\d,]+ items", "the scan's end")
-        if step(lambda: act("150 folders couldn't be read", "Press"), locked, "the first folder as the sheet opens"):
-            since = len(hearing.read())
-            subprocess.run(["xdotool", "keydown", "Down"], check=False)
-            time.sleep(HOLD_UNREADABLE)
-            subprocess.run(["xdotool", "keyup", "Down"], check=False)
-            released = time.time()
-            stopped, name = None, focused_row_name(application(), LIST_ROLES, None)
-            while name != stopped and time.monotonic() < deadline:
-                time.sleep(0.5)
-                stopped, name = name, focused_row_name(application(), LIST_ROLES, None)
-            if stopped is None or not stopped.endswith("locked-150"):
-                faults.append(f"the held Down stopped at {stopped!r}, not the last folder")
-            else:
-                pattern = re.escape(stopped) + r"\.?$"
-                fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 60), "the last folder")
-                if fault:
-                    faults.append(fault)
-                else:
-                    said = next(i for i, line in enumerate(hearing.read()) if i >= since and re.search(pattern, line))
-                    waited = round(hearing.spoken_at(said) - released, 2)
-                    delays.append(waited)
-                    if waited > HEARD_WITHIN:
-                        faults.append(f"the last folder spoken {waited} s after the key was let go, more than "
-                                      f"{HEARD_WITHIN} s")
-            with open(log, encoding="utf-8", errors="replace") as text:
-                floods = sum("FLOOD?" in line for line in text)
-            print(f"ok   held-unreadable: {floods} \"FLOOD?\" lines in Orca's log", flush=True)
-            if floods >= FLOODS:
-                faults.append(f"Orca's queue flooded: {floods} \"FLOOD?\" lines in its log")
+        if step(lambda: act("150 folders couldn't be read", "Press"), r"locked-\d+\.?$",
+                "the first folder as the sheet opens"):
+            hold_down(HOLD_UNREADABLE, lambda: focused_row_name(application(), LIST_ROLES, None),
+                      lambda row: re.escape(row) + r"\.?$", "locked-150", "the last folder")
     elif case == "recommendations":
         if until_heard("Tab", r"tree\.?$", "the recommendations by Tab"):
             step(lambda: press("Down"), r"^(?!Expand|Collapse)[^,]+, .*" + SIZE.pattern + r".*collapsed", "a group on Down")
