@@ -1218,32 +1218,22 @@ def main():
         print(f"ok   speech {case} (Orca said {len(heard)} lines{waited}{measured})")
         return 0
     case, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
-    if case == "sidebar-rows":
-        faults, told = follow_sidebar_rows(deadline)
+    if case in ("sidebar-rows", "fields", "events"):
+        if case == "sidebar-rows":
+            faults, told = follow_sidebar_rows(deadline)
+            summary = f"{len(told)} rows told coming and going, each at its place"
+        elif case == "fields":
+            faults, told = follow_fields(deadline)
+            summary = f"{len(told)} events of {' and '.join(FIELDS)} in {OPENINGS} openings, focus first"
+        else:
+            faults, heard, notices = follow_events(deadline)
+            summary = f"{len(heard)} focus and selection changes told once each; told {notices}"
         if faults:
-            print("FAIL sidebar-rows:", file=sys.stderr)
+            print(f"FAIL {case}:", file=sys.stderr)
             for fault in dict.fromkeys(faults):
                 print(f"  {fault}", file=sys.stderr)
             return 1
-        print(f"ok   sidebar-rows ({len(told)} rows told coming and going, each at its place)")
-        return 0
-    if case == "fields":
-        faults, told = follow_fields(deadline)
-        if faults:
-            print("FAIL fields:", file=sys.stderr)
-            for fault in dict.fromkeys(faults):
-                print(f"  {fault}", file=sys.stderr)
-            return 1
-        print(f"ok   fields ({len(told)} events of {' and '.join(FIELDS)} in {OPENINGS} openings, focus first)")
-        return 0
-    if case == "events":
-        faults, heard, notices = follow_events(deadline)
-        if faults:
-            print("FAIL events:", file=sys.stderr)
-            for fault in dict.fromkeys(faults):
-                print(f"  {fault}", file=sys.stderr)
-            return 1
-        print(f"ok   events ({len(heard)} focus and selection changes told once each; told {notices})")
+        print(f"ok   {case} ({summary})")
         return 0
     for check in CASES[case]:
         faults = ["the program is not on the accessibility bus"]

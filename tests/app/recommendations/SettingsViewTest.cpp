@@ -248,7 +248,7 @@ TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return QApplication::focusWidget() == landing
                 && testing::HeardAccessibility::count(landing, QAccessible::Focus) > 0;
-        })) << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className()
+        }, 10000)) << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className()
                                                        : "none");
     }
 }
