@@ -186,7 +186,7 @@ TEST_F(RowsLeavingTest, AnActFromTheListsMenuLeavesTheKeyboardAtTheRowOrItsNeigh
         ASSERT_TRUE(list.hasFocus());
 
         ASSERT_TRUE(chooseFromRowMenu(list, QString::fromUtf8(command)));
-        if (QApplication::focusWidget() != &list) {
+        if (QApplication::focusWidget() != &list || QGuiApplication::focusWindow() == nullptr) {
             // The offscreen platform may leave the closed menu as the active window, where a window manager
             // would activate the main window again.
             window->activateWindow();
@@ -279,7 +279,13 @@ TEST_F(StagedRowsLeavingTest, UnstagingARowLeavesTheKeyboardOnTheNextRow)
         ASSERT_EQ(model.selection(), PathSet {rows[0]});
 
         act(*list);
-        if (QApplication::focusWidget() != list) {
+        if (QGuiApplication::focusWindow() == nullptr) {
+            // The closed menu left no window focused, as in the moment before a window manager hands the
+            // keyboard back to the window: the row is told once the window has it, not into that gap.
+            ASSERT_TRUE(list->currentIndex().isValid());
+            EXPECT_NE(accessibleFocusedRow(*list), list->currentIndex().row());
+        }
+        if (QApplication::focusWidget() != list || QGuiApplication::focusWindow() == nullptr) {
             window->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         }
