@@ -1,5 +1,6 @@
 #include "app/platform/ReaderPacedApplication.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -38,6 +39,21 @@ bool homeOrEndAsTextEnd(const QKeyEvent& key)
     return focus != nullptr && focus->property(textEndsProperty).toBool();
 }
 
+// The update handler under dropWindowActivation while it is installed (none: Qt's own).
+QAccessible::UpdateHandler underActivationDrop = nullptr;
+bool droppingActivation = false;
+
+void dropWindowActivation(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active) {
+        return;
+    }
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(underActivationDrop);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(current);
+}
+
 } // namespace
 
 void ReaderPacedApplication::takeHomeAndEndAsTextEnds(QObject& control)
@@ -57,6 +73,19 @@ bool ReaderPacedApplication::notify(QObject* receiver, QEvent* event)
     const QEvent::Type type = event->type();
     if (event == windowKey_ && receiver != nullptr && receiver->isWidgetType()) {
         windowKeyReached_ = true;
+    }
+    if (type == QEvent::FocusOut && receiver != nullptr && receiver->isWindowType() && activePopupWidget() != nullptr
+        && !droppingActivation && QAccessible::isActive()) {
+        // A window handing the system's focus to a menu of its own stays the active window, and Qt tells it
+        // activated once more: a screen reader takes that for the window taking the focus from the menu,
+        // says the window, and reads the menu's keys as typed in the window (Return on the menu's item then
+        // finds the window's focused row, and the row told next is old news it does not say).
+        droppingActivation = true;
+        underActivationDrop = QAccessible::installUpdateHandler(dropWindowActivation);
+        const bool done = QApplication::notify(receiver, event);
+        QAccessible::installUpdateHandler(underActivationDrop);
+        droppingActivation = false;
+        return done;
     }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || receiver == nullptr || !receiver->isWindowType()) {
         return QApplication::notify(receiver, event);

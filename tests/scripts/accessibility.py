@@ -771,7 +771,14 @@ def speech(case, log, deadline):
                 press("Escape")
         if until_heard("Tab", r"^Staged items tree", "the staged items by Tab"):
             step(lambda: press("Down"), ROW_SPOKEN, "a staged row")
+            opened = len(hearing.read())
             if step(lambda: press("shift+F10"), r"^Unstage", "the row's menu by Shift+F10 with its first item"):
+                # The menu holds the keyboard: the window under it is not named as taking it back, which
+                # would have Orca read the keys that follow as the window's.
+                if step(lambda: press("Down"), r"^Reveal in File Manager", "the menu's next item on Down"):
+                    said = hearing.read()[opened:]
+                    if any(re.search(r"frame\.?$", line) for line in said):
+                        faults.append(f"the window named while its row's menu was open: {said}")
                 press("Escape")
         def close_menu():
             # Escape until the keyboard is back on the staged row and Orca has said so: a menu opened again
