@@ -23,8 +23,8 @@
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdint>
 #include <filesystem>
@@ -88,14 +88,13 @@ void checkInstances(benchmark::State& state, const Fixture& made)
     }
 }
 
-// Runs the event loop for `milliseconds`.
+// Runs the event loop for `milliseconds`, sleeping while it has nothing to do, so the thread's
+// processor time is its work.
 void runEvents(int milliseconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // `count` more packages under the scanned folder, each with a __pycache__ the recognizer matched, as a
