@@ -159,13 +159,18 @@ void BM_ScanVersion(benchmark::State& state)
         next += 1024;
     }
     runEvents(1500);
+    double deltaMs = 0;
     for (auto _ : state) {
+        const ScanDelta delta = moreCaches(session, next, perVersion);
         const double cpuBefore = bench::threadCpuMs();
-        session.applyDelta(moreCaches(session, next, perVersion));
+        session.applyDelta(delta);
+        deltaMs += bench::threadCpuMs() - cpuBefore;
         next += 2 * perVersion;
         runEvents(2500);
         state.SetIterationTime((bench::threadCpuMs() - cpuBefore) / 1000);
     }
+    // The delta's own share: the folders into the tree and the instances into the index.
+    state.counters["deltaMs"] = benchmark::Counter(deltaMs / static_cast<double>(state.iterations()));
     if (made.pane->rowCount() < state.range(0) + perVersion) {
         state.SkipWithError("the pane did not take in the caches found");
     }
