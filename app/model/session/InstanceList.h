@@ -23,7 +23,7 @@ public:
     InstanceList() = default;
     // Implicit, as a list is made of instances wherever one is written out.
     InstanceList(Instances instances) // NOLINT(google-explicit-constructor)
-        : instances_(instances.empty() ? nullptr : std::make_shared<const Instances>(std::move(instances)))
+        : instances_(share(std::move(instances)))
     {
     }
     InstanceList(std::initializer_list<CategoryInstance> instances)
@@ -57,7 +57,12 @@ public:
         return a.isSameList(b) || a.items() == b.items();
     }
 
+    // A list of this many instances or more is freed on a worker: freeing hundreds of thousands of
+    // paths takes longer than a frame, and the last holder of a list is often the interface thread.
+    static constexpr std::size_t freedOnWorkerFrom = 4096;
+
 private:
+    [[nodiscard]] static std::shared_ptr<const Instances> share(Instances instances);
     [[nodiscard]] static const Instances& none() noexcept
     {
         static const Instances empty;
