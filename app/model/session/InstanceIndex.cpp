@@ -181,7 +181,7 @@ void InstanceIndex::folderChanged(RuleInstances& entry, std::uint32_t folderID, 
         folderID, instance != nullptr ? std::optional<CategoryInstance>(*instance) : std::nullopt);
     // A log grown past what it would save copying is dropped: the next list is made here.
     const std::size_t logged = entry.folderChanges.size();
-    if (!entry.copy && logged > 2 * entry.folderIDs.size() && logged - 2 * entry.folderIDs.size() > listsOnWorker_) {
+    if (!entry.copy && logged > 4 * entry.folderIDs.size() && logged - 4 * entry.folderIDs.size() > listsOnWorker_) {
         makeNextListHere(entry);
     }
 }
@@ -241,7 +241,7 @@ SharedFileList InstanceIndex::filesInFolder(std::uint32_t folderID, CacheKey key
     return found == filesByParent_->end() ? noFiles_ : found->second;
 }
 
-InstanceList InstanceIndex::instancesForRule(const std::string& ruleID)
+InstanceList InstanceIndex::instancesForRule(const std::string& ruleID, bool mayWait)
 {
     const auto found = rules_.find(ruleID);
     if (found == rules_.end()) {
@@ -250,7 +250,8 @@ InstanceList InstanceIndex::instancesForRule(const std::string& ruleID)
     RuleInstances& entry = found->second;
     if (entry.isStale) {
         const std::size_t count = entry.folderIDs.size() + entry.filePositions.size();
-        if (entry.copy || (entry.isLogging && count >= listsOnWorker_)) {
+        const bool hasList = entry.listFolders != nullptr;
+        if (entry.copy || (entry.isLogging && count >= listsOnWorker_ && (hasList || mayWait))) {
             askWorker(ruleID, entry);
         } else {
             makeListHere(entry);
@@ -318,7 +319,7 @@ void InstanceIndex::askWorker(const std::string& ruleID, RuleInstances& entry)
         = [copy = entry.copy, round, seed = std::move(seed), folderChanges = std::exchange(entry.folderChanges, {}),
               addedFiles = std::exchange(entry.addedFiles, {})]() mutable -> std::optional<InstanceList> {
         if (seed) {
-            for (std::size_t at = 0; at < seed->list.size(); ++at) {
+            for (std::size_t at = 0; seed->listFolders && at < seed->list.size(); ++at) {
                 if ((*seed->listFolders)[at] != noFolder) {
                     copy->folders.emplace((*seed->listFolders)[at], seed->list[at]);
                 }

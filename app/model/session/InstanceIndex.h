@@ -105,8 +105,9 @@ public:
     // The folder instances of a recognizer followed by its files outside them, largest first. Made again
     // only after its instances changed: a recognizer whose instances stayed as they were keeps its list.
     // A recognizer with a copy on the worker answers its last list made there, and the changes since go
-    // to takeListWork(); a removal, and the first list of a recognizer, are made here at once.
-    [[nodiscard]] InstanceList instancesForRule(const std::string& ruleID);
+    // to takeListWork(); a removal is listed here at once, and so is the first list of a recognizer
+    // unless `mayWait` (a scan streams in, and finds what it finds a little later).
+    [[nodiscard]] InstanceList instancesForRule(const std::string& ruleID, bool mayWait = false);
     // The lists asked of the worker since the last call, to run there in this order.
     [[nodiscard]] std::vector<ListWork> takeListWork();
     // A list the worker made: kept when its round is the newest answered for a copy the index still
@@ -145,7 +146,7 @@ private:
         // the worker's first copy, so a recognizer that grows large between two lists is not copied
         // whole here.
         std::shared_ptr<RuleCopy> copy;
-        bool isLogging = false;
+        bool isLogging = true;
         // Deques: a long log grows without moving what it holds.
         std::deque<std::pair<std::uint32_t, std::optional<CategoryInstance>>> folderChanges;
         std::deque<CategoryInstance> addedFiles;

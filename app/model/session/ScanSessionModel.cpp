@@ -410,7 +410,7 @@ SharedFileList ScanSessionModel::filesInFolder(const DirNode& node)
 
 InstanceList ScanSessionModel::instancesForRule(const std::string& ruleID)
 {
-    InstanceList list = instances_.instancesForRule(ruleID);
+    InstanceList list = instances_.instancesForRule(ruleID, isScanning_);
     // Every round runs, in order, so the worker's copy takes in every change; only the newest round's
     // list comes back, and it is announced as a version of the instances.
     for (InstanceIndex::ListWork& work : instances_.takeListWork()) {

@@ -205,6 +205,18 @@ TEST_F(InstanceIndexTest, TheWorkerAnswersOnlyItsNewestRoundAndTheLastListShowsM
     EXPECT_TRUE(onWorker.instancesForRule("deps").empty());
 }
 
+TEST_F(InstanceIndexTest, WhileAScanStreamsTheFirstListOfALargeRecognizerComesFromTheWorker)
+{
+    apply({aggregate(1, 100, 1, "deps"), aggregate(2, 200, 1, "deps"), aggregate(3, 300, 1, "deps")});
+    EXPECT_TRUE(onWorker.instancesForRule("deps", true).empty());
+    ASSERT_EQ(runWorker(), 1);
+    EXPECT_EQ(onWorker.instancesForRule("deps", true), here.instancesForRule("deps"));
+    // A recognizer found small is listed at once even then.
+    apply({aggregate(5, 50, 1, "objs")});
+    EXPECT_EQ(onWorker.instancesForRule("objs", true), here.instancesForRule("objs"));
+    EXPECT_TRUE(onWorker.takeListWork().empty());
+}
+
 TEST_F(InstanceIndexTest, ARemovalIsListedAtOnce)
 {
     apply({aggregate(1, 100, 1, "deps"), aggregate(2, 200, 1, "deps"), aggregate(3, 300, 1, "deps")});
