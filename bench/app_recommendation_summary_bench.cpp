@@ -6,16 +6,27 @@
 // an instances version, the application's list of recommendations already made (the sidebar makes it
 // first in the window). Neither may grow with the instances. BM_Summary times the sum the pane used to
 // work out at every version (every instance sorted by path), which now runs on a worker.
+// BM_ScanVersion is a version of a scan that goes on finding caches: a delta of 1,000 more comes in,
+// and the version it makes (at the end of its window) is followed by what it sets off, with the pane
+// and the recommendations list (its groups closed) open, for 2.5 s; the time is the interface thread's processor time
+// over that, the delta included. It may grow with what the delta brings, not with what came before.
 #include "app/model/app/AppModel.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 #include "app/model/recommendations/RecommendationTexts.h"
+#include "app/model/recommendations/RecommendationsModel.h"
+#include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
+#include "bench/bench_clock.h"
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +44,7 @@ struct Fixture {
     std::unique_ptr<testing::TemporaryHome> home = std::make_unique<testing::TemporaryHome>();
     std::unique_ptr<AppModel> app;
     std::unique_ptr<RecommendationSummaryModel> pane;
+    std::unique_ptr<RecommendationsModel> list;
 };
 
 // A package's module and its __pycache__ with the compiled module, a hundred packages to a project.
@@ -61,6 +73,7 @@ Fixture& fixture(int instances)
     made.app->session().scanWithCompletion(scanned);
     testing::waitForSignal(&made.app->session(), &ScanSessionModel::scanFinished, 600'000);
     made.pane = std::make_unique<RecommendationSummaryModel>(*made.app, ruleID);
+    made.list = std::make_unique<RecommendationsModel>(*made.app);
     // The pane's first summary, on the worker for a group this large.
     if (!made.pane->summary()) {
         testing::waitForSignal(made.pane.get(), &RecommendationSummaryModel::headerChanged, 600'000);
@@ -70,9 +83,44 @@ Fixture& fixture(int instances)
 
 void checkInstances(benchmark::State& state, const Fixture& made)
 {
-    if (made.pane->rowCount() != state.range(0)) {
+    if (made.pane->rowCount() < state.range(0)) {
         state.SkipWithError("the pane does not list every instance");
     }
+}
+
+// Runs the event loop for `milliseconds`, sleeping while it has nothing to do, so the thread's
+// processor time is its work.
+void runEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// `count` more packages under the scanned folder, each with a __pycache__ the recognizer matched, as a
+// delta of a scan brings them; their folder ids start at `firstID`.
+ScanDelta moreCaches(const ScanSessionModel& session, std::uint32_t firstID, int count)
+{
+    ScanDelta delta;
+    const std::uint32_t root = session.root()->id();
+    for (int index = 0; index < count; ++index) {
+        const std::uint32_t package = firstID + 2 * static_cast<std::uint32_t>(index);
+        delta.newDirectories.push_back(DirRecord {package, root, "more" + std::to_string(package), {}, {}});
+        delta.newDirectories.push_back(DirRecord {package + 1, package, "__pycache__", {}, {}});
+        DirAggregate cache;
+        cache.id = package + 1;
+        cache.totalBytes = 4096 * (1 + index % 7);
+        cache.totalCount = 1;
+        cache.ruleID = ruleID;
+        DirAggregate folder = cache;
+        folder.id = package;
+        folder.totalBytes += 4096;
+        folder.totalCount = 3;
+        folder.ruleID.reset();
+        delta.updatedAggregates.push_back(cache);
+        delta.updatedAggregates.push_back(folder);
+    }
+    return delta;
 }
 
 void BM_TreeVersion(benchmark::State& state)
@@ -98,6 +146,42 @@ void BM_InstancesVersion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstancesVersion)->Arg(100'000)->Arg(250'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+void BM_ScanVersion(benchmark::State& state)
+{
+    constexpr int perVersion = 1000;
+    Fixture& made = fixture(static_cast<int>(state.range(0)));
+    checkInstances(state, made);
+    ScanSessionModel& session = made.app->session();
+    // Past every folder of the scan.
+    std::uint32_t next = static_cast<std::uint32_t>(session.nodeCount()) + 16;
+    while (session.nodeForID(next) != nullptr) {
+        next += 1024;
+    }
+    runEvents(1500);
+    double deltaMs = 0;
+    for (auto _ : state) {
+        const ScanDelta delta = moreCaches(session, next, perVersion);
+        const double cpuBefore = bench::threadCpuMs();
+        session.applyDelta(delta);
+        deltaMs += bench::threadCpuMs() - cpuBefore;
+        next += 2 * perVersion;
+        runEvents(2500);
+        state.SetIterationTime((bench::threadCpuMs() - cpuBefore) / 1000);
+    }
+    // The delta's own share: the folders into the tree and the instances into the index.
+    state.counters["deltaMs"] = benchmark::Counter(deltaMs / static_cast<double>(state.iterations()));
+    if (made.pane->rowCount() < state.range(0) + perVersion) {
+        state.SkipWithError("the pane did not take in the caches found");
+    }
+}
+BENCHMARK(BM_ScanVersion)
+    ->Arg(100'000)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 void BM_Summary(benchmark::State& state)
 {

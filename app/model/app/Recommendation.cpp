@@ -18,7 +18,7 @@ std::vector<Recommendation> makeRecommendations(const HeuristicsDatabase& databa
         if (!isRecommendable(rule.safety)) {
             continue;
         }
-        std::vector<CategoryInstance> instances = instancesForRule(rule.id);
+        InstanceList instances = instancesForRule(rule.id);
         if (instances.empty()) {
             continue;
         }
@@ -31,12 +31,16 @@ std::vector<Recommendation> makeRecommendations(const HeuristicsDatabase& databa
             }
         }
         if (!includeReviewed && !recommendation.reviewedPaths.empty()) {
-            std::erase_if(instances, [&recommendation](const CategoryInstance& instance) {
-                return recommendation.reviewedPaths.contains(instance.path);
-            });
-            if (instances.empty()) {
+            std::vector<CategoryInstance> pending;
+            for (const CategoryInstance& instance : instances) {
+                if (!recommendation.reviewedPaths.contains(instance.path)) {
+                    pending.push_back(instance);
+                }
+            }
+            if (pending.empty()) {
                 continue;
             }
+            instances = InstanceList(std::move(pending));
         }
         recommendation.instances = std::move(instances);
         recommendations.push_back(std::move(recommendation));

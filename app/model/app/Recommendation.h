@@ -2,6 +2,7 @@
 // grouping of a scan's instances into these recommendations.
 #pragma once
 
+#include "app/model/session/InstanceList.h"
 #include "core/decisions/ReviewIndex.h"
 #include "core/taxonomy/CategoryInstance.h"
 #include "core/taxonomy/HeuristicRule.h"
@@ -18,7 +19,8 @@ namespace bytemere {
 struct Recommendation {
     HeuristicRule rule;
     // What the rule matched, in the scan's per-rule order; without the reviewed ones unless asked for.
-    std::vector<CategoryInstance> instances;
+    // Shared with the scan's list where nothing is left out.
+    InstanceList instances;
     // Instances of the rule at or under a review mark.
     std::set<std::string, std::less<>> reviewedPaths;
     // Bytes of the instances under no review mark.
@@ -30,7 +32,7 @@ struct Recommendation {
 };
 
 // The instances a scan holds for a recognizer id.
-using InstancesForRule = std::function<std::vector<CategoryInstance>(const std::string& ruleID)>;
+using InstancesForRule = std::function<InstanceList(const std::string& ruleID)>;
 
 // Whether a rule's safety class makes it a recommendation: regenerable, disposable or usually safe.
 [[nodiscard]] bool isRecommendable(SafetyClass safety) noexcept;

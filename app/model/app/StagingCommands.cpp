@@ -67,7 +67,7 @@ std::optional<SubjectInPlace> subjectInPlace(AppModel& app)
     }
     if (sidebar && sidebar->kind == SidebarItem::Kind::recommendations && app.selectedRecommendationGroup()) {
         if (const Recommendation* found = listedRecommendation(app, *app.selectedRecommendationGroup())) {
-            return SubjectInPlace {&found->instances, std::nullopt};
+            return SubjectInPlace {&found->instances.items(), std::nullopt};
         }
     }
     if (const std::optional<InspectorTarget>& target = app.target()) {
@@ -78,7 +78,7 @@ std::optional<SubjectInPlace> subjectInPlace(AppModel& app)
     }
     if (sidebar && sidebar->kind == SidebarItem::Kind::recommendation) {
         if (const Recommendation* found = listedRecommendation(app, sidebar->ruleID)) {
-            return SubjectInPlace {&found->instances, std::nullopt};
+            return SubjectInPlace {&found->instances.items(), std::nullopt};
         }
     }
     return std::nullopt;

@@ -99,12 +99,18 @@ RecommendationHeader RecommendationsModel::header(int row) const
     const Row& shown = rows_.at(static_cast<std::size_t>(row));
     const Recommendation& group = groups_[shown.group];
     std::optional<recommendationTexts::GroupSummary>& summary = groupSummaries_[shown.group];
-    if (!summary) {
+    if (!summary && group.instances.size() < sumsOnWorkerFrom) {
         summary = recommendationTexts::groupSummary(group);
     }
+    const auto count = static_cast<std::int64_t>(group.instances.size());
+    QString countText = QString::number(count);
+    if (summary) {
+        countText = recommendationTexts::groupCountText(count, summary->pendingBytes);
+    } else if (const auto known = largeGroupSums_.find(group.rule.id); known != largeGroupSums_.end()) {
+        countText = recommendationTexts::groupCountText(count, known->second.summary.pendingBytes);
+    }
     return {group.rule.id, plainText::fromBytes(group.rule.title), plainText::fromBytes(group.rule.explanation),
-        group.rule.category, safetyPhrase(group.rule.safety), safetyColor(group.rule.safety),
-        recommendationTexts::groupCountText(static_cast<std::int64_t>(group.instances.size()), summary->pendingBytes),
+        group.rule.category, safetyPhrase(group.rule.safety), safetyColor(group.rule.safety), countText,
         expanded_.contains(group.rule.id)};
 }
 
@@ -119,10 +125,13 @@ RecommendationRow RecommendationsModel::instanceRow(int row) const
 
 QString RecommendationsModel::summaryText() const
 {
-    if (!pendingTotals_) {
+    if (!pendingTotals_ && !totalsOnWorker_) {
         pendingTotals_ = recommendationTexts::pendingTotals(groups_);
     }
-    return recommendationTexts::summaryBarText(*pendingTotals_);
+    if (pendingTotals_) {
+        return recommendationTexts::summaryBarText(*pendingTotals_);
+    }
+    return largeTotals_ ? recommendationTexts::summaryBarText(largeTotals_->totals) : QString();
 }
 
 void RecommendationsModel::setShowReviewed(bool value)
@@ -155,6 +164,7 @@ void RecommendationsModel::rebuild(Rebuild cause)
         before = std::exchange(groups_, std::move(groups));
         groupSummaries_.assign(groups_.size(), std::nullopt);
         pendingTotals_.reset();
+        sumLargeGroups();
     };
     if (sameRows) {
         takeGroups();
@@ -179,6 +189,75 @@ void RecommendationsModel::rebuild(Rebuild cause)
     if (wasEmpty != groups_.empty()) {
         emit emptyStateChanged();
     }
+}
+
+void RecommendationsModel::sumLargeGroups()
+{
+    sumWork_.supersede();
+    std::size_t instances = 0;
+    std::vector<std::size_t> toSum;
+    for (std::size_t at = 0; at < groups_.size(); ++at) {
+        const Recommendation& group = groups_[at];
+        instances += group.instances.size();
+        if (group.instances.size() < sumsOnWorkerFrom) {
+            continue;
+        }
+        // The same instances and review marks: the same sums.
+        const auto known = largeGroupSums_.find(group.rule.id);
+        if (known != largeGroupSums_.end() && known->second.group.instances.isSameList(group.instances)
+            && known->second.group.reviewedPaths == group.reviewedPaths) {
+            groupSummaries_[at] = known->second.summary;
+        } else {
+            toSum.push_back(at);
+        }
+    }
+    const bool totalsOnWorker = instances >= sumsOnWorkerFrom;
+    totalsOnWorker_ = totalsOnWorker;
+    if (!totalsOnWorker) {
+        largeTotals_.reset();
+    }
+    const bool sameTotals = largeTotals_ && largeTotals_->groups.size() == groups_.size()
+        && std::equal(groups_.begin(), groups_.end(), largeTotals_->groups.begin(),
+            [](const Recommendation& a, const Recommendation& b) {
+                return a.instances.isSameList(b.instances) && a.reviewedPaths == b.reviewedPaths;
+            });
+    if (sameTotals) {
+        pendingTotals_ = largeTotals_->totals;
+    }
+    if (toSum.empty() && (!totalsOnWorker || sameTotals)) {
+        return;
+    }
+    struct Sums {
+        std::vector<recommendationTexts::GroupSummary> groups;
+        std::optional<recommendationTexts::PendingTotals> totals;
+    };
+    // The groups share their instances with the application's list: copying them copies no instance.
+    sumWork_.run(
+        [groups = groups_, toSum, totals = totalsOnWorker && !sameTotals] {
+            Sums sums;
+            for (const std::size_t index : toSum) {
+                sums.groups.push_back(recommendationTexts::groupSummary(groups[index]));
+            }
+            if (totals) {
+                sums.totals = recommendationTexts::pendingTotals(groups);
+            }
+            return sums;
+        },
+        [this, toSum](const Sums& sums) {
+            for (std::size_t i = 0; i < toSum.size(); ++i) {
+                const Recommendation& group = groups_[toSum[i]];
+                groupSummaries_[toSum[i]] = sums.groups[i];
+                largeGroupSums_.insert_or_assign(group.rule.id, GroupSums {group, sums.groups[i]});
+            }
+            if (sums.totals) {
+                pendingTotals_ = sums.totals;
+                largeTotals_ = TotalSums {groups_, *sums.totals};
+            }
+            if (!rows_.empty()) {
+                emit dataChanged(index(0), index(rowCount() - 1));
+            }
+            emit summaryChanged();
+        });
 }
 
 bool RecommendationsModel::markedReviewed(const Row& row, const std::vector<Recommendation>& groups) const

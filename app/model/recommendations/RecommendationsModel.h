@@ -8,6 +8,7 @@
 #include "app/model/app/Recommendation.h"
 #include "app/model/common/OutlineMove.h"
 #include "app/model/common/SafetyPresentation.h"
+#include "app/model/common/WorkerPool.h"
 #include "app/model/recommendations/RecommendationMenu.h"
 #include "app/model/recommendations/RecommendationTexts.h"
 #include "core/decisions/ReviewState.h"
@@ -16,7 +17,9 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -75,6 +78,10 @@ class RecommendationsModel final : public QAbstractListModel {
 public:
     using Move = OutlineMove;
 
+    // A group of this many instances or more, and the summary bar once the groups hold as many, are
+    // summed up on a worker.
+    static constexpr std::size_t sumsOnWorkerFrom = 4096;
+
     // `app` must outlive the model.
     explicit RecommendationsModel(AppModel& app, QObject* parent = nullptr);
     ~RecommendationsModel() override;
@@ -91,6 +98,8 @@ public:
     [[nodiscard]] bool isHeader(int row) const { return rowID(row).kind == RecommendationRowID::Kind::group; }
     // The row with this id; -1 when it is not shown.
     [[nodiscard]] int rowOf(const RecommendationRowID& id) const;
+    // A large group's count is shown alone until its first sums come from the worker; after that, the
+    // last sums until the next.
     [[nodiscard]] RecommendationHeader header(int row) const;
     [[nodiscard]] RecommendationRow instanceRow(int row) const;
 
@@ -98,6 +107,7 @@ public:
     [[nodiscard]] const std::vector<Recommendation>& groups() const noexcept { return groups_; }
     // No groups: the pane shows "No recommendations".
     [[nodiscard]] bool isEmpty() const noexcept { return groups_.empty(); }
+    // Empty until the first sums of large groups come from the worker; after that, the last sums.
     [[nodiscard]] QString summaryText() const;
 
     // "Show reviewed": also list the instances under review marks (dimmed).
@@ -164,6 +174,9 @@ private:
     enum class Rebuild : std::uint8_t { listing, reviewMarks };
 
     void rebuild(Rebuild cause);
+    // Takes the sums of large groups worked out before where the groups are the same, and works out
+    // the others on the worker.
+    void sumLargeGroups();
     // Whether review marks now cover what `row` showed: its instance, or every instance of its group.
     [[nodiscard]] bool markedReviewed(const Row& row, const std::vector<Recommendation>& groups) const;
     // The first row of `rows` after `gone` that is listed now, else the nearest before it.
@@ -177,11 +190,26 @@ private:
     // sorted by path), not at every paint of a header or the summary bar.
     mutable std::vector<std::optional<recommendationTexts::GroupSummary>> groupSummaries_;
     mutable std::optional<recommendationTexts::PendingTotals> pendingTotals_;
+    // Sums worked out on the worker, with the groups they are of; shown until the next come.
+    struct GroupSums {
+        Recommendation group;
+        recommendationTexts::GroupSummary summary;
+    };
+    std::map<std::string, GroupSums, std::less<>> largeGroupSums_;
+    struct TotalSums {
+        std::vector<Recommendation> groups;
+        recommendationTexts::PendingTotals totals;
+    };
+    std::optional<TotalSums> largeTotals_;
+    bool totalsOnWorker_ = false;
     std::vector<Row> rows_;
     std::set<std::string, std::less<>> expanded_;
     bool showReviewed_ = false;
     std::optional<std::string> lastTargetPath_;
     std::optional<RecommendationRowID> markedSelectionNeighbour_;
+    // The pool outlives the work on it.
+    WorkerPool sums_ {QStringLiteral("Bytemere sums"), 1, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork sumWork_ {sums_, this};
 };
 
 namespace recommendationRows {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/model/session/FileList.h"
+#include "app/model/session/InstanceList.h"
 #include "app/model/session/SessionTree.h"
 #include "core/scan/DirAggregate.h"
 #include "core/scan/FileRecord.h"
@@ -11,14 +12,19 @@
 #include "core/taxonomy/HeuristicsDatabase.h"
 #include "core/taxonomy/Stratum.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace bytemere {
@@ -51,8 +57,28 @@ public:
         bool operator==(const CacheKey&) const = default;
     };
 
-    // Files of at least `notableFileThreshold` bytes are the large files of a folder.
-    explicit InstanceIndex(std::int64_t notableFileThreshold);
+    // A recognizer with this many instances or more has its lists made on a worker.
+    static constexpr std::size_t listsOnWorkerFrom = 4096;
+
+    // The worker's own copy of one recognizer's instances.
+    struct RuleCopy;
+
+    // One list made on a worker: make() runs there, takes the changes handed to it into the copy, and
+    // makes the list unless a newer round was asked for since (nothing then). Its answer goes to
+    // acceptList() on the index's thread.
+    struct ListWork {
+        std::string ruleID;
+        std::shared_ptr<RuleCopy> copy;
+        std::uint64_t round = 0;
+        std::function<std::optional<InstanceList>()> make;
+    };
+
+    // Files of at least `notableFileThreshold` bytes are the large files of a folder; a recognizer of
+    // `listsOnWorker` instances or more has its lists made on a worker.
+    explicit InstanceIndex(std::int64_t notableFileThreshold, std::size_t listsOnWorker = listsOnWorkerFrom);
+    ~InstanceIndex();
+    InstanceIndex(const InstanceIndex&) = delete;
+    InstanceIndex& operator=(const InstanceIndex&) = delete;
 
     // Folder instances of recognizers by the id of the folder that carries the recognizer.
     [[nodiscard]] const std::map<std::uint32_t, CategoryInstance>& ruleDirInstances() const noexcept
@@ -76,8 +102,17 @@ public:
     // The notable files of at least the threshold directly in the folder `folderID`, largest first;
     // shared and kept until the key changes (and then while the files stay the same), never null.
     [[nodiscard]] SharedFileList filesInFolder(std::uint32_t folderID, CacheKey key);
-    // The folder instances of a recognizer followed by its files outside them, largest first.
-    [[nodiscard]] const std::vector<CategoryInstance>& instancesForRule(const std::string& ruleID, CacheKey key);
+    // The folder instances of a recognizer followed by its files outside them, largest first. Made again
+    // only after its instances changed: a recognizer whose instances stayed as they were keeps its list.
+    // A recognizer with a copy on the worker answers its last list made there, and the changes since go
+    // to takeListWork(); a removal is listed here at once, and so is the first list of a recognizer
+    // unless `mayWait` (a scan streams in, and finds what it finds a little later).
+    [[nodiscard]] InstanceList instancesForRule(const std::string& ruleID, bool mayWait = false);
+    // The lists asked of the worker since the last call, to run there in this order.
+    [[nodiscard]] std::vector<ListWork> takeListWork();
+    // A list the worker made: kept when its round is the newest answered for a copy the index still
+    // has. Answers whether it was kept.
+    bool acceptList(const ListWork& work, InstanceList list);
     // The outermost folder instances of a category and its files outside them, largest first.
     [[nodiscard]] std::vector<CategoryInstance> instancesInCategory(FileCategory category) const;
 
@@ -97,9 +132,47 @@ public:
     void clear();
 
 private:
+    // What one recognizer has found, and its list as last made.
+    struct RuleInstances {
+        std::set<std::uint32_t> folderIDs; // keys of ruleDirInstances_, in the map's order
+        std::vector<std::size_t> filePositions; // into fileInstances_, in its order
+        InstanceList list;
+        // For a list made here, the folder of each of its instances (noFolder for a file).
+        std::shared_ptr<const std::vector<std::uint32_t>> listFolders;
+        // Changes not in `list` yet.
+        bool isStale = true;
+        // The worker's copy and the changes it has not been handed yet. Without a copy, while
+        // `isLogging`, the changes of the folders since the list made here: with that list they make
+        // the worker's first copy, so a recognizer that grows large between two lists is not copied
+        // whole here.
+        std::shared_ptr<RuleCopy> copy;
+        bool isLogging = true;
+        // Deques: a long log grows without moving what it holds.
+        std::deque<std::pair<std::uint32_t, std::optional<CategoryInstance>>> folderChanges;
+        std::deque<CategoryInstance> addedFiles;
+        std::uint64_t rounds = 0;
+        std::uint64_t answeredRound = 0;
+    };
+
     void rebuildFileIndex();
+    // Every change of ruleDirInstances_ goes through these, so each recognizer knows its own folders.
+    void setFolderInstance(std::uint32_t folderID, CategoryInstance instance);
+    // A folder removed (`removed`) rather than no longer an instance: its recognizer's next list is made
+    // here, so that nothing removed is listed after the removal.
+    void eraseFolderInstance(std::map<std::uint32_t, CategoryInstance>::iterator found, bool removed = false);
+    [[nodiscard]] RuleInstances& rule(const std::optional<std::string>& ruleID);
+    // Marks the recognizer's list out of date; the folder's instance (null when it left) goes to the
+    // worker's copy with the next round.
+    void folderChanged(RuleInstances& entry, std::uint32_t folderID, const CategoryInstance* instance);
+    void makeListHere(RuleInstances& entry);
+    // Hands the changes to the worker's copy; without a copy yet, makes it there from the list made here
+    // and the changes logged since.
+    void askWorker(const std::string& ruleID, RuleInstances& entry);
+    // The recognizer's next list is made here: nothing removed may be listed after the removal.
+    static void makeNextListHere(RuleInstances& entry);
 
     const std::int64_t notableFileThreshold_;
+    const std::size_t listsOnWorker_;
     std::map<std::uint32_t, CategoryInstance> ruleDirInstances_;
     std::vector<CategoryInstance> fileInstances_;
     // Position in fileInstances of the first instance of each path.
@@ -112,10 +185,12 @@ private:
     // Counts the changes of the notable files, so lists of the files as they are outlive a new key.
     std::uint64_t filesChanges_ = 0;
     std::uint64_t filesByParentChanges_ = 0;
-    std::unordered_map<std::string, std::vector<CategoryInstance>> ruleInstancesCache_;
-    CacheKey ruleInstancesCacheKey_;
-    std::unordered_map<std::string, std::vector<CategoryInstance>> dirInstancesByRule_;
-    std::unordered_map<std::string, std::vector<CategoryInstance>> fileInstancesByRule_;
+    // By recognizer id ("" for instances of none). The last one looked up is kept at hand: a delta's
+    // folders mostly follow one recognizer.
+    std::unordered_map<std::string, RuleInstances> rules_;
+    std::string lastRuleID_;
+    RuleInstances* lastRule_ = nullptr;
+    std::vector<ListWork> listWork_;
 
     // While a batch of removals runs: the notable files and folders taken out.
     struct RemovalBatch {

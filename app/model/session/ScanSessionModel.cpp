@@ -408,9 +408,21 @@ SharedFileList ScanSessionModel::filesInFolder(const DirNode& node)
     return instances_.filesInFolder(node.id(), {scanIdentity_, version_.value()});
 }
 
-std::vector<CategoryInstance> ScanSessionModel::instancesForRule(const std::string& ruleID)
+InstanceList ScanSessionModel::instancesForRule(const std::string& ruleID)
 {
-    return instances_.instancesForRule(ruleID, {scanIdentity_, instancesVersion_.value()});
+    InstanceList list = instances_.instancesForRule(ruleID, isScanning_);
+    // Every round runs, in order, so the worker's copy takes in every change; only the newest round's
+    // list comes back, and it is announced as a version of the instances.
+    for (InstanceIndex::ListWork& work : instances_.takeListWork()) {
+        std::function<std::optional<InstanceList>()> make = std::exchange(work.make, {});
+        listWork_.runToEnd([make = std::move(make)] { return make(); },
+            [this, work = std::move(work)](std::optional<InstanceList> made) {
+                if (made && instances_.acceptList(work, std::move(*made))) {
+                    instancesVersion_.bumpThrottled(clock_());
+                }
+            });
+    }
+    return list;
 }
 
 std::vector<CategoryInstance> ScanSessionModel::instancesInCategory(FileCategory category) const

@@ -8,6 +8,7 @@
 #include "app/model/session/FileList.h"
 #include "app/model/session/FolderListingCache.h"
 #include "app/model/session/InstanceIndex.h"
+#include "app/model/session/InstanceList.h"
 #include "app/model/session/ScanRunner.h"
 #include "app/model/session/SessionTree.h"
 #include "app/model/session/ThrottledCounter.h"
@@ -183,8 +184,9 @@ public:
     // The notable files of at least 1 MiB directly in `node`, largest first; never null. Shared, and
     // the same list until `version` changes.
     [[nodiscard]] SharedFileList filesInFolder(const DirNode& node);
-    // The folder instances of a recognizer followed by its files outside them, largest first.
-    [[nodiscard]] std::vector<CategoryInstance> instancesForRule(const std::string& ruleID);
+    // The folder instances of a recognizer followed by its files outside them, largest first; the same
+    // shared list for as long as they stay as they are.
+    [[nodiscard]] InstanceList instancesForRule(const std::string& ruleID);
     // The outermost folder instances of a category and its files outside them, largest first.
     [[nodiscard]] std::vector<CategoryInstance> instancesInCategory(FileCategory category) const;
     // The nodes of the folders that could not be read, by path.
@@ -295,6 +297,9 @@ private:
     // Why a root that failed is unreadable, looked at off the interface thread.
     WorkerPool rootChecks_ {QStringLiteral("Bytemere root check"), 1, WorkerPool::Teardown::leaveWorkInFlight};
     BackgroundWork rootCheck_ {rootChecks_, this}; // after the pool, so it goes first
+    // Makes the lists of recognizers with many instances, one round after another (see InstanceIndex).
+    WorkerPool lists_ {QStringLiteral("Bytemere lists"), 1, WorkerPool::Teardown::leaveWorkInFlight};
+    BackgroundWork listWork_ {lists_, this};
 };
 
 } // namespace bytemere

@@ -3,6 +3,7 @@
 #include "app/model/common/SizeText.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 #include "app/model/recommendations/RecommendationTexts.h"
+#include "app/model/recommendations/RecommendationsModel.h"
 #include "app/model/session/DirNode.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "core/scan/InMemoryFileSystem.h"
@@ -122,6 +123,62 @@ TEST_F(LargeRecommendationTest, TheHeaderIsTheWholeComputationAtEveryVersion)
     ASSERT_TRUE(summaryFollowsItsGroup(pane));
     EXPECT_EQ(pane.summary()->reviewedCount, 0);
     expectHeaderOfWholeComputation(pane, *app_);
+}
+
+// Waits until the list's header of the caches and its summary bar say what the whole computation over
+// the groups it lists now says; false when they do not after a generous guard.
+bool listFollowsItsGroups(const RecommendationsModel& list)
+{
+    const auto follows = [&list] {
+        const int row = list.rowOf(RecommendationRowID::group(pythonCaches));
+        if (row < 0) {
+            return false;
+        }
+        const Recommendation& group = list.groups()[static_cast<std::size_t>(row)];
+        const recommendationTexts::GroupSummary whole = recommendationTexts::groupSummary(group);
+        return list.header(row).countText
+            == recommendationTexts::groupCountText(
+                static_cast<std::int64_t>(group.instances.size()), whole.pendingBytes)
+            && list.summaryText()
+            == recommendationTexts::summaryBarText(recommendationTexts::pendingTotals(list.groups()));
+    };
+    for (int round = 0; round < 100; ++round) {
+        if (follows()) {
+            return true;
+        }
+        testing::waitForSignal(&list, &RecommendationsModel::summaryChanged, 1000);
+    }
+    return false;
+}
+
+TEST_F(LargeRecommendationTest, TheListsSumsOfALargeGroupFollowItsGroup)
+{
+    RecommendationsModel list(*app_);
+    list.setShowReviewed(true);
+    const int row = list.rowOf(RecommendationRowID::group(pythonCaches));
+    ASSERT_GE(row, 0);
+    // Until the worker's first sums come, the header says the count alone and the bar nothing.
+    const QString count = QString::number(list.groups()[static_cast<std::size_t>(row)].instances.size());
+    const QString first = list.header(row).countText;
+    EXPECT_TRUE(first == count || first.startsWith(count + QStringLiteral(" · "))) << first.toStdString();
+    ASSERT_TRUE(listFollowsItsGroups(list));
+
+    // Two marks in one turn: the first's sums are dropped, never shown over the second's.
+    const InstanceList instances = list.groups()[static_cast<std::size_t>(row)].instances;
+    app_->markInstancesReviewed({instances[0]});
+    app_->markInstancesReviewed({instances[1], instances[2]});
+    ASSERT_TRUE(listFollowsItsGroups(list));
+    testing::settle(*app_);
+    ASSERT_TRUE(listFollowsItsGroups(list));
+    const Recommendation& group
+        = list.groups()[static_cast<std::size_t>(list.rowOf(RecommendationRowID::group(pythonCaches)))];
+    EXPECT_EQ(group.reviewedPaths.size(), 3U);
+
+    // Opening the group lists the same instances: the sums stay, worked out once.
+    const QString before = list.summaryText();
+    list.toggleExpanded(pythonCaches);
+    EXPECT_EQ(list.summaryText(), before);
+    ASSERT_TRUE(listFollowsItsGroups(list));
 }
 
 TEST_F(LargeRecommendationTest, AnotherRecommendationStartsWithoutTheLastOnesSums)
