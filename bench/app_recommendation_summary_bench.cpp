@@ -10,6 +10,8 @@
 // and the version it makes (at the end of its window) is followed by what it sets off, with the pane
 // and the recommendations list (its groups closed) open, for 2.5 s; the time is the interface thread's processor time
 // over that, the delta included. It may grow with what the delta brings, not with what came before.
+// BM_ScanVersionOpen is the same with the group open in the list, one row for each of its instances;
+// BM_ScanVersionOpenSelected with one of them selected too, its row found again at each version.
 #include "app/model/app/AppModel.h"
 #include "app/model/recommendations/RecommendationSummaryModel.h"
 #include "app/model/recommendations/RecommendationTexts.h"
@@ -147,11 +149,21 @@ void BM_InstancesVersion(benchmark::State& state)
 }
 BENCHMARK(BM_InstancesVersion)->Arg(100'000)->Arg(250'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
 
-void BM_ScanVersion(benchmark::State& state)
+// A version of a scan finding 1,000 more caches, with the pane and the list open, the group open in the
+// list when `groupOpen`, its last instance selected when `selected`.
+void scanVersions(benchmark::State& state, bool groupOpen, bool selected = false)
 {
     constexpr int perVersion = 1000;
     Fixture& made = fixture(static_cast<int>(state.range(0)));
     checkInstances(state, made);
+    if (groupOpen != made.list->expanded().contains(ruleID)) {
+        made.list->toggleExpanded(ruleID);
+    }
+    if (selected) {
+        made.list->setSelection(made.list->rowID(made.list->rowCount() - 1));
+    } else {
+        made.app->setTarget(std::nullopt);
+    }
     ScanSessionModel& session = made.app->session();
     // Past every folder of the scan.
     std::uint32_t next = static_cast<std::uint32_t>(session.nodeCount()) + 16;
@@ -174,8 +186,40 @@ void BM_ScanVersion(benchmark::State& state)
     if (made.pane->rowCount() < state.range(0) + perVersion) {
         state.SkipWithError("the pane did not take in the caches found");
     }
+    if (groupOpen && made.list->rowCount() < state.range(0) + perVersion) {
+        state.SkipWithError("the list did not take in the caches found");
+    }
+}
+
+void BM_ScanVersion(benchmark::State& state)
+{
+    scanVersions(state, false);
 }
 BENCHMARK(BM_ScanVersion)
+    ->Arg(100'000)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+
+void BM_ScanVersionOpen(benchmark::State& state)
+{
+    scanVersions(state, true);
+}
+BENCHMARK(BM_ScanVersionOpen)
+    ->Arg(100'000)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
+
+void BM_ScanVersionOpenSelected(benchmark::State& state)
+{
+    scanVersions(state, true, true);
+}
+BENCHMARK(BM_ScanVersionOpenSelected)
     ->Arg(100'000)
     ->Arg(250'000)
     ->Arg(500'000)

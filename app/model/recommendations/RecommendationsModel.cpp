@@ -9,6 +9,7 @@
 #include "core/decisions/HomePath.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace bytemere {
@@ -58,7 +59,7 @@ RecommendationsModel::~RecommendationsModel() = default;
 
 int RecommendationsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.count);
 }
 
 QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
@@ -66,9 +67,9 @@ QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Row row = at(static_cast<std::size_t>(index.row()));
     const Recommendation& group = groups_[row.group];
-    const bool isGroup = row.id.kind == RecommendationRowID::Kind::group;
+    const bool isGroup = row.isHeader;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -84,11 +85,56 @@ QVariant RecommendationsModel::data(const QModelIndex& index, int role) const
     }
 }
 
+RecommendationsModel::Row RecommendationsModel::rowAt(const Rows& rows, std::size_t row)
+{
+    if (row >= rows.count) {
+        throw std::out_of_range("no such recommendation row");
+    }
+    const auto after = std::upper_bound(rows.headers.begin(), rows.headers.end(), row);
+    const auto group = static_cast<std::size_t>(after - rows.headers.begin()) - 1;
+    const std::size_t header = rows.headers[group];
+    return {row == header, group, row == header ? 0 : row - header - 1};
+}
+
+RecommendationRowID RecommendationsModel::idAt(
+    const Rows& rows, const std::vector<Recommendation>& groups, std::size_t row)
+{
+    const Row shown = rowAt(rows, row);
+    const Recommendation& group = groups[shown.group];
+    return shown.isHeader ? RecommendationRowID::group(group.rule.id)
+                          : RecommendationRowID::instance(group.instances[shown.instance].path);
+}
+
+RecommendationRowID RecommendationsModel::rowID(int row) const
+{
+    return idAt(rows_, groups_, static_cast<std::size_t>(row));
+}
+
+std::optional<std::size_t> RecommendationsModel::placeIn(std::size_t group, const std::string& path) const
+{
+    const Recommendation& shown = groups_[group];
+    FoundPath& found = foundPaths_[shown.rule.id];
+    if (found.path != path || !found.instances.isSameList(shown.instances)) {
+        const auto place = std::ranges::find(shown.instances, path, &CategoryInstance::path);
+        found = {shown.instances, path,
+            place == shown.instances.end() ? std::nullopt
+                                           : std::optional(static_cast<std::size_t>(place - shown.instances.begin()))};
+    }
+    return found.at;
+}
+
 int RecommendationsModel::rowOf(const RecommendationRowID& id) const
 {
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (rows_[row].id == id) {
-            return static_cast<int>(row);
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        const std::size_t header = rows_.headers[group];
+        if (id.kind == RecommendationRowID::Kind::group) {
+            if (groups_[group].rule.id == id.text) {
+                return static_cast<int>(header);
+            }
+        } else if (expanded_.contains(groups_[group].rule.id)) {
+            if (const std::optional<std::size_t> place = placeIn(group, id.text)) {
+                return static_cast<int>(header + 1 + *place);
+            }
         }
     }
     return -1;
@@ -96,7 +142,7 @@ int RecommendationsModel::rowOf(const RecommendationRowID& id) const
 
 RecommendationHeader RecommendationsModel::header(int row) const
 {
-    const Row& shown = rows_.at(static_cast<std::size_t>(row));
+    const Row shown = at(static_cast<std::size_t>(row));
     const Recommendation& group = groups_[shown.group];
     std::optional<recommendationTexts::GroupSummary>& summary = groupSummaries_[shown.group];
     if (!summary && group.instances.size() < sumsOnWorkerFrom) {
@@ -116,7 +162,7 @@ RecommendationHeader RecommendationsModel::header(int row) const
 
 RecommendationRow RecommendationsModel::instanceRow(int row) const
 {
-    const Row& shown = rows_.at(static_cast<std::size_t>(row));
+    const Row shown = at(static_cast<std::size_t>(row));
     const Recommendation& group = groups_[shown.group];
     const CategoryInstance& instance = group.instances[shown.instance];
     return recommendationRows::instanceRow(
@@ -147,29 +193,37 @@ void RecommendationsModel::rebuild(Rebuild cause)
     const std::optional<RecommendationRowID> selected = selection();
     const int selectedRow = selected ? rowOf(*selected) : -1;
     std::vector<Recommendation> groups = app_.recommendations(showReviewed_);
-    std::vector<Row> rows;
-    for (std::size_t index = 0; index < groups.size(); ++index) {
-        const Recommendation& group = groups[index];
-        rows.push_back({RecommendationRowID::group(group.rule.id), index, 0});
-        if (expanded_.contains(group.rule.id)) {
-            for (std::size_t instance = 0; instance < group.instances.size(); ++instance) {
-                rows.push_back({RecommendationRowID::instance(group.instances[instance].path), index, instance});
-            }
-        }
+    Rows rows;
+    for (const Recommendation& group : groups) {
+        rows.headers.push_back(rows.count);
+        rows.count += 1 + (expanded_.contains(group.rule.id) ? group.instances.size() : 0);
     }
-    const bool sameRows = rows.size() == rows_.size()
-        && std::equal(rows.begin(), rows.end(), rows_.begin(), [](const Row& a, const Row& b) { return a.id == b.id; });
+    // The same groups, and an open group's instances at the same paths (read only when its instances
+    // changed but not their number).
+    const bool sameRows = rows == rows_
+        && std::equal(
+            groups.begin(), groups.end(), groups_.begin(), [this](const Recommendation& a, const Recommendation& b) {
+                return a.rule.id == b.rule.id
+                    && (!expanded_.contains(a.rule.id) || a.instances.isSameList(b.instances)
+                        || std::ranges::equal(
+                            a.instances, b.instances, {}, &CategoryInstance::path, &CategoryInstance::path));
+            });
     std::vector<Recommendation> before;
     const auto takeGroups = [this, &groups, &before] {
         before = std::exchange(groups_, std::move(groups));
         groupSummaries_.assign(groups_.size(), std::nullopt);
         pendingTotals_.reset();
+        // What was found in instances no longer shown is not kept alive.
+        std::erase_if(foundPaths_, [this](const auto& found) {
+            return std::ranges::none_of(groups_,
+                [&found](const Recommendation& group) { return group.instances.isSameList(found.second.instances); });
+        });
         sumLargeGroups();
     };
     if (sameRows) {
         takeGroups();
         rows_ = std::move(rows);
-        if (!rows_.empty()) {
+        if (rows_.count != 0) {
             emit dataChanged(index(0), index(rowCount() - 1));
         }
     } else {
@@ -181,8 +235,8 @@ void RecommendationsModel::rebuild(Rebuild cause)
     markedSelectionNeighbour_.reset();
     // `rows` holds the rows as they were.
     if (cause == Rebuild::reviewMarks && selectedRow >= 0 && !sameRows && rowOf(*selected) < 0
-        && markedReviewed(rows[static_cast<std::size_t>(selectedRow)], before)) {
-        markedSelectionNeighbour_ = listedNeighbour(rows, static_cast<std::size_t>(selectedRow));
+        && markedReviewed(*selected, before[rowAt(rows, static_cast<std::size_t>(selectedRow)).group])) {
+        markedSelectionNeighbour_ = listedNeighbour(rows, before, static_cast<std::size_t>(selectedRow));
     }
     emit rowsRebuilt();
     emit summaryChanged();
@@ -253,35 +307,35 @@ void RecommendationsModel::sumLargeGroups()
                 pendingTotals_ = sums.totals;
                 largeTotals_ = TotalSums {groups_, *sums.totals};
             }
-            if (!rows_.empty()) {
+            if (rows_.count != 0) {
                 emit dataChanged(index(0), index(rowCount() - 1));
             }
             emit summaryChanged();
         });
 }
 
-bool RecommendationsModel::markedReviewed(const Row& row, const std::vector<Recommendation>& groups) const
+bool RecommendationsModel::markedReviewed(const RecommendationRowID& id, const Recommendation& group) const
 {
     const ReviewIndex& marks = app_.reviewIndex();
-    if (row.id.kind == RecommendationRowID::Kind::instance) {
-        return marks.coveringMark(row.id.text) != nullptr;
+    if (id.kind == RecommendationRowID::Kind::instance) {
+        return marks.coveringMark(id.text) != nullptr;
     }
-    const std::vector<CategoryInstance>& instances = groups[row.group].instances;
+    const std::vector<CategoryInstance>& instances = group.instances;
     return std::ranges::all_of(
         instances, [&marks](const CategoryInstance& instance) { return marks.coveringMark(instance.path) != nullptr; });
 }
 
 std::optional<RecommendationRowID> RecommendationsModel::listedNeighbour(
-    const std::vector<Row>& rows, std::size_t gone) const
+    const Rows& rows, const std::vector<Recommendation>& groups, std::size_t gone) const
 {
-    for (std::size_t row = gone + 1; row < rows.size(); ++row) {
-        if (rowOf(rows[row].id) >= 0) {
-            return rows[row].id;
+    for (std::size_t row = gone + 1; row < rows.count; ++row) {
+        if (RecommendationRowID id = idAt(rows, groups, row); rowOf(id) >= 0) {
+            return id;
         }
     }
     for (std::size_t row = gone; row-- > 0;) {
-        if (rowOf(rows[row].id) >= 0) {
-            return rows[row].id;
+        if (RecommendationRowID id = idAt(rows, groups, row); rowOf(id) >= 0) {
+            return id;
         }
     }
     return std::nullopt;

@@ -94,9 +94,10 @@ public:
     // header: "Collapse" when open, else "Expand".
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    [[nodiscard]] const RecommendationRowID& rowID(int row) const { return rows_.at(static_cast<std::size_t>(row)).id; }
-    [[nodiscard]] bool isHeader(int row) const { return rowID(row).kind == RecommendationRowID::Kind::group; }
-    // The row with this id; -1 when it is not shown.
+    [[nodiscard]] RecommendationRowID rowID(int row) const;
+    [[nodiscard]] bool isHeader(int row) const { return at(static_cast<std::size_t>(row)).isHeader; }
+    // The row with this id; -1 when it is not shown. The first shown for a path is found by a search
+    // through its open groups, remembered until that group's instances change.
     [[nodiscard]] int rowOf(const RecommendationRowID& id) const;
     // A large group's count is shown alone until its first sums come from the worker; after that, the
     // last sums until the next.
@@ -163,25 +164,47 @@ signals:
     void summaryChanged();
 
 private:
+    // The rows as where each group's header stands: an open group's instances follow its header in
+    // the group's order, so the rows are never written out one by one (an open group may list
+    // hundreds of thousands of instances, and the rows are built again at each version of a scan).
+    struct Rows {
+        std::vector<std::size_t> headers;
+        std::size_t count = 0;
+
+        bool operator==(const Rows&) const = default;
+    };
     struct Row {
-        RecommendationRowID id;
+        bool isHeader = true;
         std::size_t group = 0;
         std::size_t instance = 0; // instance rows only
+    };
+    // The last path found in a group, with the instances it was found in.
+    struct FoundPath {
+        InstanceList instances;
+        std::string path;
+        std::optional<std::size_t> at;
     };
 
     // What made the rows be built again: what is listed (a scan, the switch, a group opened or closed,
     // the staging list), or the review marks.
     enum class Rebuild : std::uint8_t { listing, reviewMarks };
 
+    [[nodiscard]] static Row rowAt(const Rows& rows, std::size_t row);
+    [[nodiscard]] Row at(std::size_t row) const { return rowAt(rows_, row); }
+    [[nodiscard]] static RecommendationRowID idAt(
+        const Rows& rows, const std::vector<Recommendation>& groups, std::size_t row);
+    // Where `path` stands in the group at `group` of the groups shown.
+    [[nodiscard]] std::optional<std::size_t> placeIn(std::size_t group, const std::string& path) const;
     void rebuild(Rebuild cause);
     // Takes the sums of large groups worked out before where the groups are the same, and works out
     // the others on the worker.
     void sumLargeGroups();
-    // Whether review marks now cover what `row` showed: its instance, or every instance of its group.
-    [[nodiscard]] bool markedReviewed(const Row& row, const std::vector<Recommendation>& groups) const;
-    // The first row of `rows` after `gone` that is listed now, else the nearest before it.
+    // Whether review marks now cover what the row `id` of `group` showed: its instance, or every
+    // instance of its group.
+    [[nodiscard]] bool markedReviewed(const RecommendationRowID& id, const Recommendation& group) const;
+    // The first row of `rows` (of `groups`) after `gone` that is listed now, else the nearest before it.
     [[nodiscard]] std::optional<RecommendationRowID> listedNeighbour(
-        const std::vector<Row>& rows, std::size_t gone) const;
+        const Rows& rows, const std::vector<Recommendation>& groups, std::size_t gone) const;
     void targetChanged();
 
     AppModel& app_;
@@ -202,7 +225,8 @@ private:
     };
     std::optional<TotalSums> largeTotals_;
     bool totalsOnWorker_ = false;
-    std::vector<Row> rows_;
+    Rows rows_;
+    mutable std::map<std::string, FoundPath, std::less<>> foundPaths_;
     std::set<std::string, std::less<>> expanded_;
     bool showReviewed_ = false;
     std::optional<std::string> lastTargetPath_;

@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -210,6 +211,110 @@ TEST_F(RecommendationPaneTest, OnlyAMarkOnTheSelectedRowNamesANeighbour)
         app_->removeReviewMarks(marked);
         app_->staging().unstageAll();
     }
+}
+
+// An open group's rows follow scan deltas, marks, staging and removals as a list built afresh shows
+// them, the selected instance on its row: rows kept between versions are never stale.
+TEST_F(RecommendationPaneTest, AnOpenGroupsRowsAreThoseOfAFreshList)
+{
+    const Recommendation group = groupWith(3);
+    Recommendation other;
+    for (const Recommendation& each : app_->recommendations(false)) {
+        if (each.rule.id != group.rule.id) {
+            other = each;
+        }
+    }
+    ASSERT_FALSE(other.rule.id.empty());
+    ScanSessionModel& session = app_->session();
+    std::uint32_t next = static_cast<std::uint32_t>(session.nodeCount()) + 16;
+    while (session.nodeForID(next) != nullptr) {
+        next += 1024;
+    }
+    const std::uint32_t firstFound = next;
+    RecommendationsModel model(*app_);
+    const auto instancesShown = [&model, &group] {
+        for (const Recommendation& each : model.groups()) {
+            if (each.rule.id == group.rule.id) {
+                return each.instances.size();
+            }
+        }
+        return std::size_t {0};
+    };
+    // `count` more folders the group's recognizer matched, of `bytes` each, as a scan's delta brings them.
+    const auto found = [&](int count, std::int64_t bytes) {
+        const std::size_t before = instancesShown();
+        ScanDelta delta;
+        for (int index = 0; index < count; ++index, ++next) {
+            delta.newDirectories.push_back(
+                DirRecord {next, session.root()->id(), "found" + std::to_string(next), {}, {}});
+            DirAggregate aggregate;
+            aggregate.id = next;
+            aggregate.totalBytes = bytes;
+            aggregate.totalCount = 1;
+            aggregate.ruleID = group.rule.id;
+            delta.updatedAggregates.push_back(aggregate);
+        }
+        session.applyDelta(delta);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return instancesShown() == before + static_cast<std::size_t>(count); }));
+    };
+    const auto removed = [&](std::uint32_t id) {
+        const std::size_t before = instancesShown();
+        ScanDelta delta;
+        delta.removedDirectories = {id};
+        session.applyDelta(delta);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return instancesShown() + 1 == before; }));
+    };
+    const CategoryInstance selected = group.instances[1];
+    model.toggleExpanded(group.rule.id);
+    model.setSelection(RowID::instance(selected.path));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"small ones found", [&] { found(3, 10); }},
+        {"large ones found", [&] { found(2, std::int64_t {1} << 40); }},
+        {"another marked reviewed", [&] { app_->markInstanceReviewed(group.instances[0]); }},
+        {"Show reviewed turned on", [&] { model.setShowReviewed(true); }},
+        {"another staged", [&] { app_->stageInstances({group.instances[2]}); }},
+        {"a found one removed", [&] { removed(firstFound + 3); }},
+        {"another group opened", [&] { model.toggleExpanded(other.rule.id); }},
+        {"Show reviewed turned off", [&] { model.setShowReviewed(false); }},
+        {"unstaged", [&] { app_->staging().unstageAll(); }},
+        {"the same found again", [&] { found(1, 10); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        change();
+        RecommendationsModel fresh(*app_);
+        fresh.setShowReviewed(model.showReviewed());
+        for (const std::string& open : model.expanded()) {
+            fresh.toggleExpanded(open);
+        }
+        EXPECT_EQ(model.selection(), RowID::instance(selected.path));
+        EXPECT_GE(model.rowOf(RowID::instance(selected.path)), 0);
+        EXPECT_EQ(model.rowOf(RowID::instance(selected.path)), fresh.rowOf(RowID::instance(selected.path)));
+        ASSERT_EQ(model.rowCount(), fresh.rowCount());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            ASSERT_EQ(model.rowID(row), fresh.rowID(row));
+            ASSERT_EQ(model.isHeader(row), fresh.isHeader(row));
+            if (model.isHeader(row)) {
+                EXPECT_EQ(model.header(row), fresh.header(row));
+            } else {
+                EXPECT_EQ(model.instanceRow(row), fresh.instanceRow(row));
+            }
+            EXPECT_EQ(model.data(model.index(row)), fresh.data(fresh.index(row)));
+            EXPECT_EQ(model.rowOf(model.rowID(row)), fresh.rowOf(fresh.rowID(row)));
+        }
+        EXPECT_EQ(model.summaryText(), fresh.summaryText());
+    }
+
+    // The selected instance marked reviewed: the keyboard goes to the row that stood after it.
+    const RowID after = model.rowID(model.rowOf(RowID::instance(selected.path)) + 1);
+    app_->markInstanceReviewed(selected);
+    EXPECT_EQ(model.rowOf(RowID::instance(selected.path)), -1);
+    EXPECT_EQ(model.markedSelectionNeighbour(), after);
 }
 
 TEST_F(RecommendationPaneTest, InstanceMenusStageAndReview)
