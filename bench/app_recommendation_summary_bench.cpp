@@ -191,41 +191,29 @@ void scanVersions(benchmark::State& state, bool groupOpen, bool selected = false
     }
 }
 
+// A version at each size, as the interface thread's processor time over a few of them.
+void versionsAtEachSize(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(100'000)->Arg(250'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+}
+
 void BM_ScanVersion(benchmark::State& state)
 {
     scanVersions(state, false);
 }
-BENCHMARK(BM_ScanVersion)
-    ->Arg(100'000)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(4);
+BENCHMARK(BM_ScanVersion)->Apply(versionsAtEachSize);
 
 void BM_ScanVersionOpen(benchmark::State& state)
 {
     scanVersions(state, true);
 }
-BENCHMARK(BM_ScanVersionOpen)
-    ->Arg(100'000)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(4);
+BENCHMARK(BM_ScanVersionOpen)->Apply(versionsAtEachSize);
 
 void BM_ScanVersionOpenSelected(benchmark::State& state)
 {
     scanVersions(state, true, true);
 }
-BENCHMARK(BM_ScanVersionOpenSelected)
-    ->Arg(100'000)
-    ->Arg(250'000)
-    ->Arg(500'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(4);
+BENCHMARK(BM_ScanVersionOpenSelected)->Apply(versionsAtEachSize);
 
 void BM_Summary(benchmark::State& state)
 {
