@@ -22,6 +22,7 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/PythonPackages.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -60,12 +61,7 @@ Fixture& fixture(int instances)
     testing::qtApplication();
     Fixture& made = built[instances];
     VirtualFSBuilder builder(scanned, 1);
-    for (int index = 0; index < instances; ++index) {
-        const std::string package
-            = scanned + "/projects/p" + std::to_string(index / 100) + "/pkg" + std::to_string(index % 100);
-        builder.addFile(package + "/module.py", 4096);
-        builder.addFile(package + "/__pycache__/module.cpython-311.pyc", 4096 * (1 + index % 7));
-    }
+    testing::addPythonPackages(builder, scanned, instances, 7);
     const testing::TemporaryFolder& root = made.home->folder();
     std::filesystem::create_directories(root / "tmp");
     const EnvironmentMap environment {{"HOME", made.home->home()}, {"XDG_DATA_HOME", made.home->dataHome()},

@@ -10,6 +10,7 @@
 #include "core/scan/VirtualFSBuilder.h"
 
 #include "tests/support/AppWork.h"
+#include "tests/support/PythonPackages.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -37,12 +38,7 @@ protected:
         testing::qtApplication();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         VirtualFSBuilder builder(scannedHome, 1);
-        for (int index = 0; index < packages; ++index) {
-            const std::string package
-                = scannedHome + "/projects/p" + std::to_string(index / 100) + "/pkg" + std::to_string(index % 100);
-            builder.addFile(package + "/module.py", 4096);
-            builder.addFile(package + "/__pycache__/module.cpython-311.pyc", 4096 * (1 + index % 13));
-        }
+        testing::addPythonPackages(builder, scannedHome, packages, 13);
         std::filesystem::create_directories(home_.folder() / "tmp");
         const EnvironmentMap environment {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()},
             {"TMPDIR", home_.folder() / "tmp"}, {"XDG_DATA_DIRS", home_.folder() / "share"}};
