@@ -214,7 +214,9 @@ TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
             = qobject_cast<CreateRecognizerSheet*>(QApplication::activeModalWidget());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
         sheet->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.data()));
+        // A sheet counts as active while its window still holds the system's focus; the user acts once the
+        // sheet itself has the keyboard.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == sheet->windowHandle(); }));
         auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("name"));
         auto* location = sheet->findChild<QLineEdit*>(QStringLiteral("location"));
         ASSERT_NE(name, nullptr);
