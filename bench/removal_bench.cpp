@@ -40,6 +40,26 @@ std::string nameOf(char first, long level)
     return name;
 }
 
+// Closes the folder `fd` and answers `next`, the folder made below it (-1 when that failed), keeping the
+// failure's errno.
+int stepDown(int fd, int next)
+{
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return next;
+}
+
+// The answer of a walk down that ended at `fd`: the errno of the call that failed, or 0.
+int walkEnded(int fd)
+{
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
 // Makes `levels` nested folders in the new folder `root`, each made relative to its parent's descriptor.
 // Answers the errno of the call that failed, or 0.
 int makeChain(const std::string& root, long levels)
@@ -55,19 +75,12 @@ int makeChain(const std::string& root, long levels)
             ::close(file);
         }
         const std::string folder = nameOf('d', level);
-        const int next = written && ::mkdirat(fd, folder.c_str(), 0755) == 0
-            ? ::openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-            : -1;
-        const int code = errno;
-        ::close(fd);
-        fd = next;
-        errno = code;
+        fd = stepDown(fd,
+            written && ::mkdirat(fd, folder.c_str(), 0755) == 0
+                ? ::openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                : -1);
     }
-    if (fd < 0) {
-        return errno;
-    }
-    ::close(fd);
-    return 0;
+    return walkEnded(fd);
 }
 
 // A fresh temporary folder for one benchmark, removed with what is left in it.
@@ -198,18 +211,10 @@ int makeLockedFolders(const std::string& root, long count, bool nested, mode_t m
         if (!nested) {
             continue;
         }
-        const int next
-            = made || ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        const int code = errno;
-        ::close(fd);
-        fd = next;
-        errno = code;
+        fd = stepDown(
+            fd, made || ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
     }
-    if (fd < 0) {
-        return errno;
-    }
-    ::close(fd);
-    return 0;
+    return walkEnded(fd);
 }
 
 // One iteration, run in a child as an unprivileged user: makes the folder, moves it to the Trash and

@@ -3,8 +3,8 @@
 #include "app/browse/MultiSelectionInspector.h"
 #include "app/model/app/AppModel.h"
 #include "app/model/app/StagingModel.h"
-#include "app/model/common/PlainText.h"
 #include "app/model/browse/InspectorExplanation.h"
+#include "app/model/common/PlainText.h"
 #include "app/platform/FileRevealer.h"
 #include "app/recommendations/CreateRecognizerSheet.h"
 #include "app/recommendations/RecognizerDetailView.h"
@@ -101,6 +101,23 @@ protected:
     {
         QSignalSpy settled(&view_->explanation(), &InspectorExplanation::runSettled);
         ASSERT_TRUE(settled.wait(5000));
+    }
+    // The details sheet of `item`, shown shorter than its body (540×260) and active, with the keyboard on its
+    // texts: `sheet` and `texts` are set to them.
+    void openShortDetailsSheet(const InspectorTarget& item, DetailsSheet*& sheet, ReadableRegion*& texts)
+    {
+        app_->setTarget(item);
+        settle();
+        view_->show();
+        view_->showDetails();
+        sheet = view_->detailsSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheet->setFixedSize(540, 260);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        texts = sheet->findChild<ReadableRegion*>();
+        ASSERT_NE(texts, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts->hasFocus(); }));
     }
     template <typename T>
     T* find(const char* name) const
@@ -450,8 +467,9 @@ TEST_F(InspectorViewTest, EachFactReadsItsLabelBeforeItsValue)
     for (int child = 0; child < facts->childCount(); ++child) {
         read << facts->child(child)->text(QAccessible::Name);
     }
-    const QStringList expected {QStringLiteral("Size on disk"), QString::fromStdString(platform::fileSizeText(item.bytes)),
-        QStringLiteral("Last touched"), QString::fromStdString(platform::abbreviatedDate(item.modifiedSec))};
+    const QStringList expected {QStringLiteral("Size on disk"),
+        QString::fromStdString(platform::fileSizeText(item.bytes)), QStringLiteral("Last touched"),
+        QString::fromStdString(platform::abbreviatedDate(item.modifiedSec))};
     EXPECT_EQ(read.mid(0, expected.size()), expected) << read.join(u'|').toStdString();
     settle();
 }
@@ -575,20 +593,11 @@ TEST_F(InspectorViewTest, TheDetailsSheetShowsItsFocusAndScrollsToTheControlThat
     ASSERT_FALSE(ids.empty());
     InspectorTarget item = target("matched");
     item.ruleID = ids.front();
-    app_->setTarget(item);
-    settle();
-    view_->show();
-    view_->showDetails();
-    DetailsSheet* sheet = view_->detailsSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->setFixedSize(540, 260);
-    sheet->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    DetailsSheet* sheet = nullptr;
+    ReadableRegion* texts = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openShortDetailsSheet(item, sheet, texts));
     auto* body = sheet->findChild<QScrollArea*>();
     ASSERT_NE(body, nullptr);
-    auto* texts = sheet->findChild<ReadableRegion*>();
-    ASSERT_NE(texts, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts->hasFocus(); }));
     EXPECT_TRUE(showsFocus(*texts));
     EXPECT_EQ(texts->accessibleName(), QStringLiteral("Details"));
 
@@ -618,18 +627,9 @@ TEST_F(InspectorViewTest, TheDetailsSheetsTextsAreReadLineByLineAndTheLineReache
     item.bytes = 4096;
     item.isMeasured = true;
     item.modifiedSec = 1'600'000'000;
-    app_->setTarget(item);
-    settle();
-    view_->show();
-    view_->showDetails();
-    DetailsSheet* sheet = view_->detailsSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->setFixedSize(540, 260);
-    sheet->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
-    auto* texts = sheet->findChild<ReadableRegion*>();
-    ASSERT_NE(texts, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return texts->hasFocus(); }));
+    DetailsSheet* sheet = nullptr;
+    ReadableRegion* texts = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openShortDetailsSheet(item, sheet, texts));
     const auto sizeLine = [&] {
         const QStringList lines = texts->lines();
         return std::find_if(lines.begin(), lines.end(), [](const QString& line) {
