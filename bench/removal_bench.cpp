@@ -6,8 +6,9 @@
 // - BM_MoveLargeFolderToTrash: moving a folder of 1,000 folders of 100 files each to the Trash, which
 //   first looks through all of it for mounts and protected folders.
 // - BM_MoveLockedFoldersToTrash: moving to the Trash a folder holding folders its user cannot open
-//   (mode 000), one to each of `levels` nested folders, or all `levels` side by side in the item. Each
-//   such folder is asked of the mount table; nested ones should cost what side by side ones do. Permission
+//   (mode 000), one to each of `levels` nested folders, or all `levels` side by side in the item, all with
+//   100-byte names. The mount table is read once for them all; 10,000 nested levels should cost about five
+//   times what 2,000 do, and what as many side by side do. Permission
 //   bits stop nothing for root, so each iteration runs in a child that has dropped to "nobody" when run
 //   as root; the time is the move's own, as the child measured it.
 #include "core/platform/RemoveTree.h"
@@ -40,10 +41,14 @@ std::string nameOf(char first, long level)
     return name;
 }
 
-// Closes the folder `fd` and answers `next`, the folder made below it (-1 when that failed), keeping the
-// failure's errno.
-int stepDown(int fd, int next)
+// Steps from the folder `fd` down into its folder of the chain's `level`, making it first when `make`:
+// closes `fd` and answers the folder below, or -1 with the failure's errno.
+int stepDown(int fd, long level, bool make)
 {
+    const std::string folder = nameOf('d', level);
+    const int next = !make || ::mkdirat(fd, folder.c_str(), 0755) == 0
+        ? ::openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+        : -1;
     const int code = errno;
     ::close(fd);
     errno = code;
@@ -74,11 +79,12 @@ int makeChain(const std::string& root, long levels)
         if (file >= 0) {
             ::close(file);
         }
-        const std::string folder = nameOf('d', level);
-        fd = stepDown(fd,
-            written && ::mkdirat(fd, folder.c_str(), 0755) == 0
-                ? ::openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                : -1);
+        if (!written) {
+            const int code = errno;
+            ::close(fd);
+            return code;
+        }
+        fd = stepDown(fd, level, true);
     }
     return walkEnded(fd);
 }
@@ -191,9 +197,10 @@ void BM_MoveLargeFolderToTrash(benchmark::State& state)
 }
 BENCHMARK(BM_MoveLargeFolderToTrash)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// In the new folder `root`: `count` folders of mode `mode`, one named "locked" in each of `count` nested
-// folders named "d" when `nested`, otherwise named "locked-<n>" side by side in `root`. With `made`, they
-// are there already and only take `mode`. Answers the errno of the call that failed, or 0.
+// In the new folder `root`: `count` folders of mode `mode`, one in each of `count` nested folders when
+// `nested`, otherwise side by side in `root`; every name is 100 bytes long, so a path made per folder shows
+// in the time. With `made`, they are there already and only take `mode`. Answers the errno of the call that
+// failed, or 0.
 int makeLockedFolders(const std::string& root, long count, bool nested, mode_t mode, bool made)
 {
     if (!made && ::mkdir(root.c_str(), 0755) != 0) {
@@ -201,7 +208,7 @@ int makeLockedFolders(const std::string& root, long count, bool nested, mode_t m
     }
     int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (long level = 0; fd >= 0 && level < count; ++level) {
-        const std::string locked = nested ? std::string("locked") : "locked-" + std::to_string(level);
+        const std::string locked = nameOf('l', level);
         const int result = made ? ::fchmodat(fd, locked.c_str(), mode, 0) : ::mkdirat(fd, locked.c_str(), mode);
         if (result != 0) {
             const int code = errno;
@@ -211,8 +218,7 @@ int makeLockedFolders(const std::string& root, long count, bool nested, mode_t m
         if (!nested) {
             continue;
         }
-        fd = stepDown(
-            fd, made || ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+        fd = stepDown(fd, level, !made);
     }
     return walkEnded(fd);
 }

@@ -316,8 +316,8 @@ private:
                 mountInside_ = (*table_)->mountAtOrBelow(path_);
             }
         }
-        const std::string inside = pathOf(levels, {});
         if (!*table_) {
+            const std::string inside = pathOf(levels, {});
             return FileError {EXDEV,
                 "Couldn’t move " + curlyQuoted(name_)
                     + " to the Trash: " + (inside.empty() ? std::string("it") : curlyQuoted(inside) + " in it")
@@ -328,6 +328,7 @@ private:
         if (!mountInside_) {
             return std::nullopt;
         }
+        const std::string inside = pathOf(levels, {});
         const std::string path = inside.empty() ? path_ : path_ + "/" + inside;
         if (const auto mounted = (*table_)->mountAtOrBelow(path)) {
             const std::string at = *mounted == path_ ? name_ : mounted->substr(path_.size() + 1);
