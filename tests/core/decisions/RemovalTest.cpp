@@ -1001,6 +1001,47 @@ TEST_F(RemovalTest, AFolderItsUserMayNotOpenIsDeletedWhenEmpty)
     }
 }
 
+// An empty folder its user may not open, staged, swapped after the check for another empty folder that was not
+// staged: the one now at its name is not the one looked at, so it stays and the deletion fails as the open did.
+TEST_F(RemovalTest, AnEmptyFolderSwappedInForOneItsUserMayNotOpenStays)
+{
+    const std::string staged = user.home() + "/project";
+    const std::string other = user.home() + "/other";
+    fs::create_directories(staged);
+    fs::create_directories(other);
+    ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
+    fs::permissions(staged, fs::perms::none);
+    const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
+        RealFileRemover swapped(user.home(), trash, {});
+        int refusal = 0;
+        swapped.setAfterCheck([&] {
+            if (::renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, staged.c_str(), RENAME_EXCHANGE) != 0) {
+                refusal = errno;
+            }
+        });
+        try {
+            swapped.remove(staged, RemovalMethod::deletePermanently);
+        } catch (const RemovalFailure& failure) {
+            said = failure.what();
+            return refusal != 0 ? 20 : RemovalError::isPermissionDenied(failure) ? 11 : 12;
+        }
+        return refusal != 0 ? 20 : 0;
+    });
+    for (const std::string& path : {staged, other}) {
+        if (exists(path)) {
+            fs::permissions(path, fs::perms::owner_all);
+        }
+    }
+    if (answer.status == 20) {
+        GTEST_SKIP() << "this file system cannot exchange two names at once";
+    }
+    ASSERT_NE(answer.status, 100) << "could not drop root";
+    EXPECT_EQ(answer.status, 11) << "0: reported as deleted, 12: another error";
+    EXPECT_EQ(answer.said, "Couldn’t delete “project”: Permission denied.");
+    EXPECT_TRUE(fs::is_directory(staged));
+    EXPECT_TRUE(fs::is_directory(other));
+}
+
 // A user folder and the Trash kept outside the home (XDG_MUSIC_DIR=/data/music, XDG_DATA_HOME=/data/xdgdata):
 // the folders above them are protected by identity as those above the home are, so a bind of a folder above
 // them (as of "/" elsewhere) reaches none of them through it, by either method; the rest of the bound tree
