@@ -39,8 +39,12 @@ public:
     std::optional<FileError> run(int parentFd, const std::string& name)
     {
         FileDescriptor current(openAt(parentFd, name.c_str(), folderReadFlags));
-        if (!current.isOpen() || !sameObject(current.get(), top_)) {
-            return fail(current.isOpen() ? ESTALE : errno, "");
+        const int openError = current.isOpen() ? 0 : errno;
+        if (openError != 0 && !isPermissionError(openError)) {
+            return fail(openError, "");
+        }
+        if (current.isOpen() && !sameObject(current.get(), top_)) {
+            return fail(ESTALE, "");
         }
         if (guard_.isProtected(top_)) {
             return FileError {protectedItemError,
@@ -48,6 +52,10 @@ public:
         }
         guard_.checked();
         std::vector<Level> levels;
+        if (openError != 0) {
+            removeUnopened(parentFd, name, top_, openError, levels);
+            return firstFailure_;
+        }
         levels.push_back(Level {name, top_, {}});
         if (!list(current.get(), levels.back())) {
             return firstFailure_;
@@ -112,8 +120,13 @@ private:
             return std::nullopt;
         }
         FileDescriptor next(openAt(dirFd, child.c_str(), folderReadFlags));
-        if (!next.isOpen() || !sameObject(next.get(), *identity)) {
-            fail(next.isOpen() ? ESTALE : errno, relative(levels) + child);
+        const int openError = next.isOpen() ? 0 : errno;
+        if (isPermissionError(openError)) {
+            removeUnopened(dirFd, child, *identity, openError, levels);
+            return std::nullopt;
+        }
+        if (openError != 0 || !sameObject(next.get(), *identity)) {
+            fail(openError != 0 ? openError : ESTALE, relative(levels) + child);
             return std::nullopt;
         }
         levels.push_back(Level {child, *identity, {}});
@@ -168,6 +181,22 @@ private:
             fail(errno, inside());
         }
     }
+
+    // The folder `name` of `dirFd`, seen there as `seen`, which its user may not open (mode 000, 0100, 0300)
+    // and so cannot list: as rm does, it is removed from the folder above when it is empty, while its name
+    // still holds the folder seen; one that holds anything, or that something else has replaced, stays with
+    // `code`, the permission error of the open. `levels` are as for removeEmptied.
+    void removeUnopened(
+        int dirFd, const std::string& name, const FileIdentity& seen, int code, const std::vector<Level>& levels)
+    {
+        const auto there = identityOf(dirFd, name.c_str());
+        if (!there || there->device != seen.device || there->inode != seen.inode
+            || ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) {
+            fail(code, levels.empty() ? std::string() : relative(levels) + name);
+        }
+    }
+
+    static bool isPermissionError(int code) { return code == EACCES || code == EPERM; }
 
     bool list(int dirFd, Level& level)
     {

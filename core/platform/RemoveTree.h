@@ -23,7 +23,9 @@ namespace bytemere::platform {
 // fails with protectedItemError and nothing deleted; one inside is left alone with the folders above it
 // (protectedInsideError), as a mount is. A folder is removed only while its name still holds the folder
 // that was emptied. A folder inside found empty is removed from the folder above without being entered, so
-// one its user may list but not search goes as it would by name.
+// one its user may list but not search goes as it would by name. A folder its user may not open at all (no
+// read permission), the item or one inside, is removed from the folder above when it is empty, as rm removes
+// it; one that holds anything stays and fails with the permission error, the rest of the tree going on.
 [[nodiscard]] std::optional<FileError> removeTree(
     const std::string& path, std::stop_token stop = {}, const RemovalGuard& guard = {});
 

@@ -929,6 +929,119 @@ TEST_F(RemovalTest, AFolderItsUserMayListButNotSearchIsDeletedWhenEmpty)
     }
 }
 
+// Deleting a folder its user may not open (no read permission: mode 000, 0100, 0300), inside the item or the
+// item itself: an empty one is removed from the folder above, as rm -rf removes it; one that holds anything stays
+// with what it holds, the failure naming it with a permission error, and the rest of the item goes. Root opens
+// everything, so the deletion runs in a child as an unprivileged user owning the home folder.
+TEST_F(RemovalTest, AFolderItsUserMayNotOpenIsDeletedWhenEmpty)
+{
+    struct Case {
+        std::string locked; // below project; empty for project itself
+        std::string modeText;
+        fs::perms mode;
+        bool empty; // else it holds a file
+        std::string failure; // the words the deletion fails with; empty when all goes
+    };
+    const std::string inside = "Couldn’t delete “locked” in “project”: Permission denied.";
+    const std::string deeper = "Couldn’t delete “src/locked” in “project”: Permission denied.";
+    const std::string item = "Couldn’t delete “project”: Permission denied.";
+    std::vector<Case> cases;
+    const std::vector<std::pair<std::string, fs::perms>> modes {
+        {"000", fs::perms(0)}, {"0100", fs::perms(0100)}, {"0300", fs::perms(0300)}};
+    for (const auto& [text, mode] : modes) {
+        cases.push_back({"locked", text, mode, true, ""});
+        cases.push_back({"src/locked", text, mode, true, ""});
+        cases.push_back({"", text, mode, true, ""});
+        cases.push_back({"locked", text, mode, false, inside});
+        cases.push_back({"src/locked", text, mode, false, deeper});
+        cases.push_back({"", text, mode, false, item});
+    }
+    const std::string project = user.home() + "/project";
+    for (const Case& c : cases) {
+        const std::string locked = c.locked.empty() ? project : project + "/" + c.locked;
+        SCOPED_TRACE((c.locked.empty() ? "project" : c.locked) + (c.empty ? ", empty" : ", holding a file") + ", mode "
+            + c.modeText);
+        fs::remove_all(project);
+        if (!c.locked.empty()) {
+            make("project/src/main.c", "code");
+            make("project/notes.txt", "notes");
+        }
+        if (c.empty) {
+            fs::create_directories(locked);
+        } else {
+            make("project/" + (c.locked.empty() ? "" : c.locked + "/") + "file", "kept");
+        }
+        ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
+        fs::permissions(locked, c.mode);
+        const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
+            try {
+                RealFileRemover(user.home(), trash, {}).remove(project, RemovalMethod::deletePermanently);
+                return 0;
+            } catch (const RemovalFailure& failure) {
+                said = failure.what();
+                return RemovalError::isPermissionDenied(failure) ? 11 : 12;
+            } catch (...) {
+                return 13;
+            }
+        });
+        if (fs::exists(fs::symlink_status(locked))) {
+            fs::permissions(locked, fs::perms::owner_all);
+        }
+        ASSERT_NE(answer.status, 100) << "could not drop root";
+        if (c.failure.empty()) {
+            EXPECT_EQ(answer.status, 0) << answer.said;
+            EXPECT_FALSE(exists(project));
+            continue;
+        }
+        EXPECT_EQ(answer.status, 11) << "0: deleted, 12: another error, 13: not a removal failure";
+        EXPECT_EQ(answer.said, c.failure);
+        EXPECT_EQ(user.folder().read("home/project/" + (c.locked.empty() ? "" : c.locked + "/") + "file"), "kept");
+        EXPECT_FALSE(exists(project + "/notes.txt"));
+        EXPECT_FALSE(exists(project + "/src/main.c"));
+    }
+}
+
+// An empty folder its user may not open, staged, swapped after the check for another empty folder that was not
+// staged: the one now at its name is not the one looked at, so it stays and the deletion fails as the open did.
+TEST_F(RemovalTest, AnEmptyFolderSwappedInForOneItsUserMayNotOpenStays)
+{
+    const std::string staged = user.home() + "/project";
+    const std::string other = user.home() + "/other";
+    fs::create_directories(staged);
+    fs::create_directories(other);
+    ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
+    fs::permissions(staged, fs::perms::none);
+    const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
+        RealFileRemover swapped(user.home(), trash, {});
+        int refusal = 0;
+        swapped.setAfterCheck([&] {
+            if (::renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, staged.c_str(), RENAME_EXCHANGE) != 0) {
+                refusal = errno;
+            }
+        });
+        try {
+            swapped.remove(staged, RemovalMethod::deletePermanently);
+        } catch (const RemovalFailure& failure) {
+            said = failure.what();
+            return refusal != 0 ? 20 : RemovalError::isPermissionDenied(failure) ? 11 : 12;
+        }
+        return refusal != 0 ? 20 : 0;
+    });
+    for (const std::string& path : {staged, other}) {
+        if (exists(path)) {
+            fs::permissions(path, fs::perms::owner_all);
+        }
+    }
+    if (answer.status == 20) {
+        GTEST_SKIP() << "this file system cannot exchange two names at once";
+    }
+    ASSERT_NE(answer.status, 100) << "could not drop root";
+    EXPECT_EQ(answer.status, 11) << "0: reported as deleted, 12: another error";
+    EXPECT_EQ(answer.said, "Couldn’t delete “project”: Permission denied.");
+    EXPECT_TRUE(fs::is_directory(staged));
+    EXPECT_TRUE(fs::is_directory(other));
+}
+
 // A user folder and the Trash kept outside the home (XDG_MUSIC_DIR=/data/music, XDG_DATA_HOME=/data/xdgdata):
 // the folders above them are protected by identity as those above the home are, so a bind of a folder above
 // them (as of "/" elsewhere) reaches none of them through it, by either method; the rest of the bound tree
