@@ -22,7 +22,11 @@ constexpr std::string_view reachedByAnotherPath = "This is now one of your prote
 // file BASH_ENV names) and bash takes functions from the environment: an alias or a function defined there
 // takes the place of a command of that name. So the script first drops every alias and function, by quoted
 // words, which no alias replaces, and zsh takes sh's rules over whatever options they set; the programs it
-// runs are named by their paths.
+// runs are named by their paths. Each of zsh's drops may find nothing to drop, which must not end the script
+// under an ERR_EXIT set there. bash drops the options that change what the lines below do: -e (a skipped
+// item's status would end the script), -u, and -k (under which awk's protected=... would go to its
+// environment, not to its arguments); its shopt options change nothing here, as no alias is left and no
+// word outside quotes is a pattern.
 // The script sets its own PATH then: one that holds "." or an empty entry would otherwise run a program
 // planted in the folder the script stands in, which belongs to whoever owns the staged item.
 // Every rm line of the script goes through this function, so that each line keeps its plain form and
@@ -52,16 +56,17 @@ constexpr std::string_view reachedByAnotherPath = "This is now one of your prote
 // its name afterwards goes unchecked.
 constexpr std::string_view checkedRemovalStart
     = R"(# An alias or a function that a shell's start-up files made (zsh's .zshenv, bash's BASH_ENV) or that
-# bash took from the environment would stand in for a command below: all are dropped first.
+# bash took from the environment would stand in for a command below: all are dropped first, and so are
+# the options set there that would change what the lines below do (zsh takes sh's; bash drops -e, -u, -k).
 case ${ZSH_VERSION-} in
-?*) 'unhash' -fm '*'; 'unhash' -am '*'; 'unhash' -sm '*'; 'emulate' -R sh ;;
+?*) 'unhash' -fm '*' || ':'; 'unhash' -am '*' || ':'; 'unhash' -sm '*' || ':'; 'emulate' -R sh ;;
 esac
 case ${BASH_VERSION-} in
 ?*) 'unalias' -a
     while 'read' -r _ _ name; do 'unset' -f -- "$name"; done <<EOF
 $('declare' -F)
 EOF
-    ;;
+    'set' +euk ;;
 esac
 # The programs below are the system's own, whatever PATH the script was started with.
 PATH=/usr/bin:/bin

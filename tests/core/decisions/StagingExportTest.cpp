@@ -56,6 +56,9 @@ const std::vector<Shell> shells = [] {
     if (hasShell("zsh")) {
         all.push_back({"zsh", "zsh"});
     }
+    if (hasShell("busybox")) {
+        all.push_back({"BusyBox sh", "busybox sh"});
+    }
     return all;
 }();
 
@@ -761,17 +764,21 @@ TEST(StagingExportTest, ScriptRemovesOnlyTheSavedItemAndNothingThatHoldsAProtect
 }
 
 // A shell runs its user's start-up files before the script: zsh its .zshenv (in ZDOTDIR, else the home),
-// bash the file BASH_ENV names, and bash takes functions from the environment too. Whatever they define
-// in the place of the commands the script runs (a find that finds nothing, an awk that passes all, an
-// exec that runs nothing, or the words that would drop them as aliases),
-// under every shell the staged folder that holds ~/Music is skipped, named, and keeps it, the other item
-// goes, and the script answers non-zero.
-TEST(StagingExportTest, ScriptRunsItsOwnCommandsWhateverTheShellsStartUpFilesDefine)
+// bash the file BASH_ENV names (in POSIX mode none: ENV only when interactive), and bash takes functions
+// from the environment too. Whatever they define in the place of the commands the script runs (a find that
+// finds nothing, an awk that passes all, an exec that runs nothing, or the words that would drop them as
+// aliases), and whatever options they set (an error ends the shell, an unset variable is one, > does not
+// overwrite, expansions are split or taken as patterns, an unmatched pattern is an error), under every
+// shell the staged folder that holds ~/Music is skipped, named, and keeps it, the other item goes, and the
+// script answers 1, as under plain sh.
+TEST(StagingExportTest, ScriptRunsItsOwnCommandsWhateverTheShellsStartUpFilesDefineOrSet)
 {
     struct Case {
         std::string name;
         std::string definitions; // read by zsh and by bash at start-up, in a syntax both take
         std::string environment = {}; // before the command
+        std::string zshOptions = {}; // .zshenv's first lines
+        std::string bashOptions = {}; // BASH_ENV's first lines
     };
     const std::vector<Case> cases {
         {"find, a function that finds nothing", "find() { :; }\n"},
@@ -783,6 +790,13 @@ TEST(StagingExportTest, ScriptRunsItsOwnCommandsWhateverTheShellsStartUpFilesDef
         {"the words that drop them, as aliases, with find a function",
             "alias unhash=: emulate=: unalias=: unset=: read=: declare=: builtin=: command=:\nfind() { :; }\n"},
         {"find, a function in the environment", "", "env 'BASH_FUNC_find%%=() { :; }' "},
+        {"ERR_EXIT and set -e", "", "", "setopt ERR_EXIT\n", "set -e\n"},
+        {"NO_UNSET and set -u", "", "", "setopt NO_UNSET\n", "set -u\n"},
+        {"NO_CLOBBER and set -C", "", "", "setopt NO_CLOBBER\n", "set -C\n"},
+        {"GLOB_SUBST and failglob", "", "", "setopt GLOB_SUBST\n", "shopt -s failglob\n"},
+        {"SH_WORD_SPLIT and set -k", "", "", "setopt SH_WORD_SPLIT\n", "set -k\n"},
+        {"every option at once, with a function to drop", "find() { :; }\n", "",
+            "setopt ERR_EXIT NO_UNSET NO_CLOBBER GLOB_SUBST SH_WORD_SPLIT\n", "set -euCk\nshopt -s failglob\n"},
     };
     for (const Shell& shell : shells) {
         for (const Case& c : cases) {
@@ -794,8 +808,8 @@ TEST(StagingExportTest, ScriptRunsItsOwnCommandsWhateverTheShellsStartUpFilesDef
             const std::string script = fixture.script({build, fixture.home + "/proj/cache"});
             fs::rename(fixture.home + "/Music", build + "/out/Music");
             const std::string startUp = folder / "start-up";
-            folder.write("start-up/.zshenv", c.definitions);
-            folder.write("start-up/bash-env", "shopt -s expand_aliases\n" + c.definitions);
+            folder.write("start-up/.zshenv", c.zshOptions + c.definitions);
+            folder.write("start-up/bash-env", "shopt -s expand_aliases\n" + c.bashOptions + c.definitions);
             const std::string environment = "HOME='" + startUp + "' ZDOTDIR='" + startUp + "' BASH_ENV='" + startUp
                 + "/bash-env' ENV='" + startUp + "/bash-env' " + c.environment;
 
