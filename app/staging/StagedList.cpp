@@ -31,10 +31,21 @@ StagedList::StagedList(StagedItemsModel& model, ItemListActions& actions, QWidge
     setRowListLook(QAbstractItemView::ExtendedSelection);
     setMouseTracking(true);
 
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginModelChange(); });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        beginModelChange();
+        keyboardRow_ = currentPath();
+    });
     connect(&model_, &StagedItemsModel::rowsRebuilt, this, [this] {
         // Rows change height when a failure comes or goes.
         scheduleDelayedItemsLayout();
+        // The keyboard stays on its row when the rows are made anew around it (another row unstaged, a
+        // folder opened, the scan's news).
+        if (keyboardRow_) {
+            if (const int row = model_.rowOf(*keyboardRow_); row >= 0) {
+                selectionModel()->setCurrentIndex(model_.index(row), QItemSelectionModel::NoUpdate);
+            }
+            keyboardRow_.reset();
+        }
         endModelChange();
     });
     connect(&model_, &StagedItemsModel::selectionChanged, this, &StagedList::showModelSelection);
@@ -78,7 +89,7 @@ AccessibleRow StagedList::accessibleRow(int row) const
             [this, path] { model_.toggleRow(path); }});
     }
     if (shown.hasUnstageButton) {
-        offered.push_back({shown.unstageLabel, [this, path] { model_.unstagePaths({path}); }});
+        offered.push_back({shown.unstageLabel, [this, path] { model_.unstagePaths({path}, currentPath()); }});
     }
     if (shown.failure && shown.failure->needsFinder) {
         offered.push_back({revealTitle(), [this, path] {
@@ -124,6 +135,15 @@ void StagedList::selectRows(const QModelIndexList& rows)
     model_.setSelection(std::move(paths));
 }
 
+std::optional<std::string> StagedList::currentPath() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() >= model_.rowCount()) {
+        return std::nullopt;
+    }
+    return model_.row(current.row()).id();
+}
+
 void StagedList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
@@ -161,7 +181,7 @@ bool StagedList::pressRowButton(const QPoint& point)
         return true;
     }
     if (row.hasUnstageButton && parts.unstage.contains(point)) {
-        model_.unstagePaths({path});
+        model_.unstagePaths({path}, currentPath());
         return true;
     }
     if (!parts.reveal.isNull() && parts.reveal.contains(point)) {
@@ -202,8 +222,8 @@ QMenu* StagedList::makeRowMenu(const PathSet& paths)
     if (!contents.unstagePaths.empty()) {
         QAction* unstage = menu->addAction(contents.unstageTitle);
         unstage->setEnabled(contents.canUnstage);
-        connect(
-            unstage, &QAction::triggered, this, [this, paths = contents.unstagePaths] { model_.unstagePaths(paths); });
+        connect(unstage, &QAction::triggered, this,
+            [this, paths = contents.unstagePaths] { model_.unstagePaths(paths, currentPath()); });
     }
     QAction* reveal = menu->addAction(revealTitle());
     connect(reveal, &QAction::triggered, this, [this, paths = contents.revealPaths] {

@@ -7,6 +7,8 @@
 #include "app/widgets/OutlineList.h"
 #include "app/widgets/RowAccessibility.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -44,9 +46,13 @@ protected:
 private:
     // Handles a press on a row's own buttons; true when it was one.
     bool pressRowButton(const QPoint& point);
+    // The path of the keyboard's row, when there is one.
+    [[nodiscard]] std::optional<std::string> currentPath() const;
 
     StagedItemsModel& model_;
     StagedRowDelegate* delegate_;
+    // The keyboard's row while the model makes its rows anew.
+    std::optional<std::string> keyboardRow_;
 };
 
 } // namespace bytemere

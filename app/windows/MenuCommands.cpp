@@ -12,6 +12,7 @@
 #include "app/model/desktop/SystemPreviewer.h"
 #include "app/model/session/ScanSessionModel.h"
 #include "app/platform/FileRevealer.h"
+#include "app/staging/StagedItemsView.h"
 #include "app/widgets/FocusRing.h"
 #include "app/windows/CommandShortcuts.h"
 #include "app/windows/MainWindow.h"
@@ -132,7 +133,14 @@ MenuCommandActions makeMenuCommands(MainWindow& window, const MainWindowContext&
     commands.stage = new QAction(QStringLiteral("Stage for Deletion"), &window);
     commands.stage->setObjectName(QStringLiteral("stagingCommand"));
     commands.stage->setShortcut(commandShortcut(QStringLiteral("Stage for Deletion")));
-    QObject::connect(commands.stage, &QAction::triggered, &window, [&app] { toggleStagingSubject(app); });
+    QObject::connect(commands.stage, &QAction::triggered, &window, [&app, guard] {
+        // Over the staged items the command is their list's Delete: the keyboard goes on to the row after.
+        if (auto* staged = guard ? qobject_cast<StagedItemsView*>(guard->detailView()) : nullptr) {
+            staged->model().unstageSelection();
+            return;
+        }
+        toggleStagingSubject(app);
+    });
     return commands;
 }
 

@@ -760,9 +760,11 @@ def speech(case, log, deadline):
                         faults.append(fault)
 
             unstaged(lambda: press("Delete"), "Delete")
-            # The row the keyboard went on to has its menu, whose Unstage acts on it.
+            # The row the keyboard went on to has its menu, whose Unstage acts on it; the row told after that
+            # is the one the next Delete unstages.
             if step(lambda: press("shift+F10"), r"^Unstage", "the next row's menu by Shift+F10"):
                 unstaged(lambda: press("Return"), "the menu's Unstage")
+                unstaged(lambda: press("Delete"), "Delete after the menu's Unstage")
     elif case == "menus":
         # A button's menu says so, and a menu opened from the keyboard is heard by its first item: the
         # More menu, a row's menu by Shift+F10, and the menu bar's View menu.

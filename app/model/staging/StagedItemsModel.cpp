@@ -266,12 +266,9 @@ void StagedItemsModel::unstageSelection()
             candidate = slash == std::string_view::npos || slash == 0 ? std::string_view() : candidate.substr(0, slash);
         }
     }
-    if (owners.empty()) {
-        return;
+    if (!owners.empty()) {
+        unstage(std::vector<std::string>(owners.begin(), owners.end()), true);
     }
-    const std::optional<std::string> next = neighbourOf(owners);
-    unstagePaths(std::vector<std::string>(owners.begin(), owners.end()));
-    setSelection(next ? PathSet {*next} : PathSet {});
 }
 
 std::optional<std::string> StagedItemsModel::neighbourOf(const PathSet& leaving) const
@@ -297,23 +294,35 @@ std::optional<std::string> StagedItemsModel::neighbourOf(const PathSet& leaving)
     return std::nullopt;
 }
 
-void StagedItemsModel::unstagePaths(const std::vector<std::string>& paths)
+void StagedItemsModel::unstagePaths(const std::vector<std::string>& paths, const std::optional<std::string>& current)
+{
+    const bool currentLeaves = current
+        && std::ranges::any_of(paths, [&](const std::string& path) { return isAtOrUnder(*current, path); });
+    unstage(paths, currentLeaves);
+}
+
+void StagedItemsModel::unstage(const std::vector<std::string>& paths, bool moveOn)
 {
     if (isRemoving() || paths.empty()) {
         return;
     }
-    const std::optional<std::string> next = neighbourOf(PathSet(paths.begin(), paths.end()));
-    bool selectionChanged = false;
-    for (const std::string& path : paths) {
-        selectionChanged = selection_.erase(path) > 0 || selectionChanged;
-        std::erase_if(expanded_, [&](const std::string& open) { return isAtOrUnder(open, path); });
-    }
-    if (selectionChanged) {
-        emit this->selectionChanged();
+    const auto leaves = [&paths](const std::string& row) {
+        return std::ranges::any_of(paths, [&](const std::string& path) { return isAtOrUnder(row, path); });
+    };
+    const std::optional<std::string> next = moveOn ? neighbourOf(PathSet(paths.begin(), paths.end())) : std::nullopt;
+    std::erase_if(expanded_, leaves);
+    if (!moveOn) {
+        PathSet kept = selection_;
+        std::erase_if(kept, leaves);
+        setSelection(std::move(kept));
     }
     app_.staging().unstage(paths);
-    if (next) {
-        emit currentRowMoved(*next);
+    if (moveOn) {
+        // The row taking the keyboard is the one the next Delete, Shift+F10 or menu acts on: it is selected.
+        if (next) {
+            emit currentRowMoved(*next);
+        }
+        setSelection(next ? PathSet {*next} : PathSet {});
     }
 }
 

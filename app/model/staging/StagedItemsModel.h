@@ -99,10 +99,11 @@ public:
 
     // Delete: unstages the staged entries that hold the selected rows and selects the neighbour.
     void unstageSelection();
-    // Unstages these absolute paths and forgets their selection and what was open below them; the
-    // keyboard's row moves on to the entry that took their place (currentRowMoved). Nothing while a
-    // removal runs.
-    void unstagePaths(const std::vector<std::string>& paths);
+    // Unstages these absolute paths (a row's menu, its button) and forgets their selection and what was
+    // open below them. When the keyboard's row `current` leaves with them, the entry that takes their
+    // place becomes the selection and the keyboard's row (currentRowMoved), as after Delete; otherwise the
+    // keyboard stays where it was. Nothing while a removal runs.
+    void unstagePaths(const std::vector<std::string>& paths, const std::optional<std::string>& current);
     // Empties the staging list and the failures; nothing while a removal runs.
     void unstageAll();
     [[nodiscard]] StagedRowMenu rowMenu(const PathSet& paths) const;
@@ -129,14 +130,17 @@ signals:
     // The rows were rebuilt: the view re-applies the selection.
     void rowsRebuilt();
     void selectionChanged();
-    // The user unstaged the row the keyboard was on: it goes on from the row at `path`, which the list
-    // makes its current row (selected or not).
+    // The user unstaged the row the keyboard was on: it goes on from the row at `path`, now the selection,
+    // which the list makes its current row.
     void currentRowMoved(const std::string& path);
     // Anything the toolbar, the placeholder or the progress shows may have changed.
     void stateChanged();
 
 private:
     void rebuild();
+    // Unstages `paths` and forgets what was open below them. With `moveOn`, the entry that takes their
+    // place becomes the selection and the keyboard's row; otherwise they only leave the selection.
+    void unstage(const std::vector<std::string>& paths, bool moveOn);
     void showInInspector(const StagedOutlineItem& row);
     // The entry the keyboard goes on to when the entries at `leaving` leave the list: the one right after
     // the last of them in the list's order, else the nearest before it that stays; nothing when none of

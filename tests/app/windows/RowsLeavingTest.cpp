@@ -10,6 +10,7 @@
 #include "app/recommendations/RecommendationsView.h"
 #include "app/staging/StagedItemsView.h"
 #include "app/staging/StagedList.h"
+#include "app/staging/StagedRowDelegate.h"
 #include "app/widgets/RowAccessibility.h"
 #include "app/windows/MainWindow.h"
 
@@ -244,62 +245,135 @@ protected:
         return QString::fromStdString(path.substr(path.rfind('/') + 1));
     }
 
-    // The ways the user unstages the row the keyboard is on, and whether the row after it is selected then
-    // (the row menu takes its rows out of the selection; Delete selects the row after them).
-    struct Unstaging {
+    // The row of `list` at `row` clicked on its Unstage button.
+    static void clickUnstageButton(StagedList& list, int row)
+    {
+        const QModelIndex index = list.model()->index(row, 0);
+        const StagedItemsModel& model = static_cast<const StagedItemsModel&>(*list.model());
+        const QRect button = StagedRowDelegate::layout(list.visualRect(index), model.presentation(row)).unstage;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, button.center());
+    }
+
+    // The row that has the keyboard in `list` is current, selected alone and told as the focused row.
+    static void expectKeyboardOn(StagedList& list, const std::string& path)
+    {
+        const auto& model = static_cast<const StagedItemsModel&>(*list.model());
+        ASSERT_TRUE(list.hasFocus());
+        ASSERT_TRUE(list.currentIndex().isValid());
+        EXPECT_EQ(model.row(list.currentIndex().row()).id(), path);
+        EXPECT_EQ(model.selection(), PathSet {path});
+        EXPECT_EQ(list.selectionModel()->selectedRows(), QModelIndexList {list.currentIndex()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return accessibleFocusedRow(list) == list.currentIndex().row(); }));
+    }
+
+    // The ways the user unstages the row the keyboard is on, and then acts on the row the keyboard is on.
+    struct Action {
         const char* name;
         std::function<void(StagedList&)> act;
-        bool selects;
     };
-    static std::vector<Unstaging> unstagings()
+    static std::vector<Action> unstagings()
     {
         return {
             {"Unstage from the row menu",
-                [](StagedList& list) { EXPECT_TRUE(chooseFromRowMenu(list, QStringLiteral("Unstage"))); }, false},
-            {"Delete", [](StagedList& list) { QTest::keyClick(&list, Qt::Key_Delete); }, true},
+                [](StagedList& list) { EXPECT_TRUE(chooseFromRowMenu(list, QStringLiteral("Unstage"))); }},
+            {"the row's Unstage button", [](StagedList& list) { clickUnstageButton(list, list.currentIndex().row()); }},
+            {"Delete", [](StagedList& list) { QTest::keyClick(&list, Qt::Key_Delete); }},
+            {"the Edit menu's Unstage by its shortcut",
+                [](StagedList& list) { QTest::keyClick(&list, Qt::Key_Delete, Qt::ControlModifier); }},
         };
     }
 };
 
-// The row the user unstaged leaves the keyboard on the row after it, current and told as such: Shift+F10
-// opens that row's menu, whose Unstage acts on it.
+// The row the user unstaged, by any way, leaves the keyboard on the row after it, current, selected and told
+// as such: Delete, or Shift+F10 and Return on the menu's Unstage, acts on that row.
 TEST_F(StagedRowsLeavingTest, UnstagingARowLeavesTheKeyboardOnTheNextRow)
 {
     MainWindow* window = showMainWindow();
     ASSERT_NE(window, nullptr);
-    for (const auto& [name, act, selects] : unstagings()) {
+    const Action nextKeys[] = {
+        {"then Delete", [](StagedList& list) { QTest::keyClick(&list, Qt::Key_Delete); }},
+        {"then Shift+F10 and the menu's Unstage",
+            [](StagedList& list) { EXPECT_TRUE(chooseFromRowMenu(list, QStringLiteral("Unstage"))); }},
+    };
+    for (const auto& [name, act] : unstagings()) {
+        for (const auto& [nextName, next] : nextKeys) {
+            SCOPED_TRACE(std::string(name) + ", " + nextName);
+            app().staging().unstageAll();
+            const std::vector<std::string> rows = stageThree();
+            ASSERT_EQ(rows.size(), 3U);
+            StagedItemsView* view = firstRowSelected();
+            ASSERT_NE(view, nullptr);
+            StagedList* list = &view->list();
+            const StagedItemsModel& model = view->model();
+            ASSERT_EQ(model.selection(), PathSet {rows[0]});
+
+            act(*list);
+            if (QGuiApplication::focusWindow() == nullptr) {
+                // The closed menu left no window focused, as in the moment before a window manager hands the
+                // keyboard back to the window: the row is told once the window has it, not into that gap.
+                ASSERT_TRUE(list->currentIndex().isValid());
+                EXPECT_NE(accessibleFocusedRow(*list), list->currentIndex().row());
+            }
+            if (QApplication::focusWidget() != list || QGuiApplication::focusWindow() == nullptr) {
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            }
+            ASSERT_EQ(model.rowOf(rows[0]), -1);
+            expectKeyboardOn(*list, rows[1]);
+
+            next(*list);
+            EXPECT_EQ(app().staging().index().item(rows[1]), nullptr);
+            EXPECT_NE(app().staging().index().item(rows[2]), nullptr);
+        }
+    }
+}
+
+// A row unstaged by its own button with the mouse while the keyboard is on another row leaves the keyboard
+// where it was: the same row current, the rest of the selection selected, and Delete acts on them.
+TEST_F(StagedRowsLeavingTest, AnotherRowsUnstageButtonLeavesTheKeyboardWhereItWas)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* name;
+        int extended; // rows added to the selection with Shift+Down after the first
+        int clicked;
+        std::vector<int> selected; // the rows selected after, the keyboard's last
+    } cases[] = {
+        {"a row below", 0, 2, {0}},
+        {"a row above, selected with the keyboard's", 2, 0, {1, 2}},
+    };
+    for (const auto& [name, extended, clicked, selected] : cases) {
         SCOPED_TRACE(name);
         app().staging().unstageAll();
         const std::vector<std::string> rows = stageThree();
         ASSERT_EQ(rows.size(), 3U);
         StagedItemsView* view = firstRowSelected();
         ASSERT_NE(view, nullptr);
-        StagedList* list = &view->list();
+        StagedList& list = view->list();
         const StagedItemsModel& model = view->model();
-        ASSERT_EQ(model.selection(), PathSet {rows[0]});
-
-        act(*list);
-        if (QGuiApplication::focusWindow() == nullptr) {
-            // The closed menu left no window focused, as in the moment before a window manager hands the
-            // keyboard back to the window: the row is told once the window has it, not into that gap.
-            ASSERT_TRUE(list->currentIndex().isValid());
-            EXPECT_NE(accessibleFocusedRow(*list), list->currentIndex().row());
+        for (int step = 0; step < extended; ++step) {
+            QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
         }
-        if (QApplication::focusWidget() != list || QGuiApplication::focusWindow() == nullptr) {
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        }
-        ASSERT_EQ(model.rowOf(rows[0]), -1);
-        ASSERT_TRUE(list->hasFocus());
-        ASSERT_TRUE(list->currentIndex().isValid());
-        EXPECT_EQ(model.row(list->currentIndex().row()).id(), rows[1]);
-        EXPECT_EQ(model.selection(), selects ? PathSet {rows[1]} : PathSet {});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return accessibleFocusedRow(*list) == list->currentIndex().row(); }));
+        const std::string keyboard = rows[static_cast<std::size_t>(extended)];
 
-        // The next Shift+F10 is that row's menu, and its Unstage unstages that row.
-        ASSERT_TRUE(chooseFromRowMenu(*list, QStringLiteral("Unstage")));
-        EXPECT_EQ(app().staging().index().item(rows[1]), nullptr);
-        EXPECT_NE(app().staging().index().item(rows[2]), nullptr);
+        clickUnstageButton(list, clicked);
+        settle();
+        ASSERT_EQ(model.rowOf(rows[static_cast<std::size_t>(clicked)]), -1);
+        ASSERT_TRUE(list.hasFocus());
+        ASSERT_TRUE(list.currentIndex().isValid());
+        EXPECT_EQ(model.row(list.currentIndex().row()).id(), keyboard);
+        PathSet expected;
+        for (const int row : selected) {
+            expected.insert(rows[static_cast<std::size_t>(row)]);
+        }
+        EXPECT_EQ(model.selection(), expected);
+        EXPECT_EQ(list.selectionModel()->selectedRows().size(), static_cast<qsizetype>(selected.size()));
+
+        QTest::keyClick(&list, Qt::Key_Delete);
+        for (const std::string& path : expected) {
+            EXPECT_EQ(app().staging().index().item(path), nullptr);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -179,32 +180,43 @@ TEST_F(StagedItemsTest, DeleteUnstagesTheOwnersAndSelectsTheNeighbour)
     EXPECT_TRUE(model.isEmpty());
 }
 
-// Unstaging rows as the user does from a row (its menu, its button) takes them out of the selection and
-// moves the keyboard on to the entry after the last of them, else the one above; none when nothing stays.
+// Unstaging rows as the user does from a row (its menu, its button) takes them out of the selection. When
+// the keyboard's row leaves with them, the keyboard goes on to the entry after the last of them, else the
+// one above, none when nothing stays, and that entry is the selection, as after Delete; when it stays, the
+// keyboard stays and the rest of the selection with it.
 TEST_F(StagedItemsTest, UnstagedRowsHandTheKeyboardToTheirNeighbour)
 {
     const std::unique_ptr<AppModel> app = demonstration();
     const struct {
+        const char* name;
+        PathSet selected;
+        std::optional<std::string> current; // the keyboard's row
         std::vector<std::string> unstaged;
         std::vector<std::string> moved; // the row the keyboard moves on to, when any
+        PathSet selection; // the selection after
     } cases[] = {
-        {{steam}, {caches}},
-        {{movie}, {caches}},
-        {{steam, caches}, {movie}},
-        {{steam, caches, movie}, {}},
+        {"the first", {steam}, steam, {steam}, {caches}, {caches}},
+        {"the last", {movie}, movie, {movie}, {caches}, {caches}},
+        {"two", {steam, caches}, caches, {steam, caches}, {movie}, {movie}},
+        {"all", {steam, caches, movie}, steam, {steam, caches, movie}, {}, {}},
+        {"the keyboard's, not selected", {}, caches, {caches}, {movie}, {movie}},
+        {"the keyboard's, with another selected", {steam}, caches, {caches}, {movie}, {movie}},
+        {"another row", {steam}, steam, {movie}, {}, {steam}},
+        {"another selected row", {steam, movie}, steam, {movie}, {}, {steam}},
+        {"with no keyboard's row", {caches}, std::nullopt, {caches}, {}, {}},
     };
-    for (const auto& [unstaged, moved] : cases) {
-        SCOPED_TRACE(unstaged.size());
+    for (const auto& [name, selected, current, unstaged, moved, selection] : cases) {
+        SCOPED_TRACE(name);
         stageThree(*app);
         StagedItemsModel model(*app);
         ASSERT_THAT(ids(model), ElementsAre(steam, caches, movie));
-        model.setSelection(PathSet(unstaged.begin(), unstaged.end()));
+        model.setSelection(selected);
         std::vector<std::string> heard;
         QObject::connect(
             &model, &StagedItemsModel::currentRowMoved, [&heard](const std::string& path) { heard.push_back(path); });
-        model.unstagePaths(unstaged);
+        model.unstagePaths(unstaged, current);
         EXPECT_EQ(heard, moved);
-        EXPECT_TRUE(model.selection().empty());
+        EXPECT_EQ(model.selection(), selection);
         app->staging().unstageAll();
     }
 }
