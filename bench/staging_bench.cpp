@@ -1,5 +1,6 @@
 // The staging model's cost per item with 10,000 staged items over a scanned in-memory tree: staging
-// them, reconciling the list after a scan, and a removal run through a recording remover.
+// them, reconciling the list after a scan, and a removal run through a recording remover; and what the
+// interface thread spends refusing a staging of 150,000 caches that staged.json could not hold.
 #include "app/model/app/StagingModel.h"
 #include "app/model/common/WorkerPool.h"
 #include "app/model/session/ScanSessionModel.h"
@@ -57,7 +58,7 @@ std::unique_ptr<ScanSessionModel> scannedSession(const StagedTree& tree)
 }
 
 std::unique_ptr<StagingModel> stagingModel(
-    const std::string& storePath, const StagedTree& tree, WorkerPool& saves, ScanSessionModel* session)
+    const std::string& storePath, PresenceProbe presence, WorkerPool& saves, ScanSessionModel* session)
 {
     StagingModel::Services services {
         StagingStore(storePath),
@@ -66,7 +67,7 @@ std::unique_ptr<StagingModel> stagingModel(
         platform::Trash(home + "/.local/share/Trash", static_cast<std::uint32_t>(::getuid())),
         {},
         [] { return std::int64_t {1'700'000'000}; },
-        presenceIn(tree.fileSystem),
+        std::move(presence),
     };
     // Every item of the benchmarks is in the tree or on the in-memory disk: the saves pool serves for
     // presence checks too.
@@ -82,7 +83,7 @@ void stageItems(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(folder / "staged.json");
-        auto staging = stagingModel(folder / "staged.json", tree, saves, nullptr);
+        auto staging = stagingModel(folder / "staged.json", presenceIn(tree.fileSystem), saves, nullptr);
         state.ResumeTiming();
         staging->stage(tree.candidates); // one policy check per item, one save (waited for)
         saves.waitForDone();
@@ -99,7 +100,7 @@ void reconcileAfterScan(benchmark::State& state)
     const testing::TemporaryFolder folder;
     WorkerPool saves(QStringLiteral("bench saves"));
     auto session = scannedSession(tree);
-    auto staging = stagingModel(folder / "staged.json", tree, saves, session.get());
+    auto staging = stagingModel(folder / "staged.json", presenceIn(tree.fileSystem), saves, session.get());
     staging->stage(tree.candidates);
     for (auto _ : state) {
         staging->reconcile(); // every item is in the tree: nothing is dropped or saved
@@ -120,7 +121,7 @@ void removalRun(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto session = scannedSession(tree);
-        auto staging = stagingModel(folder / "staged.json", tree, saves, session.get());
+        auto staging = stagingModel(folder / "staged.json", presenceIn(tree.fileSystem), saves, session.get());
         staging->stage(tree.candidates);
         saves.waitForDone();
         state.ResumeTiming();
@@ -136,6 +137,38 @@ void removalRun(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(removalRun)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// "Stage N Items for Deletion" on a group of Python caches too many for staged.json, a few of them staged
+// before: the policy checks every item, the list is merged and measured, and the staging is refused with
+// its notice, nothing changed.
+void refuseStagingPastTheLimit(benchmark::State& state)
+{
+    testing::qtApplication();
+    std::vector<StagingModel::Candidate> candidates;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const std::string package = home + "/projects/p" + std::to_string(i / 100) + "/pkg" + std::to_string(i % 100);
+        candidates.push_back({package + "/__pycache__", QStringLiteral("__pycache__"), 16384, true,
+            std::string("build.python.caches"), SafetyClass::regenerable, false});
+    }
+    const testing::TemporaryFolder folder;
+    WorkerPool saves(QStringLiteral("bench saves"));
+    auto staging = stagingModel(
+        folder / "staged.json", [](const std::string&) { return PathPresence::present; }, saves, nullptr);
+    staging->stage({candidates.begin(), candidates.begin() + 3});
+    saves.waitForDone();
+    for (auto _ : state) {
+        staging->stage(candidates);
+        state.PauseTiming();
+        if (staging->file().items.size() != 3 || !staging->notice()) {
+            state.SkipWithError("the staging was not refused");
+            break;
+        }
+        staging->clearNotice();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(refuseStagingPastTheLimit)->Arg(150000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bytemere

@@ -21,13 +21,12 @@ bool isInside(std::string_view path, std::string_view folder)
 bool sortsBefore(std::string_view left, std::string_view right)
 {
     auto rank = [](char c) { return c == '/' ? 0u : static_cast<unsigned char>(c) + 1u; };
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (rank(left[i]) != rank(right[i])) {
-            return rank(left[i]) < rank(right[i]);
-        }
+    // Ranks differ exactly where bytes do: only the first differing byte is ranked.
+    const auto [l, r] = std::ranges::mismatch(left, right);
+    if (l == left.end() || r == right.end()) {
+        return left.size() < right.size();
     }
-    return left.size() < right.size();
+    return rank(*l) < rank(*r);
 }
 
 template <typename Predicate>

@@ -1,5 +1,6 @@
 #include "core/decisions/StagingStore.h"
 
+#include "core/decisions/StagingFileSize.h"
 #include "core/decisions/StoreJson.h"
 #include "core/platform/UserFolders.h"
 
@@ -23,6 +24,12 @@ StagingFile StagingStore::load()
 void StagingStore::save(const StagingFile& file)
 {
     file_.save(storeText(nlohmann::json(file)));
+}
+
+std::optional<std::string> StagingStore::refusal(const StagingFile& file) const
+{
+    const StagingFileSize size = StagingFileSize::of(file);
+    return file_.refusal(size.textBytes, size.readMemory);
 }
 
 } // namespace bytemere

@@ -4,6 +4,7 @@
 #include "core/decisions/StagingFile.h"
 #include "core/decisions/StoreFile.h"
 
+#include <optional>
 #include <string>
 
 namespace bytemere {
@@ -27,6 +28,11 @@ public:
     // Replaces the file atomically (pretty-printed, keys sorted), creating the missing folders. Throws
     // std::system_error; the previous file stays intact on failure.
     void save(const StagingFile& file);
+
+    // Why save would refuse `file` (the text would pass what the next start reads back), in the words it
+    // fails with; nullopt when it would write it. Works it out from the items without writing the text,
+    // and reads nothing of the store but its location, so it may be asked on any thread.
+    [[nodiscard]] std::optional<std::string> refusal(const StagingFile& file) const;
 
 private:
     StoreFile file_;

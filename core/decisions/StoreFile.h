@@ -4,6 +4,7 @@
 // the temporary files of saves that were stopped mid-write.
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ public:
     // that load would refuse (larger than platform::stateFileSizeLimit, or past the JSON reader's
     // limits) is not written and fails with file_too_large and a message that says so.
     void save(std::string_view text);
+
+    // Why save would refuse a text of `textBytes` bytes whose values reading counts as `readMemory` bytes
+    // (see platform::jsonCost), in the words it fails with; nullopt when it fits both limits. For a
+    // writer that works out its text's size without writing it.
+    [[nodiscard]] std::optional<std::string> refusal(std::size_t textBytes, std::size_t readMemory) const;
 
 private:
     std::optional<nlohmann::json> loadJson();

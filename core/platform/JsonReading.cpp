@@ -18,25 +18,40 @@ public:
     {
     }
 
-    bool null() { return value(0) && dom_.null(); }
-    bool boolean(bool value) { return this->value(0) && dom_.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return this->value(0) && dom_.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return this->value(0) && dom_.number_unsigned(value); }
+    bool null() { return spend(jsonCost::scalar(inArray())) && dom_.null(); }
+    bool boolean(bool value) { return spend(jsonCost::scalar(inArray())) && dom_.boolean(value); }
+    bool number_integer(Json::number_integer_t value)
+    {
+        return spend(jsonCost::scalar(inArray())) && dom_.number_integer(value);
+    }
+    bool number_unsigned(Json::number_unsigned_t value)
+    {
+        return spend(jsonCost::scalar(inArray())) && dom_.number_unsigned(value);
+    }
     bool number_float(Json::number_float_t value, const std::string& text)
     {
-        return this->value(0) && dom_.number_float(value, text);
+        return spend(jsonCost::scalar(inArray())) && dom_.number_float(value, text);
     }
-    bool string(std::string& value) { return this->value(heapString(value.size())) && dom_.string(value); }
-    bool binary(Json::binary_t& value) { return this->value(value.size() + heapBlock) && dom_.binary(value); }
+    bool string(std::string& value) { return spend(jsonCost::string(inArray(), value.size())) && dom_.string(value); }
+    bool binary(Json::binary_t& value)
+    {
+        return spend(jsonCost::value(inArray(), value.size() + jsonCost::heapBlock)) && dom_.binary(value);
+    }
 
-    bool start_object(std::size_t size) { return value(mapBlock) && open(false) && dom_.start_object(size); }
-    bool key(std::string& name) { return spend(mapNode + heapString(name.size())) && dom_.key(name); }
+    bool start_object(std::size_t size)
+    {
+        return spend(jsonCost::object(inArray())) && open(false) && dom_.start_object(size);
+    }
+    bool key(std::string& name) { return spend(jsonCost::key(name.size())) && dom_.key(name); }
     bool end_object()
     {
         inArray_.pop_back();
         return dom_.end_object();
     }
-    bool start_array(std::size_t size) { return value(vectorBlock) && open(true) && dom_.start_array(size); }
+    bool start_array(std::size_t size)
+    {
+        return spend(jsonCost::array(inArray())) && open(true) && dom_.start_array(size);
+    }
     bool end_array()
     {
         inArray_.pop_back();
@@ -54,27 +69,14 @@ public:
     [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
-    static constexpr std::size_t slot = sizeof(Json);
-    static constexpr std::size_t heapBlock = 16; // what malloc adds to every block
-    static constexpr std::size_t mapBlock = sizeof(Json::object_t) + heapBlock;
-    static constexpr std::size_t vectorBlock = sizeof(Json::array_t) + heapBlock;
-    static constexpr std::size_t mapNode = 32 + sizeof(std::string) + slot + heapBlock;
-
-    // A string's heap block; short ones live inside the string.
-    static std::size_t heapString(std::size_t length) { return length < 16 ? 0 : length + 1 + heapBlock; }
-
-    // One value: its slot (twice in an array, whose storage grows by doubling) and `extra`.
-    bool value(std::size_t extra)
-    {
-        const bool arrayElement = !inArray_.empty() && inArray_.back();
-        return spend((arrayElement ? 2 * slot : slot) + extra);
-    }
+    // Whether the value read now is an element of an array.
+    [[nodiscard]] bool inArray() const { return !inArray_.empty() && inArray_.back(); }
 
     bool spend(std::size_t bytes)
     {
         estimate_ += bytes;
         if (estimate_ > jsonMemoryLimit) {
-            error_ = "the document would take more than " + std::to_string(jsonMemoryLimit >> 20) + " MiB";
+            error_ = memoryLimitRefusal();
             return false;
         }
         return true;
@@ -97,6 +99,11 @@ private:
 };
 
 } // namespace
+
+std::string memoryLimitRefusal()
+{
+    return "the document would take more than " + std::to_string(jsonMemoryLimit >> 20) + " MiB";
+}
 
 std::optional<Json> parseJson(std::string_view text, std::string& error)
 {

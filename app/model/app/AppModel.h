@@ -147,6 +147,8 @@ public:
         probes_.waitForDone();
         saves_.waitForDone();
     }
+    // The ordered worker that writes the stores, one write after another.
+    [[nodiscard]] WorkerPool& saveWorker() { return saves_; }
     // The worker the inspector's explanations run on. It lives as long as the model, so a view's
     // explanation that goes away never waits for it, and neither does quitting: an explanation reads
     // facts from the disk and holds its service, and its one write (a model answer kept in the cache)

@@ -46,17 +46,20 @@ StagingList::Notice StagingList::vanishedNotice(const std::vector<std::string>& 
         QString::fromUtf8(texts::vanishedManyMessage)};
 }
 
+QString StagingList::refusalTitle(std::size_t count, const QString& firstName)
+{
+    return count == 1 ? QStringLiteral("Can\u2019t stage ") + quotedName(firstName)
+                      : QString::number(count) + QStringLiteral(" items can\u2019t be staged");
+}
+
 StagingList::Notice StagingList::refusalNotice(const std::vector<std::pair<QString, std::string>>& refused)
 {
-    Notice notice {QUuid::createUuid(), {}, {}};
-    const QString firstName = quotedName(refused.front().first);
+    Notice notice {QUuid::createUuid(), refusalTitle(refused.size(), refused.front().first), {}};
     const QString firstMessage = QString::fromUtf8(refused.front().second);
     if (refused.size() == 1) {
-        notice.title = QStringLiteral("Can\u2019t stage ") + firstName;
         notice.message = firstMessage;
     } else {
-        notice.title = QString::number(refused.size()) + QStringLiteral(" items can\u2019t be staged");
-        notice.message = firstName + QStringLiteral(": ") + firstMessage
+        notice.message = quotedName(refused.front().first) + QStringLiteral(": ") + firstMessage
             + QStringLiteral(" The others were refused for similar reasons.");
     }
     return notice;
@@ -96,11 +99,18 @@ std::vector<std::string> StagingList::stage(const std::vector<Candidate>& candid
     std::vector<StagedItem> accepted;
     std::vector<std::string> acceptedPaths;
     std::unordered_set<std::string_view> seen;
+    accepted.reserve(candidates.size());
+    acceptedPaths.reserve(candidates.size());
+    seen.reserve(candidates.size());
     std::vector<std::pair<const Candidate*, std::string>> refused;
+    const Candidate* first = nullptr; // the first not staged yet
     const std::int64_t now = clock_();
     for (const Candidate& candidate : candidates) {
         if (index_.state(candidate.path) != StagedState::notStaged) {
             continue;
+        }
+        if (first == nullptr) {
+            first = &candidate;
         }
         StagingVerdict verdict
             = StagingPolicy::verdict(candidate.path, home_, candidate.safety, candidate.isDataless, userFolders_);
@@ -115,7 +125,15 @@ std::vector<std::string> StagingList::stage(const std::vector<Candidate>& candid
         }
     }
     if (!accepted.empty()) {
-        commit(file_.adding(accepted));
+        StagingFile staged = file_.adding(accepted);
+        // A list the store would refuse to write is never shown: its write would fail and take back with
+        // it every change still waiting for its turn. So the staging is refused whole, before it is made.
+        if (const std::optional<std::string> reason = store_->refusal(staged)) {
+            setNotice(Notice {QUuid::createUuid(), refusalTitle(acceptedPaths.size() + refused.size(), first->name),
+                QString::fromStdString(*reason) + QStringLiteral(". Nothing was staged; the list stays as it was.")});
+            return {};
+        }
+        commit(staged);
     }
     // Should the save fail, its notice arrives later and replaces this one: it matters more than the
     // refusals, which the list shows.

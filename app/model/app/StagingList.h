@@ -17,6 +17,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,7 +76,9 @@ public:
     void setNotice(const std::optional<Notice>& notice);
 
     // Stages every candidate the policy allows, skipping those already staged or inside a staged folder;
-    // refusals become one notice. Answers the absolute paths it staged, each once.
+    // refusals become one notice. Answers the absolute paths it staged, each once. When the list with them
+    // would be more than staged.json can hold (StagingStore::refusal), stages none of them, changes
+    // nothing, and one notice says why.
     std::vector<std::string> stage(const std::vector<Candidate>& candidates);
     // Takes the items at these absolute paths off the list.
     void unstage(const std::vector<std::string>& paths);
@@ -108,12 +111,14 @@ private:
     void publish(const StagingFile& file);
     // One notice for refused items (name, message), in their order; `refused` is not empty.
     [[nodiscard]] static Notice refusalNotice(const std::vector<std::pair<QString, std::string>>& refused);
+    // The title of a refusal of `count` items (at least one), the first of them named `firstName`.
+    [[nodiscard]] static QString refusalTitle(std::size_t count, const QString& firstName);
 
     const std::string home_;
     const ProtectedFolders userFolders_;
     const std::function<std::int64_t()> clock_;
     // One store for every save, so that an unusable file found at launch is set aside by the first save
-    // only. Used only on the worker once loaded.
+    // only. Written only on the worker once loaded; asked here only what it would refuse.
     std::shared_ptr<StagingStore> store_;
     StagingFile file_;
     bool storeFoundUnusableFile_ = false;

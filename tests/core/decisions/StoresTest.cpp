@@ -1,4 +1,5 @@
 #include "core/decisions/ReviewMarkStore.h"
+#include "core/decisions/StagingFileSize.h"
 #include "core/decisions/StagingStore.h"
 #include "core/explain/ExplanationCache.h"
 #include "core/platform/JsonReading.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
@@ -262,6 +264,72 @@ TEST(StoreLimitsTest, NothingIsWrittenThatWouldNotBeReadBack)
     manyDisabled.disabled.assign(18'000, std::string(1'000, 'd'));
     EXPECT_NE(saveError([&] { recognizers.save(manyDisabled); }).find("recognizers.json"), std::string::npos);
     EXPECT_EQ(UserRecognizerStore(recognizers.fileURL()).load().disabled, std::vector<std::string> {"kept"});
+}
+
+// The size worked out from the items is that of the file the store writes, whatever the items hold.
+TEST(StagingFileSizeTest, IsTheSizeOfTheFileTheStoreWrites)
+{
+    const std::vector<StagingFile> files {
+        StagingFile::empty(),
+        sampleItems(), // a rule id and none, a line break and a byte that is not UTF-8 in a path
+        StagingFile {-12,
+            {StagedItem {"~/caf\xC3\xA9 \"quoted\" back\\slash\ttab\x01\x7F", std::numeric_limits<std::int64_t>::min(),
+                 -1, true, std::string("rule\xFF\"id\xE2\x80"), SafetyClass::required},
+                StagedItem {"", 0, 0, false, std::string(), SafetyClass::unknown}}},
+        manyItems(12, "/" + std::string(40, 'x') + "/"),
+    };
+    TemporaryFolder folder;
+    StagingStore store(folder / "staged.json");
+    for (const StagingFile& file : files) {
+        store.save(file);
+        EXPECT_EQ(StagingFileSize::of(file).textBytes, std::filesystem::file_size(store.fileURL()))
+            << folder.read("staged.json");
+    }
+}
+
+// At each of the store's limits, the file size and what reading it back takes: a list that just fits is
+// written, one byte more is refused, and the store tells so beforehand in the words its save fails with.
+TEST(StagingFileSizeTest, TheStoreTellsBeforehandWhatItWouldRefuse)
+{
+    struct Case {
+        const char* name;
+        std::size_t pathLength; // 16 or more: each byte more adds one to both measures
+        std::size_t StagingFileSize::*measure;
+        std::size_t limit;
+    };
+    const std::vector<Case> cases {
+        {"file size", 400, &StagingFileSize::textBytes, platform::stateFileSizeLimit},
+        {"memory read back", 20, &StagingFileSize::readMemory, platform::jsonMemoryLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = [&](std::size_t count) {
+            StagingFile file;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string number = std::to_string(1'000'000 + i);
+                file.items.push_back(StagedItem {"/" + std::string(c.pathLength - 1 - number.size(), 'p') + number,
+                    1700000000, 4096, false, std::nullopt, SafetyClass::unknown});
+            }
+            return file;
+        };
+        const std::size_t empty = StagingFileSize::of(items(0)).*c.measure;
+        const std::size_t perItem = StagingFileSize::of(items(1)).*c.measure - empty;
+        StagingFile file = items((c.limit - empty) / perItem);
+        file.items.back().path += std::string(c.limit - StagingFileSize::of(file).*c.measure, 'q');
+        ASSERT_EQ(StagingFileSize::of(file).*c.measure, c.limit);
+
+        TemporaryFolder folder;
+        StagingStore store(folder / "staged.json");
+        EXPECT_EQ(store.refusal(file), std::nullopt);
+        store.save(file);
+        EXPECT_EQ(store.load(), file);
+
+        file.items.back().path += "q";
+        const std::optional<std::string> refusal = store.refusal(file);
+        ASSERT_TRUE(refusal);
+        const std::string error = saveError([&] { store.save(file); });
+        EXPECT_TRUE(error.starts_with(*refusal)) << error << "\n" << *refusal;
+    }
 }
 
 // A save stopped mid-write leaves "<file>.tmp-XXXXXX"; the store's next load or save clears it away,

@@ -8,8 +8,11 @@
 #include "core/scan/InMemoryFileSystem.h"
 #include "core/scan/VirtualFSBuilder.h"
 
+#include "tests/support/AppWork.h"
+#include "tests/support/PythonPackages.h"
 #include "tests/support/QtEvents.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorkGate.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -336,6 +339,113 @@ TEST_F(AppCommandsTest, TheTargetTogglesBetweenStagedAndNot)
     EXPECT_EQ(stagingTitle(*model_), QStringLiteral("Unstage"));
     EXPECT_TRUE(toggleStagingSubject(*model_));
     EXPECT_EQ(model_->staging().index().state(h() + "/x"), StagedState::notStaged);
+}
+
+// --- A staging past what staged.json holds
+
+// A home whose Python caches lie so deep that staging all of them would take staged.json past what the
+// program reads back, while a few of them fit.
+class LargeStagingCommandsTest : public ::testing::Test {
+protected:
+    static constexpr int packages = 4'000;
+
+    LargeStagingCommandsTest()
+    {
+        testing::qtApplication();
+        std::string root = scannedHome;
+        for (int level = 0; level < 18; ++level) {
+            root += "/" + std::string(250, static_cast<char>('a' + level));
+        }
+        VirtualFSBuilder builder(scannedHome, 1);
+        testing::addPythonPackages(builder, root, packages, 7);
+        std::filesystem::create_directories(home_.folder() / "tmp");
+        model_ = std::make_unique<AppModel>(
+            AppPaths::fromEnvironment(
+                {{"HOME", home_.home()}, {"XDG_DATA_HOME", home_.dataHome()}, {"TMPDIR", home_.folder() / "tmp"}}),
+            std::make_shared<const InMemoryFileSystem>(std::move(builder).build()), commandsNow);
+        model_->session().scanWithCompletion(scannedHome);
+        EXPECT_TRUE(testing::waitForSignal(&model_->session(), &ScanSessionModel::scanFinished, 120'000));
+    }
+
+    [[nodiscard]] std::vector<std::string> stagedPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const StagedItem& item : model_->staging().file().items) {
+            paths.push_back(item.path);
+        }
+        return paths;
+    }
+
+    // The paths in staged.json; none when there is no file.
+    [[nodiscard]] std::vector<std::string> savedPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const StagedItem& item : StagingStore(model_->stateFolder() + "/staged.json").load().items) {
+            paths.push_back(item.path);
+        }
+        return paths;
+    }
+
+    const std::string scannedHome = "/home/dev";
+    testing::TemporaryHome home_;
+    std::unique_ptr<AppModel> model_;
+};
+
+// Whether or not the write of the staging before has run, a staging the list cannot hold is refused at
+// once and whole, and the one before stays staged, on screen and on disk.
+TEST_F(LargeStagingCommandsTest, AStagingPastTheLimitIsRefusedAtOnceAndKeepsTheOneBefore)
+{
+    const std::string pythonCaches = "build.python.caches";
+    for (const bool writeHeld : {true, false}) {
+        SCOPED_TRACE(writeHeld ? "the first write waits for its turn" : "the first write has run");
+        model_->staging().unstageAll();
+        model_->staging().clearNotice();
+        testing::settle(*model_);
+        model_->setSidebarSelection(SidebarItem::recommendations());
+        model_->setSelectedRecommendationGroup(pythonCaches);
+        const std::optional<StagingSubject> group = stagingSubject(*model_);
+        ASSERT_TRUE(group);
+        const auto* instances = std::get_if<StagingSubject::Instances>(&group->value);
+        ASSERT_NE(instances, nullptr);
+        const std::vector<CategoryInstance> caches = instances->instances;
+        ASSERT_EQ(caches.size(), static_cast<std::size_t>(packages));
+
+        testing::WorkGate gate;
+        if (writeHeld) {
+            model_->saveWorker().start([pass = gate.pass()] { pass.wait(); });
+            ASSERT_TRUE(gate.waitUntilReached());
+        }
+        model_->setMultiSelection({caches[0], caches[1], caches[2]});
+        EXPECT_EQ(stagingTitle(*model_), QStringLiteral("Stage 3 Items for Deletion"));
+        ASSERT_TRUE(toggleStagingSubject(*model_));
+        const std::vector<std::string> few = stagedPaths();
+        ASSERT_EQ(few.size(), 3U);
+        if (!writeHeld) {
+            testing::settle(*model_);
+            ASSERT_TRUE(savedPaths() == few);
+        }
+
+        model_->setMultiSelection({});
+        EXPECT_EQ(stagingTitle(*model_), QStringLiteral("Stage %1 Items for Deletion").arg(packages));
+        ASSERT_TRUE(toggleStagingSubject(*model_));
+        // Told and kept as it was before any write has answered (the paths are long: their counts are told).
+        EXPECT_TRUE(stagedPaths() == few) << stagedPaths().size() << " staged";
+        const std::optional<StagingModel::Notice> notice = model_->staging().notice();
+        EXPECT_EQ(notice.value_or(StagingModel::Notice {}).title.toStdString(),
+            std::to_string(packages - 3) + " items can\u2019t be staged");
+        const QString message = notice.value_or(StagingModel::Notice {}).message;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Couldn\u2019t save staged.json, which would take ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral(
+            " MiB where Bytemere reads back at most 16 MiB. Nothing was staged; the list stays as it was.")))
+            << message.toStdString();
+
+        EXPECT_TRUE(gate.openAndWaitUntilReleased());
+        testing::settle(*model_);
+        EXPECT_TRUE(stagedPaths() == few) << stagedPaths().size() << " staged";
+        EXPECT_TRUE(savedPaths() == few) << savedPaths().size() << " saved";
+        EXPECT_EQ(model_->staging().notice(), notice);
+    }
 }
 
 // --- Recommendations of a demonstration scan
