@@ -26,12 +26,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bytemere {
 
@@ -97,6 +98,27 @@ void setDimmed(QWidget* row, bool dimmed)
     }
 }
 
+// Shows `row`'s matched size and switch on `rowWidget`, made for the same rule.
+void updateRow(QWidget& rowWidget, const RecognizerSettingsRow& row)
+{
+    if (auto* size = rowWidget.findChild<QLabel*>(QStringLiteral("size"))) {
+        const QString text = matchedSizeText(row.matchedBytes);
+        if (size->text() != text) {
+            // Once a second while a scan runs: read when the row is, not told.
+            const AccessibilityMute mute;
+            size->setText(text);
+            size->setVisible(!text.isEmpty());
+        }
+    }
+    if (auto* toggle = rowWidget.findChild<ToggleSwitch*>(QStringLiteral("switch"))) {
+        if (toggle->isChecked() != row.isEnabled) {
+            const QSignalBlocker blocker(toggle);
+            toggle->setChecked(row.isEnabled);
+        }
+        setDimmed(&rowWidget, !row.isEnabled);
+    }
+}
+
 } // namespace
 
 RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOpener openDetail, QWidget* parent)
@@ -122,6 +144,7 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
     listLayout_ = new QVBoxLayout(list);
     listLayout_->setContentsMargins(16, 4, 16, 10);
     listLayout_->setSpacing(2);
+    listLayout_->addStretch(1);
     scroll_->setWidget(list);
     layout->addWidget(scroll_, 1);
     layout->addWidget(divider(this, DividerLine::mid));
@@ -138,9 +161,10 @@ RecognizerSettingsView::RecognizerSettingsView(AppModel& app, RecognizerDetailOp
         QStringLiteral("Changes apply to the next scan."), TextStyle::caption, Emphasis::secondary, this));
     layout->addLayout(bar);
 
-    connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::refresh);
-    connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this, &RecognizerSettingsView::refreshSizes);
-    rebuild();
+    rows_ = std::make_unique<ControlListRows>(*list, *listLayout_, add_, [this] { return add_; });
+    connect(&app_, &AppModel::userRecognizersChanged, this, &RecognizerSettingsView::follow);
+    connect(&app_.session(), &ScanSessionModel::instancesVersionChanged, this, &RecognizerSettingsView::follow);
+    follow();
 }
 
 void RecognizerSettingsView::addRecognizer()
@@ -156,10 +180,9 @@ void RecognizerSettingsView::landAfterSheet(const std::string& savedID)
     // The keyboard lands on the recognizer just saved, else back on "Add Recognizer…"; the window takes the
     // keyboard back from the sheet, and a screen reader hears where it is.
     QWidget* landing = add_;
-    if (!savedID.empty()) {
-        const QString rowName = QString::fromStdString(savedID);
-        for (QWidget* row : scroll_->widget()->findChildren<QWidget*>(rowName, Qt::FindDirectChildrenOnly)) {
-            if (auto* content = row->findChild<QAbstractButton*>(QStringLiteral("content"))) {
+    for (const auto& [key, row] : shownRows_) {
+        if (row.isUserRule && row.rule.id == savedID) {
+            if (QWidget* content = rows_->row(key)->findChild<QAbstractButton*>(QStringLiteral("content"))) {
                 landing = content;
             }
         }
@@ -172,94 +195,46 @@ void RecognizerSettingsView::setVisible(bool visible)
     showOrHideToldOnce(*this, [this, visible] { QWidget::setVisible(visible); });
 }
 
-void RecognizerSettingsView::refresh()
+void RecognizerSettingsView::follow()
 {
-    if (app_.userRecognizers().rules == builtUserRules_) {
-        refreshSwitches();
-    } else {
-        rebuild();
-    }
-}
-
-void RecognizerSettingsView::refreshSwitches()
-{
-    const std::vector<std::string>& disabled = app_.userRecognizers().disabled;
-    for (const HeuristicRule& rule : app_.builtInRules()) {
-        const bool enabled = std::find(disabled.begin(), disabled.end(), rule.id) == disabled.end();
-        for (QWidget* row :
-            scroll_->widget()->findChildren<QWidget*>(QString::fromStdString(rule.id), Qt::FindDirectChildrenOnly)) {
-            auto* toggle = row->findChild<ToggleSwitch*>(QStringLiteral("switch"));
-            if (toggle == nullptr) {
-                continue;
-            }
-            if (toggle->isChecked() != enabled) {
-                const QSignalBlocker blocker(toggle);
-                toggle->setChecked(enabled);
-            }
-            setDimmed(row, !enabled);
-        }
-    }
-}
-
-void RecognizerSettingsView::rebuild()
-{
-    // Hundreds of rows, each with its labels and switch: a screen reader reads the rows when it comes to
-    // them, and an event for each as they are made would keep it busy for seconds.
-    const AccessibilityMute mute;
-    builtUserRules_ = app_.userRecognizers().rules;
-    const int scrolled = scroll_->verticalScrollBar()->value();
-    sizeLabels_.clear();
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    QWidget* list = scroll_->widget();
     ScanSessionModel& session = app_.session();
     const RecognizerSettingsSections sections = recognizerSettingsSections(
         app_.userRecognizers(), app_.builtInRules(),
         [&session](const std::string& id) { return session.instancesForRule(id); }, app_.paths().home);
+    std::vector<ControlListRows::Row> rows;
+    std::map<std::string, RecognizerSettingsRow> shown;
+    const auto addSection = [this, &rows, &shown](const std::string& section, const QString& title,
+                                const std::vector<RecognizerSettingsRow>& sectionRows) {
+        rows.push_back(
+            {"title:" + section, {}, false, [title](QWidget* parent) { return sectionHeader(title, parent); }});
+        for (const RecognizerSettingsRow& row : sectionRows) {
+            // A file may hold one id twice: each row keeps a key of its own.
+            std::string key = section + ":" + row.rule.id;
+            for (int rank = 1; shown.contains(key); ++rank) {
+                key = section + ":" + row.rule.id + "#" + std::to_string(rank);
+            }
+            const auto before = shownRows_.find(key);
+            rows.push_back({key, section, before != shownRows_.end() && before->second.rule != row.rule,
+                [this, row](QWidget* parent) { return makeRow(row, parent); }});
+            shown.emplace(key, row);
+        }
+    };
     if (!sections.user.empty()) {
-        listLayout_->addWidget(sectionHeader(QStringLiteral("Your Recognizers"), list));
-        for (const RecognizerSettingsRow& row : sections.user) {
-            listLayout_->addWidget(makeRow(row, list));
-        }
+        addSection("user", QStringLiteral("Your Recognizers"), sections.user);
     }
-    listLayout_->addWidget(sectionHeader(QStringLiteral("Built-in"), list));
-    for (const RecognizerSettingsRow& row : sections.builtIn) {
-        listLayout_->addWidget(makeRow(row, list));
-    }
+    addSection("builtIn", QStringLiteral("Built-in"), sections.builtIn);
     if (!sections.otherSystems.empty()) {
-        listLayout_->addWidget(sectionHeader(QString::fromUtf8(platform::texts::otherSystemsRecognizers), list));
-        for (const RecognizerSettingsRow& row : sections.otherSystems) {
-            listLayout_->addWidget(makeRow(row, list));
+        addSection("other", QString::fromUtf8(platform::texts::otherSystemsRecognizers), sections.otherSystems);
+    }
+    rows_->show(rows);
+    // The rows that stayed show their matched size and switch as they are now.
+    for (const auto& [key, row] : shown) {
+        const auto before = shownRows_.find(key);
+        if (before != shownRows_.end() && before->second.rule == row.rule && before->second != row) {
+            updateRow(*rows_->row(key), row);
         }
     }
-    listLayout_->addStretch(1);
-    // Rows made anew come last in the window: Tab goes through them, in order, before "Add Recognizer…".
-    orderTabStops(nullptr, *list, add_);
-    scroll_->verticalScrollBar()->setValue(scrolled);
-}
-
-void RecognizerSettingsView::refreshSizes()
-{
-    // Up to every row's size, once a second while a scan runs: read when the rows are, not told.
-    const AccessibilityMute mute;
-    ScanSessionModel& session = app_.session();
-    const RecognizerSettingsSections sections = recognizerSettingsSections(
-        app_.userRecognizers(), app_.builtInRules(),
-        [&session](const std::string& id) { return session.instancesForRule(id); }, app_.paths().home);
-    std::vector<RecognizerSettingsRow> rows = sections.user;
-    rows.insert(rows.end(), sections.builtIn.begin(), sections.builtIn.end());
-    rows.insert(rows.end(), sections.otherSystems.begin(), sections.otherSystems.end());
-    for (std::size_t i = 0; i < rows.size() && i < sizeLabels_.size(); ++i) {
-        QLabel* label = sizeLabels_[i].second;
-        const QString text = matchedSizeText(rows[i].matchedBytes);
-        label->setText(text);
-        label->setVisible(!text.isEmpty());
-    }
+    shownRows_ = std::move(shown);
 }
 
 QWidget* RecognizerSettingsView::makeRow(const RecognizerSettingsRow& row, QWidget* parent)
@@ -313,9 +288,9 @@ QWidget* RecognizerSettingsView::makeRowContent(const RecognizerSettingsRow& row
         = typography::plainLabel(matchedSizeText(row.matchedBytes), TextStyle::caption, Emphasis::secondary, content);
     // The desktop's interface fonts draw their digits at one width already.
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    size->setObjectName(QStringLiteral("size"));
     size->setVisible(!size->text().isEmpty());
     contentLayout->addWidget(size);
-    sizeLabels_.emplace_back(row.rule.id, size);
 
     const HeuristicRule rule = row.rule;
     connect(content, &QAbstractButton::clicked, this, [this, rule] {
@@ -333,7 +308,7 @@ QWidget* RecognizerSettingsView::makeDeleteButton(const std::string& id, QWidget
     remove->setAutoRaise(true);
     remove->setIcon(symbolIcon(QStringLiteral("trash")));
     remove->setToolTip(QStringLiteral("Delete this recognizer"));
-    // Queued: the row, and this button, are rebuilt when the save publishes the new file.
+    // Queued: the row, and this button, go when the save publishes the new file.
     connect(remove, &QToolButton::clicked, this, [this, id] {
         QMetaObject::invokeMethod(
             this, [this, id] { app_.deleteUserRecognizer(id); }, Qt::QueuedConnection);

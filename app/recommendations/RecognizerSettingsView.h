@@ -4,16 +4,17 @@
 // through AppModel, which saves recognizers.json; scans use it from the next one on.
 #pragma once
 
+#include "app/model/recommendations/RecognizerSettingsRows.h"
+#include "app/widgets/ControlListRows.h"
 #include "core/taxonomy/HeuristicRule.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -21,7 +22,6 @@ class QVBoxLayout;
 namespace bytemere {
 
 class AppModel;
-struct RecognizerSettingsRow;
 
 // Shows the detail of one recognizer over `parent`'s window.
 using RecognizerDetailOpener = std::function<void(QWidget* parent, const HeuristicRule& rule)>;
@@ -40,11 +40,10 @@ private:
     // Opens the create-recognizer sheet; the keyboard lands after it as landAfterSheet says.
     void addRecognizer();
     void landAfterSheet(const std::string& savedID);
-    // Builds every row anew when the user's own rules changed; otherwise only switches and dimming follow.
-    void refresh();
-    void rebuild();
-    void refreshSwitches();
-    void refreshSizes();
+    // Shows the sections and rows as the recognizers and the scan have them now, changing only the rows that
+    // came, went or changed (see ControlListRows): a user's row deleted hands the keyboard to the next one,
+    // else the one before it, else to "Add Recognizer…".
+    void follow();
     QWidget* makeRow(const RecognizerSettingsRow& row, QWidget* parent);
     // The clickable part of a row, which opens the recognizer: symbol, title, explanation, matched size.
     QWidget* makeRowContent(const RecognizerSettingsRow& row, QWidget* rowWidget);
@@ -57,10 +56,9 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     QPushButton* add_ = nullptr;
-    // Each row's size label with its rule id, refreshed when the scan's instances change.
-    std::vector<std::pair<std::string, QLabel*>> sizeLabels_;
-    // The user's rules the rows were built from.
-    std::vector<HeuristicRule> builtUserRules_;
+    std::unique_ptr<ControlListRows> rows_;
+    // What each recognizer's row shows, by its key in rows_.
+    std::map<std::string, RecognizerSettingsRow> shownRows_;
 };
 
 } // namespace bytemere

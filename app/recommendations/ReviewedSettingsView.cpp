@@ -14,12 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace bytemere {
 
@@ -83,10 +84,20 @@ ReviewedSettingsView::ReviewedSettingsView(AppModel& app, QWidget* parent)
     keepFocusInView(*scroll_);
     auto* list = new QWidget(scroll_);
     tellFocusAsListRows(*list);
-    listLayout_ = new QVBoxLayout(list);
-    listLayout_->setContentsMargins(16, 8, 16, 8);
-    listLayout_->setSpacing(2);
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(16, 8, 16, 8);
+    listLayout->setSpacing(2);
+    listLayout->addStretch(1);
     scroll_->setWidget(list);
+    rows_ = std::make_unique<ControlListRows>(*list, *listLayout, nullptr, [this]() -> QWidget* {
+        // The tabs above, which say the empty page's text.
+        for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
+            if ((above->focusPolicy() & Qt::TabFocus) != 0) {
+                return above;
+            }
+        }
+        return nullptr;
+    });
     stack_->addWidget(scroll_);
     layout->addWidget(content, 1);
 
@@ -100,80 +111,76 @@ ReviewedSettingsView::ReviewedSettingsView(AppModel& app, QWidget* parent)
         TextStyle::caption, Emphasis::secondary, this));
     layout->addLayout(note);
 
-    connect(&app_, &AppModel::reviewMarksChanged, this, &ReviewedSettingsView::rebuild);
-    rebuild();
+    connect(&app_, &AppModel::reviewMarksChanged, this, &ReviewedSettingsView::follow);
+    follow();
 }
 
-void ReviewedSettingsView::rebuild()
+void ReviewedSettingsView::follow()
 {
-    const int scrolled = scroll_->verticalScrollBar()->value();
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const std::vector<ReviewMark> marks = sortedReviewMarks(app_.reviewMarks());
+    std::vector<ControlListRows::Row> rows;
+    std::map<std::string, ReviewMark> shown;
+    for (const ReviewMark& mark : marks) {
+        // A file may hold one folder twice: each row keeps a key of its own.
+        std::string key = mark.path;
+        for (int rank = 1; shown.contains(key); ++rank) {
+            key = mark.path + "#" + std::to_string(rank);
+        }
+        const auto before = shownMarks_.find(key);
+        rows.push_back({key, "marks", before != shownMarks_.end() && before->second != mark,
+            [this, mark](QWidget* parent) { return makeRow(mark, parent); }});
+        shown.emplace(key, mark);
+    }
+    rows_->show(rows);
+    shownMarks_ = std::move(shown);
+    // After the rows: the keyboard leaves the last row before its page is hidden.
     stack_->setCurrentWidget(marks.empty() ? emptyState_ : static_cast<QWidget*>(scroll_));
     // Said with the tab, which keeps the keyboard when the page has no control.
     setAccessibleDescription(marks.empty() ? emptyState_->accessibleDescription() : QString());
-    QWidget* list = scroll_->widget();
-    for (const ReviewMark& mark : marks) {
-        auto* row = new QWidget(list);
-        row->setObjectName(plainText::fromBytes(mark.path));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 4, 0, 4);
-        rowLayout->setSpacing(10);
+}
 
-        auto* symbol = new QLabel(row);
-        symbol->setFixedWidth(20);
-        symbol->setAlignment(Qt::AlignCenter);
-        symbol->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 16, green, devicePixelRatioF()));
-        rowLayout->addWidget(symbol);
+QWidget* ReviewedSettingsView::makeRow(const ReviewMark& mark, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(plainText::fromBytes(mark.path));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 4, 0, 4);
+    rowLayout->setSpacing(10);
 
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        auto* path = new ElidingLabel(row, Qt::ElideMiddle);
-        path->setFont(typography::font(TextStyle::callout));
-        path->setFullText(plainText::shownName(mark.path));
-        texts->addWidget(path);
-        auto* detail = new ElidingLabel(row, Qt::ElideRight);
-        detail->setFont(typography::font(TextStyle::caption));
-        typography::setForeground(detail, typography::foreground(Emphasis::secondary, palette()));
-        detail->setFullText(reviewedDetailLine(mark));
-        texts->addWidget(detail);
-        rowLayout->addLayout(texts, 1);
-        rowLayout->addSpacing(8);
+    auto* symbol = new QLabel(row);
+    symbol->setFixedWidth(20);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 16, green, devicePixelRatioF()));
+    rowLayout->addWidget(symbol);
 
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("remove"));
-        remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon(QStringLiteral("trash")));
-        remove->setToolTip(QStringLiteral("Remove this mark"));
-        remove->setAccessibleName(QStringLiteral("Remove the review mark of ") + plainText::shownName(mark.path));
-        const std::string stored = mark.path;
-        const int place = listLayout_->count();
-        // Queued: the list, and this button, are rebuilt when the save publishes the new marks. The
-        // keyboard then goes to the button of the row that takes this one's place, else the one above.
-        connect(remove, &QToolButton::clicked, this, [this, stored, place, remove] {
-            focusAfterRemoval_ = remove->hasFocus() ? std::optional<int>(place) : std::nullopt;
-            QMetaObject::invokeMethod(
-                this, [this, stored] { removeReviewMark(app_, stored); }, Qt::QueuedConnection);
-        });
-        rowLayout->addWidget(remove);
-        listLayout_->addWidget(row);
-    }
-    listLayout_->addStretch(1);
-    scroll_->verticalScrollBar()->setValue(scrolled);
-    if (focusAfterRemoval_ && !marks.empty()) {
-        const int place = std::min(*focusAfterRemoval_, static_cast<int>(marks.size()) - 1);
-        if (QWidget* row = listLayout_->itemAt(place)->widget()) {
-            if (auto* remove = row->findChild<QToolButton*>(QStringLiteral("remove"))) {
-                remove->setFocus(Qt::TabFocusReason);
-            }
-        }
-    }
-    focusAfterRemoval_.reset();
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* path = new ElidingLabel(row, Qt::ElideMiddle);
+    path->setFont(typography::font(TextStyle::callout));
+    path->setFullText(plainText::shownName(mark.path));
+    texts->addWidget(path);
+    auto* detail = new ElidingLabel(row, Qt::ElideRight);
+    detail->setFont(typography::font(TextStyle::caption));
+    typography::setForeground(detail, typography::foreground(Emphasis::secondary, palette()));
+    detail->setFullText(reviewedDetailLine(mark));
+    texts->addWidget(detail);
+    rowLayout->addLayout(texts, 1);
+    rowLayout->addSpacing(8);
+
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("remove"));
+    remove->setAutoRaise(true);
+    remove->setIcon(symbolIcon(QStringLiteral("trash")));
+    remove->setToolTip(QStringLiteral("Remove this mark"));
+    remove->setAccessibleName(QStringLiteral("Remove the review mark of ") + plainText::shownName(mark.path));
+    const std::string stored = mark.path;
+    // Queued: the row, and this button, go when the save publishes the new marks.
+    connect(remove, &QToolButton::clicked, this, [this, stored] {
+        QMetaObject::invokeMethod(
+            this, [this, stored] { removeReviewMark(app_, stored); }, Qt::QueuedConnection);
+    });
+    rowLayout->addWidget(remove);
+    return row;
 }
 
 } // namespace bytemere

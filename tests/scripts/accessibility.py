@@ -599,6 +599,11 @@ def press(key):
     subprocess.run(["xdotool", "key", key], check=False)
 
 
+def type_text(text):
+    """Types `text` into the control with the keyboard, as a user would."""
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=False)
+
+
 def act(name, action, roles=("push button",), windows=("frame",), titles=None):
     """Does `action` of the showing object named `name` in a window of `windows` (titled one of `titles`,
     when given) over the bus, as a screen reader's user can."""
@@ -625,6 +630,10 @@ HEARD_WITHIN = 3.0
 FLOODS = 20
 # How long the unreadable folders' case holds Down: past the end of its 150 rows.
 HOLD_UNREADABLE = 10
+# The most time from Return on a new recognizer's Save to its row being spoken, and from Return on a recognizer's
+# delete button to the row the keyboard lands on, on a loaded machine.
+SAVED_HEARD_WITHIN = 1.5
+DELETED_HEARD_WITHIN = 2.0
 
 
 def focused_row_name(app, roles=OUTLINE_ROLES, window="Bytemere"):
@@ -723,6 +732,23 @@ def speech(case, log, deadline):
         faults.append(f"{what}: never reached; Orca said {hearing.read()[-12:]}")
         return False
 
+    def heard_within(do, pattern, what, within):
+        """Does `do` (a key), then waits for Orca to say something matching `pattern`: the time from the key to
+        the words is reported, and more than `within` seconds is a fault."""
+        since = len(hearing.read())
+        pressed = time.time()
+        do()
+        fault = hearing.wait(pattern, since, min(deadline, time.monotonic() + 20), what)
+        if fault:
+            faults.append(fault)
+            return False
+        said = next(i for i, line in enumerate(hearing.read()) if i >= since and re.search(pattern, line))
+        waited = round(hearing.spoken_at(said) - pressed, 2)
+        delays.append(waited)
+        if waited > within:
+            faults.append(f"{what} spoken {waited} s after the key, more than {within} s")
+        return waited <= within
+
     def wait_for(pattern, what):
         fault = hearing.wait(pattern, 0, deadline, what)
         if fault:
@@ -809,7 +835,9 @@ def speech(case, log, deadline):
                 close_menu()
     elif case == "recognizer":
         # The New Recognizer sheet over Settings' Recognizers tab: its pickers say their value, and its
-        # change; an empty text field is heard when Tab reaches it.
+        # change; an empty text field is heard when Tab reaches it. Saved, the new recognizer's row is heard
+        # at once; a recognizer deleted from the keyboard hands it to the next row, and the last one to "Add
+        # Recognizer…", heard at once.
         # Settings open once the main window has the keyboard; a reader names the window as it takes the
         # keyboard, or, when it was active already, goes straight to its tabs.
         wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
@@ -821,6 +849,7 @@ def speech(case, log, deadline):
                 time.sleep(0.25)
             if step(lambda: act("Add Recognizer\u2026", "Press"), r"New Recognizer", "the New Recognizer sheet"):
                 if until_heard("Tab", r"^Location", "the empty Location by Tab"):
+                    type_text("/tmp/orca-first")
                     if until_heard("Tab", r"^Category combo box\. Other\.",
                                    "the Category picker with its value by Tab", joined=True):
                         step(lambda: press("Up"), r"^(?!Category|Other)\w", "the Category picker's change on Up")
@@ -830,6 +859,26 @@ def speech(case, log, deadline):
                                     joined=True):
                                 press("Escape")
                 until_heard("Tab", r"^Info URL", "the empty Info URL by Tab")
+                if until_heard("Tab", r"^Name", "the Name field by Tab"):
+                    type_text("orca first")
+                    heard_within(lambda: press("Return"), r"orca first push button",
+                                 "the new recognizer after Return in a field", SAVED_HEARD_WITHIN)
+            # A second one, saved by Return on Save.
+            # The sheet opens with the keyboard on its Name.
+            if step(lambda: act("Add Recognizer\u2026", "Press"), r"^Name text", "the second sheet's Name"):
+                type_text("orca second")
+                if until_heard("Tab", r"^Location", "the second sheet's Location by Tab"):
+                    type_text("/tmp/orca-second")
+                    if until_heard("Tab", r"^Save push button", "Save by Tab"):
+                        heard_within(lambda: press("Return"), r"orca second push button",
+                                     "the new recognizer after Return on Save", SAVED_HEARD_WITHIN)
+            # The keyboard on the second; Shift+Tab reaches the first one's delete button.
+            if step(lambda: press("shift+Tab"), r"^Delete this recognizer", "the first one's delete button"):
+                heard_within(lambda: press("Return"), r"orca second push button",
+                             "the next recognizer after Delete", DELETED_HEARD_WITHIN)
+                if step(lambda: press("Tab"), r"^Delete this recognizer", "the second one's delete button"):
+                    heard_within(lambda: press("Return"), r"^Add Recognizer",
+                                 "Add Recognizer\u2026 after the last recognizer's Delete", DELETED_HEARD_WITHIN)
     elif case == "removal":
         # The toolbar's Move to Trash asks first; its confirmation taken from the keyboard (Cancel is the
         # default), the outcome is spoken as staging is.

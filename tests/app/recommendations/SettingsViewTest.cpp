@@ -189,7 +189,8 @@ TEST_F(SettingsViewTest, RecognizerRowsMadeShownAndHiddenTellTheBusOnceOnTheBus)
 }
 
 // The sheet "Add Recognizer…" opens closes with the keyboard on what it leaves behind, told to a screen
-// reader: Cancel leaves it on "Add Recognizer…", Save (Return in a text field) on the new recognizer's row.
+// reader: Cancel leaves it on "Add Recognizer…", Save (Return in a text field) on the new recognizer's row,
+// the one row told shown.
 TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
 {
     if (!testing::accessibilityActive()) {
@@ -238,9 +239,10 @@ TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
         QTest::keyClick(last, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 10000));
         QWidget* landing = add;
+        QWidget* saved = nullptr;
         if (save) {
             ASSERT_EQ(app_->userRecognizers().rules.size(), 1U);
-            QWidget* saved = row(*view, app_->userRecognizers().rules.front().id);
+            saved = row(*view, app_->userRecognizers().rules.front().id);
             ASSERT_NE(saved, nullptr);
             landing = saved->findChild<QAbstractButton*>(QStringLiteral("content"));
         } else {
@@ -252,7 +254,101 @@ TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
                 && testing::HeardAccessibility::count(landing, QAccessible::Focus) > 0;
         }, 10000)) << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className()
                                                        : "none");
+        // Only what came is told shown of the list: the new row and its section's title, not every row of
+        // the list made anew (what the layout shows later included).
+        settle();
+        std::set<const QObject*> list;
+        for (QWidget* widget : view->tabs()->widget(1)->findChildren<QWidget*>()) {
+            list.insert(widget);
+        }
+        const int shown = testing::HeardAccessibility::countIf([&list](const QObject* object, QAccessible::Event type) {
+            return type == QAccessible::ObjectShow && list.contains(object);
+        });
+        if (save) {
+            EXPECT_EQ(testing::HeardAccessibility::count(saved, QAccessible::ObjectShow), 1);
+            EXPECT_LE(shown, 2);
+        } else {
+            EXPECT_EQ(shown, 0);
+        }
     }
+}
+
+// "Delete this recognizer", reached by Tab from its row and pressed with Return, hands the keyboard to the
+// next of the user's rows, else the one before it, else to "Add Recognizer…", as one focus change told on the
+// bus, and the list tells only that the row went. A delete clicked with the mouse leaves the keyboard where it is.
+TEST_F(SettingsViewTest, DeletingARecognizerHandsTheKeyboardToItsNeighbourToldOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    const KeyboardConventions keys;
+    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    auto* view = qobject_cast<SettingsView*>(window.get());
+    view->tabs()->setCurrentIndex(1);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Made while the list shows: each row comes at its place, in Tab's order.
+    UserRecognizersFile file {1, {}, {}};
+    for (const char* name : {"a", "b", "c", "d"}) {
+        HeuristicRule rule;
+        rule.id = std::string("user.") + name;
+        rule.title = name;
+        rule.explanation = name;
+        rule.match.pathPrefixes = std::vector<std::string> {std::string("~/") + name};
+        file.rules.push_back(rule);
+        app_->saveUserRecognizers(file);
+        settle();
+    }
+    const auto content = [&](const char* name) {
+        QWidget* shown = row(*view, std::string("user.") + name);
+        return shown != nullptr ? shown->findChild<QAbstractButton*>(QStringLiteral("content")) : nullptr;
+    };
+    auto* add = window->findChild<QPushButton*>(QStringLiteral("addRecognizer"));
+
+    struct Step {
+        const char* deleted;
+        const char* focusedBefore; // the row whose content holds the keyboard before
+        bool byMouse;
+        const char* landing; // nullptr: "Add Recognizer…"
+    };
+    for (const Step& step : {Step {"b", "b", false, "c"}, Step {"d", "d", false, "c"}, Step {"c", "a", true, "a"},
+             Step {"a", "a", false, nullptr}}) {
+        SCOPED_TRACE(step.deleted);
+        QAbstractButton* before = content(step.focusedBefore);
+        ASSERT_NE(before, nullptr);
+        before->setFocus(Qt::TabFocusReason);
+        QWidget* deletedRow = row(*view, std::string("user.") + step.deleted);
+        auto* remove = deletedRow->findChild<QToolButton*>(QStringLiteral("delete"));
+        ASSERT_NE(remove, nullptr);
+        const QPointer<QWidget> going(deletedRow);
+        std::unique_ptr<testing::HeardAccessibility> heard;
+        if (step.byMouse) {
+            heard = std::make_unique<testing::HeardAccessibility>();
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), remove);
+            heard = std::make_unique<testing::HeardAccessibility>();
+            QTest::keyClick(remove, Qt::Key_Return);
+        }
+        QWidget* landing = step.landing != nullptr ? content(step.landing) : add;
+        ASSERT_NE(landing, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return going.isNull(); }));
+        EXPECT_EQ(QApplication::focusWidget(), landing);
+        const int focusTold = testing::HeardAccessibility::countIf(
+            [](const QObject*, QAccessible::Event type) { return type == QAccessible::Focus; });
+        if (step.byMouse) {
+            EXPECT_EQ(focusTold, 0);
+        } else {
+            EXPECT_EQ(testing::HeardAccessibility::count(landing, QAccessible::Focus), 1);
+            EXPECT_EQ(focusTold, 1);
+        }
+        EXPECT_EQ(testing::HeardAccessibility::countIf(
+                      [](const QObject*, QAccessible::Event type) { return type == QAccessible::ObjectShow; }),
+            0);
+    }
+    EXPECT_TRUE(app_->userRecognizers().rules.empty());
 }
 
 TEST_F(SettingsViewTest, RecognizerRowsSwitchDeleteAndOpenTheirDetail)
@@ -494,6 +590,52 @@ TEST_F(SettingsViewTest, ReviewedMarksRemovedFromTheKeyboardAreToldAndTheKeyboar
     EXPECT_EQ(ChangeAnnouncements::reviewText(true, {"/home/u/src/node_modules"}),
         QStringLiteral("Marked “node_modules” as reviewed"));
     EXPECT_EQ(ChangeAnnouncements::reviewText(true, {"/a", "/b"}), QStringLiteral("Marked 2 items as reviewed"));
+}
+
+// A mark added while the Reviewed list shows is told shown as one row, the others untouched; the last mark
+// removed from the keyboard hands it to the tabs, told, where the empty page's text is said.
+TEST_F(SettingsViewTest, ReviewedRowsComeAndGoOneByOneToldOnTheBus)
+{
+    if (!testing::accessibilityActive()) {
+        GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
+    }
+    const KeyboardConventions keys;
+    app_->saveReviewMarks(ReviewMarksFile {1, {{"~/a-photos", 1'700'000'000, 5'000'000, 0, std::nullopt}}});
+    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    auto* view = qobject_cast<SettingsView*>(window.get());
+    view->tabs()->setCurrentIndex(2);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* kept = view->findChild<QWidget*>(QStringLiteral("~/a-photos"));
+    ASSERT_NE(kept, nullptr);
+    {
+        const testing::HeardAccessibility heard;
+        app_->saveReviewMarks(ReviewMarksFile {1,
+            {{"~/a-photos", 1'700'000'000, 5'000'000, 0, std::nullopt},
+                {"~/b-music", 1'700'000'000, 5'000'000, 0, std::nullopt}}});
+        settle();
+        QWidget* added = view->findChild<QWidget*>(QStringLiteral("~/b-music"));
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("~/a-photos")), kept);
+        EXPECT_EQ(testing::HeardAccessibility::count(added, QAccessible::ObjectShow), 1);
+        EXPECT_EQ(testing::HeardAccessibility::countIf(
+                      [](const QObject*, QAccessible::Event type) { return type == QAccessible::ObjectShow; }),
+            1);
+    }
+    for (const char* folder : {"~/a-photos", "~/b-music"}) {
+        QWidget* shown = view->findChild<QWidget*>(QString::fromUtf8(folder));
+        ASSERT_NE(shown, nullptr);
+        auto* remove = shown->findChild<QToolButton*>(QStringLiteral("remove"));
+        remove->setFocus(Qt::TabFocusReason);
+        const QPointer<QWidget> going(shown);
+        const testing::HeardAccessibility heard;
+        QTest::keyClick(remove, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return going.isNull(); }));
+    }
+    QTabBar* tabs = view->tabs()->tabBar();
+    EXPECT_EQ(QApplication::focusWidget(), tabs);
+    EXPECT_EQ(view->tabs()->currentIndex(), 2);
 }
 
 } // namespace
