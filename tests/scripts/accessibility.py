@@ -869,6 +869,9 @@ def speech(case, log, deadline):
                 if len(lines) > 2:
                     step(lambda: press("End"), said_line(lines[-1]), "the last line on End")
                     step(lambda: press("Home"), said_line(lines[0]), "the first line on Home")
+                    # Ctrl+End and Ctrl+Home too, sent as one chord: the line whole, not its first letter.
+                    step(lambda: press("ctrl+End"), said_line(lines[-1]), "the last line on Ctrl+End")
+                    step(lambda: press("ctrl+Home"), said_line(lines[0]), "the first line on Ctrl+Home")
                 else:
                     faults.append(f"the inspector's text has too few lines to go through: {lines}")
                 # The button beside "Why is this here?" says that it opens a menu.
