@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -192,9 +191,9 @@ TEST(ReaderPacedApplicationTest, TheCtrlOfCtrlHomeInATextReadLineByLineIsLetGoUn
         Qt::Key key;
         bool ctrlLetGoFirst; // as one chord sends it; a hand lets the key go first
     };
-    for (const Case& chord : std::vector<Case> {{"Ctrl+Home by hand", Qt::Key_Home, false},
-             {"Ctrl+End by hand", Qt::Key_End, false}, {"Ctrl+Home as one chord", Qt::Key_Home, true},
-             {"Ctrl+End as one chord", Qt::Key_End, true}}) {
+    for (const Case& chord :
+        std::vector<Case> {{"Ctrl+Home by hand", Qt::Key_Home, false}, {"Ctrl+End by hand", Qt::Key_End, false},
+            {"Ctrl+Home as one chord", Qt::Key_Home, true}, {"Ctrl+End as one chord", Qt::Key_End, true}}) {
         SCOPED_TRACE(chord.what);
         QWidget window;
         auto* text = new QWidget(&window);
@@ -221,7 +220,8 @@ TEST(ReaderPacedApplicationTest, TheCtrlOfCtrlHomeInATextReadLineByLineIsLetGoUn
         }
         bridge.handOn();
         for (const BridgeStandIn::Heard& heard : bridge.heard) {
-            EXPECT_FALSE(heard.type == QEvent::KeyRelease && heard.key == Qt::Key_Control) << "the reader heard Ctrl let go";
+            EXPECT_FALSE(heard.type == QEvent::KeyRelease && heard.key == Qt::Key_Control)
+                << "the reader heard Ctrl let go";
             if (heard.key == chord.key) {
                 EXPECT_TRUE(heard.modifiers & Qt::ControlModifier) << "the reader heard the key without Ctrl";
             }
