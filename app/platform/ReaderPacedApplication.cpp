@@ -39,6 +39,23 @@ bool homeOrEndAsTextEnd(const QKeyEvent& key)
     return focus != nullptr && focus->property(textEndsProperty).toBool();
 }
 
+// Whether `key` is a modifier alone, which makes no chord by itself.
+bool isModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return true;
+    default: return false;
+    }
+}
+
 // The update handler under dropWindowActivation while it is installed (none: Qt's own).
 QAccessible::UpdateHandler underActivationDrop = nullptr;
 bool droppingActivation = false;
@@ -87,13 +104,37 @@ bool ReaderPacedApplication::notify(QObject* receiver, QEvent* event)
         droppingActivation = false;
         return done;
     }
+    if (type == QEvent::ShortcutOverride && event->spontaneous() && receiver != nullptr && receiver->isWindowType()) {
+        // A key from the window system, which a shortcut may take before any key event is sent.
+        noteMenuKeyChord(*static_cast<QKeyEvent*>(event));
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || receiver == nullptr || !receiver->isWindowType()) {
         return QApplication::notify(receiver, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    if (event->spontaneous() && homeOrEndAsTextEnd(*key)) {
+    if (event->spontaneous()) {
+        noteMenuKeyChord(*key);
         // Changed in place, before the bridge tells the reader of it: the copy it hands on is the same key.
-        key->setModifiers(key->modifiers() | Qt::ControlModifier);
+        if (homeOrEndAsTextEnd(*key)) {
+            key->setModifiers(key->modifiers() | Qt::ControlModifier);
+        }
+        if (type == QEvent::KeyPress && !isModifier(key->key())) {
+            const QWidget* focus = focusWidget();
+            textEndWithCtrl_ = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && focus != nullptr
+                && focus->property(textEndsProperty).toBool();
+        } else if (type == QEvent::KeyRelease && key->key() == Qt::Key_Control && textEndWithCtrl_) {
+            // The bridge tells a reader every Ctrl key as a key without Ctrl, and a reader judges the caret's
+            // move by the last key it heard: after this release it takes Ctrl+Home for Home and says a letter.
+            // The window has it as a copy the bridge lets by.
+            textEndWithCtrl_ = false;
+            QKeyEvent handed(type, key->key(), key->QInputEvent::modifiers(), key->nativeScanCode(),
+                key->nativeVirtualKey(), key->nativeModifiers(), key->text(), false, key->count(), key->device());
+            handed.setTimestamp(key->timestamp());
+            const bool done = QApplication::notify(receiver, &handed);
+            event->setAccepted(handed.isAccepted());
+            return done;
+        }
     }
     const bool passed = passedKey_ != 0 && key->key() == passedKey_;
     bool repeat = key->isAutoRepeat();
@@ -140,19 +181,40 @@ bool ReaderPacedApplication::menuKeyPressed(QObject* receiver, QKeyEvent* key)
         const bool done = QApplication::notify(receiver, key);
         windowKey_ = nullptr;
         if (!windowKeyReached_) {
-            heldMenuKeys_.emplace_back(key->key(), menuOpen);
+            heldMenuKeys_.push_back({key->key(), menuOpen, true, false});
         }
         return done;
     }
-    if (!heldMenuKeys_.empty() && heldMenuKeys_.front().first == key->key()) {
-        const bool openedSince = !heldMenuKeys_.front().second && menuOpen;
+    if (!heldMenuKeys_.empty() && heldMenuKeys_.front().key == key->key()) {
+        const bool openedSince = !heldMenuKeys_.front().menuOpen && menuOpen;
+        const bool chorded = heldMenuKeys_.front().chorded;
         heldMenuKeys_.pop_front();
-        if (openedSince) {
+        if (openedSince || chorded) {
             key->accept();
             return true;
         }
     }
     return QApplication::notify(receiver, key);
+}
+
+void ReaderPacedApplication::noteMenuKeyChord(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Alt || key.key() == Qt::Key_Meta) {
+        if (key.type() == QEvent::KeyRelease) {
+            for (HeldMenuKey& held : heldMenuKeys_) {
+                if (held.key == key.key()) {
+                    held.down = false;
+                }
+            }
+        }
+        return;
+    }
+    if (isModifier(key.key())) {
+        return;
+    }
+    for (HeldMenuKey& held : heldMenuKeys_) {
+        held.chorded = held.chorded || held.down;
+    }
 }
 
 } // namespace bytemere

@@ -8,13 +8,14 @@
 // A shortcut acts when its key arrives, before the bridge hands on the keys pressed ahead of it: the Alt of
 // Alt+V sent as one chord would reach the View menu the shortcut opened, and close it. Alt or Meta pressed
 // with no menu open, handed on once one is open, is dropped: the reader heard it, and the menu is the chord's.
+// So is one that another key was pressed or let go with (Alt+Up, Alt+Down): handed on after the chord's key
+// was handled, alone with its release it would have the menu bar take the keyboard.
 #pragma once
 
 #include <QApplication>
 
 #include <deque>
 #include <optional>
-#include <utility>
 
 class QKeyEvent;
 
@@ -31,6 +32,8 @@ public:
     // Home and End in `control`, a text read line by line that takes its top and bottom for them, are passed
     // on as Ctrl+Home and Ctrl+End: a screen reader says the character at the caret after Home or End and the
     // line after Ctrl+Home or Ctrl+End, and the reader learns of the key from the bridge, which sees it here.
+    // The Ctrl let go after Ctrl+Home or Ctrl+End there goes to the window unheard by the reader, which
+    // judges the caret's move by the last key it heard, and hears a Ctrl key as a key without Ctrl.
     static void takeHomeAndEndAsTextEnds(QObject& control);
 
 private:
@@ -42,8 +45,22 @@ private:
     // When that key was last let go, as the window system tells the time: a repeat comes as the key let go
     // and pressed again at once, which Qt sees as a repeat only when both have arrived.
     std::optional<quint64> releasedAt_;
-    // The Alt and Meta presses the bridge holds, in order, each with whether a menu was open when pressed.
-    std::deque<std::pair<int, bool>> heldMenuKeys_;
+    // An Alt or Meta press the bridge holds.
+    struct HeldMenuKey {
+        int key = 0;
+        // A menu was open when it was pressed.
+        bool menuOpen = false;
+        // Not yet let go, and another key pressed or let go while it was held.
+        bool down = true;
+        bool chorded = false;
+    };
+    // Notes a key of the window system's for the held Alt and Meta presses.
+    void noteMenuKeyChord(const QKeyEvent& key);
+
+    // The Alt and Meta presses the bridge holds, in order.
+    std::deque<HeldMenuKey> heldMenuKeys_;
+    // The last key pressed was Ctrl+Home or Ctrl+End in a text that takes them as its top and bottom.
+    bool textEndWithCtrl_ = false;
     // The key event being handed to a window, and whether it reached a widget (the bridge held it if not).
     const QEvent* windowKey_ = nullptr;
     bool windowKeyReached_ = false;

@@ -920,11 +920,98 @@ def speech(case, log, deadline):
                 if len(lines) > 2:
                     step(lambda: press("End"), said_line(lines[-1]), "the last line on End")
                     step(lambda: press("Home"), said_line(lines[0]), "the first line on Home")
+                    # Ctrl+End and Ctrl+Home too, sent as one chord: the line whole, not its first letter.
+                    step(lambda: press("ctrl+End"), said_line(lines[-1]), "the last line on Ctrl+End")
+                    step(lambda: press("ctrl+Home"), said_line(lines[0]), "the first line on Ctrl+Home")
                 else:
                     faults.append(f"the inspector's text has too few lines to go through: {lines}")
                 # The button beside "Why is this here?" says that it opens a menu.
                 until_heard("Tab", r"^More push button\. Opens a menu", "the inspector's More, which opens a menu",
                             tries=8, joined=True)
+    elif case == "chords":
+        # Every key with a modifier the main window answers, each sent as one chord (as on-screen keyboards and
+        # voice control send them; the reader hears the keys before the program does): it acts as it does
+        # without a reader, no menu it does not name opens (an Alt whose chord was taken reaching the menu bar
+        # would), and what is said after it tells where the keyboard is. New Scan, Close Window and Quit end the
+        # window and are left out; the menus' own Alt+letter chords are the menus case's.
+        menu_bar = re.compile(r"^(File|Edit|View|Help)( menu)?\.?$|menu bar|^New Scan\.?$|^Close Window\.?$")
+
+        def chord(keys, pattern, what, joined=True):
+            """Sends `keys` as one chord and waits for `pattern` (None: for nothing); a menu of the menu bar
+            spoken on the way, or within a moment after, is a fault."""
+            since = len(hearing.read())
+            if pattern is None:
+                press(keys)
+                heard = True
+            else:
+                heard = step(lambda: press(keys), pattern, f"{what} ({keys})", joined=joined)
+            # A menu the chord's Alt reached is spoken a moment after the chord's own words.
+            time.sleep(0.6)
+            said = hearing.read()[since:]
+            if any(menu_bar.search(line) for line in said):
+                faults.append(f"{keys} reached the menu bar: {said}")
+                press("Escape")
+                press("Escape")
+            return heard
+
+        def focused():
+            """The role and name of what holds the keyboard in the program, as a reader asks."""
+            app = application()
+            found = []
+            for node in walk(read(app)) if app is not None else []:
+                if "focused" in node.states:
+                    found.append((node.role, node.name))
+            return found[-1] if found else None
+
+        def other_windows():
+            """The names of the program's windows showing besides the main window."""
+            app = application()
+            return [top.name for top in (app or []) if top is not None and top.name != "Bytemere"
+                    and top.getRoleName() in ("frame", "dialog", "window")
+                    and top.getState().contains(pyatspi.STATE_SHOWING)]
+
+        def poll(holds, seconds=10):
+            """Whether `holds()` comes true within `seconds`."""
+            until = min(deadline, time.monotonic() + seconds)
+            while time.monotonic() < until:
+                if holds():
+                    return True
+                time.sleep(0.2)
+            return holds()
+
+        def row(name):
+            """A pattern for the outline's row `name` as a reader says it, with its size."""
+            return r"(^|\s)" + re.escape(name) + r", " + SIZE.pattern
+
+        wait_for(r"tree$|tree\.$", "the outline taking the keyboard")
+        if step(lambda: press("Down"), row("Library"), "the first row, Library, on Down"):
+            # Into Library and down to a row in it; then Alt+Up, the Up command's key: back in the enclosing
+            # folder, on the row of the folder it left, told.
+            press("Return")
+            if step(lambda: press("Down"), ROW_SPOKEN, "a row in Library on Down"):
+                chord("alt+Up", row("Library"), "the folder left, told on going up")
+            # Alt+Down is no command's: the outline takes it as Down, and the next row is told.
+            chord("alt+Down", row(".cache"), "the next row")
+            chord("ctrl+Delete", r"^notification Staged ", "the row staged")
+            chord("ctrl+Delete", r"^notification Unstaged ", "the row unstaged")
+            if chord("shift+F10", r"^Preview", "the row's menu with its first item"):
+                step(lambda: press("Escape"), row(".cache"), "the row again once the menu closes")
+            # A pane shown or hidden moves no keyboard: the pane comes or goes, the keyboard stays on its row.
+            kept = focused()
+            for keys, holds, what in (("ctrl+i", lambda: not text_lines("Inspector"), "the inspector hidden"),
+                                      ("ctrl+i", lambda: bool(text_lines("Inspector")), "the inspector shown"),
+                                      ("ctrl+y", lambda: bool(other_windows()), "the preview shown"),
+                                      ("ctrl+y", lambda: not other_windows(), "the preview closed")):
+                chord(keys, None, what)
+                if not poll(holds):
+                    faults.append(f"{keys}: not {what}")
+                elif focused() != kept:
+                    faults.append(f"{keys}: the keyboard moved from {kept} to {focused()}")
+            if chord("ctrl+comma", r"^General page tab list|^Settings", "the settings"):
+                step(lambda: press("Escape"), row(".cache"), "the row again once the settings close", joined=True)
+            # The sidebar's places take the keyboard, told.
+            chord("ctrl+2", r"^Recommendations", "the recommendations")
+            chord("ctrl+1", r"^Home", "the places again")
     elif case == "details":
         # The details sheet of the first folder's first row (a recognizer's), opened from the inspector's Learn
         # More: its texts read line by line, and All Details says its opening and closing as they happen.

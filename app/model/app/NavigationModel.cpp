@@ -221,9 +221,12 @@ void NavigationModel::scopeUp()
     const DirNode* scope = scopeNode();
     if (scope == nullptr || scope->parent() == nullptr) {
         setScopeNodeID(std::nullopt);
-    } else {
-        setScopeNodeID(scope->parent()->id());
+        return;
     }
+    setScopeNodeID(scope->parent()->id());
+    // The selection lands on the folder left, as the keyboard does in a file manager: what was selected
+    // inside it is out of sight now.
+    setTarget(targetForNode(*scope));
 }
 
 void NavigationModel::reset()

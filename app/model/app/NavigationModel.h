@@ -95,7 +95,8 @@ public:
     // Zooms into a folder: never into a package, into a folder without child folders only in the tree
     // mode and only when it lists large files.
     void scopeInto(const DirNode& node);
-    // Zooms out by one folder (to the root's id from a child of the root, then to absent).
+    // Zooms out by one folder (to the root's id from a child of the root, then to absent), selecting the
+    // folder left.
     void scopeUp();
 
     // Back to where a scan starts: the root as scope, no target, sidebar places, nothing selected.

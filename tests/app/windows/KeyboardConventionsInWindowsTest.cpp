@@ -220,6 +220,36 @@ TEST_F(KeysInWindowsTest, ShiftF10OpensEveryListsRowMenu)
     }
 }
 
+// Alt+Up, the Up command's key, from a row inside a folder goes back to the enclosing folder with the keyboard on
+// the row of the folder it left: the row a screen reader is told, and the one the next key acts on.
+TEST_F(KeysInWindowsTest, AltUpLandsTheKeyboardOnTheFolderLeft)
+{
+    MainWindow* window = showMainWindow();
+    ASSERT_NE(window, nullptr);
+    select(SidebarItem::places());
+    auto* outline = window->detailView()->findChild<QAbstractItemView*>(QStringLiteral("treeList"));
+    ASSERT_NE(outline, nullptr);
+    outline->setFocus(Qt::TabFocusReason);
+    const auto rowName = [outline] { return outline->currentIndex().data(Qt::DisplayRole).toString(); };
+    // Down to the first row, Return into it, Down to its first row.
+    QTest::keyClick(outline, Qt::Key_Down);
+    ASSERT_TRUE(app_->app().target().has_value());
+    const std::string folder = app_->app().target()->path;
+    QTest::keyClick(outline, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->app().scopeNode() != nullptr; }));
+    QTest::keyClick(outline, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->app().target() && app_->app().target()->path != folder; }));
+
+    QTest::keyClick(outline, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app_->app().target() && app_->app().target()->path == folder; }))
+        << "selected: " << (app_->app().target() ? app_->app().target()->path : std::string("nothing"));
+    EXPECT_TRUE(outline->hasFocus());
+    EXPECT_TRUE(outline->currentIndex().isValid());
+    EXPECT_TRUE(outline->selectionModel()->isSelected(outline->currentIndex()));
+    EXPECT_TRUE(rowName().startsWith(QString::fromStdString(std::filesystem::path(folder).filename().string())))
+        << "row: " << rowName().toStdString();
+}
+
 // Return in every sheet, dialog and alert presses the push button that holds the keyboard, whatever the
 // default (what a screen reader just said is what Return presses); on anything else (a text field, a list,
 // a choice, a picker, a sheet's body) it presses the default button, and a multi-line text takes it as a new

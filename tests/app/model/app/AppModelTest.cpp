@@ -381,8 +381,11 @@ TEST_F(NavigationTest, ScopingIntoAndUp)
     model_->scopeInto(node(1));
     EXPECT_EQ(model_->scopeNodeID(), 1U);
 
+    model_->setTarget(model_->targetForNode(node(5)));
     model_->scopeUp();
     EXPECT_EQ(model_->scopeNodeID(), 0U);
+    // Selected: the folder left, whatever was selected inside it.
+    EXPECT_EQ(model_->target(), model_->targetForNode(node(1)));
     model_->scopeUp();
     EXPECT_EQ(model_->scopeNodeID(), std::nullopt);
     model_->setScopeNodeID(99);
