@@ -64,6 +64,16 @@ protected:
 
     QWidget* row(QWidget& view, const std::string& id) { return view.findChild<QWidget*>(QString::fromStdString(id)); }
 
+    // The settings window on its tab `tab`, shown and active, so that keys reach it as a user's do.
+    std::unique_ptr<QWidget> activeSettingsWindow(int tab)
+    {
+        std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+        qobject_cast<SettingsView*>(window.get())->tabs()->setCurrentIndex(tab);
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get()) ? std::move(window) : nullptr;
+    }
+
     bool showsLabel(QWidget& view, const QString& text)
     {
         for (QLabel* label : view.findChildren<QLabel*>()) {
@@ -197,12 +207,9 @@ TEST_F(SettingsViewTest, TheKeyboardLandsOnTheNewRecognizerToldOnTheBus)
         GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
     }
     const KeyboardConventions keys;
-    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    const std::unique_ptr<QWidget> window = activeSettingsWindow(1);
+    ASSERT_NE(window, nullptr);
     auto* view = qobject_cast<SettingsView*>(window.get());
-    view->tabs()->setCurrentIndex(1);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     auto* add = window->findChild<QPushButton*>(QStringLiteral("addRecognizer"));
     ASSERT_NE(add, nullptr);
     for (const bool save : {false, true}) {
@@ -282,12 +289,9 @@ TEST_F(SettingsViewTest, DeletingARecognizerHandsTheKeyboardToItsNeighbourToldOn
         GTEST_SKIP() << "no accessibility bus: tests/scripts/with-accessibility-bus runs this";
     }
     const KeyboardConventions keys;
-    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    const std::unique_ptr<QWidget> window = activeSettingsWindow(1);
+    ASSERT_NE(window, nullptr);
     auto* view = qobject_cast<SettingsView*>(window.get());
-    view->tabs()->setCurrentIndex(1);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     // Made while the list shows: each row comes at its place, in Tab's order.
     UserRecognizersFile file {1, {}, {}};
     for (const char* name : {"a", "b", "c", "d"}) {
@@ -601,12 +605,9 @@ TEST_F(SettingsViewTest, ReviewedRowsComeAndGoOneByOneToldOnTheBus)
     }
     const KeyboardConventions keys;
     app_->saveReviewMarks(ReviewMarksFile {1, {{"~/a-photos", 1'700'000'000, 5'000'000, 0, std::nullopt}}});
-    const std::unique_ptr<QWidget> window(makeSettingsWindow(*app_, settings_));
+    const std::unique_ptr<QWidget> window = activeSettingsWindow(2);
+    ASSERT_NE(window, nullptr);
     auto* view = qobject_cast<SettingsView*>(window.get());
-    view->tabs()->setCurrentIndex(2);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QWidget* kept = view->findChild<QWidget*>(QStringLiteral("~/a-photos"));
     ASSERT_NE(kept, nullptr);
     {

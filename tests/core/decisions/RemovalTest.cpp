@@ -121,6 +121,23 @@ protected:
         ASSERT_EQ(::lchown(user.home().c_str(), nobody, nobody), 0);
     }
 
+    // Deletes `path` permanently in a child as an unprivileged user. Its status: 0 deleted, 11 failed with a
+    // permission error, 12 another removal failure, 13 anything else thrown; 100 when root could not be dropped.
+    testing::ChildAnswer deleteAsNobody(const std::string& path)
+    {
+        return testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
+            try {
+                RealFileRemover(user.home(), trash, {}).remove(path, RemovalMethod::deletePermanently);
+                return 0;
+            } catch (const RemovalFailure& failure) {
+                said = failure.what();
+                return RemovalError::isPermissionDenied(failure) ? 11 : 12;
+            } catch (...) {
+                return 13;
+            }
+        });
+    }
+
     std::string infoOf(const std::string& name) const
     {
         std::ifstream in(trashFolder + "/info/" + name + ".trashinfo", std::ios::binary);
@@ -902,17 +919,7 @@ TEST_F(RemovalTest, AFolderItsUserMayListButNotSearchIsDeletedWhenEmpty)
         }
         ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
         fs::permissions(item + "/closed", c.mode);
-        const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
-            try {
-                RealFileRemover(user.home(), trash, {}).remove(item, RemovalMethod::deletePermanently);
-                return 0;
-            } catch (const RemovalFailure& failure) {
-                said = failure.what();
-                return RemovalError::isPermissionDenied(failure) ? 11 : 12;
-            } catch (...) {
-                return 13;
-            }
-        });
+        const testing::ChildAnswer answer = deleteAsNobody(item);
         if (fs::exists(fs::symlink_status(item + "/closed"))) {
             fs::permissions(item + "/closed", fs::perms::owner_all);
         }
@@ -973,17 +980,7 @@ TEST_F(RemovalTest, AFolderItsUserMayNotOpenIsDeletedWhenEmpty)
         }
         ASSERT_NO_FATAL_FAILURE(giveTheHomeToNobodyAsRoot());
         fs::permissions(locked, c.mode);
-        const testing::ChildAnswer answer = testing::runUnprivilegedWithMounts({}, [&](std::string& said) {
-            try {
-                RealFileRemover(user.home(), trash, {}).remove(project, RemovalMethod::deletePermanently);
-                return 0;
-            } catch (const RemovalFailure& failure) {
-                said = failure.what();
-                return RemovalError::isPermissionDenied(failure) ? 11 : 12;
-            } catch (...) {
-                return 13;
-            }
-        });
+        const testing::ChildAnswer answer = deleteAsNobody(project);
         if (fs::exists(fs::symlink_status(locked))) {
             fs::permissions(locked, fs::perms::owner_all);
         }
