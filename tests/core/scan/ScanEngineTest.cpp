@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -804,8 +805,15 @@ TEST(ScanEngineTest, LeavingTeardownReturnsWhileAReadIsStuckAndTheScanEndsOnItsO
 {
     const InMemoryFileSystem tree = VirtualFSBuilder("/r", 1).file("/r/a/f", 1).file("/r/b/g", 2).build();
     for (int readers : {0, 8}) {
-        auto fs = std::make_shared<testing::RecordingFileSystem>(tree, true);
-        const std::weak_ptr<const FileSystem> held = fs;
+        // Told by whichever thread lets go of the file system last, after every read it made of `tree`: a
+        // weak pointer's expiry is read without ordering, so it would not show those reads ended before the
+        // tree is destroyed.
+        auto gone = std::make_shared<std::promise<void>>();
+        std::shared_ptr<testing::RecordingFileSystem> fs(
+            new testing::RecordingFileSystem(tree, true), [gone](const testing::RecordingFileSystem* recording) {
+                delete recording;
+                gone->set_value();
+            });
         {
             ScanEngine engine(fs, std::make_shared<DefaultClassifier>(), ScanEngine::Teardown::leaveRunning);
             EventStream stream = engine.events("/r", testOptions(readers));
@@ -816,10 +824,8 @@ TEST(ScanEngineTest, LeavingTeardownReturnsWhileAReadIsStuckAndTheScanEndsOnItsO
         // Once the read returns, the scan ends by itself and lets go of what it owned.
         fs->releaseAll();
         fs.reset();
-        for (int waited = 0; !held.expired() && waited < 30000; ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(held.expired()) << readers << " readers";
+        EXPECT_EQ(gone->get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << readers << " readers";
     }
 }
 
